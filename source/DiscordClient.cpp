@@ -1,0 +1,102 @@
+#include "DiscordClient.h"
+
+#include "MainMenuState.h"
+#include "core/Log.h"
+#include "presence/DiscordRpc.h"
+#include "sys/WallClock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+std::string defaultClientID()
+{
+	if (const char* env = std::getenv("GRIMTUNE_DISCORD_CLIENT_ID"); env && *env)
+		return env;
+	return "104218736521440256";
+}
+} // namespace
+
+std::string DiscordClient::clientID = defaultClientID();
+
+void DiscordClient::initialize()
+{
+	std::thread([] { DiscordClient client; }).detach();
+	trace("Discord Client initialized");
+	isInitialized = true;
+}
+
+void DiscordClient::startClient()
+{
+	trace("Discord Client starting...");
+	DiscordRpcOptions options;
+	options.clientID = clientID;
+	options.onReady = &DiscordClient::onReady;
+	options.onError = &DiscordClient::onError;
+	options.onDisconnected = &DiscordClient::onDisconnected;
+	DiscordRpc::start(options);
+	trace("Discord Client started.");
+}
+
+DiscordClient::DiscordClient()
+{
+	startClient();
+	for (;;)
+	{
+		DiscordRpc::process();
+		std::this_thread::sleep_for(std::chrono::seconds(2));
+	}
+}
+
+void DiscordClient::shutdown()
+{
+	DiscordRpc::shutdown();
+}
+
+void DiscordClient::onReady()
+{
+	DiscordPresence p;
+	p.details = "In the Menus";
+	p.largeImageKey = "icon";
+	p.largeImageText = "Vexel Engine";
+	DiscordRpc::presence(p);
+}
+
+void DiscordClient::onError(int code, const std::string& message)
+{
+	trace("Error! " + std::to_string(code) + " : " + message);
+}
+
+void DiscordClient::onDisconnected(int code, const std::string& message)
+{
+	trace("Disconnected! " + std::to_string(code) + " : " + message);
+}
+
+void DiscordClient::changePresence(const std::string& details, const std::string& state,
+	const std::string& smallImageKey, bool hasStartTimestamp, std::optional<double> endTimestamp)
+{
+	double now = static_cast<double>(WallClock::nowMs());
+	double start = hasStartTimestamp ? now : 0.0;
+	double end = endTimestamp.value_or(0.0);
+	// A remaining time is counted from now even without a start time: sent as it stands it would
+	// be a moment in 1970 and the client would show the song as long over.
+	if (end > 0)
+		end = now + end;
+
+	DiscordPresence p;
+	p.details = details;
+	p.state = state;
+	p.smallImageKey = smallImageKey;
+	p.largeImageKey = "icon";
+	p.largeImageText = "Engine Version: " + MainMenuState::vexelEngineVersion;
+	p.startTimestamp = static_cast<int64_t>(start / 1000.0);
+	p.endTimestamp = static_cast<int64_t>(end / 1000.0);
+	DiscordRpc::presence(p);
+}
+
+void DiscordClient::addLuaCallbacks(lua_State*)
+{
+	// Registered by the script host once it exists.
+}
