@@ -1,0 +1,140 @@
+#include "audio/AudioDevice.h"
+
+#include "audio/SoundBuffer.h"
+#include "audio/Voice.h"
+#include "core/Log.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <string>
+
+AudioDevice& AudioDevice::instance() {
+    // Never destroyed: sounds held by other statics may outlive any exit-time destructor order.
+    static AudioDevice* device = new AudioDevice();
+    return *device;
+}
+
+AudioDevice::~AudioDevice() {
+    close();
+}
+
+bool AudioDevice::ensureOpen() {
+    if (isOpen()) return true;
+    if (attempted_) return false;
+    return openDefault();
+}
+
+bool AudioDevice::makeContext(const int* attributes) {
+    auto* dev = static_cast<ALCdevice*>(device_);
+    ALCcontext* ctx = alcCreateContext(dev, attributes);
+    if (!ctx || !alcMakeContextCurrent(ctx)) {
+        if (ctx) alcDestroyContext(ctx);
+        alcCloseDevice(dev);
+        device_ = nullptr;
+        return false;
+    }
+    context_ = ctx;
+    ALCint freq = 0;
+    alcGetIntegerv(dev, ALC_FREQUENCY, 1, &freq);
+    sampleRate_ = freq > 0 ? freq : 44100;
+    ALCint refresh = 0;
+    alcGetIntegerv(dev, ALC_REFRESH, 1, &refresh);
+    updateFrames_ = refresh > 0 ? sampleRate_ / refresh : 0;
+    // Sources are placed on a unit circle around the listener for panning; the distance model
+    // must not change their loudness.
+    alDistanceModel(AL_NONE);
+    ++generation_;
+    return true;
+}
+
+bool AudioDevice::openDefault() {
+    close();
+    attempted_ = true;
+    ALCdevice* dev = alcOpenDevice(nullptr);
+    if (!dev) {
+        trace("Audio: no output device could be opened; sound is off");
+        return false;
+    }
+    device_ = dev;
+    loopback_ = false;
+    outputChannels_ = 2;
+    if (!makeContext(nullptr)) {
+        trace("Audio: the output device has no usable context; sound is off");
+        return false;
+    }
+    return true;
+}
+
+bool AudioDevice::openLoopback(int sampleRate, int channels) {
+    close();
+    attempted_ = true;
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        trace("Audio: the loopback device is not available");
+        return false;
+    }
+    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto renderFn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openFn || !renderFn) return false;
+    ALCdevice* dev = openFn(nullptr);
+    if (!dev) return false;
+    device_ = dev;
+    loopback_ = true;
+    renderFn_ = reinterpret_cast<void*>(renderFn);
+    outputChannels_ = channels == 1 ? 1 : 2;
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, outputChannels_ == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+        ALC_FREQUENCY, sampleRate,
+        ALC_HRTF_SOFT, ALC_FALSE,
+        ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+        0,
+    };
+    if (!makeContext(attributes)) {
+        trace("Audio: the loopback device refused its format");
+        return false;
+    }
+    updateFrames_ = 0;
+    return true;
+}
+
+void AudioDevice::close() {
+    if (!device_) return;
+    // Voices and buffers stay usable objects; they only forget their AL names.
+    for (Voice* v : voices_) v->releaseSource();
+    for (SoundBuffer* b : buffers_) b->releaseAlBuffer();
+    alcMakeContextCurrent(nullptr);
+    if (context_) alcDestroyContext(static_cast<ALCcontext*>(context_));
+    alcCloseDevice(static_cast<ALCdevice*>(device_));
+    context_ = nullptr;
+    device_ = nullptr;
+    renderFn_ = nullptr;
+    loopback_ = false;
+    rendered_.clear();
+    renderedFrames_ = 0;
+}
+
+void AudioDevice::renderSamples(int frames) {
+    if (!loopback_ || !renderFn_ || frames <= 0) return;
+    rendered_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(outputChannels_));
+    reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderFn_)(static_cast<ALCdevice*>(device_), rendered_.data(), frames);
+    renderedFrames_ += frames;
+}
+
+void AudioDevice::addVoice(Voice* voice) {
+    voices_.push_back(voice);
+}
+
+void AudioDevice::removeVoice(Voice* voice) {
+    voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+}
+
+void AudioDevice::addBuffer(SoundBuffer* buffer) {
+    buffers_.push_back(buffer);
+}
+
+void AudioDevice::removeBuffer(SoundBuffer* buffer) {
+    buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
+}

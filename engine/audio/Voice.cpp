@@ -1,0 +1,236 @@
+#include "audio/Voice.h"
+
+#include "audio/AudioDevice.h"
+#include "audio/SoundBuffer.h"
+
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+
+Voice::Voice() {
+    AudioDevice::instance().addVoice(this);
+}
+
+Voice::~Voice() {
+    if (source_ != 0) {
+        ALuint name = source_;
+        alSourceStop(name);
+        alSourcei(name, AL_BUFFER, 0);
+        alDeleteSources(1, &name);
+        source_ = 0;
+    }
+    AudioDevice::instance().removeVoice(this);
+}
+
+void Voice::setBuffer(std::shared_ptr<SoundBuffer> buffer) {
+    stop();
+    if (source_ != 0) releaseSource();
+    buffer_ = std::move(buffer);
+    position_ = 0.0;
+}
+
+bool Voice::hasData() const {
+    return buffer_ && !buffer_->empty();
+}
+
+double Voice::framesPerMs() const {
+    return buffer_ ? buffer_->sampleRate() / 1000.0 : 0.0;
+}
+
+double Voice::lengthMs() const {
+    return buffer_ ? buffer_->lengthMs() : 0.0;
+}
+
+bool Voice::acquireSource() {
+    if (source_ != 0) return true;
+    AudioDevice& device = AudioDevice::instance();
+    if (!device.ensureOpen()) return false;
+    if (!buffer_ || buffer_->alBuffer() == 0) return false;
+    alGetError();
+    ALuint name = 0;
+    alGenSources(1, &name);
+    if (alGetError() != AL_NO_ERROR) return false; // out of sources: play on silently
+    source_ = name;
+    // Placed relative to the listener, so panning is just a position on the unit circle.
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    applySourceParams();
+    return true;
+}
+
+void Voice::applySourceParams() {
+    if (source_ == 0) return;
+    alSourcef(source_, AL_PITCH, pitch_);
+    alSourcef(source_, AL_GAIN, gain_);
+    alSourcei(source_, AL_LOOPING, looping_ ? AL_TRUE : AL_FALSE);
+    applyPan();
+}
+
+void Voice::applyPan() {
+    if (source_ == 0) return;
+    float p = std::clamp(pan_, -1.0f, 1.0f);
+    alSource3f(source_, AL_POSITION, p, 0.0f, -std::sqrt(1.0f - p * p));
+    // Stereo sounds are only positioned when spatialised; centred they keep their own image.
+    static const bool canSpatialize = alIsExtensionPresent("AL_SOFT_source_spatialize") == AL_TRUE;
+    if (canSpatialize) alSourcei(source_, AL_SOURCE_SPATIALIZE_SOFT, p != 0.0f ? AL_TRUE : AL_AUTO_SOFT);
+}
+
+void Voice::releaseSource() {
+    if (source_ == 0) return;
+    if (state_ != State::Stopped) position_ = sourceFrames(false);
+    ALuint name = source_;
+    alSourceStop(name);
+    alSourcei(name, AL_BUFFER, 0);
+    alDeleteSources(1, &name);
+    source_ = 0;
+    anchorOffset_ = -1;
+}
+
+void Voice::startSource(double frames) {
+    position_ = frames;
+    lastPolled_ = frames;
+    anchorOffset_ = -1;
+    if (!acquireSource()) return;
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_->alBuffer()));
+    // An offset set on a stopped source is applied when it starts, so playback begins exactly there.
+    alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(frames));
+    alSourcePlay(source_);
+}
+
+void Voice::play(double startMs) {
+    if (!hasData()) {
+        state_ = State::Stopped;
+        return;
+    }
+    double total = static_cast<double>(buffer_->frames());
+    double frames = std::isfinite(startMs) ? std::clamp(startMs * framesPerMs(), 0.0, total - 1.0) : 0.0;
+    state_ = State::Playing;
+    startSource(std::floor(frames));
+}
+
+void Voice::pause() {
+    if (state_ != State::Playing) return;
+    if (source_ != 0) {
+        alSourcePause(source_);
+        position_ = sourceFrames(false);
+    }
+    state_ = State::Paused;
+}
+
+void Voice::resume() {
+    if (state_ != State::Paused) return;
+    state_ = State::Playing;
+    lastPolled_ = sourceFrames(false);
+    anchorOffset_ = -1;
+    if (source_ != 0) {
+        alSourcePlay(source_);
+    } else if (acquireSource()) {
+        // The device appeared (or a source became free) while paused.
+        startSource(position_);
+    }
+}
+
+void Voice::stop() {
+    if (source_ != 0) releaseSource();
+    state_ = State::Stopped;
+    position_ = 0.0;
+    lastPolled_ = 0.0;
+}
+
+double Voice::sourceFrames(bool smooth) const {
+    if (source_ == 0 || state_ == State::Stopped) return position_;
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    double frames = offset;
+    AudioDevice& device = AudioDevice::instance();
+    if (smooth && state_ == State::Playing && !device.isLoopback() && device.updateFrames() > 0) {
+        // The mixer moves the offset a whole update at a time; in between, the time is carried
+        // on by the wall clock, never further than one update ahead.
+        auto now = std::chrono::steady_clock::now();
+        if (offset != anchorOffset_) {
+            anchorOffset_ = offset;
+            anchorTime_ = now;
+        } else {
+            double seconds = std::chrono::duration<double>(now - anchorTime_).count();
+            double rateRatio = static_cast<double>(buffer_->sampleRate()) / device.sampleRate();
+            double maxAhead = device.updateFrames() * pitch_ * rateRatio;
+            frames += std::min(seconds * buffer_->sampleRate() * pitch_, maxAhead);
+            double total = static_cast<double>(buffer_->frames());
+            if (frames >= total) frames = looping_ ? std::fmod(frames, total) : total;
+        }
+    }
+    return frames;
+}
+
+double Voice::timeMs() const {
+    double perMs = framesPerMs();
+    return perMs > 0.0 ? sourceFrames() / perMs : 0.0;
+}
+
+void Voice::setTimeMs(double ms) {
+    if (!buffer_) return;
+    double total = static_cast<double>(buffer_->frames());
+    double frames = std::isfinite(ms) ? std::clamp(ms * framesPerMs(), 0.0, std::max(0.0, total - 1.0)) : 0.0;
+    frames = std::floor(frames);
+    position_ = frames;
+    lastPolled_ = frames;
+    anchorOffset_ = -1;
+    if (source_ != 0 && state_ != State::Stopped) alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(frames));
+}
+
+void Voice::setPitch(float pitch) {
+    if (!std::isfinite(pitch)) return;
+    pitch_ = std::clamp(pitch, MIN_PITCH, MAX_PITCH);
+    if (source_ != 0) alSourcef(source_, AL_PITCH, pitch_);
+}
+
+void Voice::setGain(float gain) {
+    if (!std::isfinite(gain)) return;
+    gain_ = std::max(0.0f, gain);
+    if (source_ != 0) alSourcef(source_, AL_GAIN, gain_);
+}
+
+void Voice::setPan(float pan) {
+    if (!std::isfinite(pan)) return;
+    pan_ = std::clamp(pan, -1.0f, 1.0f);
+    applyPan();
+}
+
+void Voice::setLooping(bool looping) {
+    looping_ = looping;
+    if (source_ != 0) alSourcei(source_, AL_LOOPING, looping_ ? AL_TRUE : AL_FALSE);
+}
+
+Voice::Event Voice::poll(double elapsedSeconds) {
+    if (state_ != State::Playing || !hasData()) return Event::None;
+    double total = static_cast<double>(buffer_->frames());
+    if (source_ != 0) {
+        ALint alState = AL_STOPPED;
+        alGetSourcei(source_, AL_SOURCE_STATE, &alState);
+        if (alState == AL_STOPPED) {
+            releaseSource();
+            state_ = State::Stopped;
+            position_ = 0.0;
+            lastPolled_ = 0.0;
+            return Event::Finished;
+        }
+        double now = sourceFrames(false);
+        bool wrapped = looping_ && now < lastPolled_;
+        lastPolled_ = now;
+        return wrapped ? Event::Looped : Event::None;
+    }
+    if (elapsedSeconds > 0.0 && std::isfinite(elapsedSeconds))
+        position_ += elapsedSeconds * buffer_->sampleRate() * pitch_;
+    if (position_ < total) return Event::None;
+    if (looping_) {
+        position_ = std::fmod(position_, total);
+        lastPolled_ = position_;
+        return Event::Looped;
+    }
+    state_ = State::Stopped;
+    position_ = 0.0;
+    lastPolled_ = 0.0;
+    return Event::Finished;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class SoundBuffer;
+
+// One playback of a SoundBuffer through one OpenAL source. The position is read from the
+// source's sample offset, so it follows the audio device rather than the frame clock. Without a
+// device (or when the device has no free source) the voice plays silently on a clock of its own,
+// advanced by poll(), so that timing, completion and looping still behave.
+class Voice {
+public:
+    enum class State { Stopped, Playing, Paused };
+    enum class Event { None, Finished, Looped };
+
+    Voice();
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    // Stops any playback and takes the new buffer (null allowed: the voice then plays nothing).
+    void setBuffer(std::shared_ptr<SoundBuffer> buffer);
+    const std::shared_ptr<SoundBuffer>& buffer() const { return buffer_; }
+    bool hasData() const;
+
+    // Starts from `startMs` (restarting when already playing). A voice without data stays stopped.
+    void play(double startMs = 0.0);
+    void pause();
+    void resume();
+    // Stops and rewinds to 0.
+    void stop();
+
+    State state() const { return state_; }
+    bool playing() const { return state_ == State::Playing; }
+    bool paused() const { return state_ == State::Paused; }
+
+    // Position in ms. While stopped it is the value last set (0 after stop or completion).
+    double timeMs() const;
+    // Seeks; works while playing, paused or stopped. Clamped to the sound.
+    void setTimeMs(double ms);
+    double lengthMs() const;
+
+    // Playback rate: 2 plays twice as fast and an octave higher. Clamped to [MIN_PITCH, MAX_PITCH].
+    void setPitch(float pitch);
+    float pitch() const { return pitch_; }
+    // Linear gain, 0 silent, 1 unchanged.
+    void setGain(float gain);
+    float gain() const { return gain_; }
+    // -1 full left, 0 centre, 1 full right.
+    void setPan(float pan);
+    float pan() const { return pan_; }
+    void setLooping(bool looping);
+    bool looping() const { return looping_; }
+
+    // Once per frame: advances the silent clock and reports, once each, the end of a playback
+    // (the voice is then stopped and rewound) or a wrap of a looping one.
+    Event poll(double elapsedSeconds);
+
+    // Called by the device when it closes; the voice carries on silently from where it was.
+    void releaseSource();
+
+    static constexpr float MIN_PITCH = 0.01f;
+    static constexpr float MAX_PITCH = 100.0f;
+
+private:
+    double sourceFrames(bool smooth = true) const;
+    double framesPerMs() const;
+    bool acquireSource();
+    void applySourceParams();
+    void applyPan();
+    void startSource(double frames);
+
+    std::shared_ptr<SoundBuffer> buffer_;
+    unsigned source_ = 0;
+    State state_ = State::Stopped;
+    float pitch_ = 1.0f;
+    float gain_ = 1.0f;
+    float pan_ = 0.0f;
+    bool looping_ = false;
+    double position_ = 0.0;      // frames: the silent clock, and the position while stopped
+    double lastPolled_ = 0.0;    // frames at the previous poll, for detecting a loop's wrap
+    // Smoothing between mixer updates on a real device.
+    mutable std::int64_t anchorOffset_ = -1;
+    mutable std::chrono::steady_clock::time_point anchorTime_{};
+};
