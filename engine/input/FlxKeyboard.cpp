@@ -1,0 +1,146 @@
+#include "input/FlxKeyboard.h"
+
+#include "input/FlxInputContext.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+FlxListenerHandle FlxKeyListenerList::add(Listener listener, uint64_t id) {
+    entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(listener)}));
+    return FlxListenerHandle{id};
+}
+
+bool FlxKeyListenerList::remove(FlxListenerHandle handle) {
+    for (auto& e : entries_) {
+        if (e->id == handle.id && !e->removed) {
+            e->removed = true;
+            needsCompaction_ = true;
+            if (dispatching_ == 0) compact();
+            return true;
+        }
+    }
+    return false;
+}
+
+void FlxKeyListenerList::dispatch(const FlxKeyEvent& event) {
+    ++dispatching_;
+    // Listeners added during the pass sit past `count` and first hear the next event. Each entry
+    // is held while it runs, as the listener may remove itself or grow the list.
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count && i < entries_.size(); ++i) {
+        std::shared_ptr<Entry> entry = entries_[i];
+        if (!entry->removed) entry->listener(event);
+    }
+    --dispatching_;
+    if (dispatching_ == 0 && needsCompaction_) compact();
+}
+
+void FlxKeyListenerList::clear() {
+    for (auto& e : entries_) e->removed = true;
+    needsCompaction_ = true;
+    if (dispatching_ == 0) compact();
+}
+
+// Drops removed entries; only ever called outside a dispatch.
+void FlxKeyListenerList::compact() {
+    std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+    needsCompaction_ = false;
+}
+
+size_t FlxKeyListenerList::size() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const std::shared_ptr<Entry>& e) { return !e->removed; }));
+}
+
+FlxKeyboard::FlxKeyboard() = default;
+
+bool FlxKeyboard::isDefaultPrevented(int keyCode) const {
+    return std::find(preventDefaultKeys.begin(), preventDefaultKeys.end(), keyCode) != preventDefaultKeys.end();
+}
+
+void FlxKeyboard::onEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN)
+        handleKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.repeat != 0);
+    else if (event.type == SDL_KEYUP)
+        handleKeyUp(event.key.keysym.sym, event.key.keysym.scancode);
+}
+
+void FlxKeyboard::handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat) {
+    const int code = FlxKey::fromSdl(sdlKeycode, sdlScancode);
+    if (code < 0) return;
+    if (!repeat && enabled) {
+        const bool known = sdlScancode > 0 && sdlScancode < SCANCODE_LIMIT;
+        if (known && !scancodeDown_[sdlScancode]) {
+            scancodeDown_[sdlScancode] = true;
+            ++downCount_[code];
+        }
+        keys_[code].press();
+    }
+    keyDown_.dispatch(FlxKeyEvent{code, repeat});
+}
+
+void FlxKeyboard::handleKeyUp(int32_t sdlKeycode, int sdlScancode) {
+    const int code = FlxKey::fromSdl(sdlKeycode, sdlScancode);
+    if (code < 0) return;
+    const bool known = sdlScancode > 0 && sdlScancode < SCANCODE_LIMIT;
+    if (known && scancodeDown_[sdlScancode]) {
+        scancodeDown_[sdlScancode] = false;
+        if (downCount_[code] > 0) --downCount_[code];
+    }
+    if (!known || downCount_[code] == 0) keys_[code].release();
+    keyUp_.dispatch(FlxKeyEvent{code, false});
+}
+
+void FlxKeyboard::update() {
+    FlxInputContext::advanceFrame();
+    for (FlxInputTracker& k : keys_) k.update();
+}
+
+void FlxKeyboard::reset() {
+    for (FlxInputTracker& k : keys_) k.reset();
+    downCount_.fill(0);
+    scancodeDown_.fill(false);
+}
+
+bool FlxKeyboard::anyKeyWith(FlxInputState state) const {
+    return std::any_of(keys_.begin(), keys_.end(), [state](const FlxInputTracker& k) { return k.hasState(state); });
+}
+
+bool FlxKeyboard::checkStatus(int keyCode, FlxInputState state) const {
+    if (!enabled) return false;
+    if (keyCode == FlxKey::ANY) return anyKeyWith(state);
+    if (keyCode == FlxKey::NONE) return !anyKeyWith(state);
+    if (keyCode < 0 || keyCode >= FlxKey::CODE_LIMIT) return false;
+    return keys_[keyCode].hasState(state);
+}
+
+std::optional<bool> FlxKeyboard::checkByName(std::string_view name, FlxInputState state) const {
+    std::optional<int> code = FlxKey::lookup(name);
+    if (!code) return std::nullopt;
+    return checkStatus(*code, state);
+}
+
+bool FlxKeyboard::anyCheck(std::span<const int> keyCodes, FlxInputState state) const {
+    for (int code : keyCodes)
+        if (checkStatus(code, state)) return true;
+    return false;
+}
+
+int FlxKeyboard::firstWith(FlxInputState state) const {
+    if (!enabled) return FlxKey::NONE;
+    for (int code = 0; code < FlxKey::CODE_LIMIT; ++code)
+        if (keys_[code].hasState(state)) return code;
+    return FlxKey::NONE;
+}
+
+FlxListenerHandle FlxKeyboard::addKeyDownListener(Listener listener) {
+    return keyDown_.add(std::move(listener), nextListenerId_++);
+}
+
+FlxListenerHandle FlxKeyboard::addKeyUpListener(Listener listener) {
+    return keyUp_.add(std::move(listener), nextListenerId_++);
+}
+
+bool FlxKeyboard::removeKeyDownListener(FlxListenerHandle handle) { return keyDown_.remove(handle); }
+bool FlxKeyboard::removeKeyUpListener(FlxListenerHandle handle) { return keyUp_.remove(handle); }
