@@ -1,0 +1,159 @@
+#include "gfx/text/FontRegistry.h"
+
+#include "core/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* DEFAULT_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* SYSTEM_FONT_DIR = "/usr/share/fonts";
+
+std::string canonicalKey(const std::string& path)
+{
+	std::error_code ec;
+	fs::path p = fs::weakly_canonical(fs::path(path), ec);
+	return ec ? path : p.string();
+}
+
+bool isRegularFile(const std::string& path)
+{
+	std::error_code ec;
+	return !path.empty() && fs::is_regular_file(fs::path(path), ec);
+}
+
+} // namespace
+
+FontRegistry& FontRegistry::instance()
+{
+	static FontRegistry registry;
+	return registry;
+}
+
+FontRegistry::FontRegistry()
+{
+	registerFamily(VCR_FAMILY, std::string(VCR_FILE));
+	registerFamily(PIXEL_FAMILY, std::string(PIXEL_FILE));
+}
+
+std::string FontRegistry::foldCase(std::string_view s)
+{
+	std::string out(s);
+	for (char& c : out)
+		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	return out;
+}
+
+bool FontRegistry::registerFont(const std::string& path)
+{
+	auto face = faceForFile(path);
+	if (!face)
+		return false;
+	if (!face->familyName().empty()) {
+		registerFamily(face->familyName(), path);
+		if (!face->styleName().empty())
+			registerFamily(face->familyName() + " " + face->styleName(), path);
+	}
+	return true;
+}
+
+void FontRegistry::registerFamily(std::string_view name, std::string path)
+{
+	if (name.empty())
+		return;
+	families_[foldCase(name)] = std::move(path);
+}
+
+std::shared_ptr<FontFace> FontRegistry::faceForFile(const std::string& path)
+{
+	if (!isRegularFile(path))
+		return nullptr;
+	const std::string key = canonicalKey(path);
+	auto it = faces_.find(key);
+	if (it != faces_.end())
+		return it->second;
+	auto face = FontFace::load(path);
+	if (face)
+		faces_.emplace(key, face);
+	return face;
+}
+
+std::string FontRegistry::resolvePath(std::string_view nameOrPath)
+{
+	if (!nameOrPath.empty()) {
+		auto fam = families_.find(foldCase(nameOrPath));
+		if (fam != families_.end() && isRegularFile(fam->second))
+			return fam->second;
+		std::string path(nameOrPath);
+		if (isRegularFile(path))
+			return path;
+	}
+	auto def = defaultFace();
+	return def ? def->path() : std::string();
+}
+
+std::shared_ptr<FontFace> FontRegistry::resolve(std::string_view nameOrPath)
+{
+	if (nameOrPath.empty())
+		return defaultFace();
+	auto fam = families_.find(foldCase(nameOrPath));
+	if (fam != families_.end()) {
+		if (auto face = faceForFile(fam->second))
+			return face;
+	}
+	if (auto face = faceForFile(std::string(nameOrPath)))
+		return face;
+	std::string name(nameOrPath);
+	if (reportedUnknown_.insert(name).second)
+		trace("Font \"" + name + "\" not found, using the default font");
+	return defaultFace();
+}
+
+std::shared_ptr<FontFace> FontRegistry::defaultFace()
+{
+	if (!defaultSearched_) {
+		defaultSearched_ = true;
+		const std::string path = findDefaultFontPath();
+		if (!path.empty())
+			default_ = faceForFile(path);
+		if (!default_)
+			trace("No usable font found on this machine: texts will be empty");
+	}
+	return default_;
+}
+
+std::string FontRegistry::findDefaultFontPath() const
+{
+	if (isRegularFile(DEFAULT_FONT_FILE) && FontFace::load(DEFAULT_FONT_FILE))
+		return DEFAULT_FONT_FILE;
+	// Any font will do; walk in name order so that every run picks the same one.
+	std::vector<std::string> candidates;
+	std::error_code ec;
+	for (fs::recursive_directory_iterator it(SYSTEM_FONT_DIR, fs::directory_options::skip_permission_denied, ec), end;
+	     !ec && it != end; it.increment(ec)) {
+		if (!it->is_regular_file(ec))
+			continue;
+		std::string ext = foldCase(it->path().extension().string());
+		if (ext == ".ttf" || ext == ".otf")
+			candidates.push_back(it->path().string());
+	}
+	std::sort(candidates.begin(), candidates.end());
+	for (const auto& c : candidates) {
+		if (FontFace::load(c))
+			return c;
+	}
+	return {};
+}
+
+void FontRegistry::clearCache()
+{
+	faces_.clear();
+	default_.reset();
+	defaultSearched_ = false;
+	reportedUnknown_.clear();
+}

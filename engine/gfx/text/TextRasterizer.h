@@ -1,0 +1,24 @@
+#pragma once
+
+#include "gfx/text/TextImage.h"
+#include "gfx/text/TextLayout.h"
+
+#include <vector>
+
+// Turns a laid-out text into pixels: the glyphs in the text colour over their border. The
+// border is built the way the framework's text always built it, by stamping copies of the
+// glyph coverage at offsets (several rings for a thick border), so thin borders at fractional
+// sizes look the same as there. Scratch buffers are kept, so redrawing a text of the same size
+// allocates nothing.
+class TextRasterizer {
+public:
+	void rasterize(const TextLayout& layout, TextImage& out);
+
+private:
+	void drawGlyphs(const TextLayout& layout, int width, int height);
+	void stamp(int width, int height, float dx, float dy);
+	void stampBorder(const TextLayout& layout, int width, int height);
+
+	std::vector<float> mask_;
+	std::vector<float> border_;
+};
