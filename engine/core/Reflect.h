@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ClassBuilder.h"
+#include "core/Dynamic.h"
+
+// Access to members by name, the one mechanism behind scripts, tweens, settings rows and saves.
+// Objects are reflected instances, records (anonymous objects, which gain a field on write),
+// classes (their statics) and maps (entries by key in paths).
+namespace Reflect {
+
+// Plain read: a field's value, a property through its getter, a method as a bound function
+// value, a record's entry, a class's static. Unknown names read as null.
+Dynamic field(const Dynamic& object, std::string_view name);
+// Reads are the same under both access kinds.
+inline Dynamic getProperty(const Dynamic& object, std::string_view name) { return field(object, name); }
+
+// Plain write: stores the value converted to the member's type, skipping setters. A name the
+// object's classes do not declare (a method's name included) throws DynamicError
+// "Invalid field:" + name; writing into null does nothing; an unknown static is ignored.
+void setField(const Dynamic& object, std::string_view name, const Dynamic& value);
+// Property write: runs the setter where the member has one; gives the setter's result, else
+// the value written.
+Dynamic setProperty(const Dynamic& object, std::string_view name, const Dynamic& value);
+
+bool hasField(const Dynamic& object, std::string_view name);
+// Instance fields and properties in declaration order, then the parent class's; record keys.
+std::vector<std::string> fields(const Dynamic& object);
+bool deleteField(const Dynamic& object, std::string_view name);
+
+Dynamic callMethod(const Dynamic& function, std::vector<Dynamic> args = {});
+Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dynamic> args = {});
+
+// Statics with a found flag (unknown names: false, nothing stored).
+bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out);
+bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property = true);
+
+// Element access: arrays by position (out of range reads null; a write past the end grows the
+// list with nulls), maps by key. Indexing null throws DynamicError.
+Dynamic index(const Dynamic& container, int position);
+void setIndex(const Dynamic& container, int position, const Dynamic& value);
+// A map entry by the key's text (string maps), number (int maps) or constructor name (enum
+// maps); null when absent or not a map.
+Dynamic mapEntry(const Dynamic& map, std::string_view keyText);
+
+// A path piece: `name[2][0]` is the name and its indices. An index is read from its text less
+// the closing bracket: leading spaces and a sign allowed, digits up to the first other
+// character, no digits gives 0.
+struct PathPiece {
+    std::string name;
+    std::vector<int> indices;
+};
+PathPiece parsePiece(std::string_view piece);
+
+// Walks a dotted path with indexed pieces ("boyfriend.scale.x", "notes[2].x"). A missing step
+// reads as null and the walk goes on from null; indexing null throws; a map reached mid-path is
+// read by key.
+Dynamic getPath(const Dynamic& root, std::string_view path);
+// Walks all but the last piece, then writes it (a property write unless `property` is false).
+// Gives the value stored (the setter's result for a property).
+Dynamic setPath(const Dynamic& root, std::string_view path, const Dynamic& value, bool property = true);
+
+} // namespace Reflect
