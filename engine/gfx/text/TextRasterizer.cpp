@@ -5,12 +5,17 @@
 
 void TextRasterizer::rasterize(const TextLayout& layout, TextImage& out)
 {
+	out.width = layout.imageWidth();
+	out.height = layout.imageHeight();
+	out.argb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+	rasterize(layout, out.argb.data());
+}
+
+void TextRasterizer::rasterize(const TextLayout& layout, uint32_t* argb)
+{
 	const int width = layout.imageWidth();
 	const int height = layout.imageHeight();
 	const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-	out.width = width;
-	out.height = height;
-	out.rgba.assign(count * 4, 0);
 	mask_.assign(count, 0.0f);
 
 	drawGlyphs(layout, width, height);
@@ -30,17 +35,19 @@ void TextRasterizer::rasterize(const TextLayout& layout, TextImage& out)
 	const float bb = static_cast<float>(style.borderColor & 0xFF);
 	const float borderAlpha = static_cast<float>((style.borderColor >> 24) & 0xFF) / 255.0f;
 
-	uint8_t* px = out.rgba.data();
-	for (size_t i = 0; i < count; ++i, px += 4) {
+	for (size_t i = 0; i < count; ++i) {
 		const float t = mask_[i];
 		const float b = hasBorder ? border_[i] * borderAlpha * (1.0f - t) : 0.0f;
 		const float a = t + b;
-		if (a <= 0.0f)
+		if (a <= 0.0f) {
+			argb[i] = 0;
 			continue;
-		px[0] = static_cast<uint8_t>(std::lround((tr * t + br * b) / a));
-		px[1] = static_cast<uint8_t>(std::lround((tg * t + bg * b) / a));
-		px[2] = static_cast<uint8_t>(std::lround((tb * t + bb * b) / a));
-		px[3] = static_cast<uint8_t>(std::lround(std::min(a, 1.0f) * 255.0f));
+		}
+		const auto channel = [a](float text, float t, float border, float b) {
+			return static_cast<uint32_t>(std::lround((text * t + border * b) / a));
+		};
+		argb[i] = (static_cast<uint32_t>(std::lround(std::min(a, 1.0f) * 255.0f)) << 24) |
+		          (channel(tr, t, br, b) << 16) | (channel(tg, t, bg, b) << 8) | channel(tb, t, bb, b);
 	}
 }
 

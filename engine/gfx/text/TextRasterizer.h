@@ -3,6 +3,7 @@
 #include "gfx/text/TextImage.h"
 #include "gfx/text/TextLayout.h"
 
+#include <cstdint>
 #include <vector>
 
 // Turns a laid-out text into pixels: the glyphs in the text colour over their border. The
@@ -12,6 +13,8 @@
 // allocates nothing.
 class TextRasterizer {
 public:
+	// Fills an imageWidth() x imageHeight() buffer of straight ARGB pixels.
+	void rasterize(const TextLayout& layout, uint32_t* argb);
 	void rasterize(const TextLayout& layout, TextImage& out);
 
 private:
