@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FlxColor.h"
+#include "core/FlxPoint.h"
+#include "core/FlxRect.h"
+#include "gfx/ColorTransform.h"
+#include "gfx/Matrix.h"
+#include "gfx/Texture.h"
+
+// An image: CPU pixels (straight 0xAARRGGBB, row-major, top row first) plus a GL texture made
+// from them on demand. Pixel writes mark the texture stale; the next draw uploads once.
+class BitmapData {
+public:
+    BitmapData(int width, int height, bool transparent = true, FlxColor fill = 0xFFFFFFFF);
+    ~BitmapData();
+    BitmapData(const BitmapData&) = delete;
+    BitmapData& operator=(const BitmapData&) = delete;
+
+    // PNG (or anything stb_image reads). nullptr when the file is missing or does not decode.
+    static std::shared_ptr<BitmapData> fromFile(const std::string& path);
+    static std::shared_ptr<BitmapData> fromMemory(const uint8_t* bytes, size_t size);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool transparent() const { return transparent_; }
+    FlxRect rect() const { return FlxRect(0, 0, width_, height_); }
+
+    // Outside the image: 0.
+    uint32_t getPixel32(int x, int y) const;
+    uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFFu; }
+    void setPixel32(int x, int y, uint32_t argb);
+    void setPixel(int x, int y, uint32_t rgb) { setPixel32(x, y, 0xFF000000u | rgb); }
+    void fillRect(const FlxRect& rect, uint32_t argb);
+    // Copies a rectangle of source to destPoint; with mergeAlpha it blends over instead of replacing.
+    void copyPixels(const BitmapData& source, const FlxRect& sourceRect, const FlxPoint& destPoint, bool mergeAlpha = false);
+    // Draws source transformed by matrix (nearest sampling or bilinear with smoothing), blended over.
+    void draw(const BitmapData& source, const Matrix& matrix = Matrix(), const ColorTransform* colorTransform = nullptr,
+              bool smoothing = false);
+    void colorTransform(const FlxRect& rect, const ColorTransform& transform);
+    std::shared_ptr<BitmapData> clone() const;
+
+    // Direct pixel access for bulk writers (text rasteriser). Call markDirty() after writing.
+    uint32_t* data() { return pixels_.data(); }
+    const uint32_t* data() const { return pixels_.data(); }
+    const std::vector<uint32_t>& pixelVector() const { return pixels_; }
+    void markDirty() { dirty_ = true; }
+    // Changes the size keeping the allocation when it can; contents become fill.
+    void resize(int width, int height, uint32_t fill = 0);
+
+    // Frees pixels and texture; the object stays usable as an empty 0x0 image.
+    void dispose();
+    bool disposed() const { return disposed_; }
+
+    // The uploaded texture; uploads first if pixels changed. Needs a GL context.
+    Texture& texture();
+    // Bumped on every pixel change (lets holders notice a new picture cheaply).
+    int version() const { return version_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool transparent_ = true;
+    bool dirty_ = true;
+    bool disposed_ = false;
+    int version_ = 0;
+    std::vector<uint32_t> pixels_;
+    std::unique_ptr<Texture> texture_;
+};

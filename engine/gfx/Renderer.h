@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/FlxColor.h"
+#include "gfx/DrawList.h"
+
+class Framebuffer;
+class Texture;
+
+// Draws DrawLists with GL. One instance per GL context, made after the window exists.
+class Renderer {
+public:
+    static Renderer& instance();
+
+    // Creates buffers and the default program; false when GL is unusable.
+    bool init();
+    bool initialized() const { return initialized_; }
+    void shutdown();
+
+    // Starts drawing into target (nullptr: the window) with a pixel viewport and an orthographic
+    // view of viewW x viewH units (y down). transform, when given, is applied to positions before
+    // the projection (a 2D affine a,b,c,d,tx,ty).
+    void beginPass(Framebuffer* target, int viewportX, int viewportY, int viewportW, int viewportH, double viewW,
+                   double viewH, const double* transform = nullptr);
+    void clear(FlxColor color);
+    // Clears only the viewport rectangle of the current pass.
+    void clearViewport(FlxColor color);
+    // Uploads list's vertices once and issues one draw per command.
+    void draw(const DrawList& list);
+
+    // A 1x1 opaque white texture for solid fills.
+    Texture& whiteTexture();
+
+    // Draw calls and quads since the last resetStats().
+    struct Stats {
+        uint32_t drawCalls = 0;
+        uint32_t quads = 0;
+    };
+    const Stats& stats() const { return stats_; }
+    void resetStats() { stats_ = Stats(); }
+
+    // Reads the window's back buffer (straight 0xAARRGGBB, top row first).
+    void readWindowPixels(int x, int y, int w, int h, std::vector<uint32_t>& out);
+    // Drops every GL error queued so far, tracing the first (with where).
+    static bool checkError(const char* where);
+
+private:
+    void applyBlend(BlendMode mode);
+    bool initialized_ = false;
+    unsigned vbo_ = 0;
+    unsigned ibo_ = 0;
+    size_t vboCapacity_ = 0;
+    size_t indexQuads_ = 0;
+    float projection_[16] = {};
+    int viewport_[4] = {};
+    Texture* white_ = nullptr;
+    Stats stats_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The last-resort message box. Headless runs (no real video driver) print the message instead
+// of blocking on a window nobody can see.
+class Alert {
+public:
+    static void show(const std::string& message, const std::string& title);
+
+    // Replaces the box for tests; pass nullptr to restore it.
+    using Handler = std::function<void(const std::string& message, const std::string& title)>;
+    static void setHandler(Handler handler);
+};

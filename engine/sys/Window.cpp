@@ -1,0 +1,96 @@
+#include "sys/Window.h"
+
+#include <SDL.h>
+
+#include "core/Log.h"
+
+namespace {
+
+Window*& currentWindow() {
+    static Window* w = nullptr;
+    return w;
+}
+
+}  // namespace
+
+Window* Window::create(const WindowAttributes& attributes) {
+    if (currentWindow() != nullptr) return currentWindow();
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            trace(std::string("Window: SDL video init failed: ") + SDL_GetError());
+            return nullptr;
+        }
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    int channel = attributes.colorDepth >= 24 ? 8 : 5;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.colorDepth >= 32 ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, attributes.hardware ? 1 : 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (attributes.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (attributes.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* sdlWindow = SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                             attributes.width, attributes.height, flags);
+    if (sdlWindow == nullptr && attributes.hardware) {
+        // No accelerated visual: fall back to whatever the driver offers.
+        SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 0);
+        sdlWindow = SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     attributes.width, attributes.height, flags);
+    }
+    if (sdlWindow == nullptr) {
+        trace(std::string("Window: could not create the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+    if (context == nullptr) {
+        trace(std::string("Window: could not create the GL context: ") + SDL_GetError());
+        SDL_DestroyWindow(sdlWindow);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(sdlWindow, context);
+    SDL_GL_SetSwapInterval(attributes.vsync ? 1 : 0);
+
+    auto* w = new Window();
+    w->window_ = sdlWindow;
+    w->context_ = context;
+    w->attributes_ = attributes;
+    currentWindow() = w;
+    return w;
+}
+
+Window* Window::current() { return currentWindow(); }
+
+void Window::destroyCurrent() {
+    delete currentWindow();
+    currentWindow() = nullptr;
+}
+
+Window::~Window() {
+    if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+
+void Window::setTitle(const std::string& title) {
+    attributes_.title = title;
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void Window::setFullscreen(bool fullscreen) {
+    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    attributes_.fullscreen = fullscreen;
+}
+
+bool Window::isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
