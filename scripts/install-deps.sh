@@ -11,7 +11,7 @@ PACKAGES=(
   libluajit-5.1-dev libpcre2-dev
   libvlc-dev vlc-plugin-base
   libcairo2-dev librsvg2-dev
-  fonts-dejavu-core fonts-freefont-otf fonts-cantarell
+  fonts-dejavu-core fonts-freefont-otf fonts-cantarell fonts-league-spartan fonts-dotgothic16
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ffmpeg xvfb
 )

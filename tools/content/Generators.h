@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+class AssetTree;
+
+// Everything the generator writes, one function per family of assets. `content` is the folder
+// of text sources; `sheets` receives the contact sheets for a person to look at.
+struct GenContext {
+    AssetTree& tree;
+    std::filesystem::path content;
+    std::filesystem::path sheets;
+};
+
+void generateAudio(GenContext& ctx);
+void generateFonts(GenContext& ctx);
+void generateText(GenContext& ctx);
+void generateAlphabet(GenContext& ctx);
+void generateNotes(GenContext& ctx);
+void generatePixelNotes(GenContext& ctx);
+void generateTitle(GenContext& ctx);
+void generateMenus(GenContext& ctx);

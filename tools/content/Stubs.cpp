@@ -1,0 +1,5 @@
+#include "Generators.h"
+void generateNotes(GenContext&) {}
+void generatePixelNotes(GenContext&) {}
+void generateTitle(GenContext&) {}
+void generateMenus(GenContext&) {}
