@@ -20,3 +20,4 @@ void generateNotes(GenContext& ctx);
 void generatePixelNotes(GenContext& ctx);
 void generateTitle(GenContext& ctx);
 void generateMenus(GenContext& ctx);
+void generateBadges(GenContext& ctx);

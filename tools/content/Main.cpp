@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         generatePixelNotes(ctx);
         generateTitle(ctx);
         generateMenus(ctx);
+        generateBadges(ctx);
         generateAudio(ctx);
         tree.writeManifests();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
