@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The plain file system as content expects it: when an exact path misses, each component is
+// matched case-insensitively against its folder's listing (listings cached, dropped on our own
+// writes); backslashes in content paths count as separators; listings are sorted
+// case-insensitively so that every "file system order" is stable.
+class FileSystem {
+public:
+    // The on-disk path that `path` names, exact first, then by the case-insensitive fallback.
+    static std::optional<std::filesystem::path> resolve(std::string_view path);
+
+    static bool exists(std::string_view path);
+    static bool isDirectory(std::string_view path);
+    // Whole-file reads; the empty path and directories give nothing.
+    static std::optional<std::string> getText(std::string_view path);
+    static std::optional<std::vector<uint8_t>> getBytes(std::string_view path);
+    // Atomic replace (temporary file, sync, rename); creates missing folders.
+    static bool saveContent(std::string_view path, std::string_view bytes);
+    static bool createDirectory(std::string_view path);
+    // Entry names (not paths), sorted case-insensitively; a missing folder gives none.
+    static std::vector<std::string> readDirectory(std::string_view path);
+
+    // Case-insensitive ordering of names (ASCII letters folded, ties broken by the bytes).
+    static bool lessCaseInsensitive(std::string_view a, std::string_view b);
+    static bool equalsCaseInsensitive(std::string_view a, std::string_view b);
+
+    // Drops the cached listings (after files changed behind our back).
+    static void invalidateCache();
+
+private:
+    static std::string normalise(std::string_view path);
+};
