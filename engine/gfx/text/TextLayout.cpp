@@ -44,7 +44,6 @@ void TextLayout::layout(std::string_view utf8, const TextStyle& style)
 	face_ = FontRegistry::instance().resolve(style_.font);
 	glyphs_.clear();
 	lines_.clear();
-	paragraphEnds_.clear();
 
 	if (face_) {
 		const FontMetrics m = face_->metrics(style_.size);
@@ -66,6 +65,7 @@ void TextLayout::layout(std::string_view utf8, const TextStyle& style)
 void TextLayout::decode(std::string_view utf8)
 {
 	chars_.clear();
+	offsets_.clear();
 	const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
 	const size_t n = utf8.size();
 	size_t i = 0;
@@ -103,6 +103,7 @@ void TextLayout::decode(std::string_view utf8)
 			cp = 0xFFFD;
 			len = 1;
 		}
+		offsets_.push_back(static_cast<uint32_t>(i));
 		i += len;
 		if (cp == U'\r') {
 			if (i < n && p[i] == '\n')
@@ -147,14 +148,16 @@ void TextLayout::breakLines()
 		TextLine& line = lines_.back();
 		line.glyphCount = glyphs_.size() - line.firstGlyph;
 		line.width = inkEnd;
-		paragraphEnds_.push_back(paragraphEnd);
+		line.endsParagraph = paragraphEnd;
 	};
 	auto kern = [&](char32_t a, char32_t b) {
 		return (a != 0 && face_) ? face_->kerning(a, b, style_.size) : 0.0f;
 	};
-	auto place = [&](char32_t c, float advance) {
+	auto place = [&](size_t index, float advance) {
+		const char32_t c = chars_[index];
 		LaidGlyph g;
 		g.codepoint = c;
+		g.byteOffset = offsets_[index];
 		g.x = x;
 		g.line = static_cast<int>(lines_.size()) - 1;
 		glyphs_.push_back(g);
@@ -183,7 +186,7 @@ void TextLayout::breakLines()
 			} else {
 				advance = advanceOf(U' ') + spacing;
 			}
-			place(c, advance);
+			place(i, advance);
 			++i;
 			continue;
 		}
@@ -222,7 +225,7 @@ void TextLayout::breakLines()
 				k0 = 0.0f;
 			}
 			x += k0;
-			place(ch, advance + spacing);
+			place(k, advance + spacing);
 			inkEnd = x - spacing;
 			lineHasInk = true;
 		}
@@ -283,7 +286,7 @@ void TextLayout::align()
 
 		float gap = 0.0f;
 		size_t firstInk = count, lastInk = 0;
-		if (style_.align == FlxTextAlign::JUSTIFY && !paragraphEnds_[li]) {
+		if (style_.align == FlxTextAlign::JUSTIFY && !line.endsParagraph) {
 			for (size_t k = 0; k < count; ++k) {
 				if (!isSpace(g[k].codepoint)) {
 					firstInk = std::min(firstInk, k);

@@ -3,6 +3,7 @@
 #include "gfx/text/FontFace.h"
 #include "gfx/text/TextStyle.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@ struct LaidGlyph {
 	char32_t codepoint = 0;
 	float x = 0.0f;   // pen position within the text area (inside the gutter)
 	int line = 0;
+	uint32_t byteOffset = 0; // where the character starts in the laid-out UTF-8 text
 };
 
 struct TextLine {
@@ -20,6 +22,7 @@ struct TextLine {
 	float baseline = 0.0f; // within the text area
 	size_t firstGlyph = 0;
 	size_t glyphCount = 0;
+	bool endsParagraph = true; // false when the line ends because the next word did not fit
 };
 
 // Lays a text out in lines: line breaks, tabs, word wrapping at the field width and alignment.
@@ -41,6 +44,13 @@ public:
 	static TextStyle sanitized(const TextStyle& style);
 
 	void layout(std::string_view utf8, const TextStyle& style);
+
+	// Colours do not move anything: they can change without laying the text out again.
+	void setColors(uint32_t text, uint32_t border)
+	{
+		style_.color = text;
+		style_.borderColor = border;
+	}
 
 	const std::shared_ptr<FontFace>& face() const { return face_; }
 	const TextStyle& style() const { return style_; }
@@ -70,9 +80,9 @@ private:
 	std::shared_ptr<FontFace> face_;
 	TextStyle style_;
 	std::vector<char32_t> chars_;
+	std::vector<uint32_t> offsets_; // byte offset of each of chars_
 	std::vector<LaidGlyph> glyphs_;
 	std::vector<TextLine> lines_;
-	std::vector<bool> paragraphEnds_; // per line: ends at a line break or the text's end
 	float textWidth_ = 0.0f;
 	float textHeight_ = 0.0f;
 	float lineHeight_ = 0.0f;
