@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Object.h"
 #include "input/FlxActionInput.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 // A named yes/no action: triggered in a frame when at least one of its inputs is in its
 // trigger state. The answer is worked out once per input frame, however often it is asked.
-class FlxActionDigital {
+class FlxActionDigital : public Object {
 public:
     using Callback = std::function<void(FlxActionDigital&)>;
 

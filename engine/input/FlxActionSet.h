@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Object.h"
 #include "input/FlxActionDigital.h"
 
 #include <memory>
@@ -7,7 +8,7 @@
 #include <vector>
 
 // A named group of digital actions, updated together once per frame.
-class FlxActionSet {
+class FlxActionSet : public Object {
 public:
     explicit FlxActionSet(std::string name = "", std::vector<std::shared_ptr<FlxActionDigital>> digitalActions = {});
     virtual ~FlxActionSet() = default;
