@@ -104,7 +104,13 @@ Dynamic fromJson(const Dynamic& v, int depth);
 Dynamic fromWrapper(const std::string& key, const Dynamic& inner, int depth)
 {
     if (key == FLOAT_KEY) {
-        return Dynamic(inner.isString() ? Std::parseFloat(inner.asString()) : inner.toFloat());
+        if (inner.isString()) {
+            const std::string& t = inner.asString();
+            if (t == "Infinity") return Dynamic(HUGE_VAL);
+            if (t == "-Infinity") return Dynamic(-HUGE_VAL);
+            return Dynamic(Std::parseFloat(t));
+        }
+        return Dynamic(inner.toFloat());
     }
     if (key == OBJECT_KEY && inner.isObject()) {
         Dynamic out = Dynamic::object();
