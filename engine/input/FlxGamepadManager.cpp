@@ -26,8 +26,8 @@ void FlxGamepadManager::onEvent(const SDL_Event& event) {
         const SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
         FlxGamepad* existing = findByInstance(instance);
         if (existing != nullptr) {
-            // SDL counts opens: give back the one this duplicate notice made.
-            if (existing->controller() == controller) SDL_GameControllerClose(controller);
+            // A second notice for a pad already held: SDL counts opens, so give this one back.
+            SDL_GameControllerClose(controller);
             break;
         }
         connect(instance, controller);

@@ -275,3 +275,19 @@ TEST(FlxGamepadManagerTest, EventsForAPadItHoldsNotAreIgnored) {
     EXPECT_FALSE(pads.anyJustPressed(ID::A));
     EXPECT_EQ(pads.firstActive(), nullptr);
 }
+
+TEST_F(GamepadTest, RepeatedAddNoticeKeepsOnePad) {
+    const int index = attach();
+    attached.push_back(index);
+    SDL_Event again{};
+    again.type = SDL_CONTROLLERDEVICEADDED;
+    again.cdevice.which = index;
+    pads.onEvent(again);
+    EXPECT_EQ(pads.numActiveGamepads(), 1);
+    FlxGamepad* pad = pads.getByID(0);
+    ASSERT_NE(pad, nullptr);
+    // The pad's own handle is still open and working.
+    setButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+    frame();
+    EXPECT_TRUE(pad->justPressed(ID::A));
+}
