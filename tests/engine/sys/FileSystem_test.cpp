@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "sys/Assets.h"
+#include "sys/FileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("grimtune-fs-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        FileSystem::invalidateCache();
+    }
+    void TearDown() override
+    {
+        fs::remove_all(root);
+        Assets::reset();
+    }
+    void write(const std::string& relative, const std::string& text)
+    {
+        fs::path p = root / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string at(const std::string& relative) const { return (root / relative).string(); }
+
+    fs::path root;
+};
+
+TEST_F(FolderTest, LookupsFallBackToCaseInsensitiveComponents)
+{
+    write("Mods/MyMod/Data/Song.JSON", "song");
+    struct Case {
+        const char* path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Mods/MyMod/Data/Song.JSON", true},
+        {"mods/mymod/data/song.json", true},
+        {"MODS\\mymod\\DATA\\song.json", true},
+        {"mods/mymod/data/other.json", false},
+        {"mods/mymod/data", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSystem::exists(at(c.path)), c.found) << c.path;
+    EXPECT_EQ(FileSystem::getText(at("mods/MYMOD/data/song.json")), "song");
+    EXPECT_TRUE(FileSystem::isDirectory(at("mods/mymod")));
+    EXPECT_FALSE(FileSystem::isDirectory(at("mods/mymod/data/song.json")));
+}
+
+TEST_F(FolderTest, TextOfNothingOrAFolderIsNothing)
+{
+    write("a/file.txt", "");
+    EXPECT_FALSE(FileSystem::getText("").has_value());
+    EXPECT_FALSE(FileSystem::getText(at("a")).has_value());
+    EXPECT_FALSE(FileSystem::getText(at("a/missing.txt")).has_value());
+    EXPECT_EQ(FileSystem::getText(at("a/file.txt")), "");
+}
+
+TEST_F(FolderTest, ListingsAreSortedCaseInsensitively)
+{
+    for (const char* name : {"b.txt", "A.txt", "c.txt", "B2.txt", "a1.txt"})
+        write(std::string("list/") + name, "x");
+    std::vector<std::string> expected = {"A.txt", "a1.txt", "b.txt", "B2.txt", "c.txt"};
+    EXPECT_EQ(FileSystem::readDirectory(at("list")), expected);
+    EXPECT_EQ(FileSystem::readDirectory(at("LIST")), expected);
+    EXPECT_TRUE(FileSystem::readDirectory(at("missing")).empty());
+}
+
+TEST_F(FolderTest, OwnWritesAreSeenByTheFallback)
+{
+    write("cache/Keep.txt", "1");
+    EXPECT_FALSE(FileSystem::exists(at("cache/new.txt")));
+    EXPECT_FALSE(FileSystem::exists(at("cache/NEW.TXT")));
+    ASSERT_TRUE(FileSystem::saveContent(at("cache/New.txt"), "fresh"));
+    EXPECT_EQ(FileSystem::getText(at("cache/NEW.TXT")), "fresh");
+    // A write through a differently cased name replaces the existing file instead of adding a twin.
+    ASSERT_TRUE(FileSystem::saveContent(at("cache/keep.TXT"), "2"));
+    EXPECT_EQ(FileSystem::readDirectory(at("cache")), (std::vector<std::string>{"Keep.txt", "New.txt"}));
+    EXPECT_EQ(FileSystem::getText(at("cache/Keep.txt")), "2");
+}
+
+class AssetsTest : public FolderTest {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        write("assets/manifest/default.json", R"({"name": "default", "root": "", "files": ["images/logo.png", "data/list.txt"]})");
+        write("assets/manifest/shared.json",
+              R"({"name": "shared", "root": "shared", "files": ["images/x.png", "sounds/hit.ogg", "data/a.json", "../../escape.txt"]})");
+        write("assets/manifest/week2.json", "not json");
+        write("assets/images/logo.png", "PNG");
+        write("assets/data/list.txt", "one\ntwo");
+        write("assets/shared/images/x.png", "XPNG");
+        write("assets/shared/sounds/hit.ogg", "OGG");
+        write("assets/shared/data/a.json", "{}");
+        write("escape.txt", "secret");
+        Assets::init(root / "assets");
+    }
+};
+
+TEST_F(AssetsTest, LookupsByIdAndType)
+{
+    ASSERT_TRUE(Assets::loadLibrary("default").ok());
+    ASSERT_TRUE(Assets::loadLibrary("shared").ok());
+    struct Case {
+        const char* id;
+        AssetType type;
+        bool found;
+    };
+    const Case cases[] = {
+        {"assets/images/logo.png", AssetType::IMAGE, true},
+        {"assets/images/logo.png", AssetType::TEXT, false},
+        {"assets/images/logo.png", AssetType::BINARY, true},
+        {"shared:assets/shared/images/x.png", AssetType::IMAGE, true},
+        {"shared:assets/shared/sounds/hit.ogg", AssetType::MUSIC, true},
+        {"shared:assets/shared/data/a.json", AssetType::TEXT, true},
+        {"assets/shared/images/x.png", AssetType::IMAGE, false},
+        {"shared:assets/images/logo.png", AssetType::IMAGE, false},
+        {"week3:assets/week3/images/x.png", AssetType::IMAGE, false},
+        {"shared:../../escape.txt", AssetType::TEXT, false},
+        {"shared:assets/shared/../../escape.txt", AssetType::TEXT, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Assets::exists(c.id, c.type), c.found) << c.id;
+    EXPECT_EQ(Assets::getText("assets/data/list.txt"), "one\ntwo");
+    EXPECT_EQ(Assets::getBytes("shared:assets/shared/images/x.png")->size(), 4u);
+    EXPECT_EQ(Assets::getPath("shared:assets/shared/images/x.png"), root / "assets" / "shared" / "images/x.png");
+    EXPECT_FALSE(Assets::getText("shared:assets/shared/missing.txt").has_value());
+}
+
+TEST_F(AssetsTest, LoadingReportsErrorsAsValues)
+{
+    std::vector<std::string> seen;
+    auto record = [&](const LibraryLoadResult& r) { seen.push_back(r.ok() ? r.library->name() : r.error); };
+    Assets::loadLibrary("shared", record);
+    Assets::loadLibrary("nope", record);
+    Assets::loadLibrary("week2", record);
+    Assets::loadLibrary("week3", record);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "shared");
+    EXPECT_EQ(seen[1], "There is no asset library with an ID of \"nope\"");
+    EXPECT_EQ(seen[2].rfind("Cannot parse asset manifest for library \"week2\"", 0), 0u) << seen[2];
+    EXPECT_EQ(seen[3].rfind("Cannot parse asset manifest for library \"week3\"", 0), 0u) << seen[3];
+    EXPECT_TRUE(Assets::hasLibrary("shared"));
+    EXPECT_FALSE(Assets::hasLibrary("week2"));
+    EXPECT_EQ(Assets::libraryPaths().size(), 10u);
+
+    std::string preloadError = "unset";
+    Assets::preload({"default", "nope"}, [&](const std::string& e) { preloadError = e; });
+    EXPECT_EQ(preloadError, "There is no asset library with an ID of \"nope\"");
+    EXPECT_TRUE(Assets::hasLibrary("default"));
+}
+
+} // namespace
