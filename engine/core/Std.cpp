@@ -202,7 +202,14 @@ double parseFloat(std::string_view text)
     if (!number.empty() && number[0] == '+')
         number.remove_prefix(1);
     double value = 0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    auto res = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Overflow gives an infinity, underflow zero, as the platform's parser does.
+        bool negative = number[0] == '-';
+        size_t e = number.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        value = tiny ? (negative ? -0.0 : 0.0) : (negative ? -HUGE_VAL : HUGE_VAL);
+    }
     return value;
 }
 

@@ -393,6 +393,8 @@ TEST(TextForm, ParseIntAndParseFloat)
         EXPECT_EQ(Std::parseFloat(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isnan(Std::parseFloat("x")));
     EXPECT_TRUE(std::isnan(Std::parseFloat("-")));
+    EXPECT_EQ(Std::parseFloat("1e400"), HUGE_VAL);
+    EXPECT_EQ(Std::parseFloat("1e-400"), 0.0);
 }
 
 } // namespace
