@@ -152,21 +152,31 @@ cairo_surface_t* logoFrame(double scale) {
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -w / 2.0, -h / 2.0);
     // A crescent moon behind the name.
-    double mx = 560, my = 150, mr = 120;
-    cairo_pattern_t* halo = canvas::radial(mx, my, mr * 1.7, Palette::get("amber").withAlpha(0.45), Palette::get("amber").withAlpha(0));
+    double mx = 560, my = 168, mr = 120;
+    cairo_pattern_t* halo = canvas::radial(mx, my, mr * 1.38, Palette::get("amber").withAlpha(0.45), Palette::get("amber").withAlpha(0));
     cairo_set_source(cr, halo);
-    cairo_arc(cr, mx, my, mr * 1.7, 0, 2 * M_PI);
+    cairo_arc(cr, mx, my, mr * 1.38, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_pattern_destroy(halo);
-    cairo_new_path(cr);
+    // The crescent: a disc with a bite cleared out of it, the bite's edge outlined too.
+    cairo_push_group(cr);
     cairo_arc(cr, mx, my, mr, 0, 2 * M_PI);
-    cairo_new_sub_path(cr);
-    cairo_arc_negative(cr, mx + 48, my - 30, mr * 0.88, 2 * M_PI, 0);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_pattern_t* moon = canvas::vertical(my - mr, my + mr, Palette::get("moon_warm"), Palette::get("amber"));
     canvas::fillAndOutline(cr, moon, Palette::get("ink"), 10);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_pattern_destroy(moon);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_arc(cr, mx + 48, my - 30, mr * 0.88, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_arc(cr, mx, my, mr + 5, 0, 2 * M_PI);
+    cairo_clip(cr);
+    cairo_arc(cr, mx + 48, my - 30, mr * 0.88, 0, 2 * M_PI);
+    canvas::setColor(cr, Palette::get("ink"));
+    cairo_set_line_width(cr, 10);
+    cairo_stroke(cr);
+    cairo_reset_clip(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
     letter(cr, "GRIM", 170, 70, 230, Palette::get("moon"), Palette::get("mist"), 8, 11, false, 0);
     letter(cr, "TUNE", 170, 190, 380, Palette::get("teal").mix(Palette::get("moon"), 0.4), Palette::get("teal_dk"), 8, 12, false, 0);
     // Three notes drifting off the crescent.
