@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,8 +100,10 @@ public:
     DrawList& drawList() { return drawList_; }
     // Renders this frame's draw list and effects into the camera's framebuffer.
     void render();
-    // Draws the finished picture into the current pass (the game area), then clears the list.
+    // Adds the finished picture to the game area's draw list (position, rotation, shake, alpha).
     void composite(DrawList& into);
+    // The finished picture of the last render (after filters).
+    Texture& picture();
     Framebuffer& framebuffer() { return framebuffer_; }
     // Offset of the shake this frame, in game pixels.
     FlxPoint shakeOffset() const { return shakeOffset_; }
@@ -113,6 +116,8 @@ private:
     DrawList drawList_;
     Framebuffer framebuffer_;
     Framebuffer filterBuffer_;
+    DrawList filterList_;
+    bool pictureIsFilterBuffer_ = false;
 
     double shakeIntensity_ = 0, shakeDuration_ = 0;
     FlxAxes shakeAxes_ = FlxAxes::XY;

@@ -36,4 +36,7 @@ public:
     // Frame loop use.
     void update(double elapsed);
     void resize();
+
+private:
+    std::vector<std::shared_ptr<FlxCamera>> snapshot_;
 };

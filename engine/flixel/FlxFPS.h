@@ -28,4 +28,5 @@ private:
     std::string text_;
     std::vector<double> times_;
     size_t head_ = 0;
+    int counted_ = 0;
 };

@@ -91,7 +91,10 @@ private:
     std::unique_ptr<FlxKeyboard> keys_;
     std::unique_ptr<FlxMouse> mouse_;
     std::unique_ptr<FlxGamepadManager> gamepads_;
-    std::unique_ptr<FlxSoundFrontEnd> sound_;
+    struct SoundDeleter {
+        void operator()(FlxSoundFrontEnd* sound) const;
+    };
+    std::unique_ptr<FlxSoundFrontEnd, SoundDeleter> sound_;
     std::shared_ptr<FlxFPS> fps_;
     std::shared_ptr<FlxCamera> overlayCamera_;
 

@@ -59,7 +59,8 @@ public:
     // Replaces the frames: the animations are cleared, the first frame shown and the hit box reset.
     virtual void setFrames(std::shared_ptr<FlxFramesCollection> frames, bool saveAnimations = false);
     const std::shared_ptr<FlxFrame>& frame() const { return frame_; }
-    // Shows frame (from this sprite's collection or any other); frameWidth/Height follow it.
+    // Shows frame (from this sprite's collection or any other); frameWidth/Height stay those of
+    // the collection's first frame, as the hit box helpers expect.
     void setFrame(std::shared_ptr<FlxFrame> frame);
 
     // Transform

@@ -48,7 +48,10 @@ public:
     uint32_t* data() { return pixels_.data(); }
     const uint32_t* data() const { return pixels_.data(); }
     const std::vector<uint32_t>& pixelVector() const { return pixels_; }
-    void markDirty() { dirty_ = true; }
+    void markDirty() {
+        dirty_ = true;
+        ++version_;
+    }
     // Changes the size keeping the allocation when it can; contents become fill.
     void resize(int width, int height, uint32_t fill = 0);
 

@@ -56,7 +56,8 @@ private:
     friend class FlxGraphicCache;
     std::string key_;
     std::shared_ptr<BitmapData> bitmap_;
-    std::shared_ptr<FlxFramesCollection> imageFrame_;
+    // Weak: the frames point back at this graphic.
+    std::weak_ptr<FlxFramesCollection> imageFrame_;
     bool destroyed_ = false;
     bool cached_ = false;
 };

@@ -5,7 +5,7 @@
 
 #include "gfx/Texture.h"
 
-// An offscreen render target with a colour texture (premultiplied RGBA).
+// An offscreen render target with a colour texture (premultiplied RGBA, top row at v = 0).
 class Framebuffer {
 public:
     Framebuffer() = default;

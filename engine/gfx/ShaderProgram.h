@@ -61,6 +61,12 @@ public:
     };
     const Attributes& attributes() const { return attributes_; }
 
+    // Locations of the uniforms the renderer sets on every batch (-1: absent).
+    struct StandardUniforms {
+        int matrix = -1, bitmap = -1, textureSize = -1, hasColorTransform = -1, aliasHasColorTransform = -1;
+    };
+    const StandardUniforms& standardUniforms() const { return standard_; }
+
     // The engine's own sprite program (colour transform and alpha, premultiplied output).
     static ShaderProgram* defaultProgram();
     static const char* defaultVertexSource();
@@ -72,4 +78,5 @@ private:
     std::unordered_map<std::string, UniformInfo> uniforms_;
     std::unordered_map<std::string, int> attributeLocations_;
     Attributes attributes_;
+    StandardUniforms standard_;
 };

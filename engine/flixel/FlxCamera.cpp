@@ -1,0 +1,312 @@
+#include "flixel/FlxCamera.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "flixel/FlxG.h"
+#include "flixel/FlxObject.h"
+#include "flixel/FlxSprite.h"
+#include "gfx/Renderer.h"
+
+double FlxCamera::defaultZoom = 1;
+const std::vector<std::shared_ptr<FlxCamera>>* FlxCamera::drawTargets = &FlxG::cameras.defaults;
+
+namespace {
+
+void writeQuad(DrawVertex* v, const double xs[4], const double ys[4], const float uvs[8], FlxColor color, double alpha) {
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = float(xs[i]);
+        v[i].y = float(ys[i]);
+        v[i].u = uvs[i * 2];
+        v[i].v = uvs[i * 2 + 1];
+        v[i].colorMultiplier[0] = uint8_t(color.red());
+        v[i].colorMultiplier[1] = uint8_t(color.green());
+        v[i].colorMultiplier[2] = uint8_t(color.blue());
+        v[i].colorMultiplier[3] = 255;
+        for (int k = 0; k < 4; ++k) v[i].colorOffset[k] = 0;
+        v[i].alpha = float(alpha);
+    }
+}
+
+constexpr float FULL_UV[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+// The white texture is sampled at its centre so filtering never reaches an edge.
+constexpr float WHITE_UV[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+
+}  // namespace
+
+FlxCamera::FlxCamera(double px, double py, int w, int h, double z) : x(px), y(py) {
+    width = w > 0 ? w : FlxG::width;
+    height = h > 0 ? h : FlxG::height;
+    zoom_ = z > 0 ? z : defaultZoom;
+    if (!(zoom_ > 0)) zoom_ = 1;
+    initialZoom = zoom_;
+}
+
+FlxCamera::~FlxCamera() = default;
+
+void FlxCamera::setZoom(double z) {
+    // A zero, negative or non-finite zoom would divide the view by nothing.
+    if (!(z > 0) || !std::isfinite(z)) z = defaultZoom > 0 ? defaultZoom : 1;
+    zoom_ = z;
+}
+
+void FlxCamera::setSize(int w, int h) {
+    width = std::max(1, w);
+    height = std::max(1, h);
+}
+
+FlxRect FlxCamera::viewRect() const {
+    return FlxRect(scroll.x + viewOffsetX(), scroll.y + viewOffsetY(), viewWidth(), viewHeight());
+}
+
+void FlxCamera::follow(const std::shared_ptr<FlxObject>& t, FlxCameraFollowStyle s, double lerp) {
+    target = t;
+    style = s;
+    followLerp = lerp;
+    double w = 0, h = 0;
+    if (auto* sprite = dynamic_cast<FlxSprite*>(t.get())) {
+        w = sprite->width;
+        h = sprite->height;
+    }
+    switch (s) {
+        case FlxCameraFollowStyle::LOCKON:
+            deadzone = FlxRect((width - w) / 2, (height - h) / 2 - h * 0.25, w, h);
+            break;
+        case FlxCameraFollowStyle::PLATFORMER: {
+            double dw = width / 8.0, dh = height / 3.0;
+            deadzone = FlxRect((width - dw) / 2, (height - dh) / 2 - dh * 0.25, dw, dh);
+            break;
+        }
+        case FlxCameraFollowStyle::TOPDOWN: {
+            double helper = std::max(width, height) / 4.0;
+            deadzone = FlxRect((width - helper) / 2, (height - helper) / 2, helper, helper);
+            break;
+        }
+        case FlxCameraFollowStyle::TOPDOWN_TIGHT: {
+            double helper = std::max(width, height) / 8.0;
+            deadzone = FlxRect((width - helper) / 2, (height - helper) / 2, helper, helper);
+            break;
+        }
+        case FlxCameraFollowStyle::SCREEN_BY_SCREEN:
+            deadzone = FlxRect(0, 0, width, height);
+            break;
+        case FlxCameraFollowStyle::NO_DEAD_ZONE:
+            deadzone.reset();
+            break;
+    }
+}
+
+void FlxCamera::focusOn(const FlxPoint& point) { scroll.set(point.x - width * 0.5, point.y - height * 0.5); }
+
+void FlxCamera::setScrollBounds(std::optional<double> minX, std::optional<double> maxX, std::optional<double> minY,
+                                std::optional<double> maxY) {
+    minScrollX = minX;
+    maxScrollX = maxX;
+    minScrollY = minY;
+    maxScrollY = maxY;
+    updateScroll();
+}
+
+void FlxCamera::updateScroll() {
+    if (maxScrollX) scroll.x = std::min(scroll.x, *maxScrollX - width);
+    if (minScrollX) scroll.x = std::max(scroll.x, *minScrollX);
+    if (maxScrollY) scroll.y = std::min(scroll.y, *maxScrollY - height);
+    if (minScrollY) scroll.y = std::max(scroll.y, *minScrollY);
+}
+
+void FlxCamera::updateFollow() {
+    auto t = target.lock();
+    if (!t) return;
+    FlxPoint goal = scroll;
+    if (!deadzone) {
+        FlxPoint mid = t->getMidpoint();
+        goal.set(mid.x + targetOffset.x - width * 0.5, mid.y + targetOffset.y - height * 0.5);
+    } else {
+        double tx = t->x + targetOffset.x, ty = t->y + targetOffset.y;
+        if (style == FlxCameraFollowStyle::SCREEN_BY_SCREEN) {
+            if (tx >= scroll.x + width) goal.x += width;
+            else if (tx < scroll.x) goal.x -= width;
+            if (ty >= scroll.y + height) goal.y += height;
+            else if (ty < scroll.y) goal.y -= height;
+        } else {
+            double edge = tx - deadzone->x;
+            if (goal.x > edge) goal.x = edge;
+            edge = tx + t->width - deadzone->x - deadzone->width;
+            if (goal.x < edge) goal.x = edge;
+            edge = ty - deadzone->y;
+            if (goal.y > edge) goal.y = edge;
+            edge = ty + t->height - deadzone->y - deadzone->height;
+            if (goal.y < edge) goal.y = edge;
+        }
+    }
+    double rate = FlxG::updateFramerate > 0 ? 60.0 / FlxG::updateFramerate : 1;
+    double factor = followLerp * rate;
+    if (!(factor < 1)) {
+        scroll = goal;
+    } else if (factor > 0) {
+        scroll.x += (goal.x - scroll.x) * factor;
+        scroll.y += (goal.y - scroll.y) * factor;
+    }
+}
+
+void FlxCamera::shake(double intensity, double duration, std::function<void()> onComplete, bool force, FlxAxes axes) {
+    if (!force && shakeDuration_ > 0) return;
+    shakeIntensity_ = intensity;
+    shakeDuration_ = duration;
+    shakeComplete_ = std::move(onComplete);
+    shakeAxes_ = axes;
+}
+
+void FlxCamera::flash(FlxColor c, double duration, std::function<void()> onComplete, bool force) {
+    if (!force && flashAlpha_ > 0) return;
+    flashColor_ = c;
+    flashDuration_ = duration > 0 ? duration : 0.000001;
+    flashComplete_ = std::move(onComplete);
+    flashAlpha_ = 1;
+}
+
+void FlxCamera::fade(FlxColor c, double duration, bool fadeIn, std::function<void()> onComplete, bool force) {
+    if (fadeActive_ && !force) return;
+    fadeColor_ = c;
+    fadeDuration_ = duration > 0 ? duration : 0.000001;
+    fadeIn_ = fadeIn;
+    fadeComplete_ = std::move(onComplete);
+    fadeAlpha_ = fadeIn ? 0.999999 : 0.000001;
+    fadeActive_ = true;
+}
+
+void FlxCamera::stopFX() {
+    flashAlpha_ = 0;
+    flashComplete_ = nullptr;
+    fadeAlpha_ = 0;
+    fadeActive_ = false;
+    fadeComplete_ = nullptr;
+    shakeDuration_ = 0;
+    shakeComplete_ = nullptr;
+    shakeOffset_.set(0, 0);
+}
+
+void FlxCamera::fill(FlxColor c, double a) {
+    double fa = c.alphaFloat() * a;
+    if (fa <= 0) return;
+    double vx = viewOffsetX(), vy = viewOffsetY(), vw = viewWidth(), vh = viewHeight();
+    const double xs[4] = {vx, vx + vw, vx + vw, vx};
+    const double ys[4] = {vy, vy, vy + vh, vy + vh};
+    DrawVertex* v = drawList_.addQuad(&Renderer::instance().whiteTexture(), false, BlendMode::NORMAL, nullptr, false);
+    writeQuad(v, xs, ys, WHITE_UV, c, fa);
+}
+
+void FlxCamera::update(double elapsed) {
+    if (!target.expired()) updateFollow();
+    updateScroll();
+
+    if (flashAlpha_ > 0) {
+        flashAlpha_ -= elapsed / flashDuration_;
+        if (flashAlpha_ <= 0) {
+            flashAlpha_ = 0;
+            auto done = std::move(flashComplete_);
+            flashComplete_ = nullptr;
+            if (done) done();
+        }
+    }
+    if (fadeActive_) {
+        bool finished = false;
+        if (fadeIn_) {
+            fadeAlpha_ -= elapsed / fadeDuration_;
+            if (fadeAlpha_ <= 0) {
+                fadeAlpha_ = 0;
+                finished = true;
+            }
+        } else {
+            fadeAlpha_ += elapsed / fadeDuration_;
+            if (fadeAlpha_ >= 1) {
+                fadeAlpha_ = 1;
+                finished = true;
+            }
+        }
+        if (finished) {
+            fadeActive_ = false;
+            auto done = std::move(fadeComplete_);
+            fadeComplete_ = nullptr;
+            if (done) done();
+        }
+    }
+    shakeOffset_.set(0, 0);
+    if (shakeDuration_ > 0) {
+        shakeDuration_ -= elapsed;
+        if (shakeDuration_ <= 0) {
+            shakeDuration_ = 0;
+            auto done = std::move(shakeComplete_);
+            shakeComplete_ = nullptr;
+            if (done) done();
+        } else {
+            if (hasX(shakeAxes_)) shakeOffset_.x = FlxG::random.float_(-shakeIntensity_ * width, shakeIntensity_ * width) * zoom_;
+            if (hasY(shakeAxes_)) shakeOffset_.y = FlxG::random.float_(-shakeIntensity_ * height, shakeIntensity_ * height) * zoom_;
+        }
+    }
+}
+
+void FlxCamera::destroy() {
+    stopFX();
+    target.reset();
+    filters.clear();
+    drawList_.clear();
+    framebuffer_.release();
+    filterBuffer_.release();
+    FlxBasic::destroy();
+}
+
+void FlxCamera::render() {
+    // Effects go over everything drawn this frame.
+    if (flashAlpha_ > 0) fill(flashColor_, flashAlpha_);
+    if (fadeAlpha_ > 0) fill(fadeColor_, fadeAlpha_);
+
+    Renderer& r = Renderer::instance();
+    framebuffer_.ensureSize(width, height);
+    const double t[6] = {zoom_, 0, 0, zoom_, -viewOffsetX() * zoom_, -viewOffsetY() * zoom_};
+    r.beginPass(&framebuffer_, 0, 0, width, height, width, height, t);
+    r.clear(bgColor);
+    r.draw(drawList_);
+    drawList_.clear();
+
+    pictureIsFilterBuffer_ = false;
+    for (const auto& filter : filters) {
+        if (!filter || !filter->shader) continue;
+        Framebuffer& src = pictureIsFilterBuffer_ ? filterBuffer_ : framebuffer_;
+        Framebuffer& dst = pictureIsFilterBuffer_ ? framebuffer_ : filterBuffer_;
+        dst.ensureSize(width, height);
+        r.beginPass(&dst, 0, 0, width, height, width, height);
+        r.clear(FlxColor::TRANSPARENT);
+        const double xs[4] = {0, double(width), double(width), 0};
+        const double ys[4] = {0, 0, double(height), double(height)};
+        DrawList& pass = filterList_;
+        pass.clear();
+        DrawVertex* v = pass.addQuad(&src.texture(), antialiasing, BlendMode::NORMAL, filter->shader.get(), false);
+        writeQuad(v, xs, ys, FULL_UV, FlxColor::WHITE, 1);
+        r.draw(pass);
+        pass.clear();
+        pictureIsFilterBuffer_ = !pictureIsFilterBuffer_;
+    }
+}
+
+Texture& FlxCamera::picture() { return pictureIsFilterBuffer_ ? filterBuffer_.texture() : framebuffer_.texture(); }
+
+void FlxCamera::composite(DrawList& into) {
+    if (!visible || !exists || alpha <= 0) return;
+    double cx = x + shakeOffset_.x + width * 0.5, cy = y + shakeOffset_.y + height * 0.5;
+    double c = 1, s = 0;
+    if (angle != 0) {
+        double rad = angle * std::numbers::pi / 180.0;
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
+    const double lx[4] = {-width * 0.5, width * 0.5, width * 0.5, -width * 0.5};
+    const double ly[4] = {-height * 0.5, -height * 0.5, height * 0.5, height * 0.5};
+    double xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = lx[i] * c - ly[i] * s + cx;
+        ys[i] = lx[i] * s + ly[i] * c + cy;
+    }
+    DrawVertex* v = into.addQuad(&picture(), antialiasing || angle != 0, BlendMode::NORMAL, nullptr, false);
+    writeQuad(v, xs, ys, FULL_UV, FlxColor::WHITE, std::clamp(alpha, 0.0, 1.0));
+}

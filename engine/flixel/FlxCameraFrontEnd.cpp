@@ -1,0 +1,80 @@
+#include "flixel/FlxCameraFrontEnd.h"
+
+#include <algorithm>
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+
+void FlxCameraFrontEnd::reset(std::shared_ptr<FlxCamera> newCamera) {
+    auto old = std::move(list);
+    list.clear();
+    defaults.clear();
+    for (auto& cam : old)
+        if (cam && cam != newCamera) cam->destroy();
+    if (!newCamera) newCamera = std::make_shared<FlxCamera>(0, 0, FlxG::width, FlxG::height);
+    FlxG::camera = add(newCamera, true);
+    newCamera->ID = 0;
+}
+
+std::shared_ptr<FlxCamera> FlxCameraFrontEnd::add(std::shared_ptr<FlxCamera> camera, bool defaultDrawTarget) {
+    if (!camera) return camera;
+    if (std::find(list.begin(), list.end(), camera) != list.end()) return camera;
+    list.push_back(camera);
+    camera->ID = int(list.size()) - 1;
+    if (defaultDrawTarget) defaults.push_back(camera);
+    if (!FlxG::camera) FlxG::camera = camera;
+    return camera;
+}
+
+void FlxCameraFrontEnd::remove(const std::shared_ptr<FlxCamera>& camera, bool destroy) {
+    auto it = std::find(list.begin(), list.end(), camera);
+    if (it == list.end()) return;
+    list.erase(it);
+    std::erase(defaults, camera);
+    for (size_t i = 0; i < list.size(); ++i) list[i]->ID = int(i);
+    if (FlxG::camera == camera) FlxG::camera = list.empty() ? nullptr : list.front();
+    if (destroy) camera->destroy();
+}
+
+void FlxCameraFrontEnd::setDefaultDrawTarget(const std::shared_ptr<FlxCamera>& camera, bool value) {
+    if (!camera || std::find(list.begin(), list.end(), camera) == list.end()) return;
+    auto it = std::find(defaults.begin(), defaults.end(), camera);
+    if (value && it == defaults.end()) {
+        // Keep the defaults in the order of the camera list.
+        std::vector<std::shared_ptr<FlxCamera>> ordered;
+        for (auto& c : list)
+            if (c == camera || std::find(defaults.begin(), defaults.end(), c) != defaults.end()) ordered.push_back(c);
+        defaults = std::move(ordered);
+    } else if (!value && it != defaults.end()) {
+        defaults.erase(it);
+    }
+}
+
+FlxColor FlxCameraFrontEnd::bgColor() const { return FlxG::camera ? FlxG::camera->bgColor : FlxColor(FlxColor::BLACK); }
+
+void FlxCameraFrontEnd::setBgColor(FlxColor color) {
+    for (auto& c : list) c->bgColor = color;
+}
+
+void FlxCameraFrontEnd::flash(FlxColor color, double duration, std::function<void()> onComplete, bool force) {
+    for (auto& c : list) c->flash(color, duration, onComplete, force);
+}
+
+void FlxCameraFrontEnd::fade(FlxColor color, double duration, bool fadeIn, std::function<void()> onComplete, bool force) {
+    for (auto& c : list) c->fade(color, duration, fadeIn, onComplete, force);
+}
+
+void FlxCameraFrontEnd::shake(double intensity, double duration, std::function<void()> onComplete, bool force,
+                              FlxAxes axes) {
+    for (auto& c : list) c->shake(intensity, duration, onComplete, force, axes);
+}
+
+void FlxCameraFrontEnd::update(double elapsed) {
+    // Effect callbacks may add or remove cameras; walk a snapshot.
+    snapshot_.assign(list.begin(), list.end());
+    for (auto& c : snapshot_)
+        if (c && c->exists && c->active) c->update(elapsed);
+    snapshot_.clear();
+}
+
+void FlxCameraFrontEnd::resize() {}

@@ -1,0 +1,418 @@
+#include "flixel/FlxGame.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Log.h"
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxFPS.h"
+#include "flixel/FlxG.h"
+// The sound service is built beside this file; until its implementation is in the tree the game
+// runs silent.
+#if __has_include("flixel/FlxSoundFrontEnd.cpp")
+#include "flixel/FlxSoundFrontEnd.h"
+#define GRIMTUNE_GAME_SOUND 1
+#endif
+#include "gfx/FlxGraphic.h"
+#include "gfx/Renderer.h"
+#include "input/FlxGamepadManager.h"
+#include "input/FlxInputContext.h"
+#include "input/FlxKeyboard.h"
+#include "input/FlxMouse.h"
+#include "sys/Application.h"
+#include "sys/Clock.h"
+#include "sys/Window.h"
+
+namespace {
+
+constexpr float FULL_UV[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+
+void writeRect(DrawVertex* v, double x, double y, double w, double h) {
+    const double xs[4] = {x, x + w, x + w, x};
+    const double ys[4] = {y, y, y + h, y + h};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = float(xs[i]);
+        v[i].y = float(ys[i]);
+        v[i].u = FULL_UV[i * 2];
+        v[i].v = FULL_UV[i * 2 + 1];
+        for (int k = 0; k < 4; ++k) {
+            v[i].colorMultiplier[k] = 255;
+            v[i].colorOffset[k] = 0;
+        }
+        v[i].alpha = 1;
+    }
+}
+
+}  // namespace
+
+FlxGame::FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, double zoom, int updateFramerate,
+                 int drawFramerate, bool skipSplash, bool startFullscreen)
+    : initialState_(std::move(initialState)) {
+    (void)zoom;
+    (void)skipSplash;
+    Window* window = Window::current();
+    if (window == nullptr) {
+        WindowAttributes attributes;
+        if (gameWidth > 0) attributes.width = gameWidth;
+        if (gameHeight > 0) attributes.height = gameHeight;
+        attributes.fullscreen = startFullscreen;
+        window = Window::create(attributes);
+    } else if (startFullscreen) {
+        window->setFullscreen(true);
+    }
+    if (window == nullptr) trace("FlxGame: running without a window");
+    int ww = 0, wh = 0;
+    if (window != nullptr) window->drawableSize(ww, wh);
+    FlxG::width = gameWidth > 0 ? gameWidth : (ww > 0 ? ww : 1280);
+    FlxG::height = gameHeight > 0 ? gameHeight : (wh > 0 ? wh : 720);
+    FlxG::updateFramerate = updateFramerate > 0 ? updateFramerate : 60;
+    FlxG::drawFramerate = drawFramerate > 0 ? drawFramerate : 60;
+    FlxG::worldBounds.set(-10, -10, FlxG::width + 20, FlxG::height + 20);
+    FlxG::game = this;
+    if (window != nullptr) Renderer::instance().init();
+
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    keys_ = std::make_unique<FlxKeyboard>();
+    mouse_ = std::make_unique<FlxMouse>();
+    gamepads_ = std::make_unique<FlxGamepadManager>();
+    FlxG::keys = keys_.get();
+    FlxG::mouse = mouse_.get();
+    FlxG::gamepads = gamepads_.get();
+    FlxInputContext::set(keys_.get(), mouse_.get(), gamepads_.get());
+#ifdef GRIMTUNE_GAME_SOUND
+    sound_.reset(new FlxSoundFrontEnd());
+    FlxG::sound = sound_.get();
+#endif
+
+    FlxG::cameras.reset();
+    overlayCamera_ = std::make_shared<FlxCamera>(0, 0, FlxG::width, FlxG::height, 1);
+    overlayCamera_->bgColor = FlxColor::TRANSPARENT;
+    updateViewport();
+
+    requestedFactory_ = initialState_;
+    switchRequested_ = bool(requestedFactory_);
+    if (switchRequested_) switchStateNow();
+}
+
+FlxGame::~FlxGame() {
+    if (state_) {
+        auto s = std::move(state_);
+        state_.reset();
+        s->destroy();
+    }
+    requestedState_.reset();
+    for (auto& o : overlays)
+        if (o) o->destroy();
+    overlays.clear();
+    if (fps_) fps_->destroy();
+    fps_.reset();
+    for (auto& p : FlxG::plugins.list)
+        if (p) p->destroy();
+    FlxG::plugins.list.clear();
+    auto cams = FlxG::cameras.list;
+    for (auto& c : cams) c->destroy();
+    FlxG::cameras.list.clear();
+    FlxG::cameras.defaults.clear();
+    FlxG::camera.reset();
+    if (overlayCamera_) overlayCamera_->destroy();
+    overlayCamera_.reset();
+#ifdef GRIMTUNE_GAME_SOUND
+    if (sound_) sound_->destroyNonPersistent(true);
+    FlxG::sound = nullptr;
+    sound_.reset();
+#endif
+    FlxInputContext::set(nullptr, nullptr, nullptr);
+    FlxG::keys = nullptr;
+    FlxG::mouse = nullptr;
+    FlxG::gamepads = nullptr;
+    keys_.reset();
+    mouse_.reset();
+    gamepads_.reset();
+    gameBuffer_.release();
+    FlxG::bitmap.clearCache();
+    if (FlxG::game == this) FlxG::game = nullptr;
+}
+
+void FlxGame::requestSwitch(std::shared_ptr<FlxState> next) {
+    if (!next) return;
+    requestedState_ = std::move(next);
+    requestedFactory_ = nullptr;
+    switchRequested_ = true;
+}
+
+void FlxGame::requestSwitch(FlxStateFactory factory) {
+    if (!factory) return;
+    requestedFactory_ = std::move(factory);
+    requestedState_.reset();
+    switchRequested_ = true;
+}
+
+void FlxGame::requestReset() {
+    if (state_ && state_->factory) {
+        requestSwitch(state_->factory);
+        return;
+    }
+    trace("FlxG.resetState: the current state has no factory; staying");
+}
+
+void FlxGame::requestGameReset() { resetGameRequested_ = true; }
+
+void FlxGame::setFpsCounter(std::shared_ptr<FlxFPS> counter) { fps_ = std::move(counter); }
+
+void FlxGame::switchStateNow() {
+    switchRequested_ = false;
+    std::shared_ptr<FlxState> next = requestedState_;
+    FlxStateFactory factory = requestedFactory_;
+    requestedState_.reset();
+    requestedFactory_ = nullptr;
+    if (!next && factory) next = factory();
+    if (!next) return;
+    if (factory && !next->factory) next->factory = factory;
+
+    FlxG::cameras.reset();
+#ifdef GRIMTUNE_GAME_SOUND
+    if (sound_) sound_->destroyNonPersistent();
+#endif
+    FlxG::signals.preStateSwitch.dispatch();
+    if (state_) {
+        auto old = std::move(state_);
+        state_.reset();
+        old->destroy();
+    }
+    // Only after the old state let go of its graphics can they count as unused.
+    FlxG::bitmap.clearUnused();
+    state_ = next;
+    FlxG::signals.preStateCreate.dispatch();
+    state_->createOnce();
+    FlxG::signals.postStateSwitch.dispatch();
+}
+
+void FlxGame::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            Application::requestExit(0);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    updateViewport();
+                    FlxG::signals.gameResized.dispatch(viewport_.width, viewport_.height);
+                    if (state_) state_->onResize(viewport_.width, viewport_.height);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    onFocusChange(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    onFocusChange(false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+    if (keys_) keys_->onEvent(e);
+    if (mouse_) mouse_->onEvent(e);
+    if (gamepads_) gamepads_->onEvent(e);
+}
+
+void FlxGame::onFocusChange(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    if (focused) {
+#ifdef GRIMTUNE_GAME_SOUND
+        if (sound_) sound_->onFocus();
+#endif
+        FlxG::signals.focusGained.dispatch();
+        if (state_) state_->onFocus();
+    } else {
+#ifdef GRIMTUNE_GAME_SOUND
+        if (sound_) sound_->onFocusLost();
+#endif
+        FlxG::signals.focusLost.dispatch();
+        if (state_) state_->onFocusLost();
+    }
+}
+
+void FlxGame::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) handleEvent(e);
+}
+
+void FlxGame::updateViewport() {
+    Window* w = Window::current();
+    int dw = FlxG::width, dh = FlxG::height;
+    if (w != nullptr) w->drawableSize(dw, dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = FlxG::width;
+        dh = FlxG::height;
+    }
+    double scale = std::min(double(dw) / FlxG::width, double(dh) / FlxG::height);
+    viewport_.width = std::max(1, int(std::lround(FlxG::width * scale)));
+    viewport_.height = std::max(1, int(std::lround(FlxG::height * scale)));
+    viewport_.x = (dw - viewport_.width) / 2;
+    viewport_.y = (dh - viewport_.height) / 2;
+    viewport_.scale = scale;
+    if (mouse_) {
+        // Mouse events arrive in window coordinates, which differ from drawable pixels on high-DPI
+        // screens.
+        int winW = dw, winH = dh;
+        if (w != nullptr) SDL_GetWindowSize(w->handle(), &winW, &winH);
+        double ratio = winW > 0 ? double(dw) / winW : 1;
+        mouse_->setViewport(float(viewport_.x / ratio), float(viewport_.y / ratio), float(scale / ratio));
+    }
+}
+
+void FlxGame::update(double elapsed) {
+    if (resetGameRequested_) {
+        resetGameRequested_ = false;
+        FlxG::signals.preGameReset.dispatch();
+        if (initialState_) requestSwitch(initialState_);
+    }
+    if (switchRequested_) switchStateNow();
+    if (resetGameRequested_ == false && !state_) return;
+
+    double e = std::min(std::max(elapsed, 0.0), FlxG::maxElapsed) * FlxG::timeScale;
+    FlxG::elapsed = e;
+    FlxG::signals.preUpdate.dispatch();
+    if (mouse_ && FlxG::camera) {
+        FlxPointerCamera pc;
+        pc.x = float(FlxG::camera->x);
+        pc.y = float(FlxG::camera->y);
+        pc.width = float(FlxG::camera->width);
+        pc.height = float(FlxG::camera->height);
+        pc.zoom = float(FlxG::camera->zoom());
+        pc.initialZoom = float(FlxG::camera->initialZoom);
+        pc.scrollX = float(FlxG::camera->scroll.x);
+        pc.scrollY = float(FlxG::camera->scroll.y);
+        mouse_->setDefaultCamera(pc);
+    }
+    if (keys_) keys_->update();
+    if (mouse_) mouse_->update();
+    if (gamepads_) gamepads_->update();
+#ifdef GRIMTUNE_GAME_SOUND
+    if (sound_) sound_->update(e);
+#endif
+    if (state_) {
+        auto s = state_;  // the state may ask to be switched away during its update
+        s->tryUpdate(e);
+    }
+    FlxG::plugins.update(e);
+    FlxG::cameras.update(e);
+    for (size_t i = 0; i < overlays.size(); ++i) {
+        auto o = overlays[i];
+        if (o && o->exists && o->active) o->update(e);
+    }
+    FlxG::signals.postUpdate.dispatch();
+}
+
+void FlxGame::draw() {
+    FlxG::signals.preDraw.dispatch();
+    for (auto& c : FlxG::cameras.list) c->drawList().clear();
+    if (state_) {
+        auto s = state_;
+        s->draw();
+    }
+    FlxG::plugins.draw();
+    {
+        // Overlays draw on a camera of their own that no state can remove or scroll.
+        static std::vector<std::shared_ptr<FlxCamera>> overlayTargets;
+        overlayTargets.assign(1, overlayCamera_);
+        const auto* previous = FlxCamera::drawTargets;
+        FlxCamera::drawTargets = &overlayTargets;
+        for (size_t i = 0; i < overlays.size(); ++i) {
+            auto o = overlays[i];
+            if (o && o->exists && o->visible) o->draw();
+        }
+        if (fps_ && fps_->exists && fps_->visible) fps_->draw();
+        FlxCamera::drawTargets = previous;
+    }
+    render();
+    FlxG::signals.postDraw.dispatch();
+    if (fps_) fps_->countFrame(double(Clock::ticks()));
+}
+
+void FlxGame::render() {
+    Renderer& r = Renderer::instance();
+    if (!r.initialized()) {
+        for (auto& c : FlxG::cameras.list) c->drawList().clear();
+        if (overlayCamera_) overlayCamera_->drawList().clear();
+        return;
+    }
+    r.resetStats();
+    for (auto& c : FlxG::cameras.list)
+        if (c->exists && c->visible) c->render();
+        else c->drawList().clear();
+    bool overlay = overlayCamera_ && !overlayCamera_->drawList().empty();
+    if (overlay) overlayCamera_->render();
+
+    gameBuffer_.ensureSize(FlxG::width, FlxG::height);
+    r.beginPass(&gameBuffer_, 0, 0, FlxG::width, FlxG::height, FlxG::width, FlxG::height);
+    r.clear(FlxColor::BLACK);
+    compositeList_.clear();
+    for (auto& c : FlxG::cameras.list) c->composite(compositeList_);
+    if (overlay) overlayCamera_->composite(compositeList_);
+    r.draw(compositeList_);
+    compositeList_.clear();
+
+    Window* w = Window::current();
+    if (w != nullptr) {
+        int dw = 0, dh = 0;
+        w->drawableSize(dw, dh);
+        r.beginPass(nullptr, 0, 0, dw, dh, dw, dh);
+        r.clear(letterboxColor);
+        DrawVertex* v = compositeList_.addQuad(&gameBuffer_.texture(), viewport_.scale != 1.0, BlendMode::NORMAL,
+                                               nullptr, false);
+        writeRect(v, viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+        r.draw(compositeList_);
+        compositeList_.clear();
+        w->swap();
+    }
+    ++frameCount_;
+}
+
+void FlxGame::readPixels(std::vector<uint32_t>& out) { gameBuffer_.readPixels(out); }
+
+void FlxGame::step(double elapsed) {
+    if (Clock::isManual()) Clock::advance(elapsed);
+    pollEvents();
+    update(elapsed);
+    draw();
+}
+
+int FlxGame::run() {
+    double last = Clock::seconds();
+    while (!Application::exitRequested()) {
+        double interval = 1.0 / std::max(1, std::max(FlxG::drawFramerate, 1));
+        double now = Clock::seconds();
+        double wait = last + interval - now;
+        if (wait > 0.002) SDL_Delay(Uint32((wait - 0.001) * 1000));
+        while (Clock::seconds() < last + interval) {
+        }
+        now = Clock::seconds();
+        double elapsed = now - last;
+        last = now;
+        pollEvents();
+        if (Application::exitRequested()) break;
+        if (!focused_ && FlxG::autoPause) {
+            draw();
+            continue;
+        }
+        update(elapsed);
+        draw();
+    }
+    Application::dispatchExit();
+    return Application::exitCode();
+}
+
+void FlxGame::SoundDeleter::operator()(FlxSoundFrontEnd* sound) const {
+#ifdef GRIMTUNE_GAME_SOUND
+    delete sound;
+#else
+    (void)sound;
+#endif
+}

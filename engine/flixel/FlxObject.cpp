@@ -1,0 +1,109 @@
+#include "flixel/FlxObject.h"
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+
+FlxObject::FlxObject(double px, double py, double w, double h) : x(px), y(py), width(w), height(h) {
+    last.set(px, py);
+}
+
+void FlxObject::update(double elapsed) {
+    last.set(x, y);
+    if (moves) updateMotion(elapsed);
+}
+
+void FlxObject::draw() {}
+
+void FlxObject::destroy() { FlxBasic::destroy(); }
+
+void FlxObject::reset(double px, double py) {
+    revive();
+    x = px;
+    y = py;
+    last.set(px, py);
+    velocity.set(0, 0);
+}
+
+double FlxObject::computeVelocity(double v, double accel, double drag, double max, double elapsed) {
+    if (accel != 0) {
+        v += accel * elapsed;
+    } else if (drag != 0) {
+        double d = drag * elapsed;
+        if (v - d > 0) v -= d;
+        else if (v + d < 0) v += d;
+        else v = 0;
+    }
+    if (v != 0 && max != 0) {
+        if (v > max) v = max;
+        else if (v < -max) v = -max;
+    }
+    return v;
+}
+
+void FlxObject::updateMotion(double elapsed) {
+    // Half the velocity change before moving and half after: exact for constant acceleration.
+    double delta = 0.5 * (computeVelocity(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed) - angularVelocity);
+    angularVelocity += delta;
+    angle += angularVelocity * elapsed;
+    angularVelocity += delta;
+
+    delta = 0.5 * (computeVelocity(velocity.x, acceleration.x, drag.x, maxVelocity.x, elapsed) - velocity.x);
+    velocity.x += delta;
+    x += velocity.x * elapsed;
+    velocity.x += delta;
+
+    delta = 0.5 * (computeVelocity(velocity.y, acceleration.y, drag.y, maxVelocity.y, elapsed) - velocity.y);
+    velocity.y += delta;
+    y += velocity.y * elapsed;
+    velocity.y += delta;
+}
+
+FlxPoint FlxObject::getScreenPosition(const FlxCamera* camera) const {
+    if (camera == nullptr) camera = FlxG::camera.get();
+    if (camera == nullptr) return {x, y};
+    return {x - camera->scroll.x * scrollFactor.x, y - camera->scroll.y * scrollFactor.y};
+}
+
+bool FlxObject::isOnScreen(const FlxCamera* camera) const {
+    if (camera == nullptr) camera = FlxG::camera.get();
+    if (camera == nullptr) return false;
+    FlxPoint p = getScreenPosition(camera);
+    FlxRect view(camera->viewOffsetX(), camera->viewOffsetY(), camera->viewWidth(), camera->viewHeight());
+    return p.x + width > view.x && p.x < view.right() && p.y + height > view.y && p.y < view.bottom();
+}
+
+bool FlxObject::overlaps(FlxBasic& other, bool inScreenSpace, const FlxCamera* camera) {
+    if (other.isGroup()) {
+        bool hit = false;
+        other.forEachBasic([&](FlxBasic& member) {
+            if (!hit && member.exists && &member != this) hit = overlaps(member, inScreenSpace, camera);
+        });
+        return hit;
+    }
+    auto* o = dynamic_cast<FlxObject*>(&other);
+    if (o == nullptr || o == this) return false;
+    if (!inScreenSpace) {
+        return o->x + o->width > x && o->x < x + width && o->y + o->height > y && o->y < y + height;
+    }
+    if (camera == nullptr) camera = FlxG::camera.get();
+    FlxPoint a = getScreenPosition(camera), b = o->getScreenPosition(camera);
+    return b.x + o->width > a.x && b.x < a.x + width && b.y + o->height > a.y && b.y < a.y + height;
+}
+
+bool FlxObject::overlapsPoint(const FlxPoint& point, bool inScreenSpace, const FlxCamera* camera) const {
+    if (!inScreenSpace) return point.x >= x && point.x < x + width && point.y >= y && point.y < y + height;
+    if (camera == nullptr) camera = FlxG::camera.get();
+    FlxPoint p = getScreenPosition(camera);
+    double px = point.x, py = point.y;
+    if (camera != nullptr) {
+        px -= camera->scroll.x;
+        py -= camera->scroll.y;
+    }
+    return px >= p.x && px < p.x + width && py >= p.y && py < p.y + height;
+}
+
+FlxObject& FlxObject::screenCenter(FlxAxes axes) {
+    if (hasX(axes)) x = (FlxG::width - width) / 2;
+    if (hasY(axes)) y = (FlxG::height - height) / 2;
+    return *this;
+}

@@ -1,0 +1,254 @@
+#include "flixel/FlxSprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "flixel/FlxAnimationController.h"
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+#include "gfx/Texture.h"
+
+bool FlxSprite::defaultAntialiasing = false;
+
+namespace {
+
+inline uint8_t unitByte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+inline int16_t offsetShort(double v) { return int16_t(std::clamp(std::lround(v), -255L, 255L)); }
+
+}  // namespace
+
+FlxSprite::FlxSprite(double px, double py) : FlxObject(px, py) {
+    animation = std::make_unique<FlxAnimationController>(this);
+}
+
+FlxSprite::FlxSprite(double px, double py, const std::string& graphicPath) : FlxSprite(px, py) {
+    loadGraphic(graphicPath);
+}
+
+FlxSprite::FlxSprite(double px, double py, std::shared_ptr<FlxGraphic> g) : FlxSprite(px, py) {
+    if (g) loadGraphic(std::move(g));
+}
+
+FlxSprite::~FlxSprite() = default;
+
+void FlxSprite::setFrames(std::shared_ptr<FlxFramesCollection> frames, bool saveAnimations) {
+    if (animation && !saveAnimations) animation->destroyAnimations();
+    if (frames) {
+        graphic = frames->parent;
+        frames_ = std::move(frames);
+        frame_ = frames_->getByIndex(0);
+        resetHelpers();
+    } else {
+        frames_.reset();
+        frame_.reset();
+        graphic.reset();
+    }
+    onFramesChanged();
+}
+
+void FlxSprite::setFrame(std::shared_ptr<FlxFrame> f) { frame_ = std::move(f); }
+
+void FlxSprite::resetFrameSize() {
+    if (frame_) {
+        frameWidth = int(frame_->sourceSize.x);
+        frameHeight = int(frame_->sourceSize.y);
+    } else {
+        frameWidth = frameHeight = 0;
+    }
+}
+
+void FlxSprite::resetHelpers() {
+    resetFrameSize();
+    width = frameWidth;
+    height = frameHeight;
+    centerOrigin();
+}
+
+void FlxSprite::setColorTransform(double rm, double gm, double bm, double am, double ro, double go, double bo, double ao) {
+    color = FlxColor::fromRGBFloat(std::clamp(rm, 0.0, 1.0), std::clamp(gm, 0.0, 1.0), std::clamp(bm, 0.0, 1.0), 1);
+    alpha = am;
+    colorTransform = ColorTransform();
+    colorTransform.redOffset = ro;
+    colorTransform.greenOffset = go;
+    colorTransform.blueOffset = bo;
+    colorTransform.alphaOffset = ao;
+}
+
+FlxSprite& FlxSprite::loadGraphic(const std::string& path, bool animated, int fw, int fh, bool unique,
+                                  const std::string& key) {
+    auto g = FlxGraphicCache::instance().add(path, unique, key);
+    if (!g) return *this;
+    return loadGraphic(std::move(g), animated, fw, fh);
+}
+
+FlxSprite& FlxSprite::loadGraphic(std::shared_ptr<FlxGraphic> g, bool animated, int fw, int fh) {
+    if (!g) return *this;
+    int gw = g->width(), gh = g->height();
+    if (fw <= 0) fw = std::min(animated ? gh : gw, gw);
+    if (fh <= 0) fh = std::min(animated ? fw : gh, gh);
+    if (animated) setFrames(FlxFramesCollection::fromGrid(g, fw, fh));
+    else setFrames(g->imageFrame());
+    return *this;
+}
+
+FlxSprite& FlxSprite::loadGraphic(std::shared_ptr<BitmapData> bitmap, bool animated, int fw, int fh, bool unique,
+                                  const std::string& key) {
+    auto g = FlxGraphic::fromBitmapData(std::move(bitmap), unique, key);
+    return loadGraphic(std::move(g), animated, fw, fh);
+}
+
+FlxSprite& FlxSprite::makeGraphic(int w, int h, FlxColor c, bool unique, const std::string& key) {
+    (void)unique;  // always unique: two sprites never share pixels they may draw into
+    auto g = FlxGraphic::fromRectangle(std::max(1, w), std::max(1, h), c, true, key);
+    setFrames(g->imageFrame());
+    return *this;
+}
+
+std::shared_ptr<BitmapData> FlxSprite::pixels() const { return graphic ? graphic->bitmap() : nullptr; }
+
+void FlxSprite::setPixels(std::shared_ptr<BitmapData> bitmap) {
+    if (!bitmap) return;
+    loadGraphic(FlxGraphic::fromBitmapData(std::move(bitmap), false));
+}
+
+void FlxSprite::setGraphicSize(double w, double h) {
+    if ((w <= 0 && h <= 0) || frameWidth <= 0 || frameHeight <= 0 || !frames_) return;
+    double sx = w / frameWidth, sy = h / frameHeight;
+    scale.set(sx, sy);
+    if (w <= 0) scale.x = sy;
+    else if (h <= 0) scale.y = sx;
+}
+
+void FlxSprite::updateHitbox() {
+    width = std::fabs(scale.x) * frameWidth;
+    height = std::fabs(scale.y) * frameHeight;
+    offset.set(-0.5 * (width - frameWidth), -0.5 * (height - frameHeight));
+    centerOrigin();
+}
+
+void FlxSprite::centerOffsets(bool adjustPosition) {
+    offset.x = (frameWidth - width) * 0.5;
+    offset.y = (frameHeight - height) * 0.5;
+    if (adjustPosition) {
+        x += offset.x;
+        y += offset.y;
+    }
+}
+
+void FlxSprite::centerOrigin() { origin.set(frameWidth * 0.5, frameHeight * 0.5); }
+
+FlxPoint FlxSprite::getGraphicMidpoint() const {
+    double sw = frameWidth * std::fabs(scale.x), sh = frameHeight * std::fabs(scale.y);
+    double left = x + origin.x - offset.x - origin.x * scale.x;
+    double top = y + origin.y - offset.y - origin.y * scale.y;
+    return {left + sw * 0.5, top + sh * 0.5};
+}
+
+uint32_t FlxSprite::getPixel32(int px, int py) const { return frame_ ? frame_->getPixel32(px, py) : 0; }
+
+FlxRect FlxSprite::getScreenBounds(const FlxCamera* camera) const {
+    if (camera == nullptr) camera = FlxG::camera.get();
+    FlxPoint p = camera ? getScreenPosition(camera) : FlxPoint(x, y);
+    double rad = angle * std::numbers::pi / 180.0;
+    double c = std::cos(rad), s = std::sin(rad);
+    double tx = p.x - offset.x + origin.x, ty = p.y - offset.y + origin.y;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const double cx[4] = {0, double(frameWidth), double(frameWidth), 0};
+    const double cy[4] = {0, 0, double(frameHeight), double(frameHeight)};
+    for (int i = 0; i < 4; ++i) {
+        double lx = (cx[i] - origin.x) * scale.x, ly = (cy[i] - origin.y) * scale.y;
+        double wx = lx * c - ly * s + tx, wy = lx * s + ly * c + ty;
+        if (i == 0 || wx < minX) minX = wx;
+        if (i == 0 || wx > maxX) maxX = wx;
+        if (i == 0 || wy < minY) minY = wy;
+        if (i == 0 || wy > maxY) maxY = wy;
+    }
+    return FlxRect(minX, minY, maxX - minX, maxY - minY);
+}
+
+bool FlxSprite::isOnScreen(const FlxCamera* camera) const {
+    if (camera == nullptr) camera = FlxG::camera.get();
+    if (camera == nullptr) return false;
+    FlxRect b = getScreenBounds(camera);
+    FlxRect view(camera->viewOffsetX(), camera->viewOffsetY(), camera->viewWidth(), camera->viewHeight());
+    return b.right() > view.x && b.x < view.right() && b.bottom() > view.y && b.y < view.bottom();
+}
+
+void FlxSprite::update(double elapsed) {
+    FlxObject::update(elapsed);
+    if (animation) animation->update(elapsed);
+}
+
+void FlxSprite::draw() {
+    if (!frame_ || double(alpha) <= 0 || frame_->type == FlxFrameType::EMPTY) return;
+    for (const auto& camera : getCameras()) {
+        if (!camera || !camera->visible || !camera->exists) continue;
+        drawOn(*camera);
+    }
+}
+
+void FlxSprite::drawOn(FlxCamera& camera) {
+    const FlxFrame& f = *frame_;
+    if (!f.parent || f.parent->isDestroyed() || !f.parent->bitmap()) return;
+    float local[8], uv[8];
+    const FlxRect* clip = clipRect ? &*clipRect : nullptr;
+    if (!f.computeQuad(flipX, flipY, clip, local, uv)) return;
+
+    FlxPoint p = getScreenPosition(&camera);
+    double tx = p.x - offset.x + origin.x, ty = p.y - offset.y + origin.y;
+    double c = 1, s = 0;
+    if (angle != 0) {
+        double rad = angle * std::numbers::pi / 180.0;
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
+    double sx[4], sy[4];
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        double lx = (local[i * 2] - origin.x) * scale.x, ly = (local[i * 2 + 1] - origin.y) * scale.y;
+        sx[i] = lx * c - ly * s + tx;
+        sy[i] = lx * s + ly * c + ty;
+        if (i == 0 || sx[i] < minX) minX = sx[i];
+        if (i == 0 || sx[i] > maxX) maxX = sx[i];
+        if (i == 0 || sy[i] < minY) minY = sy[i];
+        if (i == 0 || sy[i] > maxY) maxY = sy[i];
+    }
+    // Cull against the camera's view (in unzoomed screen space).
+    double vx = camera.viewOffsetX(), vy = camera.viewOffsetY();
+    if (maxX <= vx || minX >= vx + camera.viewWidth() || maxY <= vy || minY >= vy + camera.viewHeight()) return;
+
+    Texture& texture = f.parent->bitmap()->texture();
+    bool transform = colorTransform.hasOffsets();
+    DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, shader.get(), transform);
+    uint8_t r = unitByte(color.redFloat() * colorTransform.redMultiplier);
+    uint8_t g = unitByte(color.greenFloat() * colorTransform.greenMultiplier);
+    uint8_t b = unitByte(color.blueFloat() * colorTransform.blueMultiplier);
+    float a = float(double(alpha) * colorTransform.alphaMultiplier);
+    int16_t ro = offsetShort(colorTransform.redOffset), go = offsetShort(colorTransform.greenOffset);
+    int16_t bo = offsetShort(colorTransform.blueOffset), ao = offsetShort(colorTransform.alphaOffset);
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = float(sx[i]);
+        v[i].y = float(sy[i]);
+        v[i].u = uv[i * 2];
+        v[i].v = uv[i * 2 + 1];
+        v[i].colorMultiplier[0] = r;
+        v[i].colorMultiplier[1] = g;
+        v[i].colorMultiplier[2] = b;
+        v[i].colorMultiplier[3] = 255;
+        v[i].colorOffset[0] = ro;
+        v[i].colorOffset[1] = go;
+        v[i].colorOffset[2] = bo;
+        v[i].colorOffset[3] = ao;
+        v[i].alpha = a;
+    }
+}
+
+void FlxSprite::destroy() {
+    if (animation) animation->destroy();
+    frames_.reset();
+    frame_.reset();
+    graphic.reset();
+    shader.reset();
+    FlxObject::destroy();
+}

@@ -1,0 +1,24 @@
+#include "flixel/FlxSubState.h"
+
+#include "flixel/FlxCamera.h"
+
+FlxSubState::FlxSubState(FlxColor bg) : bgColor_(bg) {}
+
+void FlxSubState::close() {
+    if (parentState_ != nullptr && parentState_->subState.get() == this) parentState_->closeSubState();
+}
+
+void FlxSubState::draw() {
+    if (bgColor_.alpha() > 0) {
+        for (const auto& camera : getCameras())
+            if (camera && camera->visible && camera->exists) camera->fill(bgColor_);
+    }
+    FlxState::draw();
+}
+
+void FlxSubState::destroy() {
+    parentState_ = nullptr;
+    openCallback = nullptr;
+    closeCallback = nullptr;
+    FlxState::destroy();
+}

@@ -1,0 +1,219 @@
+#include "gfx/BitmapData.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Straight-alpha "source over" of one pixel.
+uint32_t blendOver(uint32_t dst, uint32_t src) {
+    uint32_t sa = src >> 24;
+    if (sa == 255) return src;
+    if (sa == 0) return dst;
+    uint32_t da = dst >> 24;
+    double fa = sa / 255.0, fd = da / 255.0 * (1 - fa);
+    double outA = fa + fd;
+    if (outA <= 0) return 0;
+    auto ch = [&](int shift) {
+        double s = ((src >> shift) & 0xFF), d = ((dst >> shift) & 0xFF);
+        return uint32_t(std::lround((s * fa + d * fd) / outA));
+    };
+    return (uint32_t(std::lround(outA * 255)) << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+uint32_t transformPixel(uint32_t p, const ColorTransform& t) {
+    auto ch = [](double v, double mul, double off) {
+        return uint32_t(std::clamp(std::lround(v * mul + off), 0L, 255L));
+    };
+    uint32_t a = ch(p >> 24, t.alphaMultiplier, t.alphaOffset);
+    uint32_t r = ch((p >> 16) & 0xFF, t.redMultiplier, t.redOffset);
+    uint32_t g = ch((p >> 8) & 0xFF, t.greenMultiplier, t.greenOffset);
+    uint32_t b = ch(p & 0xFF, t.blueMultiplier, t.blueOffset);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+std::shared_ptr<BitmapData> fromStbResult(unsigned char* data, int w, int h) {
+    if (data == nullptr || w <= 0 || h <= 0) {
+        if (data != nullptr) stbi_image_free(data);
+        return nullptr;
+    }
+    auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
+    uint32_t* out = bmp->data();
+    size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = data + i * 4;
+        out[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+    }
+    stbi_image_free(data);
+    bmp->markDirty();
+    return bmp;
+}
+
+}  // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, FlxColor fill)
+    : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
+    uint32_t f = transparent ? uint32_t(fill) : (uint32_t(fill) | 0xFF000000u);
+    pixels_.assign(size_t(width_) * size_t(height_), f);
+}
+
+BitmapData::~BitmapData() = default;
+
+std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return nullptr;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load_from_file(f, &w, &h, &n, 4);
+    std::fclose(f);
+    return fromStbResult(data, w, h);
+}
+
+std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size == 0 || size > size_t(0x7FFFFFFF)) return nullptr;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+    return fromStbResult(data, w, h);
+}
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (!transparent_) argb |= 0xFF000000u;
+    pixels_[size_t(y) * size_t(width_) + size_t(x)] = argb;
+    dirty_ = true;
+    ++version_;
+}
+
+void BitmapData::fillRect(const FlxRect& rect, uint32_t argb) {
+    if (!transparent_) argb |= 0xFF000000u;
+    int x0 = std::max(0, int(std::floor(rect.x))), y0 = std::max(0, int(std::floor(rect.y)));
+    int x1 = std::min(width_, int(std::floor(rect.x + rect.width))), y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
+    for (int y = y0; y < y1; ++y) std::fill_n(pixels_.begin() + long(y) * width_ + x0, std::max(0, x1 - x0), argb);
+    dirty_ = true;
+    ++version_;
+}
+
+void BitmapData::copyPixels(const BitmapData& source, const FlxRect& sourceRect, const FlxPoint& destPoint,
+                            bool mergeAlpha) {
+    int sx0 = int(std::floor(sourceRect.x)), sy0 = int(std::floor(sourceRect.y));
+    int w = int(std::floor(sourceRect.width)), h = int(std::floor(sourceRect.height));
+    int dx0 = int(std::floor(destPoint.x)), dy0 = int(std::floor(destPoint.y));
+    for (int j = 0; j < h; ++j) {
+        int sy = sy0 + j, dy = dy0 + j;
+        if (sy < 0 || sy >= source.height_ || dy < 0 || dy >= height_) continue;
+        for (int i = 0; i < w; ++i) {
+            int sx = sx0 + i, dx = dx0 + i;
+            if (sx < 0 || sx >= source.width_ || dx < 0 || dx >= width_) continue;
+            uint32_t s = source.pixels_[size_t(sy) * size_t(source.width_) + size_t(sx)];
+            uint32_t& d = pixels_[size_t(dy) * size_t(width_) + size_t(dx)];
+            d = mergeAlpha ? blendOver(d, s) : s;
+            if (!transparent_) d |= 0xFF000000u;
+        }
+    }
+    dirty_ = true;
+    ++version_;
+}
+
+void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const ColorTransform* ct, bool smoothing) {
+    if (source.width_ == 0 || source.height_ == 0 || width_ == 0 || height_ == 0) return;
+    // Destination bounds of the transformed source.
+    double xs[4] = {matrix.transformX(0, 0), matrix.transformX(source.width_, 0),
+                    matrix.transformX(source.width_, source.height_), matrix.transformX(0, source.height_)};
+    double ys[4] = {matrix.transformY(0, 0), matrix.transformY(source.width_, 0),
+                    matrix.transformY(source.width_, source.height_), matrix.transformY(0, source.height_)};
+    int x0 = std::max(0, int(std::floor(*std::min_element(xs, xs + 4))));
+    int x1 = std::min(width_, int(std::ceil(*std::max_element(xs, xs + 4))));
+    int y0 = std::max(0, int(std::floor(*std::min_element(ys, ys + 4))));
+    int y1 = std::min(height_, int(std::ceil(*std::max_element(ys, ys + 4))));
+    Matrix inv = matrix.inverted();
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            double px = x + 0.5, py = y + 0.5;
+            double u = inv.transformX(px, py), v = inv.transformY(px, py);
+            if (u < 0 || v < 0 || u >= source.width_ || v >= source.height_) continue;
+            uint32_t s;
+            if (!smoothing) {
+                s = source.getPixel32(int(u), int(v));
+            } else {
+                double fu = u - 0.5, fv = v - 0.5;
+                int iu = int(std::floor(fu)), iv = int(std::floor(fv));
+                double tu = fu - iu, tv = fv - iv;
+                auto at = [&](int a, int b) {
+                    return source.getPixel32(std::clamp(a, 0, source.width_ - 1), std::clamp(b, 0, source.height_ - 1));
+                };
+                uint32_t p00 = at(iu, iv), p10 = at(iu + 1, iv), p01 = at(iu, iv + 1), p11 = at(iu + 1, iv + 1);
+                s = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    double c = ((p00 >> shift) & 0xFF) * (1 - tu) * (1 - tv) + ((p10 >> shift) & 0xFF) * tu * (1 - tv) +
+                               ((p01 >> shift) & 0xFF) * (1 - tu) * tv + ((p11 >> shift) & 0xFF) * tu * tv;
+                    s |= uint32_t(std::clamp(std::lround(c), 0L, 255L)) << shift;
+                }
+            }
+            if (ct != nullptr) s = transformPixel(s, *ct);
+            uint32_t& d = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+            d = blendOver(d, s);
+            if (!transparent_) d |= 0xFF000000u;
+        }
+    }
+    dirty_ = true;
+    ++version_;
+}
+
+void BitmapData::colorTransform(const FlxRect& rect, const ColorTransform& transform) {
+    int x0 = std::max(0, int(std::floor(rect.x))), y0 = std::max(0, int(std::floor(rect.y)));
+    int x1 = std::min(width_, int(std::floor(rect.x + rect.width))), y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+            p = transformPixel(p, transform);
+        }
+    dirty_ = true;
+    ++version_;
+}
+
+std::shared_ptr<BitmapData> BitmapData::clone() const {
+    auto copy = std::make_shared<BitmapData>(0, 0, transparent_);
+    copy->width_ = width_;
+    copy->height_ = height_;
+    copy->pixels_ = pixels_;
+    copy->dirty_ = true;
+    return copy;
+}
+
+void BitmapData::resize(int width, int height, uint32_t fill) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.assign(size_t(width_) * size_t(height_), fill);
+    disposed_ = false;
+    dirty_ = true;
+    ++version_;
+}
+
+void BitmapData::dispose() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    width_ = height_ = 0;
+    texture_.reset();
+    disposed_ = true;
+    dirty_ = false;
+    ++version_;
+}
+
+Texture& BitmapData::texture() {
+    if (!texture_) {
+        texture_ = std::make_unique<Texture>();
+        dirty_ = true;
+    }
+    if (dirty_) {
+        dirty_ = false;
+        if (width_ > 0 && height_ > 0) texture_->uploadArgb(pixels_.data(), width_, height_);
+    }
+    return *texture_;
+}

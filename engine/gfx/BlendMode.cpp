@@ -1,0 +1,25 @@
+#include "gfx/BlendMode.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr const char* NAMES[] = {"add",    "alpha",   "darken",   "difference", "erase",  "hardlight",
+                                 "invert", "layer",   "lighten",  "multiply",   "normal", "overlay",
+                                 "screen", "shader",  "subtract"};
+
+}  // namespace
+
+std::optional<BlendMode> blendModeFromString(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (int i = 0; i < int(std::size(NAMES)); ++i)
+        if (lower == NAMES[i]) return static_cast<BlendMode>(i);
+    return std::nullopt;
+}
+
+const char* blendModeName(BlendMode mode) {
+    int i = static_cast<int>(mode);
+    if (i < 0 || i >= int(std::size(NAMES))) return "normal";
+    return NAMES[i];
+}

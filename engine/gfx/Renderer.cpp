@@ -1,0 +1,282 @@
+#include "gfx/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+#include "core/Log.h"
+#include "gfx/FlxShader.h"
+#include "gfx/Framebuffer.h"
+#include "gfx/ShaderProgram.h"
+#include "gfx/Texture.h"
+
+namespace {
+
+constexpr int MAX_ATTRIBS = 16;
+
+struct AttribState {
+    bool enabled[MAX_ATTRIBS] = {};
+};
+
+AttribState& attribState() {
+    static AttribState s;
+    return s;
+}
+
+void enableArray(int loc, int components, GLenum type, bool normalized, size_t offset) {
+    if (loc < 0 || loc >= MAX_ATTRIBS) return;
+    glEnableVertexAttribArray(GLuint(loc));
+    glVertexAttribPointer(GLuint(loc), components, type, normalized ? GL_TRUE : GL_FALSE, sizeof(DrawVertex),
+                          reinterpret_cast<const void*>(offset));
+    attribState().enabled[loc] = true;
+}
+
+void constantAttrib(int loc, float x, float y, float z, float w) {
+    if (loc < 0 || loc >= MAX_ATTRIBS) return;
+    glDisableVertexAttribArray(GLuint(loc));
+    attribState().enabled[loc] = false;
+    glVertexAttrib4f(GLuint(loc), x, y, z, w);
+}
+
+void disableAllArrays() {
+    for (int i = 0; i < MAX_ATTRIBS; ++i) {
+        if (attribState().enabled[i]) {
+            glDisableVertexAttribArray(GLuint(i));
+            attribState().enabled[i] = false;
+        }
+    }
+}
+
+// Points the program's attributes at the vertex layout (see ShaderProgram for the aliasing rule).
+void bindAttributes(const ShaderProgram::Attributes& a) {
+    disableAllArrays();
+    enableArray(a.position, 2, GL_FLOAT, false, offsetof(DrawVertex, x));
+    enableArray(a.texCoord, 2, GL_FLOAT, false, offsetof(DrawVertex, u));
+    if (a.aliasColorMultiplier >= 0) {
+        enableArray(a.aliasColorMultiplier, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, colorMultiplier));
+        constantAttrib(a.colorMultiplier, 1, 1, 1, 1);
+    } else {
+        enableArray(a.colorMultiplier, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, colorMultiplier));
+    }
+    if (a.aliasColorOffset >= 0) {
+        enableArray(a.aliasColorOffset, 4, GL_SHORT, false, offsetof(DrawVertex, colorOffset));
+        constantAttrib(a.colorOffset, 0, 0, 0, 0);
+    } else {
+        enableArray(a.colorOffset, 4, GL_SHORT, false, offsetof(DrawVertex, colorOffset));
+    }
+    if (a.aliasAlpha >= 0) {
+        enableArray(a.aliasAlpha, 1, GL_FLOAT, false, offsetof(DrawVertex, alpha));
+        constantAttrib(a.alpha, 1, 0, 0, 1);
+    } else {
+        enableArray(a.alpha, 1, GL_FLOAT, false, offsetof(DrawVertex, alpha));
+    }
+}
+
+}  // namespace
+
+Renderer& Renderer::instance() {
+    static Renderer r;
+    return r;
+}
+
+bool Renderer::init() {
+    if (initialized_) return true;
+    ShaderProgram* program = ShaderProgram::defaultProgram();
+    if (program == nullptr || !program->valid()) {
+        trace("Renderer: the default sprite program did not build");
+        return false;
+    }
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    white_ = new Texture();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_->uploadPremultipliedRgba(white, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    initialized_ = true;
+    return true;
+}
+
+void Renderer::shutdown() {
+    if (!initialized_) return;
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    vbo_ = ibo_ = 0;
+    delete white_;
+    white_ = nullptr;
+    vboCapacity_ = indexQuads_ = 0;
+    initialized_ = false;
+}
+
+Texture& Renderer::whiteTexture() { return *white_; }
+
+void Renderer::beginPass(Framebuffer* target, int vx, int vy, int vw, int vh, double viewW, double viewH,
+                         const double* t) {
+    if (target != nullptr) target->bind();
+    else Framebuffer::bindDefault();
+    glViewport(vx, vy, vw, vh);
+    viewport_[0] = vx;
+    viewport_[1] = vy;
+    viewport_[2] = vw;
+    viewport_[3] = vh;
+    // Orthographic with y down on screen. Offscreen targets are drawn upside down so that their
+    // textures, like uploaded images, hold the top row at v = 0.
+    bool offscreen = target != nullptr;
+    double sx = 2.0 / viewW, sy = offscreen ? 2.0 / viewH : -2.0 / viewH;
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    if (t != nullptr) {
+        a = t[0];
+        b = t[1];
+        c = t[2];
+        d = t[3];
+        tx = t[4];
+        ty = t[5];
+    }
+    // Column-major mat4 of P * A.
+    float* m = projection_;
+    for (int i = 0; i < 16; ++i) m[i] = 0;
+    m[0] = float(sx * a);
+    m[1] = float(sy * b);
+    m[4] = float(sx * c);
+    m[5] = float(sy * d);
+    m[10] = 1;
+    m[12] = float(sx * tx - 1);
+    m[13] = float(sy * ty + (offscreen ? -1 : 1));
+    m[15] = 1;
+}
+
+void Renderer::clear(FlxColor color) {
+    float a = float(color.alphaFloat());
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(float(color.redFloat()) * a, float(color.greenFloat()) * a, float(color.blueFloat()) * a, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::clearViewport(FlxColor color) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    float a = float(color.alphaFloat());
+    glClearColor(float(color.redFloat()) * a, float(color.greenFloat()) * a, float(color.blueFloat()) * a, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::applyBlend(BlendMode mode) {
+    GLenum eq = GL_FUNC_ADD, src = GL_ONE, dst = GL_ONE_MINUS_SRC_ALPHA;
+    switch (mode) {
+        case BlendMode::ADD: dst = GL_ONE; break;
+        case BlendMode::MULTIPLY: src = GL_DST_COLOR; break;
+        case BlendMode::SCREEN: dst = GL_ONE_MINUS_SRC_COLOR; break;
+        case BlendMode::SUBTRACT: eq = GL_FUNC_REVERSE_SUBTRACT; dst = GL_ONE; break;
+        case BlendMode::DARKEN: eq = GL_MIN; dst = GL_ONE; break;
+        case BlendMode::LIGHTEN: eq = GL_MAX; dst = GL_ONE; break;
+        case BlendMode::ERASE: src = GL_ZERO; break;
+        case BlendMode::ALPHA: src = GL_ZERO; dst = GL_SRC_ALPHA; break;
+        case BlendMode::INVERT: src = GL_ONE_MINUS_DST_COLOR; break;
+        default: break;
+    }
+    glBlendEquation(eq);
+    glBlendFunc(src, dst);
+}
+
+void Renderer::draw(const DrawList& list) {
+    if (!initialized_ || list.empty()) return;
+    const auto& verts = list.vertices();
+    size_t quads = verts.size() / 4;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    size_t bytes = verts.size() * sizeof(DrawVertex);
+    if (bytes > vboCapacity_) {
+        vboCapacity_ = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for the previous frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    if (quads > indexQuads_) {
+        size_t n = quads + quads / 2 + 64;
+        std::vector<uint32_t> idx(n * 6);
+        for (size_t q = 0; q < n; ++q) {
+            uint32_t v = uint32_t(q * 4);
+            uint32_t* o = &idx[q * 6];
+            o[0] = v;
+            o[1] = v + 1;
+            o[2] = v + 2;
+            o[3] = v;
+            o[4] = v + 2;
+            o[5] = v + 3;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        indexQuads_ = n;
+    }
+
+    glEnable(GL_BLEND);
+    ShaderProgram* currentProgram = nullptr;
+    FlxShader* currentShader = nullptr;
+    bool firstCommand = true;
+    int currentBlend = -1;
+    for (const DrawCommand& cmd : list.commands()) {
+        ShaderProgram* program = nullptr;
+        if (cmd.shader != nullptr) program = cmd.shader->program();
+        bool own = program != nullptr;
+        if (!own) program = ShaderProgram::defaultProgram();
+        const ShaderProgram::StandardUniforms& u = program->standardUniforms();
+        if (program != currentProgram || firstCommand) {
+            program->use();
+            bindAttributes(program->attributes());
+            if (u.matrix >= 0) glUniformMatrix4fv(u.matrix, 1, GL_FALSE, projection_);
+            if (u.bitmap >= 0) glUniform1i(u.bitmap, 0);
+            currentProgram = program;
+            firstCommand = false;
+        }
+        int transformFlag = (!own || cmd.hasColorTransform) ? 1 : 0;
+        if (u.hasColorTransform >= 0) glUniform1i(u.hasColorTransform, transformFlag);
+        if (u.aliasHasColorTransform >= 0) glUniform1i(u.aliasHasColorTransform, transformFlag);
+        if (cmd.texture != nullptr) {
+            cmd.texture->bindWithFilter(cmd.smooth, 0);
+            if (u.textureSize >= 0) glUniform2f(u.textureSize, float(cmd.texture->width()), float(cmd.texture->height()));
+        }
+        if (own && cmd.shader != currentShader) {
+            cmd.shader->applyUniforms(*program);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        currentShader = own ? cmd.shader : nullptr;
+        if (int(cmd.blend) != currentBlend) {
+            applyBlend(cmd.blend);
+            currentBlend = int(cmd.blend);
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(cmd.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(size_t(cmd.firstQuad) * 6 * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        stats_.quads += cmd.quadCount;
+    }
+    applyBlend(BlendMode::NORMAL);
+}
+
+void Renderer::readWindowPixels(int x, int y, int w, int h, std::vector<uint32_t>& out) {
+    out.resize(size_t(w) * size_t(h));
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    Framebuffer::bindDefault();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* src = rgba.data() + size_t(h - 1 - row) * size_t(w) * 4;
+        for (int col = 0; col < w; ++col) {
+            const uint8_t* p = src + col * 4;
+            out[size_t(row) * size_t(w) + size_t(col)] =
+                (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+        }
+    }
+}
+
+bool Renderer::checkError(const char* where) {
+    GLenum first = glGetError();
+    if (first == GL_NO_ERROR) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    trace(std::string("GL error ") + std::to_string(first) + " at " + where);
+    return true;
+}

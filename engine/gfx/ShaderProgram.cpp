@@ -1,0 +1,279 @@
+#include "gfx/ShaderProgram.h"
+
+#include <epoxy/gl.h>
+
+#include "gfx/Texture.h"
+
+namespace {
+
+unsigned& currentProgram() {
+    static unsigned p = 0;
+    return p;
+}
+
+GLuint compileStage(GLenum kind, const std::string& source, std::string* log) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        if (log != nullptr) {
+            GLint len = 0;
+            glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+            std::string text2(size_t(len > 0 ? len : 1), '\0');
+            glGetShaderInfoLog(shader, len, nullptr, text2.data());
+            *log += (kind == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(text2.c_str());
+        }
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+const char* DEFAULT_VERTEX = R"(#version 120
+attribute vec4 openfl_Position;
+attribute vec2 openfl_TextureCoord;
+attribute vec4 openfl_ColorMultiplier;
+attribute vec4 openfl_ColorOffset;
+attribute float openfl_Alpha;
+uniform mat4 openfl_Matrix;
+varying vec2 openfl_TextureCoordv;
+varying vec4 openfl_ColorMultiplierv;
+varying vec4 openfl_ColorOffsetv;
+varying float openfl_Alphav;
+void main() {
+    openfl_TextureCoordv = openfl_TextureCoord;
+    openfl_ColorMultiplierv = openfl_ColorMultiplier;
+    openfl_ColorOffsetv = openfl_ColorOffset / 255.0;
+    openfl_Alphav = openfl_Alpha;
+    gl_Position = openfl_Matrix * openfl_Position;
+}
+)";
+
+// Textures hold premultiplied colour; the transform applies to straight colour, and the output
+// is premultiplied again for the (ONE, ONE_MINUS_SRC_ALPHA) blend.
+const char* DEFAULT_FRAGMENT = R"(#version 120
+uniform sampler2D bitmap;
+uniform bool openfl_HasColorTransform;
+varying vec2 openfl_TextureCoordv;
+varying vec4 openfl_ColorMultiplierv;
+varying vec4 openfl_ColorOffsetv;
+varying float openfl_Alphav;
+void main() {
+    vec4 color = texture2D(bitmap, openfl_TextureCoordv);
+    if (openfl_HasColorTransform) {
+        if (color.a == 0.0) {
+            gl_FragColor = vec4(0.0);
+            return;
+        }
+        color = vec4(color.rgb / color.a, color.a);
+        color = clamp(openfl_ColorOffsetv + color * openfl_ColorMultiplierv, 0.0, 1.0);
+        gl_FragColor = vec4(color.rgb * color.a * openfl_Alphav, color.a * openfl_Alphav);
+    } else {
+        gl_FragColor = color * openfl_Alphav;
+    }
+}
+)";
+
+}  // namespace
+
+ShaderProgram::~ShaderProgram() { release(); }
+
+void ShaderProgram::release() {
+    if (program_ != 0) {
+        if (currentProgram() == program_) currentProgram() = 0;
+        glDeleteProgram(program_);
+    }
+    program_ = 0;
+    uniforms_.clear();
+    attributeLocations_.clear();
+    attributes_ = Attributes();
+    standard_ = StandardUniforms();
+}
+
+bool ShaderProgram::build(const std::string& vertexSource, const std::string& fragmentSource, std::string* log) {
+    release();
+    GLuint vs = compileStage(GL_VERTEX_SHADER, vertexSource, log);
+    GLuint fs = compileStage(GL_FRAGMENT_SHADER, fragmentSource, log);
+    if (vs == 0 || fs == 0) {
+        if (vs != 0) glDeleteShader(vs);
+        if (fs != 0) glDeleteShader(fs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    // Position at location 0 keeps drivers that want attribute 0 enabled happy.
+    glBindAttribLocation(program, 0, "openfl_Position");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (log != nullptr) {
+            GLint len = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+            std::string text(size_t(len > 0 ? len : 1), '\0');
+            glGetProgramInfoLog(program, len, nullptr, text.data());
+            *log += "link: " + std::string(text.c_str());
+        }
+        glDeleteProgram(program);
+        return false;
+    }
+    program_ = program;
+
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLsizei len = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, GLuint(i), sizeof name, &len, &size, &type, name);
+        std::string n(name, size_t(len));
+        // Arrays report "name[0]"; keep the plain name as the key.
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) n.resize(n.size() - 3);
+        uniforms_[n] = UniformInfo{glGetUniformLocation(program, name), type, size};
+    }
+    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLsizei len = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveAttrib(program, GLuint(i), sizeof name, &len, &size, &type, name);
+        attributeLocations_[std::string(name, size_t(len))] = glGetAttribLocation(program, name);
+    }
+    attributes_.position = attribLocation("openfl_Position");
+    attributes_.texCoord = attribLocation("openfl_TextureCoord");
+    attributes_.colorMultiplier = attribLocation("openfl_ColorMultiplier");
+    attributes_.colorOffset = attribLocation("openfl_ColorOffset");
+    attributes_.alpha = attribLocation("openfl_Alpha");
+    attributes_.aliasAlpha = attribLocation("alpha");
+    attributes_.aliasColorMultiplier = attribLocation("colorMultiplier");
+    attributes_.aliasColorOffset = attribLocation("colorOffset");
+    standard_.matrix = uniformLocation("openfl_Matrix");
+    standard_.bitmap = uniformLocation("bitmap");
+    standard_.textureSize = uniformLocation("openfl_TextureSize");
+    standard_.hasColorTransform = uniformLocation("openfl_HasColorTransform");
+    standard_.aliasHasColorTransform = uniformLocation("hasColorTransform");
+    return true;
+}
+
+void ShaderProgram::use() {
+    if (currentProgram() != program_) {
+        glUseProgram(program_);
+        currentProgram() = program_;
+    }
+}
+
+int ShaderProgram::uniformLocation(const std::string& name) {
+    auto it = uniforms_.find(name);
+    return it == uniforms_.end() ? -1 : it->second.location;
+}
+
+int ShaderProgram::attribLocation(const std::string& name) const {
+    auto it = attributeLocations_.find(name);
+    return it == attributeLocations_.end() ? -1 : it->second;
+}
+
+bool ShaderProgram::setInt(const std::string& name, int v) {
+    int loc = uniformLocation(name);
+    if (loc < 0) return false;
+    use();
+    glUniform1i(loc, v);
+    return true;
+}
+
+bool ShaderProgram::setFloat(const std::string& name, float v) {
+    int loc = uniformLocation(name);
+    if (loc < 0) return false;
+    use();
+    glUniform1f(loc, v);
+    return true;
+}
+
+bool ShaderProgram::setVec2(const std::string& name, float x, float y) {
+    int loc = uniformLocation(name);
+    if (loc < 0) return false;
+    use();
+    glUniform2f(loc, x, y);
+    return true;
+}
+
+bool ShaderProgram::setVec3(const std::string& name, float x, float y, float z) {
+    int loc = uniformLocation(name);
+    if (loc < 0) return false;
+    use();
+    glUniform3f(loc, x, y, z);
+    return true;
+}
+
+bool ShaderProgram::setVec4(const std::string& name, float x, float y, float z, float w) {
+    int loc = uniformLocation(name);
+    if (loc < 0) return false;
+    use();
+    glUniform4f(loc, x, y, z, w);
+    return true;
+}
+
+bool ShaderProgram::setMat4(const std::string& name, const float* m16) {
+    int loc = uniformLocation(name);
+    if (loc < 0) return false;
+    use();
+    glUniformMatrix4fv(loc, 1, GL_FALSE, m16);
+    return true;
+}
+
+bool ShaderProgram::setFloatArray(const std::string& name, const std::vector<float>& values, int components) {
+    int loc = uniformLocation(name);
+    if (loc < 0 || components < 1 || components > 4 || values.empty()) return false;
+    use();
+    GLsizei n = GLsizei(values.size() / size_t(components));
+    switch (components) {
+        case 1: glUniform1fv(loc, n, values.data()); break;
+        case 2: glUniform2fv(loc, n, values.data()); break;
+        case 3: glUniform3fv(loc, n, values.data()); break;
+        default: glUniform4fv(loc, n, values.data()); break;
+    }
+    return true;
+}
+
+bool ShaderProgram::setIntArray(const std::string& name, const std::vector<int>& values, int components) {
+    int loc = uniformLocation(name);
+    if (loc < 0 || components < 1 || components > 4 || values.empty()) return false;
+    use();
+    GLsizei n = GLsizei(values.size() / size_t(components));
+    switch (components) {
+        case 1: glUniform1iv(loc, n, values.data()); break;
+        case 2: glUniform2iv(loc, n, values.data()); break;
+        case 3: glUniform3iv(loc, n, values.data()); break;
+        default: glUniform4iv(loc, n, values.data()); break;
+    }
+    return true;
+}
+
+bool ShaderProgram::setSampler(const std::string& name, Texture& texture, int unit, bool smooth) {
+    int loc = uniformLocation(name);
+    if (loc < 0 || unit < 1) return false;
+    use();
+    texture.bindWithFilter(smooth, unit);
+    glUniform1i(loc, unit);
+    return true;
+}
+
+ShaderProgram* ShaderProgram::defaultProgram() {
+    static ShaderProgram* program = nullptr;
+    if (program == nullptr) {
+        program = new ShaderProgram();
+        std::string log;
+        program->build(DEFAULT_VERTEX, DEFAULT_FRAGMENT, &log);
+    }
+    return program;
+}
+
+const char* ShaderProgram::defaultVertexSource() { return DEFAULT_VERTEX; }
+const char* ShaderProgram::defaultFragmentSource() { return DEFAULT_FRAGMENT; }
