@@ -9,11 +9,18 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 AudioDevice& AudioDevice::instance() {
     // Never destroyed: sounds held by other statics may outlive any exit-time destructor order.
-    static AudioDevice* device = new AudioDevice();
+    // The device itself is closed at exit; voices and buffers left in other statics then simply
+    // find it closed.
+    static AudioDevice* device = [] {
+        auto* d = new AudioDevice();
+        std::atexit([] { AudioDevice::instance().close(); });
+        return d;
+    }();
     return *device;
 }
 
