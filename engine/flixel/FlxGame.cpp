@@ -9,12 +9,7 @@
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxFPS.h"
 #include "flixel/FlxG.h"
-// The sound service is built beside this file; until its implementation is in the tree the game
-// runs silent.
-#if __has_include("flixel/FlxSoundFrontEnd.cpp")
 #include "flixel/FlxSoundFrontEnd.h"
-#define GRIMTUNE_GAME_SOUND 1
-#endif
 #include "gfx/FlxGraphic.h"
 #include "gfx/Renderer.h"
 #include "input/FlxGamepadManager.h"
@@ -81,10 +76,8 @@ FlxGame::FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, do
     FlxG::mouse = mouse_.get();
     FlxG::gamepads = gamepads_.get();
     FlxInputContext::set(keys_.get(), mouse_.get(), gamepads_.get());
-#ifdef GRIMTUNE_GAME_SOUND
     sound_.reset(new FlxSoundFrontEnd());
     FlxG::sound = sound_.get();
-#endif
 
     FlxG::cameras.reset();
     overlayCamera_ = std::make_shared<FlxCamera>(0, 0, FlxG::width, FlxG::height, 1);
@@ -118,11 +111,9 @@ FlxGame::~FlxGame() {
     FlxG::camera.reset();
     if (overlayCamera_) overlayCamera_->destroy();
     overlayCamera_.reset();
-#ifdef GRIMTUNE_GAME_SOUND
     if (sound_) sound_->destroyNonPersistent(true);
     FlxG::sound = nullptr;
     sound_.reset();
-#endif
     FlxInputContext::set(nullptr, nullptr, nullptr);
     FlxG::keys = nullptr;
     FlxG::mouse = nullptr;
@@ -172,9 +163,7 @@ void FlxGame::switchStateNow() {
     if (factory && !next->factory) next->factory = factory;
 
     FlxG::cameras.reset();
-#ifdef GRIMTUNE_GAME_SOUND
     if (sound_) sound_->destroyNonPersistent();
-#endif
     FlxG::signals.preStateSwitch.dispatch();
     if (state_) {
         auto old = std::move(state_);
@@ -224,15 +213,11 @@ void FlxGame::onFocusChange(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
     if (focused) {
-#ifdef GRIMTUNE_GAME_SOUND
         if (sound_) sound_->onFocus();
-#endif
         FlxG::signals.focusGained.dispatch();
         if (state_) state_->onFocus();
     } else {
-#ifdef GRIMTUNE_GAME_SOUND
         if (sound_) sound_->onFocusLost();
-#endif
         FlxG::signals.focusLost.dispatch();
         if (state_) state_->onFocusLost();
     }
@@ -294,9 +279,7 @@ void FlxGame::update(double elapsed) {
     if (keys_) keys_->update();
     if (mouse_) mouse_->update();
     if (gamepads_) gamepads_->update();
-#ifdef GRIMTUNE_GAME_SOUND
     if (sound_) sound_->update(e);
-#endif
     if (state_) {
         auto s = state_;  // the state may ask to be switched away during its update
         s->tryUpdate(e);
@@ -409,10 +392,4 @@ int FlxGame::run() {
     return Application::exitCode();
 }
 
-void FlxGame::SoundDeleter::operator()(FlxSoundFrontEnd* sound) const {
-#ifdef GRIMTUNE_GAME_SOUND
-    delete sound;
-#else
-    (void)sound;
-#endif
-}
+void FlxGame::SoundDeleter::operator()(FlxSoundFrontEnd* sound) const { delete sound; }
