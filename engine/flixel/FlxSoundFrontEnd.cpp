@@ -3,6 +3,8 @@
 #include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
+#include "flixel/FlxSoundTrayView.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
 
@@ -42,7 +44,13 @@ void FlxSoundFrontEnd::changeVolume(double amount) {
 }
 
 void FlxSoundFrontEnd::showTray() {
-    if (soundTrayEnabled) soundTray.show(volume_, muted_);
+    if (!soundTrayEnabled) return;
+    soundTray.show(volume_, muted_);
+    if (FlxG::game && FlxG::sound == this) {
+        auto& overlays = FlxG::game->overlays;
+        if (!trayView_) trayView_ = std::make_shared<FlxSoundTrayView>();
+        if (std::find(overlays.begin(), overlays.end(), trayView_) == overlays.end()) overlays.push_back(trayView_);
+    }
 }
 
 void FlxSoundFrontEnd::refreshVolumes() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class SoundBuffer;
+class FlxSoundTrayView;
 
 // The game's sound service (FlxG::sound): the music track, the list of sounds that pause and
 // resume with the game, master volume and mute with their keys, and the volume display.
@@ -80,4 +81,6 @@ private:
 
     double volume_ = 1.0;
     bool muted_ = false;
+    // Drawn among the game's overlays once the display is first shown.
+    std::shared_ptr<FlxSoundTrayView> trayView_;
 };
