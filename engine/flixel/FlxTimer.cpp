@@ -1,6 +1,7 @@
 #include "flixel/FlxTimer.h"
 
 #include "flixel/FlxTimerManager.h"
+#include "flixel/FlxTweenManager.h"
 
 #include <utility>
 
@@ -35,7 +36,10 @@ void FlxTimer::restart(double newTime) {
     loopsCounter_ = 0;
     ++run_;
     if (!inManager_) {
-        if (auto m = manager_.lock()) m->add(std::static_pointer_cast<FlxTimer>(shared_from_this()));
+        if (auto m = manager_.lock()) {
+            if (m == globalManager) FlxTweenManager::installGlobalManagers();
+            m->add(std::static_pointer_cast<FlxTimer>(shared_from_this()));
+        }
     }
 }
 

@@ -44,6 +44,11 @@ void FlxTimerManager::update(double elapsed) {
     looped_.clear();
 }
 
+void FlxTimerManager::destroy() {
+    clear();
+    FlxBasic::destroy();
+}
+
 void FlxTimerManager::clear() {
     // Cancelling edits the list; walk a snapshot taken by move.
     std::vector<std::shared_ptr<FlxTimer>> all = std::move(timers_);
