@@ -208,11 +208,6 @@ void FlxText::drawOn(FlxCamera& camera)
     color = textColor;
 }
 
-void FlxText::destroy()
-{
-    FlxSprite::destroy();
-}
-
 REFLECT_ENUM(FlxTextBorderStyle, "flixel.text.FlxTextBorderStyle")
     .value("NONE", FlxTextBorderStyle::NONE)
     .value("SHADOW", FlxTextBorderStyle::SHADOW)

@@ -81,7 +81,6 @@ public:
     void drawFrame(bool force = false);
 
     void draw() override;
-    void destroy() override;
 
 protected:
     void drawOn(FlxCamera& camera) override;

@@ -9,6 +9,7 @@
 #include "flixel/FlxSprite.h"
 #include "flixel/FlxState.h"
 #include "flixel/FlxText.h"
+#include "gfx/BitmapData.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -197,4 +198,50 @@ TEST(RuntimeShader, CameraFilterRunsOverTheWholePicture)
     });
     EXPECT_TRUE(rgbNear(h->pixel(104, 90), 0xFF0000FF)) << std::hex << h->pixel(104, 90);
     EXPECT_TRUE(rgbNear(h->pixel(10, 10), 0xFF000000));
+}
+
+TEST(RuntimeShader, ArraysIntsBoolsAndSamplersReachTheProgram)
+{
+    constexpr const char* MIXER = R"(
+#pragma header
+uniform float weights[3];
+uniform int pick;
+uniform bool useExtra;
+uniform sampler2D extra;
+void main()
+{
+    vec4 own = flixel_texture2D(bitmap, openfl_TextureCoordv);
+    vec4 other = texture2D(extra, openfl_TextureCoordv);
+    vec4 c = useExtra ? other : own;
+    float w = pick == 2 ? weights[2] : weights[0];
+    gl_FragColor = vec4(c.rgb * w, c.a);
+}
+)";
+    std::shared_ptr<FlxRuntimeShader> shader;
+    auto h = startWith([&](FlxState& s) {
+        auto block = twoColourBlock(100, 80);
+        shader = std::make_shared<FlxRuntimeShader>(std::string(MIXER));
+        shader->setFloatArray("weights", {0.0, 0.0, 1.0});
+        shader->setInt("pick", 2);
+        shader->setBool("useExtra", true);
+        shader->setSampler2D("extra", std::make_shared<BitmapData>(4, 4, true, 0xFF0000FF));
+        block->shader = shader;
+        s.add(block);
+    });
+    EXPECT_TRUE(rgbNear(h->pixel(104, 90), 0xFF0000FF)) << std::hex << h->pixel(104, 90);
+    EXPECT_TRUE(rgbNear(h->pixel(115, 90), 0xFF0000FF));
+
+    shader->setBool("useExtra", false);
+    shader->setInt("pick", 0);
+    h->step();
+    EXPECT_TRUE(rgbNear(h->pixel(104, 90), 0xFF000000)) << "weight 0 blacks the sprite out";
+    shader->setIntArray("pick", {2});
+    h->step();
+    EXPECT_TRUE(rgbNear(h->pixel(104, 90), 0xFFFF0000)) << std::hex << h->pixel(104, 90);
+
+    const auto weights = shader->getFloatArray("weights");
+    ASSERT_TRUE(weights.has_value());
+    EXPECT_EQ(*weights, (std::vector<double>{0.0, 0.0, 1.0}));
+    EXPECT_EQ(shader->getBool("useExtra"), false);
+    EXPECT_EQ(shader->getInt("pick"), 2);
 }
