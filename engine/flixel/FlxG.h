@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/FlxRandom.h"
+#include "core/FlxSave.h"
 #include "core/FlxRect.h"
 #include "flixel/FlxBasic.h"
 #include "flixel/FlxCameraFrontEnd.h"
@@ -57,6 +58,8 @@ public:
     static FlxRandom random;
     static FlxPluginFrontEnd plugins;
     static FlxGameSignals signals;
+    // The game's main save slot (bound by the game at start-up; unbound until then).
+    static FlxSave save;
 
     // Input and sound services; null until the game object exists.
     static FlxKeyboard* keys;

@@ -1,0 +1,3 @@
+#include "flixel/FlxG.h"
+
+FlxSave FlxG::save;
