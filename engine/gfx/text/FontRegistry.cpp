@@ -1,10 +1,13 @@
 #include "gfx/text/FontRegistry.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -83,8 +86,39 @@ std::shared_ptr<FontFace> FontRegistry::faceForFile(const std::string& path)
 	return face;
 }
 
+void FontRegistry::loadFamiliesFile()
+{
+	std::error_code ec;
+	const std::string folder = fs::current_path(ec).string();
+	if (ec || folder == familiesLoadedFor_)
+		return;
+	familiesLoadedFor_ = folder;
+	std::ifstream in{std::string(FAMILIES_FILE)};
+	if (!in)
+		return;
+	std::stringstream text;
+	text << in.rdbuf();
+	const JsonResult parsed = Json::parse(text.str());
+	if (!parsed.ok() || !parsed.value.isObject()) {
+		trace(std::string(FAMILIES_FILE) + ": not a JSON object of family names, ignored");
+		return;
+	}
+	const fs::path dir = fs::path(std::string(FAMILIES_FILE)).parent_path();
+	for (const auto& [family, file] : parsed.value.asObject().entries()) {
+		const std::string name = file.isString() ? file.asString() : std::string();
+		// A bare file name inside the fonts folder; anything else could point outside it.
+		if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
+		    name.find('\0') != std::string::npos) {
+			trace(std::string(FAMILIES_FILE) + ": font file for \"" + family + "\" is not a plain file name, ignored");
+			continue;
+		}
+		registerFamily(family, (dir / name).string());
+	}
+}
+
 std::string FontRegistry::resolvePath(std::string_view nameOrPath)
 {
+	loadFamiliesFile();
 	if (!nameOrPath.empty()) {
 		auto fam = families_.find(foldCase(nameOrPath));
 		if (fam != families_.end() && isRegularFile(fam->second))
@@ -101,6 +135,7 @@ std::shared_ptr<FontFace> FontRegistry::resolve(std::string_view nameOrPath)
 {
 	if (nameOrPath.empty())
 		return defaultFace();
+	loadFamiliesFile();
 	auto fam = families_.find(foldCase(nameOrPath));
 	if (fam != families_.end()) {
 		if (auto face = faceForFile(fam->second))
@@ -156,4 +191,5 @@ void FontRegistry::clearCache()
 	default_.reset();
 	defaultSearched_ = false;
 	reportedUnknown_.clear();
+	familiesLoadedFor_.clear();
 }

@@ -21,6 +21,8 @@ public:
 	static constexpr std::string_view PIXEL_FAMILY = "Pixel Arial 11 Bold";
 	static constexpr std::string_view VCR_FILE = "assets/fonts/vcr.ttf";
 	static constexpr std::string_view PIXEL_FILE = "assets/fonts/pixel.otf";
+	// Family name -> file name (inside assets/fonts/), written with the game's fonts.
+	static constexpr std::string_view FAMILIES_FILE = "assets/fonts/families.json";
 
 	FontRegistry();
 
@@ -45,10 +47,13 @@ public:
 private:
 	static std::string foldCase(std::string_view s);
 	std::string findDefaultFontPath() const;
+	// Reads FAMILIES_FILE of the current game folder once per folder.
+	void loadFamiliesFile();
 
 	std::unordered_map<std::string, std::string> families_; // folded name -> path
 	std::unordered_map<std::string, std::shared_ptr<FontFace>> faces_; // canonical path -> face
 	std::unordered_set<std::string> reportedUnknown_;
 	std::shared_ptr<FontFace> default_;
 	bool defaultSearched_ = false;
+	std::string familiesLoadedFor_;
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -365,6 +366,16 @@ TEST(FontRegistryLookup, GameFamiliesMapToTheFontsFolder)
 	EXPECT_EQ(vcr->familyName(), "DejaVu Sans Mono");
 	// The pixel font's file is absent here: its family falls back to the default.
 	EXPECT_EQ(reg.resolve("Pixel Arial 11 Bold"), reg.defaultFace());
+
+	// The fonts folder may name more families; file names that leave the folder are refused.
+	fs::copy_file(SANS, dir / "assets/fonts/other.ttf", fs::copy_options::overwrite_existing);
+	{
+		std::ofstream out(dir / "assets/fonts/families.json");
+		out << R"({"Listed Family": "other.ttf", "Escaping Family": "../../outside.ttf", "Odd": 3})";
+	}
+	reg.clearCache();
+	EXPECT_EQ(reg.resolvePath("listed family"), "assets/fonts/other.ttf");
+	EXPECT_EQ(reg.resolve("Escaping Family"), reg.defaultFace());
 	fs::current_path(old);
 	fs::remove_all(dir);
 }
