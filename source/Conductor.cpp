@@ -1,0 +1,267 @@
+#include "Conductor.h"
+
+#include "PlayState.h"
+#include "Rating.h"
+
+#include "core/ClassBuilder.h"
+#include "core/Log.h"
+#include "core/Std.h"
+
+#include <cmath>
+#include <string>
+
+// Ten frames of 1/60 s on each side: the settings' default window, in place before they load.
+double Conductor::safeZoneOffset = 10.0 / 60 * 1000;
+
+namespace {
+
+// Floors into 32 bits without the undefined behaviour of a plain cast on huge or NaN values.
+int floorToInt(double value)
+{
+	return Std::toInt32(std::floor(value));
+}
+
+// A tempo read from a chart: a finite, positive number, else nothing usable.
+bool readTempo(const Dynamic& value, double& out)
+{
+	if (!value.isNumber())
+		return false;
+	out = value.toFloat();
+	return Conductor::isUsableTempo(out);
+}
+
+// By-name writes of the tempo statics set one value alone (scripts rely on that), but never one
+// that later divisions cannot use.
+void setTempoStatic(double& target, const char* name, double value)
+{
+	if (!std::isfinite(value) || value <= 0)
+	{
+		trace(std::string("Conductor.") + name + ": ignored unusable value " + Std::string(Dynamic(value)));
+		return;
+	}
+	target = value;
+}
+
+} // namespace
+
+REFLECT_CLASS(Conductor, "Conductor")
+	.constructor<>()
+	.staticProperty("bpm", +[]() { return Conductor::bpm; },
+		+[](double v) { setTempoStatic(Conductor::bpm, "bpm", v); })
+	.staticProperty("crochet", +[]() { return Conductor::crochet; },
+		+[](double v) { setTempoStatic(Conductor::crochet, "crochet", v); })
+	.staticProperty("stepCrochet", +[]() { return Conductor::stepCrochet; },
+		+[](double v) { setTempoStatic(Conductor::stepCrochet, "stepCrochet", v); })
+	.staticField("songPosition", &Conductor::songPosition)
+	.staticField("lastSongPos", &Conductor::lastSongPos)
+	.staticField("offset", &Conductor::offset)
+	.staticField("safeZoneOffset", &Conductor::safeZoneOffset)
+	.staticField("bpmChangeMap", &Conductor::bpmChangeMap)
+	.staticMethod("changeBPM", &Conductor::changeBPM)
+	.staticMethod("calculateCrochet", &Conductor::calculateCrochet)
+	.staticMethod("mapBPMChanges", &Conductor::mapBPMChanges)
+	.staticMethod("getBPMFromSeconds", &Conductor::getBPMFromSeconds)
+	.staticMethod("getBPMFromStep", &Conductor::getBPMFromStep)
+	.staticMethod("beatToSeconds", &Conductor::beatToSeconds)
+	.staticMethod("getStep", &Conductor::getStep)
+	.staticMethod("getStepRounded", &Conductor::getStepRounded)
+	.staticMethod("getBeat", &Conductor::getBeat)
+	.staticMethod("getBeatRounded", &Conductor::getBeatRounded)
+	.staticMethod("getCrotchetAtTime", &Conductor::getCrotchetAtTime)
+	.staticMethod("getSectionBeats", &Conductor::getSectionBeats)
+	.staticMethodFn("judgeNote", 2, [](std::vector<Dynamic>& args) {
+		const Dynamic diff = args.size() > 1 ? args[1] : Dynamic();
+		return dynamicOf(Conductor::judgeNote(nullptr, diff.isNull() ? 0 : diff.toFloat()));
+	});
+
+bool Conductor::isUsableTempo(double value)
+{
+	return std::isfinite(value) && value > 0;
+}
+
+void Conductor::changeBPM(double newBpm)
+{
+	if (!isUsableTempo(newBpm))
+	{
+		trace("Conductor.changeBPM: ignored tempo " + Std::string(Dynamic(newBpm)) + ", keeping "
+			+ Std::string(Dynamic(bpm)));
+		return;
+	}
+	bpm = newBpm;
+	crochet = calculateCrochet(bpm);
+	stepCrochet = crochet / 4;
+}
+
+double Conductor::calculateCrochet(double tempo)
+{
+	return 60 / tempo * 1000;
+}
+
+void Conductor::mapBPMChanges(const Dynamic& song)
+{
+	bpmChangeMap.clear();
+
+	double curBPM = 0;
+	if (!readTempo(song["bpm"], curBPM))
+	{
+		// Counting time at a tempo of 0 would put every later change at an infinite time.
+		trace("Conductor.mapBPMChanges: chart tempo " + Std::string(song["bpm"]) + " is unusable, counting at "
+			+ Std::string(Dynamic(bpm)));
+		curBPM = bpm;
+	}
+	int totalSteps = 0;
+	double totalPos = 0;
+
+	Dynamic notes = song["notes"];
+	const int sectionCount = notes.isArray() ? static_cast<int>(notes.asArray().size()) : 0;
+	for (int i = 0; i < sectionCount; i++)
+	{
+		const Dynamic section = notes.at(i);
+		if (section["changeBPM"].toBool())
+		{
+			const Dynamic sectionBpm = section["bpm"];
+			double newBpm = 0;
+			if (!readTempo(sectionBpm, newBpm))
+			{
+				trace("Conductor.mapBPMChanges: section " + std::to_string(i) + " changes to unusable tempo "
+					+ Std::string(sectionBpm) + ", keeping " + Std::string(Dynamic(curBPM)));
+			}
+			else if (newBpm != curBPM)
+			{
+				curBPM = newBpm;
+				bpmChangeMap.push_back({totalSteps, totalPos, curBPM, calculateCrochet(curBPM) * 0.25});
+			}
+		}
+
+		// A negative length would run time backwards and break the map's order.
+		const int deltaSteps = std::max(0, floorToInt(getSectionBeats(song, i) * 4 + 0.5));
+		totalSteps += deltaSteps;
+		totalPos += calculateCrochet(curBPM) * 0.25 * deltaSteps;
+	}
+	trace("new BPM map BUDDY " + Std::string(DynamicConvert<std::vector<BpmChange>>::toDynamic(bpmChangeMap)));
+}
+
+BpmChange Conductor::getBPMFromSeconds(double time)
+{
+	BpmChange lastChange{0, 0, bpm, stepCrochet};
+	for (const BpmChange& change : bpmChangeMap)
+		if (time >= change.songTime)
+			lastChange = change;
+	return lastChange;
+}
+
+BpmChange Conductor::getBPMFromStep(double step)
+{
+	BpmChange lastChange{0, 0, bpm, stepCrochet};
+	for (const BpmChange& change : bpmChangeMap)
+		if (change.stepTime <= step)
+			lastChange = change;
+	return lastChange;
+}
+
+double Conductor::beatToSeconds(double beat)
+{
+	const double step = beat * 4;
+	const BpmChange lastChange = getBPMFromStep(step);
+	return lastChange.songTime + (step - lastChange.stepTime) / (lastChange.bpm / 60) / 4 * 1000;
+}
+
+double Conductor::getStep(double time)
+{
+	const BpmChange lastChange = getBPMFromSeconds(time);
+	return lastChange.stepTime + (time - lastChange.songTime) / lastChange.stepCrochet;
+}
+
+double Conductor::getStepRounded(double time)
+{
+	const BpmChange lastChange = getBPMFromSeconds(time);
+	return lastChange.stepTime + floorToInt(time - lastChange.songTime) / lastChange.stepCrochet;
+}
+
+double Conductor::getBeat(double time)
+{
+	return getStep(time) / 4;
+}
+
+int Conductor::getBeatRounded(double time)
+{
+	return floorToInt(getStepRounded(time) / 4);
+}
+
+double Conductor::getCrotchetAtTime(double time)
+{
+	return getBPMFromSeconds(time).stepCrochet * 4;
+}
+
+double Conductor::getSectionBeats(const Dynamic& song, int section)
+{
+	const Dynamic beats = song["notes"].at(section)["sectionBeats"];
+	// A section length that is not a finite number has no length to count; the default stands in.
+	if (!beats.isNumber() || !std::isfinite(beats.toFloat()))
+		return 4;
+	return beats.toFloat();
+}
+
+std::shared_ptr<Rating> Conductor::judgeNote(const Note*, double diff)
+{
+	if (!PlayState::instance)
+		return nullptr;
+	const auto& data = PlayState::instance->ratingsData;
+	if (data.empty())
+		return nullptr;
+	for (size_t i = 0; i + 1 < data.size(); i++)
+	{
+		const Rating* rating = data[i].get();
+		if (rating && rating->hitWindow && diff <= *rating->hitWindow)
+			return data[i];
+	}
+	return data.back();
+}
+
+Dynamic DynamicConvert<BpmChange>::toDynamic(const BpmChange& change)
+{
+	Dynamic record = Dynamic::object();
+	DynObject& o = record.asObject();
+	o.set("stepTime", Dynamic(change.stepTime));
+	o.set("songTime", Dynamic(change.songTime));
+	o.set("bpm", Dynamic(change.bpm));
+	o.set("stepCrochet", Dynamic(change.stepCrochet));
+	return record;
+}
+
+BpmChange DynamicConvert<BpmChange>::fromDynamic(const Dynamic& value)
+{
+	BpmChange change;
+	change.stepTime = value["stepTime"].toInt();
+	change.songTime = value["songTime"].toFloat();
+	change.bpm = value["bpm"].toFloat();
+	change.stepCrochet = value["stepCrochet"].toFloat();
+	return change;
+}
+
+Dynamic DynamicConvert<std::vector<BpmChange>>::toDynamic(const std::vector<BpmChange>& map)
+{
+	DynArray out;
+	out.reserve(map.size());
+	for (const BpmChange& change : map)
+		out.push_back(DynamicConvert<BpmChange>::toDynamic(change));
+	return Dynamic::array(std::move(out));
+}
+
+std::vector<BpmChange> DynamicConvert<std::vector<BpmChange>>::fromDynamic(const Dynamic& value)
+{
+	std::vector<BpmChange> map;
+	if (!value.isArray())
+		return map;
+	for (const Dynamic& entry : value.asArray())
+	{
+		if (entry["stepTime"].isNull() || entry["songTime"].isNull())
+			continue;
+		BpmChange change = DynamicConvert<BpmChange>::fromDynamic(entry);
+		// An entry that cannot divide is kept out, as a tempo change to it would be.
+		if (!Conductor::isUsableTempo(change.bpm) || !Conductor::isUsableTempo(change.stepCrochet))
+			continue;
+		map.push_back(change);
+	}
+	return map;
+}
