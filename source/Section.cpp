@@ -1,0 +1,24 @@
+#include "Section.h"
+
+#include "core/ClassBuilder.h"
+#include "core/Log.h"
+#include "core/Std.h"
+
+REFLECT_CLASS(Section, "Section")
+	.factory([](std::vector<Dynamic>& args) {
+		const Dynamic beats = args.empty() ? Dynamic() : args[0];
+		return std::make_shared<Section>(beats.isNull() ? 4.0 : beats.toFloat());
+	})
+	.field("sectionNotes", &Section::sectionNotes)
+	.field("sectionBeats", &Section::sectionBeats)
+	.field("gfSection", &Section::gfSection)
+	.field("typeOfSection", &Section::typeOfSection)
+	.field("mustHitSection", &Section::mustHitSection)
+	.staticField("COPYCAT", &Section::COPYCAT);
+
+Section::Section(double beats)
+	: sectionNotes(std::make_shared<DynArray>())
+	, sectionBeats(beats)
+{
+	trace("test created section: " + Std::string(Dynamic(sectionBeats)));
+}

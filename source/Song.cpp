@@ -1,0 +1,216 @@
+#include "Song.h"
+
+#include "StageData.h"
+
+#include "core/ClassBuilder.h"
+#include "core/Log.h"
+#include "sys/Assets.h"
+#include "sys/FileSystem.h"
+
+#include <string_view>
+#include <vector>
+
+// TEMPORARY until Paths lands: the song-path form, the name check and the mod lookup Paths will own.
+namespace {
+
+std::string formatToSongPath(const std::string& name)
+{
+	std::string out = name;
+	for (char& c : out)
+		if (c == ' ')
+			c = '-';
+	const size_t invalid = out.find_first_of("~&\\;:<>#");
+	if (invalid != std::string::npos)
+		out[invalid] = '-';
+	const size_t hidden = out.find_first_of(".,'\"%?!");
+	if (hidden != std::string::npos)
+		out.erase(hidden, 1);
+	for (char& c : out)
+		if (c >= 'A' && c <= 'Z')
+			c = static_cast<char>(c - 'A' + 'a');
+	return out;
+}
+
+bool isSingleComponent(std::string_view name)
+{
+	return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos
+		&& name.find('\0') == std::string_view::npos;
+}
+
+std::string modFolders(const std::string& key)
+{
+	return "mods/" + key;
+}
+
+std::string getTextPath(const std::string& file)
+{
+	return "assets/" + file;
+}
+
+} // namespace
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+	auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+	while (!text.empty() && space(text.front()))
+		text.remove_prefix(1);
+	while (!text.empty() && space(text.back()))
+		text.remove_suffix(1);
+	return text;
+}
+
+JsonResult failure(std::string message)
+{
+	JsonResult result;
+	result.error = std::move(message);
+	return result;
+}
+
+// The game's own copy of a data file: through the asset libraries, then the loose file.
+std::optional<std::string> readGameText(const std::string& id)
+{
+	if (auto text = Assets::getText(id))
+		return text;
+	return FileSystem::getText(Assets::splitId(id).second);
+}
+
+} // namespace
+
+REFLECT_CLASS(Song, "Song")
+	.constructor<std::optional<std::string>, std::shared_ptr<DynArray>, double>()
+	.field("song", &Song::song)
+	.field("notes", &Song::notes)
+	.field("events", &Song::events)
+	.field("bpm", &Song::bpm)
+	.field("needsVoices", &Song::needsVoices)
+	.field("arrowSkin", &Song::arrowSkin)
+	.field("splashSkin", &Song::splashSkin)
+	.field("speed", &Song::speed)
+	.field("stage", &Song::stage)
+	.field("player1", &Song::player1)
+	.field("player2", &Song::player2)
+	.field("gfVersion", &Song::gfVersion)
+	.staticMethodFn("loadFromJson", 2, [](std::vector<Dynamic>& args) {
+		const Dynamic file = args.empty() ? Dynamic() : args[0];
+		const Dynamic folder = args.size() > 1 ? args[1] : Dynamic();
+		JsonResult chart = Song::loadFromJson(file.toString(),
+			folder.isNull() ? std::nullopt : std::optional<std::string>(folder.toString()));
+		if (!chart.ok())
+			trace(chart.error);
+		return chart.value;
+	})
+	.staticMethod("onLoadJson", &Song::onLoadJson)
+	.staticMethodFn("parseJSONshit", 1, [](std::vector<Dynamic>& args) {
+		const Dynamic text = args.empty() ? Dynamic() : args[0];
+		JsonResult chart = Song::parseJSONshit(text.isString() ? text.asString() : std::string());
+		if (!chart.ok())
+			trace(chart.error);
+		return chart.value;
+	});
+
+Song::Song(std::optional<std::string> songName, std::shared_ptr<DynArray> sections, double tempo)
+	: song(std::move(songName))
+	, notes(std::move(sections))
+	, bpm(tempo)
+{
+}
+
+JsonResult Song::loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder)
+{
+	const std::string formattedFolder = formatToSongPath(folder && !folder->empty() ? *folder : jsonInput);
+	const std::string formattedSong = formatToSongPath(jsonInput);
+	// Both names come from content (weeks, charts, scripts): each must stay one folder or file name.
+	if (!isSingleComponent(formattedFolder) || !isSingleComponent(formattedSong + ".json"))
+		return failure("Song.loadFromJson: \"" + formattedFolder + "/" + formattedSong + "\" cannot name a chart file");
+	const std::string path = "data/" + formattedFolder + "/" + formattedSong + ".json";
+
+	std::optional<std::string> rawJson;
+	std::string source = modFolders(path);
+	if (FileSystem::exists(source))
+		rawJson = FileSystem::getText(source);
+	if (!rawJson)
+	{
+		source = getTextPath(path);
+		rawJson = readGameText(source);
+	}
+	if (!rawJson)
+		return failure(path + ": chart file not found");
+
+	const std::string_view text = Json::cutAfterLastBrace(trimmed(*rawJson));
+	if (text.empty())
+		return failure(source + ": no closing brace, not a chart");
+
+	JsonResult chart = parseJSONshit(text);
+	if (!chart.ok())
+	{
+		chart.error = source + ": " + chart.error;
+		return chart;
+	}
+	if (jsonInput != "events")
+		StageData::loadDirectory(chart.value);
+	onLoadJson(chart.value);
+	return chart;
+}
+
+JsonResult Song::parseJSONshit(std::string_view rawJson)
+{
+	JsonResult parsed = Json::parse(rawJson);
+	if (!parsed.ok())
+	{
+		parsed.error += " (line " + std::to_string(parsed.line) + ", column " + std::to_string(parsed.column) + ")";
+		parsed.value = Dynamic();
+		return parsed;
+	}
+	Dynamic swagShit = parsed.value["song"];
+	if (!swagShit.isObject())
+		return failure("no \"song\" record");
+	swagShit.asObject().set("validScore", Dynamic(true));
+	parsed.value = swagShit;
+	return parsed;
+}
+
+void Song::onLoadJson(const Dynamic& songJson)
+{
+	if (!songJson.isObject())
+		return;
+	DynObject& record = songJson.asObject();
+
+	if (record.get("gfVersion").isNull())
+	{
+		record.set("gfVersion", record.get("player3"));
+		record.set("player3", Dynamic());
+	}
+
+	if (record.get("events").isNull())
+	{
+		Dynamic events = Dynamic::array();
+		record.set("events", events);
+		const Dynamic notes = record.get("notes");
+		const size_t sectionCount = notes.isArray() ? notes.asArray().size() : 0;
+		for (size_t secNum = 0; secNum < sectionCount; secNum++)
+		{
+			const Dynamic sectionNotes = notes.at(static_cast<int>(secNum))["sectionNotes"];
+			if (!sectionNotes.isArray())
+				continue;
+			DynArray& rows = sectionNotes.asArray();
+			size_t i = 0;
+			size_t len = rows.size();
+			while (i < len)
+			{
+				const Dynamic note = rows[i];
+				const Dynamic column = note.at(1);
+				if (column.isNumber() && column.toFloat() < 0)
+				{
+					Dynamic event = Dynamic::array({note.at(2), note.at(3), note.at(4)});
+					events.asArray().push_back(Dynamic::array({note.at(0), Dynamic::array({event})}));
+					rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+					len = rows.size();
+				}
+				else
+					i++;
+			}
+		}
+	}
+}
