@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ClassBuilder.h"
 #include "flixel/FlxAnimationController.h"
 #include "flixel/FlxG.h"
 
@@ -119,3 +120,29 @@ bool FlxAnimation::advance() {
 void FlxAnimation::show(bool fireCallback) {
     if (parent_) parent_->animationFrameShown(*this, fireCallback);
 }
+
+REFLECT_CLASS(FlxAnimation, "flixel.animation.FlxAnimation")
+    .field("name", &FlxAnimation::name)
+    .field("frames", &FlxAnimation::frames)
+    .field("looped", &FlxAnimation::looped)
+    .field("flipX", &FlxAnimation::flipX)
+    .field("flipY", &FlxAnimation::flipY)
+    .field("finished", &FlxAnimation::finished)
+    .field("paused", &FlxAnimation::paused)
+    .field("reversed", &FlxAnimation::reversed)
+    .property("numFrames", &FlxAnimation::numFrames, nullptr)
+    .property("frameRate", &FlxAnimation::frameRate, &FlxAnimation::setFrameRate)
+    .property("delay", &FlxAnimation::delay, nullptr)
+    .property("curFrame", &FlxAnimation::curFrame, &FlxAnimation::setCurFrame)
+    .methodFn("play", -1,
+              [](FlxAnimation& a, std::vector<Dynamic>& args) {
+                  a.play(args.size() > 0 && args[0].toBool(), args.size() > 1 && args[1].toBool(),
+                         args.size() > 2 ? args[2].toInt() : 0);
+                  return Dynamic();
+              })
+    .method("restart", &FlxAnimation::restart)
+    .method("stop", &FlxAnimation::stop)
+    .method("reset", &FlxAnimation::reset)
+    .method("finish", &FlxAnimation::finish)
+    .method("pause", &FlxAnimation::pause)
+    .method("resume", &FlxAnimation::resume);

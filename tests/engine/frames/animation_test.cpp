@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Reflect.h"
 #include "flixel/FlxAnimationController.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
@@ -393,4 +394,28 @@ TEST_F(Animation, DestroyedControllerIgnoresCalls) {
     EXPECT_EQ(a.curAnim(), nullptr);
     EXPECT_FALSE(a.finishCallback);
     EXPECT_EQ(a.frameIndex(), -1);
+}
+
+// Scripts reach the controller and its current animation by name.
+TEST_F(Animation, ReachableByName) {
+    auto s = spriteWithFrames({"idle0", "idle1", "idle2", "sing0"});
+    Dynamic controller = dynamicRef<FlxAnimationController>(s, s->animation.get());
+    Reflect::callMethod(controller, "addByPrefix", {Dynamic("idle"), Dynamic("idle"), Dynamic(24), Dynamic(false)});
+    Reflect::callMethod(controller, "addByIndices",
+                        {Dynamic("sing"), Dynamic("sing"), DynamicConvert<std::vector<int>>::toDynamic({0, 5}), Dynamic("")});
+    EXPECT_TRUE(Reflect::getPath(controller, "curAnim").isNull());
+    Reflect::callMethod(controller, "play", {Dynamic("idle"), Dynamic(true), Dynamic(false), Dynamic(1)});
+    EXPECT_EQ(Reflect::getPath(controller, "curAnim.name").toString(), "idle");
+    EXPECT_EQ(Reflect::getPath(controller, "curAnim.curFrame").toInt(), 1);
+    EXPECT_EQ(Reflect::getPath(controller, "curAnim.numFrames").toInt(), 3);
+    EXPECT_FALSE(Reflect::getPath(controller, "curAnim.looped").toBool());
+    Reflect::setPath(controller, "curAnim.frameRate", Dynamic(12.0));
+    EXPECT_DOUBLE_EQ(s->animation->curAnim()->delay(), 1.0 / 12);
+    EXPECT_TRUE(Reflect::callMethod(controller, "exists", {Dynamic("sing")}).toBool());
+    EXPECT_EQ(Reflect::getPath(controller, "frameName").toString(), "idle1");
+    Reflect::setPath(controller, "name", Dynamic("sing"));
+    EXPECT_EQ(shown(*s), "sing0");
+    Dynamic cls = Dynamic(static_cast<const ClassInfo*>(ClassInfo::of<FlxAnimationController>()));
+    Reflect::setField(cls, "globalSpeed", Dynamic(0.5));
+    EXPECT_EQ(FlxAnimationController::globalSpeed, 0.5);
 }

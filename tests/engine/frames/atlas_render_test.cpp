@@ -84,3 +84,39 @@ TEST(AtlasRendering, TrimmedAndTurnedFramesDrawUprightAtTheirOffset) {
         EXPECT_TRUE(rgbNear(h->pixel(left + 1, top + 2 * BLOCK), BLACK));
     }
 }
+
+// An animation added with flipX mirrors the trimmed picture inside its 20-pixel-wide source:
+// picture column px lands on source column 20 - 5 - 1 - px.
+TEST(AtlasRendering, AnimationFlipMirrorsInsideTheUntrimmedPicture) {
+    const std::string xml = R"(<TextureAtlas>
+        <SubTexture name="upright0000" x="0" y="0" width="12" height="8" frameX="-5" frameY="-3" frameWidth="20" frameHeight="16"/>
+    </TextureAtlas>)";
+    std::shared_ptr<FlxSprite> sprite;
+    auto h = std::make_unique<GameHarness>(
+        [&] {
+            return std::make_shared<SetupState>([&](FlxState& state) {
+                state.setBgColor(BLACK);
+                sprite = std::make_shared<FlxSprite>(100, 100);
+                sprite->setFrames(FlxAtlasFrames::fromSparrow(makeSheet(), xml));
+                sprite->animation->addByPrefix("mirrored", "upright", 24, true, true);
+                sprite->animation->addByPrefix("plain", "upright");
+                sprite->animation->play("mirrored");
+                state.add(sprite);
+            });
+        },
+        W, H);
+    h->step();
+    for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 3; ++bx) {
+            int x = 100 + 14 - bx * BLOCK - 2, y = 103 + by * BLOCK + 2;
+            EXPECT_TRUE(rgbNear(h->pixel(x, y), PICTURE[by][bx])) << "block " << bx << "," << by;
+        }
+    // The sprite's own flip undoes the animation's.
+    sprite->flipX = true;
+    h->step();
+    EXPECT_TRUE(rgbNear(h->pixel(105 + 2, 103 + 2), PICTURE[0][0]));
+    sprite->flipX = false;
+    sprite->animation->play("plain");
+    h->step();
+    EXPECT_TRUE(rgbNear(h->pixel(105 + 2, 103 + 2), PICTURE[0][0]));
+}
