@@ -1,8 +1,13 @@
 #include "flixel/FlxEase.h"
 
+#include "core/ClassBuilder.h"
+#include "core/Dynamic.h"
+
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -159,25 +164,70 @@ double FlxEase::elasticInOut(double t) {
     return 0.5 * std::pow(2, -10 * u) * wave + 1;
 }
 
+namespace {
+
+struct NamedEase {
+    std::string_view name;
+    EaseFunction fn;
+};
+
+constexpr NamedEase EASES[] = {
+    {"linear", FlxEase::linear},
+    {"quadIn", FlxEase::quadIn}, {"quadOut", FlxEase::quadOut}, {"quadInOut", FlxEase::quadInOut},
+    {"cubeIn", FlxEase::cubeIn}, {"cubeOut", FlxEase::cubeOut}, {"cubeInOut", FlxEase::cubeInOut},
+    {"quartIn", FlxEase::quartIn}, {"quartOut", FlxEase::quartOut}, {"quartInOut", FlxEase::quartInOut},
+    {"quintIn", FlxEase::quintIn}, {"quintOut", FlxEase::quintOut}, {"quintInOut", FlxEase::quintInOut},
+    {"smoothStepIn", FlxEase::smoothStepIn}, {"smoothStepOut", FlxEase::smoothStepOut},
+    {"smoothStepInOut", FlxEase::smoothStepInOut},
+    {"smootherStepIn", FlxEase::smootherStepIn}, {"smootherStepOut", FlxEase::smootherStepOut},
+    {"smootherStepInOut", FlxEase::smootherStepInOut},
+    {"sineIn", FlxEase::sineIn}, {"sineOut", FlxEase::sineOut}, {"sineInOut", FlxEase::sineInOut},
+    {"bounceIn", FlxEase::bounceIn}, {"bounceOut", FlxEase::bounceOut}, {"bounceInOut", FlxEase::bounceInOut},
+    {"circIn", FlxEase::circIn}, {"circOut", FlxEase::circOut}, {"circInOut", FlxEase::circInOut},
+    {"expoIn", FlxEase::expoIn}, {"expoOut", FlxEase::expoOut}, {"expoInOut", FlxEase::expoInOut},
+    {"backIn", FlxEase::backIn}, {"backOut", FlxEase::backOut}, {"backInOut", FlxEase::backInOut},
+    {"elasticIn", FlxEase::elasticIn}, {"elasticOut", FlxEase::elasticOut}, {"elasticInOut", FlxEase::elasticInOut},
+};
+constexpr size_t EASE_COUNT = sizeof(EASES) / sizeof(EASES[0]);
+
+// One function value per curve, made once: FlxEase.quadOut read twice is the same value, so a
+// tween given it can call the curve directly instead of through a script call every frame.
+const std::vector<Dynamic>& easeValues() {
+    static const std::vector<Dynamic> values = [] {
+        std::vector<Dynamic> v;
+        v.reserve(EASE_COUNT);
+        for (const auto& e : EASES) {
+            EaseFunction fn = e.fn;
+            v.push_back(Dynamic::function(1, [fn](std::vector<Dynamic>& args) {
+                return Dynamic(fn(args.empty() ? 0.0 : args[0].toFloat()));
+            }));
+        }
+        return v;
+    }();
+    return values;
+}
+
+[[maybe_unused]] const bool easeReflected = [] {
+    ClassBuilder<FlxEase> builder("flixel.tweens.FlxEase");
+    const auto& values = easeValues();
+    for (size_t i = 0; i < EASE_COUNT; ++i) builder.staticField(std::string(EASES[i].name), &values[i]);
+    return true;
+}();
+
+}  // namespace
+
 EaseFunction FlxEase::byName(std::string_view name) {
-    static constexpr std::pair<std::string_view, EaseFunction> TABLE[] = {
-        {"linear", linear},
-        {"quadIn", quadIn}, {"quadOut", quadOut}, {"quadInOut", quadInOut},
-        {"cubeIn", cubeIn}, {"cubeOut", cubeOut}, {"cubeInOut", cubeInOut},
-        {"quartIn", quartIn}, {"quartOut", quartOut}, {"quartInOut", quartInOut},
-        {"quintIn", quintIn}, {"quintOut", quintOut}, {"quintInOut", quintInOut},
-        {"smoothStepIn", smoothStepIn}, {"smoothStepOut", smoothStepOut}, {"smoothStepInOut", smoothStepInOut},
-        {"smootherStepIn", smootherStepIn}, {"smootherStepOut", smootherStepOut},
-        {"smootherStepInOut", smootherStepInOut},
-        {"sineIn", sineIn}, {"sineOut", sineOut}, {"sineInOut", sineInOut},
-        {"bounceIn", bounceIn}, {"bounceOut", bounceOut}, {"bounceInOut", bounceInOut},
-        {"circIn", circIn}, {"circOut", circOut}, {"circInOut", circInOut},
-        {"expoIn", expoIn}, {"expoOut", expoOut}, {"expoInOut", expoInOut},
-        {"backIn", backIn}, {"backOut", backOut}, {"backInOut", backInOut},
-        {"elasticIn", elasticIn}, {"elasticOut", elasticOut}, {"elasticInOut", elasticInOut},
-    };
-    for (const auto& [n, f] : TABLE) {
-        if (n == name) return f;
+    for (const auto& e : EASES) {
+        if (e.name == name) return e.fn;
+    }
+    return nullptr;
+}
+
+EaseFunction FlxEase::fromValue(const Dynamic& value) {
+    if (!value.isFunction()) return nullptr;
+    const auto& values = easeValues();
+    for (size_t i = 0; i < EASE_COUNT; ++i) {
+        if (&values[i].asFunction() == &value.asFunction()) return EASES[i].fn;
     }
     return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+class Dynamic;
+
 // Easing curves: each maps progress 0..1 to an eased progress with f(0) = 0 and f(1) = 1
 // (back and elastic overshoot in between). The formulas are the usual Penner equations.
 using EaseFunction = double (*)(double t);
@@ -60,4 +62,7 @@ public:
 
     // The curve of that exact name ("linear", "quadInOut", "smootherStepOut"…), or nullptr.
     static EaseFunction byName(std::string_view name);
+    // The curve behind a function value read from the reflected FlxEase class (scripts pass
+    // those around), or nullptr for any other value.
+    static EaseFunction fromValue(const Dynamic& value);
 };

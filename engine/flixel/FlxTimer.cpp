@@ -3,7 +3,11 @@
 #include "flixel/FlxTimerManager.h"
 #include "flixel/FlxTweenManager.h"
 
+#include "core/ClassBuilder.h"
+
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 std::shared_ptr<FlxTimerManager> FlxTimer::globalManager = std::make_shared<FlxTimerManager>();
 
@@ -70,3 +74,39 @@ bool FlxTimer::update(double elapsed) {
     }
     return completed;
 }
+
+namespace {
+
+FlxTimer::Callback callbackFrom(const Dynamic& fn) {
+    if (!fn.isFunction()) return nullptr;
+    return [fn](FlxTimer& t) { fn.call({dynamicOf(std::static_pointer_cast<FlxTimer>(t.shared_from_this()))}); };
+}
+
+}  // namespace
+
+REFLECT_CLASS(FlxTimer, "flixel.util.FlxTimer")
+    .factory([](std::vector<Dynamic>&) { return FlxTimer::create(); })
+    .field("time", &FlxTimer::time)
+    .field("loops", &FlxTimer::loops)
+    .field("active", &FlxTimer::active)
+    .field("finished", &FlxTimer::finished)
+    .property("elapsedTime", &FlxTimer::elapsedTime, nullptr)
+    .property("timeLeft", &FlxTimer::timeLeft, nullptr)
+    .property("progress", &FlxTimer::progress, nullptr)
+    .property("elapsedLoops", &FlxTimer::elapsedLoops, nullptr)
+    .property("loopsLeft", &FlxTimer::loopsLeft, nullptr)
+    // start(time = 1, onComplete, loops = 1)
+    .methodFn("start", -1,
+              [](FlxTimer& t, std::vector<Dynamic>& a) {
+                  a.resize(std::max<size_t>(a.size(), 3));
+                  const double time = a[0].isNull() ? 1.0 : a[0].toFloat();
+                  const int loops = a[2].isNull() ? 1 : a[2].toInt();
+                  return dynamicOf(t.start(time, callbackFrom(a[1]), loops));
+              })
+    // reset(newTime = -1)
+    .methodFn("reset", -1,
+              [](FlxTimer& t, std::vector<Dynamic>& a) {
+                  return dynamicOf(t.reset(a.empty() || a[0].isNull() ? -1.0 : a[0].toFloat()));
+              })
+    .methodFn("cancel", 0, [](FlxTimer& t, std::vector<Dynamic>&) { t.cancel(); return Dynamic(); })
+    .methodFn("destroy", 0, [](FlxTimer& t, std::vector<Dynamic>&) { t.destroy(); return Dynamic(); });

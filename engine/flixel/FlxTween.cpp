@@ -3,8 +3,10 @@
 #include "flixel/FlxObject.h"
 #include "flixel/FlxTweenManager.h"
 
+#include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
+#include "flixel/FlxEase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,9 +205,18 @@ bool FlxTween::looping() const {
 
 void FlxTween::call(const TweenCallback& callback) {
     if (!callback) return;
-    ++callbackDepth_;
-    callback(*this);
-    if (--callbackDepth_ == 0 && destroyPending_) {
+    // A script callback may throw through here to the frame loop's handler; the depth must
+    // still come down.
+    struct Depth {
+        FlxTween& t;
+        explicit Depth(FlxTween& tween) : t(tween) { ++t.callbackDepth_; }
+        ~Depth() { --t.callbackDepth_; }
+    };
+    {
+        Depth depth(*this);
+        callback(*this);
+    }
+    if (callbackDepth_ == 0 && destroyPending_) {
         destroyPending_ = false;
         destroy();
     }
@@ -363,3 +374,109 @@ void ColorTween::releaseValues() {
     holder_ = Dynamic();
     object_ = nullptr;
 }
+
+// ---- Reflection -----------------------------------------------------------------------------
+
+namespace {
+
+Dynamic arg(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
+
+double numberArg(const std::vector<Dynamic>& args, size_t i, double fallback) {
+    const Dynamic v = arg(args, i);
+    return v.isNull() ? fallback : v.toFloat();
+}
+
+TweenCallback callbackFrom(const Dynamic& fn) {
+    if (!fn.isFunction()) return nullptr;
+    return [fn](FlxTween& t) { fn.call({dynamicOf(std::static_pointer_cast<FlxTween>(t.shared_from_this()))}); };
+}
+
+const int TYPE_PERSIST = FlxTweenType::PERSIST;
+const int TYPE_LOOPING = FlxTweenType::LOOPING;
+const int TYPE_PINGPONG = FlxTweenType::PINGPONG;
+const int TYPE_ONESHOT = FlxTweenType::ONESHOT;
+const int TYPE_BACKWARD = FlxTweenType::BACKWARD;
+
+}  // namespace
+
+TweenOptions FlxTween::optionsFromDynamic(const Dynamic& options) {
+    TweenOptions o;
+    if (!options.isObject() && !options.isInstance()) return o;
+    auto entry = [&](const char* name) { return Reflect::field(options, name); };
+    if (const Dynamic type = entry("type"); type.isNumber()) o.type = type.toInt();
+    if (const Dynamic ease = entry("ease"); ease.isFunction()) {
+        if (EaseFunction fn = FlxEase::fromValue(ease)) {
+            o.ease = fn;
+        } else {
+            o.ease = [ease](double t) { return ease.call({Dynamic(t)}).toFloat(); };
+        }
+    }
+    if (const Dynamic d = entry("startDelay"); d.isNumber()) o.startDelay = d.toFloat();
+    if (const Dynamic d = entry("loopDelay"); d.isNumber()) o.loopDelay = d.toFloat();
+    o.onStart = callbackFrom(entry("onStart"));
+    o.onUpdate = callbackFrom(entry("onUpdate"));
+    o.onComplete = callbackFrom(entry("onComplete"));
+    return o;
+}
+
+REFLECT_CLASS(FlxTweenType, "flixel.tweens.FlxTweenType")
+    .staticField("PERSIST", &TYPE_PERSIST)
+    .staticField("LOOPING", &TYPE_LOOPING)
+    .staticField("PINGPONG", &TYPE_PINGPONG)
+    .staticField("ONESHOT", &TYPE_ONESHOT)
+    .staticField("BACKWARD", &TYPE_BACKWARD);
+
+REFLECT_CLASS(FlxTween, "flixel.tweens.FlxTween")
+    .field("active", &FlxTween::active)
+    .field("duration", &FlxTween::duration)
+    .field("type", &FlxTween::type)
+    .field("startDelay", &FlxTween::startDelay)
+    .field("loopDelay", &FlxTween::loopDelay)
+    .field("finished", &FlxTween::finished)
+    .field("scale", &FlxTween::scale)
+    .field("executions", &FlxTween::executions)
+    .field("backward", &FlxTween::backward)
+    .property("percent", &FlxTween::percent, &FlxTween::setPercent)
+    .methodFn("start", 0, [](FlxTween& t, std::vector<Dynamic>&) { return dynamicOf(t.start()); })
+    .methodFn("cancel", 0, [](FlxTween& t, std::vector<Dynamic>&) { t.cancel(); return Dynamic(); })
+    .methodFn("destroy", 0, [](FlxTween& t, std::vector<Dynamic>&) { t.destroy(); return Dynamic(); })
+    // tween(object, values, duration = 1, options)
+    .staticMethodFn("tween", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return dynamicOf(FlxTween::tween(arg(a, 0), arg(a, 1), numberArg(a, 2, 1),
+                                                         FlxTween::optionsFromDynamic(arg(a, 3))));
+                    })
+    // num(from, to, duration = 1, options, tweenFunction)
+    .staticMethodFn("num", -1,
+                    [](std::vector<Dynamic>& a) {
+                        std::function<void(double)> setter;
+                        if (const Dynamic fn = arg(a, 4); fn.isFunction()) {
+                            setter = [fn](double v) { fn.call({Dynamic(v)}); };
+                        }
+                        return dynamicOf(FlxTween::num(numberArg(a, 0, 0), numberArg(a, 1, 1), numberArg(a, 2, 1),
+                                                       FlxTween::optionsFromDynamic(arg(a, 3)), std::move(setter)));
+                    })
+    // color(sprite, duration = 1, fromColor, toColor, options)
+    .staticMethodFn("color", -1,
+                    [](std::vector<Dynamic>& a) {
+                        const auto from = static_cast<uint32_t>(arg(a, 2).toInt());
+                        const auto to = static_cast<uint32_t>(arg(a, 3).toInt());
+                        return dynamicOf(FlxTween::color(arg(a, 0), numberArg(a, 1, 1), from, to,
+                                                         FlxTween::optionsFromDynamic(arg(a, 4))));
+                    })
+    // angle(sprite, fromAngle, toAngle, duration = 1, options)
+    .staticMethodFn("angle", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return dynamicOf(FlxTween::angle(dynamicShared<FlxObject>(arg(a, 0)), numberArg(a, 1, 0),
+                                                         numberArg(a, 2, 0), numberArg(a, 3, 1),
+                                                         FlxTween::optionsFromDynamic(arg(a, 4))));
+                    })
+    // cancelTweensOf(object, fieldPaths)
+    .staticMethodFn("cancelTweensOf", -1, [](std::vector<Dynamic>& a) {
+        std::vector<std::string> fields;
+        if (const Dynamic list = arg(a, 1); list.isArray()) {
+            for (const auto& f : list.asArray()) fields.push_back(f.toString());
+        }
+        FlxTween::globalManager->cancelTweensOf(arg(a, 0).identity(), fields);
+        return Dynamic();
+    });

@@ -92,6 +92,10 @@ public:
     static std::shared_ptr<FlxTween> angle(const std::shared_ptr<FlxObject>& object, double fromAngle, double toAngle,
                                            double duration = 1, TweenOptions options = {});
 
+    // Options as scripts give them: a record with type, ease, startDelay, loopDelay, onStart,
+    // onUpdate, onComplete (functions receive the tween); absent or null entries keep defaults.
+    static TweenOptions optionsFromDynamic(const Dynamic& options);
+
     explicit FlxTween(TweenOptions options, std::shared_ptr<FlxTweenManager> manager = nullptr);
     ~FlxTween() override;
 

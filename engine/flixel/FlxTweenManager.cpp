@@ -62,15 +62,15 @@ void FlxTweenManager::update(double elapsed) {
     ended_.clear();
     // Tweens started by a callback during this walk wait for the next frame.
     const size_t count = tweens_.size();
-    ++walking_;
-    for (size_t i = 0; i < count; ++i) {
-        std::shared_ptr<FlxTween> t = tweens_[i];
-        if (!t || !t->active) continue;
-        t->update(elapsed);
-        if (t->finished && t->inManager_) ended_.push_back({t, t->run_});
+    {
+        Walk walk(*this);
+        for (size_t i = 0; i < count; ++i) {
+            std::shared_ptr<FlxTween> t = tweens_[i];
+            if (!t || !t->active) continue;
+            t->update(elapsed);
+            if (t->finished && t->inManager_) ended_.push_back({t, t->run_});
+        }
     }
-    --walking_;
-    compact();
     for (size_t i = 0; i < ended_.size(); ++i) {
         std::shared_ptr<FlxTween> t = ended_[i].tween;
         // Cancelled or restarted by an earlier completion of this frame.
@@ -86,23 +86,19 @@ void FlxTweenManager::destroy() {
 }
 
 void FlxTweenManager::clear() {
-    ++walking_;
+    Walk walk(*this);
     for (size_t i = 0; i < tweens_.size(); ++i) {
         if (std::shared_ptr<FlxTween> t = tweens_[i]) t->cancel();
     }
-    --walking_;
-    compact();
 }
 
 void FlxTweenManager::cancelTweensOf(const void* object, const std::vector<std::string>& fields) {
     if (!object) return;
-    ++walking_;
+    Walk walk(*this);
     for (size_t i = 0; i < tweens_.size(); ++i) {
         std::shared_ptr<FlxTween> t = tweens_[i];
         if (t && t->isTweenOf(object, fields)) t->cancel();
     }
-    --walking_;
-    compact();
 }
 
 void FlxTweenManager::completeAll() {

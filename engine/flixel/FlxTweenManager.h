@@ -43,6 +43,16 @@ private:
     };
 
     void compact();
+    // Marks a walk of the list (nesting allowed); the list is compacted when the outermost one
+    // ends, also when a callback throws out of it.
+    struct Walk {
+        FlxTweenManager& m;
+        explicit Walk(FlxTweenManager& manager) : m(manager) { ++m.walking_; }
+        ~Walk() {
+            --m.walking_;
+            m.compact();
+        }
+    };
 
     std::vector<std::shared_ptr<FlxTween>> tweens_;
     // Kept between frames so that a frame allocates nothing.
