@@ -1,0 +1,116 @@
+#include "TypedAlphabet.h"
+
+#include "spritefont/TemporaryAssets.h"
+
+#include "core/ClassBuilder.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxSoundFrontEnd.h"
+
+REFLECT_CLASS(TypedAlphabet, "TypedAlphabet", Alphabet)
+	.factory([](std::vector<Dynamic>& a) {
+		auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
+		return std::make_shared<TypedAlphabet>(at(0).toFloat(), at(1).toFloat(),
+		                                       at(2).isNull() ? std::string() : at(2).toString(),
+		                                       at(3).isNull() ? 0.05 : at(3).toFloat(), at(4).toBool());
+	})
+	.field("onFinish", &TypedAlphabet::onFinish)
+	.field("finishedText", &TypedAlphabet::finishedText)
+	.field("delay", &TypedAlphabet::delay)
+	.field("sound", &TypedAlphabet::sound)
+	.field("volume", &TypedAlphabet::volume)
+	.field("_curLetter", &TypedAlphabet::_curLetter)
+	.field("_timeToUpdate", &TypedAlphabet::_timeToUpdate)
+	.method("update", &TypedAlphabet::update)
+	.method("set_text", &TypedAlphabet::set_text)
+	.method("finishText", &TypedAlphabet::finishText)
+	.method("resetDialogue", &TypedAlphabet::resetDialogue)
+	.method("showCharacterUpTo", &TypedAlphabet::showCharacterUpTo);
+
+TypedAlphabet::TypedAlphabet(double x, double y, const std::string& newText, double newDelay, bool isBold)
+	: Alphabet(x, y, newText, isBold)
+{
+	// The base constructor built the letters through its own setter; hide them as ours would.
+	resetDialogue();
+	delay = newDelay;
+}
+
+std::string TypedAlphabet::set_text(const std::string& value)
+{
+	Alphabet::set_text(value);
+	resetDialogue();
+	return value;
+}
+
+void TypedAlphabet::resetDialogue()
+{
+	_curLetter = -1;
+	finishedText = false;
+	_timeToUpdate = 0;
+	for (auto& letter : letters)
+		if (letter)
+			letter->visible = false;
+}
+
+void TypedAlphabet::showCharacterUpTo(int upTo)
+{
+	const int count = static_cast<int>(letters.size());
+	for (int i = std::max(_curLetter, 0); i <= upTo && i < count; ++i)
+		if (letters[static_cast<size_t>(i)])
+			letters[static_cast<size_t>(i)]->visible = true;
+}
+
+void TypedAlphabet::update(double elapsed)
+{
+	if (!finishedText)
+		revealTick(elapsed);
+	Alphabet::update(elapsed);
+}
+
+void TypedAlphabet::revealTick(double elapsed)
+{
+	_timeToUpdate += elapsed;
+	if (_timeToUpdate < delay)
+		return;
+
+	bool playedSound = false;
+	do {
+		showCharacterUpTo(_curLetter + 1);
+		// At short delays every second letter is voiced, so the sound does not stutter.
+		if (!playedSound && !sound.empty() && (delay > 0.025 || _curLetter % 2 == 0))
+			playLetterSound();
+		playedSound = true;
+		++_curLetter;
+		if (_curLetter >= static_cast<int>(letters.size()) - 1) {
+			finishedText = true;
+			notifyFinished();
+			_timeToUpdate = 0;
+			return;
+		}
+		_timeToUpdate = 0;
+	} while (delay <= 0);
+}
+
+void TypedAlphabet::finishText()
+{
+	if (finishedText)
+		return;
+	showCharacterUpTo(static_cast<int>(letters.size()) - 1);
+	if (!sound.empty())
+		playLetterSound();
+	finishedText = true;
+	notifyFinished();
+	_timeToUpdate = 0;
+}
+
+void TypedAlphabet::notifyFinished()
+{
+	// A copy, so a callback that replaces onFinish does not pull itself out from under the call.
+	if (auto callback = onFinish)
+		callback();
+}
+
+void TypedAlphabet::playLetterSound()
+{
+	if (FlxG::sound)
+		FlxG::sound->play(TemporaryAssets::soundPath(sound), volume);
+}
