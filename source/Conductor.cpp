@@ -10,7 +10,8 @@
 #include <cmath>
 #include <string>
 
-// Ten frames of 1/60 s on each side: the settings' default window, in place before they load.
+// The settings' default of ten frames, as a constant so that it is in place before any other
+// start-up code can read it; a song recomputes it from the loaded setting.
 double Conductor::safeZoneOffset = 10.0 / 60 * 1000;
 
 namespace {
