@@ -16,11 +16,12 @@ std::unordered_map<const FlxBasic*, std::shared_ptr<FlxFlicker>>& running() {
     return map;
 }
 
+// Hooked anew at every flicker, so that the hook survives whatever a torn-down game object did to
+// the signals; flickers are rare enough for that.
 void hookStateSwitch() {
-    static bool hooked = false;
-    if (hooked) return;
-    hooked = true;
-    FlxG::signals.preStateSwitch.add([] { FlxFlicker::clearAll(); });
+    static uint64_t listener = 0;
+    if (listener != 0) FlxG::signals.preStateSwitch.remove(listener);
+    listener = FlxG::signals.preStateSwitch.add([] { FlxFlicker::clearAll(); });
 }
 
 }  // namespace

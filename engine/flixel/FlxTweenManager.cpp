@@ -10,22 +10,28 @@
 FlxTweenManager::FlxTweenManager() = default;
 
 void FlxTweenManager::installGlobalManagers() {
-    auto& plugins = FlxG::plugins.list;
+    const auto& plugins = FlxG::plugins.list;
     auto listed = [&](const std::shared_ptr<FlxBasic>& m) {
         return std::find(plugins.begin(), plugins.end(), m) != plugins.end();
     };
-    if (!listed(FlxTween::globalManager)) FlxG::plugins.add(FlxTween::globalManager);
-    if (!listed(FlxTimer::globalManager)) FlxG::plugins.add(FlxTimer::globalManager);
+    if (listed(FlxTween::globalManager) && listed(FlxTimer::globalManager)) return;
+    // Not listed: first use, or a game object was torn down (which destroys its plugins, but
+    // these two outlive it).
+    for (const std::shared_ptr<FlxBasic>& m : {std::shared_ptr<FlxBasic>(FlxTween::globalManager),
+                                               std::shared_ptr<FlxBasic>(FlxTimer::globalManager)}) {
+        if (listed(m)) continue;
+        m->exists = true;
+        m->active = true;
+        FlxG::plugins.add(m);
+    }
     // Callbacks of tweens and timers usually hold the screen that started them; none may run
     // once that screen is gone.
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        FlxG::signals.preStateSwitch.add([] {
-            FlxTween::globalManager->clear();
-            FlxTimer::globalManager->clear();
-        });
-    }
+    static uint64_t listener = 0;
+    if (listener != 0) FlxG::signals.preStateSwitch.remove(listener);
+    listener = FlxG::signals.preStateSwitch.add([] {
+        FlxTween::globalManager->clear();
+        FlxTimer::globalManager->clear();
+    });
 }
 
 FlxTweenManager::~FlxTweenManager() {

@@ -79,3 +79,26 @@ TEST_F(EngineHooksTest, CancelTweensOfAnObjectThroughItsPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game object's teardown destroys its plugins; the global managers come back with the next
+// tween or timer, alive.
+TEST_F(EngineHooksTest, ManagersReturnAfterTheGameObjectLetThemGo) {
+    FlxTimer::create()->start(1, nullptr);
+    for (auto& p : FlxG::plugins.list) {
+        if (p) p->destroy();
+    }
+    FlxG::plugins.list.clear();
+    int fired = 0;
+    FlxTimer::create()->start(0.25, [&](FlxTimer&) { ++fired; });
+    double v = 0;
+    FlxTween::tween(&v, {TweenField::of(v, 1)}, 1);
+    FlxG::plugins.update(0.25);
+    EXPECT_EQ(fired, 1);
+    EXPECT_DOUBLE_EQ(v, 0.25);
+    FlxG::signals.preStateSwitch.dispatch();
+    EXPECT_TRUE(FlxTween::globalManager->tweens().empty());
+}
+
+}  // namespace
