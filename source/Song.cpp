@@ -1,5 +1,6 @@
 #include "Song.h"
 
+#include "Paths.h"
 #include "StageData.h"
 
 #include "core/ClassBuilder.h"
@@ -10,56 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// TEMPORARY until Paths lands: the song-path form, the name check and the mod lookup Paths will own.
 namespace {
-
-std::string formatToSongPath(const std::string& name)
-{
-	std::string out = name;
-	for (char& c : out)
-		if (c == ' ')
-			c = '-';
-	const size_t invalid = out.find_first_of("~&\\;:<>#");
-	if (invalid != std::string::npos)
-		out[invalid] = '-';
-	const size_t hidden = out.find_first_of(".,'\"%?!");
-	if (hidden != std::string::npos)
-		out.erase(hidden, 1);
-	for (char& c : out)
-		if (c >= 'A' && c <= 'Z')
-			c = static_cast<char>(c - 'A' + 'a');
-	return out;
-}
-
-bool isSingleComponent(std::string_view name)
-{
-	return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos
-		&& name.find('\0') == std::string_view::npos;
-}
-
-std::string modFolders(const std::string& key)
-{
-	return "mods/" + key;
-}
-
-std::string getTextPath(const std::string& file)
-{
-	return "assets/" + file;
-}
-
-} // namespace
-
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-	auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-	while (!text.empty() && space(text.front()))
-		text.remove_prefix(1);
-	while (!text.empty() && space(text.back()))
-		text.remove_suffix(1);
-	return text;
-}
 
 JsonResult failure(std::string message)
 {
@@ -119,26 +71,26 @@ Song::Song(std::optional<std::string> songName, std::shared_ptr<DynArray> sectio
 
 JsonResult Song::loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder)
 {
-	const std::string formattedFolder = formatToSongPath(folder && !folder->empty() ? *folder : jsonInput);
-	const std::string formattedSong = formatToSongPath(jsonInput);
+	const std::string formattedFolder = Paths::formatToSongPath(folder && !folder->empty() ? *folder : jsonInput);
+	const std::string formattedSong = Paths::formatToSongPath(jsonInput);
 	// Both names come from content (weeks, charts, scripts): each must stay one folder or file name.
-	if (!isSingleComponent(formattedFolder) || !isSingleComponent(formattedSong + ".json"))
+	if (!Paths::isValidName(formattedFolder) || !Paths::isValidName(formattedSong + ".json"))
 		return failure("Song.loadFromJson: \"" + formattedFolder + "/" + formattedSong + "\" cannot name a chart file");
 	const std::string path = "data/" + formattedFolder + "/" + formattedSong + ".json";
 
 	std::optional<std::string> rawJson;
-	std::string source = modFolders(path);
+	std::string source = Paths::modFolders(path);
 	if (FileSystem::exists(source))
 		rawJson = FileSystem::getText(source);
 	if (!rawJson)
 	{
-		source = getTextPath(path);
+		source = Paths::getPath(path, AssetType::TEXT);
 		rawJson = readGameText(source);
 	}
 	if (!rawJson)
 		return failure(path + ": chart file not found");
 
-	const std::string_view text = Json::cutAfterLastBrace(trimmed(*rawJson));
+	const std::string_view text = Json::cutAfterLastBrace(*rawJson);
 	if (text.empty())
 		return failure(source + ": no closing brace, not a chart");
 
@@ -159,7 +111,6 @@ JsonResult Song::parseJSONshit(std::string_view rawJson)
 	JsonResult parsed = Json::parse(rawJson);
 	if (!parsed.ok())
 	{
-		parsed.error += " (line " + std::to_string(parsed.line) + ", column " + std::to_string(parsed.column) + ")";
 		parsed.value = Dynamic();
 		return parsed;
 	}

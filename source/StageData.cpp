@@ -1,5 +1,7 @@
 #include "StageData.h"
 
+#include "Paths.h"
+
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "sys/FileSystem.h"
@@ -9,21 +11,6 @@
 #include <string_view>
 #include <utility>
 
-// TEMPORARY until Paths lands: the name check and mod lookup Paths will own.
-namespace {
-
-bool isSingleComponent(std::string_view name)
-{
-	return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos
-		&& name.find('\0') == std::string_view::npos;
-}
-
-std::string modFolders(const std::string& key)
-{
-	return "mods/" + key;
-}
-
-} // namespace
 
 REFLECT_CLASS(StageData, "StageData")
 	.staticMethodFn("getStageFile", 1, [](std::vector<Dynamic>& args) {
@@ -40,7 +27,7 @@ JsonResult StageData::getStageFile(const std::string& stage)
 {
 	JsonResult result;
 	// The stage name comes from the chart: it may only name a file inside the stages folder.
-	if (!isSingleComponent(stage + ".json"))
+	if (!Paths::isValidName(stage + ".json"))
 	{
 		trace("StageData: stage name \"" + stage + "\" cannot name a stage file");
 		return result;
@@ -48,7 +35,7 @@ JsonResult StageData::getStageFile(const std::string& stage)
 	const std::string relative = "stages/" + stage + ".json";
 
 	std::optional<std::string> text;
-	std::string path = modFolders(relative);
+	std::string path = Paths::modFolders(relative);
 	if (FileSystem::exists(path))
 		text = FileSystem::getText(path);
 	if (!text)
@@ -63,8 +50,7 @@ JsonResult StageData::getStageFile(const std::string& stage)
 	result = Json::parse(*text);
 	if (!result.ok())
 	{
-		result.error = path + ": " + result.error + " (line " + std::to_string(result.line) + ", column "
-			+ std::to_string(result.column) + ")";
+		result.error = path + ": " + result.error;
 		result.value = Dynamic();
 	}
 	return result;
