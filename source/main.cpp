@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "flixel/FlxFPS.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/FlxSprite.h"
@@ -33,6 +34,7 @@ int main(int, char**) {
     int code = 0;
     {
         FlxGame game(1280, 720, [] { return std::make_shared<PlaceholderState>(); }, 1, 60, 60, true, false);
+        game.setFpsCounter(std::make_shared<FlxFPS>(10, 3, 0xFFFFFFFF));
         code = game.run();
     }
     Window::destroyCurrent();

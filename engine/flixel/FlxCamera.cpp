@@ -37,18 +37,12 @@ constexpr float WHITE_UV[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
 FlxCamera::FlxCamera(double px, double py, int w, int h, double z) : x(px), y(py) {
     width = w > 0 ? w : FlxG::width;
     height = h > 0 ? h : FlxG::height;
-    zoom_ = z > 0 ? z : defaultZoom;
-    if (!(zoom_ > 0)) zoom_ = 1;
-    initialZoom = zoom_;
+    zoom = z > 0 ? z : defaultZoom;
+    if (!(zoom > 0)) zoom = 1;
+    initialZoom = zoom;
 }
 
 FlxCamera::~FlxCamera() = default;
-
-void FlxCamera::setZoom(double z) {
-    // A zero, negative or non-finite zoom would divide the view by nothing.
-    if (!(z > 0) || !std::isfinite(z)) z = defaultZoom > 0 ? defaultZoom : 1;
-    zoom_ = z;
-}
 
 void FlxCamera::setSize(int w, int h) {
     width = std::max(1, w);
@@ -192,7 +186,7 @@ void FlxCamera::fill(FlxColor c, double a) {
     double vx = viewOffsetX(), vy = viewOffsetY(), vw = viewWidth(), vh = viewHeight();
     const double xs[4] = {vx, vx + vw, vx + vw, vx};
     const double ys[4] = {vy, vy, vy + vh, vy + vh};
-    DrawVertex* v = drawList_.addQuad(&Renderer::instance().whiteTexture(), false, BlendMode::NORMAL, nullptr, false);
+    DrawVertex* v = drawList_.addQuad(&Renderer::instance().whiteTexture(), false, BlendMode::NORMAL, nullptr, true);
     writeQuad(v, xs, ys, WHITE_UV, c, fa);
 }
 
@@ -240,8 +234,8 @@ void FlxCamera::update(double elapsed) {
             shakeComplete_ = nullptr;
             if (done) done();
         } else {
-            if (hasX(shakeAxes_)) shakeOffset_.x = FlxG::random.float_(-shakeIntensity_ * width, shakeIntensity_ * width) * zoom_;
-            if (hasY(shakeAxes_)) shakeOffset_.y = FlxG::random.float_(-shakeIntensity_ * height, shakeIntensity_ * height) * zoom_;
+            if (hasX(shakeAxes_)) shakeOffset_.x = FlxG::random.float_(-shakeIntensity_ * width, shakeIntensity_ * width) * effectiveZoom();
+            if (hasY(shakeAxes_)) shakeOffset_.y = FlxG::random.float_(-shakeIntensity_ * height, shakeIntensity_ * height) * effectiveZoom();
         }
     }
 }
@@ -256,14 +250,60 @@ void FlxCamera::destroy() {
     FlxBasic::destroy();
 }
 
-void FlxCamera::render() {
+void FlxCamera::addEffects() {
     // Effects go over everything drawn this frame.
     if (flashAlpha_ > 0) fill(flashColor_, flashAlpha_);
     if (fadeAlpha_ > 0) fill(fadeColor_, fadeAlpha_);
+}
+
+bool FlxCamera::needsOwnPicture() const {
+    if (angle != 0 || alpha < 1) return true;
+    for (const auto& f : filters)
+        if (f && f->shader) return true;
+    return false;
+}
+
+void FlxCamera::renderInto(Renderer& r) {
+    addEffects();
+    double ox = x + shakeOffset_.x, oy = y + shakeOffset_.y;
+    // A camera covering the whole game area needs no clip rectangle (which costs the rasteriser
+    // a test per triangle).
+    bool covers = ox <= 0 && oy <= 0 && ox + width >= FlxG::width && oy + height >= FlxG::height;
+    if (!covers) r.setClip(ox, oy, width, height);
+    double z = effectiveZoom();
+    const double t[6] = {z, 0, 0, z, ox - viewOffsetX() * z, oy - viewOffsetY() * z};
+    r.setTransform(t);
+    if (bgColor.alpha() == 255 && !covers) {
+        r.clear(bgColor);
+    } else if (bgColor.alpha() == 255) {
+        // Only the game area, not the letterbox around it.
+        r.setClip(0, 0, FlxG::width, FlxG::height);
+        r.clear(bgColor);
+        r.clearClip();
+    } else if (bgColor.alpha() > 0) {
+        // A see-through background blends over the cameras below, as a filled rectangle would.
+        double vx = viewOffsetX(), vy = viewOffsetY(), vw = viewWidth(), vh = viewHeight();
+        const double xs[4] = {vx, vx + vw, vx + vw, vx};
+        const double ys[4] = {vy, vy, vy + vh, vy + vh};
+        backgroundList_.clear();
+        DrawVertex* v = backgroundList_.addQuad(&r.whiteTexture(), false, BlendMode::NORMAL, nullptr, true);
+        writeQuad(v, xs, ys, WHITE_UV, bgColor, bgColor.alphaFloat());
+        r.draw(backgroundList_);
+        backgroundList_.clear();
+    }
+    r.draw(drawList_);
+    drawList_.clear();
+    r.setTransform(nullptr);
+    r.clearClip();
+}
+
+void FlxCamera::render() {
+    addEffects();
 
     Renderer& r = Renderer::instance();
     framebuffer_.ensureSize(width, height);
-    const double t[6] = {zoom_, 0, 0, zoom_, -viewOffsetX() * zoom_, -viewOffsetY() * zoom_};
+    double z = effectiveZoom();
+    const double t[6] = {z, 0, 0, z, -viewOffsetX() * z, -viewOffsetY() * z};
     r.beginPass(&framebuffer_, 0, 0, width, height, width, height, t);
     r.clear(bgColor);
     r.draw(drawList_);

@@ -16,6 +16,7 @@
 #include "gfx/Framebuffer.h"
 
 class FlxObject;
+class Renderer;
 
 enum class FlxCameraFollowStyle { LOCKON, PLATFORMER, TOPDOWN, TOPDOWN_TIGHT, SCREEN_BY_SCREEN, NO_DEAD_ZONE };
 
@@ -49,16 +50,19 @@ public:
     // Limits for scroll (unbounded when absent), in world pixels.
     std::optional<double> minScrollX, maxScrollX, minScrollY, maxScrollY;
 
-    double zoom() const { return zoom_; }
-    void setZoom(double zoom);
+    // Magnification about the view's centre. A zero, negative or non-finite value draws as 1.
+    double zoom = 1;
+    void setZoom(double z) { zoom = z; }
+    // zoom, or 1 when zoom is unusable.
+    double effectiveZoom() const { return zoom > 0 && zoom < 1e12 ? zoom : 1; }
     void setSize(int width, int height);
     void setPosition(double px, double py) { x = px; y = py; }
     // The world rectangle this camera shows (scroll and zoom applied).
     FlxRect viewRect() const;
-    double viewWidth() const { return width / zoom_; }
-    double viewHeight() const { return height / zoom_; }
-    double viewOffsetX() const { return 0.5 * width * (1 - 1 / zoom_); }
-    double viewOffsetY() const { return 0.5 * height * (1 - 1 / zoom_); }
+    double viewWidth() const { return width / effectiveZoom(); }
+    double viewHeight() const { return height / effectiveZoom(); }
+    double viewOffsetX() const { return 0.5 * width * (1 - 1 / effectiveZoom()); }
+    double viewOffsetY() const { return 0.5 * height * (1 - 1 / effectiveZoom()); }
 
     // Follow
     std::weak_ptr<FlxObject> target;
@@ -98,6 +102,11 @@ public:
 
     // Rendering (game use).
     DrawList& drawList() { return drawList_; }
+    // Whether the camera must be drawn into a picture of its own first (rotation, alpha or
+    // filters apply to the finished picture); otherwise it draws straight into the game area.
+    bool needsOwnPicture() const;
+    // Draws this frame's list and effects straight into the current pass (view units = game pixels).
+    void renderInto(Renderer& renderer);
     // Renders this frame's draw list and effects into the camera's framebuffer.
     void render();
     // Adds the finished picture to the game area's draw list (position, rotation, shake, alpha).
@@ -108,15 +117,16 @@ public:
     // Offset of the shake this frame, in game pixels.
     FlxPoint shakeOffset() const { return shakeOffset_; }
     // World point -> camera picture pixel (scroll factor applied by the caller).
-    double toViewX(double screenX) const { return (screenX - viewOffsetX()) * zoom_; }
-    double toViewY(double screenY) const { return (screenY - viewOffsetY()) * zoom_; }
+    double toViewX(double screenX) const { return (screenX - viewOffsetX()) * effectiveZoom(); }
+    double toViewY(double screenY) const { return (screenY - viewOffsetY()) * effectiveZoom(); }
 
 private:
-    double zoom_ = 1;
     DrawList drawList_;
     Framebuffer framebuffer_;
     Framebuffer filterBuffer_;
     DrawList filterList_;
+    DrawList backgroundList_;
+    void addEffects();
     bool pictureIsFilterBuffer_ = false;
 
     double shakeIntensity_ = 0, shakeDuration_ = 0;

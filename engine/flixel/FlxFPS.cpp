@@ -1,5 +1,7 @@
 #include "flixel/FlxFPS.h"
 
+#include "flixel/FlxText.h"
+
 FlxFPS::FlxFPS(double px, double py, FlxColor color) : x(px), y(py), textColor(color), text_("FPS: 0") {
     times_.assign(1024, 0.0);
 }
@@ -23,4 +25,20 @@ void FlxFPS::countFrame(double nowMs) {
     }
 }
 
-void FlxFPS::draw() {}
+void FlxFPS::draw() {
+    if (!label_) {
+        label_ = std::make_shared<FlxText>(x, y, 0, text_, 12);
+        label_->scrollFactor.set(0, 0);
+    }
+    if (label_->text() != text_) label_->setText(text_);
+    label_->x = x;
+    label_->y = y;
+    label_->setColor(textColor);
+    label_->draw();
+}
+
+void FlxFPS::destroy() {
+    if (label_) label_->destroy();
+    label_.reset();
+    FlxBasic::destroy();
+}

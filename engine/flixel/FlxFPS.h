@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "core/FlxColor.h"
 #include "flixel/FlxBasic.h"
+
+class FlxText;
 
 // The frame-rate counter shown over the game: counts the frames drawn in the last second.
 class FlxFPS : public FlxBasic {
@@ -22,10 +26,13 @@ public:
 
     // Called once per drawn frame with the tick count in milliseconds.
     void countFrame(double nowMs);
+    // Drawn by the game above every camera, in game pixels.
     void draw() override;
+    void destroy() override;
 
 private:
     std::string text_;
+    std::shared_ptr<FlxText> label_;
     std::vector<double> times_;
     size_t head_ = 0;
     int counted_ = 0;

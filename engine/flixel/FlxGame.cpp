@@ -270,7 +270,7 @@ void FlxGame::update(double elapsed) {
         pc.y = float(FlxG::camera->y);
         pc.width = float(FlxG::camera->width);
         pc.height = float(FlxG::camera->height);
-        pc.zoom = float(FlxG::camera->zoom());
+        pc.zoom = float(FlxG::camera->effectiveZoom());
         pc.initialZoom = float(FlxG::camera->initialZoom);
         pc.scrollX = float(FlxG::camera->scroll.x);
         pc.scrollY = float(FlxG::camera->scroll.y);
@@ -327,38 +327,67 @@ void FlxGame::render() {
         return;
     }
     r.resetStats();
-    for (auto& c : FlxG::cameras.list)
-        if (c->exists && c->visible) c->render();
-        else c->drawList().clear();
-    bool overlay = overlayCamera_ && !overlayCamera_->drawList().empty();
-    if (overlay) overlayCamera_->render();
+    renderOrder_.assign(FlxG::cameras.list.begin(), FlxG::cameras.list.end());
+    if (overlayCamera_ && !overlayCamera_->drawList().empty()) renderOrder_.push_back(overlayCamera_);
 
-    gameBuffer_.ensureSize(FlxG::width, FlxG::height);
-    r.beginPass(&gameBuffer_, 0, 0, FlxG::width, FlxG::height, FlxG::width, FlxG::height);
-    r.clear(FlxColor::BLACK);
-    compositeList_.clear();
-    for (auto& c : FlxG::cameras.list) c->composite(compositeList_);
-    if (overlay) overlayCamera_->composite(compositeList_);
-    r.draw(compositeList_);
-    compositeList_.clear();
+    // Cameras with a picture of their own render first, since that needs their own target.
+    for (auto& c : renderOrder_) {
+        if (!c->exists || !c->visible) c->drawList().clear();
+        else if (c->needsOwnPicture()) c->render();
+    }
 
     Window* w = Window::current();
-    if (w != nullptr) {
-        int dw = 0, dh = 0;
-        w->drawableSize(dw, dh);
+    int dw = 0, dh = 0;
+    if (w != nullptr) w->drawableSize(dw, dh);
+    bool toWindow = w != nullptr && !retainPicture;
+    if (toWindow) {
         r.beginPass(nullptr, 0, 0, dw, dh, dw, dh);
         r.clear(letterboxColor);
-        DrawVertex* v = compositeList_.addQuad(&gameBuffer_.texture(), viewport_.scale != 1.0, BlendMode::NORMAL,
-                                               nullptr, false);
-        writeRect(v, viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-        r.draw(compositeList_);
-        compositeList_.clear();
+        r.beginPass(nullptr, viewport_.x, dh - viewport_.y - viewport_.height, viewport_.width, viewport_.height,
+                    FlxG::width, FlxG::height);
+        r.setClip(0, 0, FlxG::width, FlxG::height);
+        r.clear(FlxColor::BLACK);
+        r.clearClip();
+    } else {
+        gameBuffer_.ensureSize(FlxG::width, FlxG::height);
+        r.beginPass(&gameBuffer_, 0, 0, FlxG::width, FlxG::height, FlxG::width, FlxG::height);
+        r.clear(FlxColor::BLACK);
+    }
+    for (auto& c : renderOrder_) {
+        if (!c->exists || !c->visible) continue;
+        if (c->needsOwnPicture()) {
+            compositeList_.clear();
+            c->composite(compositeList_);
+            r.draw(compositeList_);
+            compositeList_.clear();
+        } else {
+            c->renderInto(r);
+        }
+    }
+    renderOrder_.clear();
+
+    if (w != nullptr) {
+        if (!toWindow) {
+            r.beginPass(nullptr, 0, 0, dw, dh, dw, dh);
+            r.clear(letterboxColor);
+            DrawVertex* v = compositeList_.addQuad(&gameBuffer_.texture(), viewport_.scale != 1.0, BlendMode::NORMAL,
+                                                   nullptr, false);
+            writeRect(v, viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+            r.draw(compositeList_);
+            compositeList_.clear();
+        }
         w->swap();
     }
     ++frameCount_;
 }
 
-void FlxGame::readPixels(std::vector<uint32_t>& out) { gameBuffer_.readPixels(out); }
+void FlxGame::readPixels(std::vector<uint32_t>& out) {
+    if (!retainPicture) {
+        out.clear();
+        return;
+    }
+    gameBuffer_.readPixels(out);
+}
 
 void FlxGame::step(double elapsed) {
     if (Clock::isManual()) Clock::advance(elapsed);

@@ -58,7 +58,11 @@ public:
         double scale = 1;
     };
     const Viewport& viewport() const { return viewport_; }
-    // The composed game picture of the last frame (straight ARGB, top row first).
+    // Keep the composed game area in a picture of its own (tests read it back). Otherwise the
+    // cameras draw straight into the window.
+    bool retainPicture = false;
+    // The composed game picture of the last frame (straight ARGB, top row first); empty unless
+    // retainPicture was set before that frame.
     void readPixels(std::vector<uint32_t>& out);
     Framebuffer& gamePicture() { return gameBuffer_; }
     // Colour of the window around the game area.
@@ -100,5 +104,6 @@ private:
 
     Framebuffer gameBuffer_;
     DrawList compositeList_;
+    std::vector<std::shared_ptr<FlxCamera>> renderOrder_;
     Viewport viewport_;
 };

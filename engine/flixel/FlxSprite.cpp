@@ -140,8 +140,9 @@ void FlxSprite::centerOrigin() { origin.set(frameWidth * 0.5, frameHeight * 0.5)
 
 FlxPoint FlxSprite::getGraphicMidpoint() const {
     double sw = frameWidth * std::fabs(scale.x), sh = frameHeight * std::fabs(scale.y);
-    double left = x + origin.x - offset.x - origin.x * scale.x;
-    double top = y + origin.y - offset.y - origin.y * scale.y;
+    // Mirrored (negative) scales flip the picture about the origin; its extent stays the same.
+    double left = x + origin.x - offset.x - origin.x * std::fabs(scale.x);
+    double top = y + origin.y - offset.y - origin.y * std::fabs(scale.y);
     return {left + sw * 0.5, top + sh * 0.5};
 }
 
@@ -193,7 +194,9 @@ void FlxSprite::drawOn(FlxCamera& camera) {
     if (!f.parent || f.parent->isDestroyed() || !f.parent->bitmap()) return;
     float local[8], uv[8];
     const FlxRect* clip = clipRect ? &*clipRect : nullptr;
-    if (!f.computeQuad(flipX, flipY, clip, local, uv)) return;
+    // The current animation's own flip mirrors on top of the sprite's.
+    bool fx = flipX != (animation && animation->flipX()), fy = flipY != (animation && animation->flipY());
+    if (!f.computeQuad(fx, fy, clip, local, uv)) return;
 
     FlxPoint p = getScreenPosition(&camera);
     double tx = p.x - offset.x + origin.x, ty = p.y - offset.y + origin.y;
@@ -219,11 +222,12 @@ void FlxSprite::drawOn(FlxCamera& camera) {
     if (maxX <= vx || minX >= vx + camera.viewWidth() || maxY <= vy || minY >= vy + camera.viewHeight()) return;
 
     Texture& texture = f.parent->bitmap()->texture();
-    bool transform = colorTransform.hasOffsets();
-    DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, shader.get(), transform);
     uint8_t r = unitByte(color.redFloat() * colorTransform.redMultiplier);
     uint8_t g = unitByte(color.greenFloat() * colorTransform.greenMultiplier);
     uint8_t b = unitByte(color.blueFloat() * colorTransform.blueMultiplier);
+    bool offsets = colorTransform.hasOffsets();
+    bool transform = offsets || r != 255 || g != 255 || b != 255;
+    DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, shader.get(), transform, offsets);
     float a = float(double(alpha) * colorTransform.alphaMultiplier);
     int16_t ro = offsetShort(colorTransform.redOffset), go = offsetShort(colorTransform.greenOffset);
     int16_t bo = offsetShort(colorTransform.blueOffset), ao = offsetShort(colorTransform.alphaOffset);

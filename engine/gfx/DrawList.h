@@ -23,9 +23,12 @@ struct DrawCommand {
     FlxShader* shader;
     BlendMode blend;
     bool smooth;
+    // Some quad carries a tint or offsets (for shaders that look at the flag).
     bool hasColorTransform;
     uint32_t firstQuad;
     uint32_t quadCount;
+    // Some quad carries colour offsets (the engine's own program then takes its slower path).
+    bool hasOffsets;
 };
 
 // Quads collected for one render pass (one camera). Consecutive quads with the same state merge
@@ -33,7 +36,8 @@ struct DrawCommand {
 class DrawList {
 public:
     // Returns the 4 vertices to fill (top-left, top-right, bottom-right, bottom-left).
-    DrawVertex* addQuad(Texture* texture, bool smooth, BlendMode blend, FlxShader* shader, bool hasColorTransform);
+    DrawVertex* addQuad(Texture* texture, bool smooth, BlendMode blend, FlxShader* shader, bool hasColorTransform,
+                        bool hasOffsets = false);
     void clear();
     bool empty() const { return commands_.empty(); }
 

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "core/Log.h"
@@ -82,7 +84,8 @@ Renderer& Renderer::instance() {
 bool Renderer::init() {
     if (initialized_) return true;
     ShaderProgram* program = ShaderProgram::defaultProgram();
-    if (program == nullptr || !program->valid()) {
+    ShaderProgram* plain = ShaderProgram::plainProgram();
+    if (program == nullptr || !program->valid() || plain == nullptr || !plain->valid()) {
         trace("Renderer: the default sprite program did not build");
         return false;
     }
@@ -120,10 +123,20 @@ void Renderer::beginPass(Framebuffer* target, int vx, int vy, int vw, int vh, do
     viewport_[1] = vy;
     viewport_[2] = vw;
     viewport_[3] = vh;
-    // Orthographic with y down on screen. Offscreen targets are drawn upside down so that their
-    // textures, like uploaded images, hold the top row at v = 0.
-    bool offscreen = target != nullptr;
-    double sx = 2.0 / viewW, sy = offscreen ? 2.0 / viewH : -2.0 / viewH;
+    viewW_ = viewW > 0 ? viewW : 1;
+    viewH_ = viewH > 0 ? viewH : 1;
+    // Offscreen targets are drawn upside down so that their textures, like uploaded images, hold
+    // the top row at v = 0.
+    offscreen_ = target != nullptr;
+    clearClip();
+    updateProjection(t);
+}
+
+void Renderer::setTransform(const double* t) { updateProjection(t); }
+
+void Renderer::updateProjection(const double* t) {
+    // Orthographic with y down on screen (see offscreen_ above).
+    double sx = 2.0 / viewW_, sy = offscreen_ ? 2.0 / viewH_ : -2.0 / viewH_;
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     if (t != nullptr) {
         a = t[0];
@@ -142,13 +155,35 @@ void Renderer::beginPass(Framebuffer* target, int vx, int vy, int vw, int vh, do
     m[5] = float(sy * d);
     m[10] = 1;
     m[12] = float(sx * tx - 1);
-    m[13] = float(sy * ty + (offscreen ? -1 : 1));
+    m[13] = float(sy * ty + (offscreen_ ? -1 : 1));
     m[15] = 1;
+}
+
+void Renderer::setClip(double x, double y, double w, double h) {
+    double kx = viewport_[2] / viewW_, ky = viewport_[3] / viewH_;
+    double left = viewport_[0] + x * kx, right = viewport_[0] + (x + w) * kx;
+    double bottom, top;
+    if (offscreen_) {
+        bottom = viewport_[1] + y * ky;
+        top = viewport_[1] + (y + h) * ky;
+    } else {
+        top = viewport_[1] + viewport_[3] - y * ky;
+        bottom = viewport_[1] + viewport_[3] - (y + h) * ky;
+    }
+    int gx = int(std::lround(left)), gy = int(std::lround(bottom));
+    int gw = std::max(0, int(std::lround(right)) - gx), gh = std::max(0, int(std::lround(top)) - gy);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(gx, gy, gw, gh);
+    clipped_ = true;
+}
+
+void Renderer::clearClip() {
+    glDisable(GL_SCISSOR_TEST);
+    clipped_ = false;
 }
 
 void Renderer::clear(FlxColor color) {
     float a = float(color.alphaFloat());
-    glDisable(GL_SCISSOR_TEST);
     glClearColor(float(color.redFloat()) * a, float(color.greenFloat()) * a, float(color.blueFloat()) * a, a);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -160,6 +195,7 @@ void Renderer::clearViewport(FlxColor color) {
     glClearColor(float(color.redFloat()) * a, float(color.greenFloat()) * a, float(color.blueFloat()) * a, a);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    clipped_ = false;
 }
 
 void Renderer::applyBlend(BlendMode mode) {
@@ -222,7 +258,7 @@ void Renderer::draw(const DrawList& list) {
         ShaderProgram* program = nullptr;
         if (cmd.shader != nullptr) program = cmd.shader->program();
         bool own = program != nullptr;
-        if (!own) program = ShaderProgram::defaultProgram();
+        if (!own) program = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();
         const ShaderProgram::StandardUniforms& u = program->standardUniforms();
         if (program != currentProgram || firstCommand) {
             program->use();
@@ -232,7 +268,7 @@ void Renderer::draw(const DrawList& list) {
             currentProgram = program;
             firstCommand = false;
         }
-        int transformFlag = (!own || cmd.hasColorTransform) ? 1 : 0;
+        int transformFlag = cmd.hasColorTransform ? 1 : 0;
         if (u.hasColorTransform >= 0) glUniform1i(u.hasColorTransform, transformFlag);
         if (u.aliasHasColorTransform >= 0) glUniform1i(u.aliasHasColorTransform, transformFlag);
         if (cmd.texture != nullptr) {

@@ -24,6 +24,12 @@ public:
     // the projection (a 2D affine a,b,c,d,tx,ty).
     void beginPass(Framebuffer* target, int viewportX, int viewportY, int viewportW, int viewportH, double viewW,
                    double viewH, const double* transform = nullptr);
+    // Replaces the current pass's position transform (nullptr: identity).
+    void setTransform(const double* transform);
+    // Limits drawing and clearing to a rectangle in view units of the current pass.
+    void setClip(double x, double y, double w, double h);
+    void clearClip();
+    // Clears the target (inside the clip rectangle when one is set).
     void clear(FlxColor color);
     // Clears only the viewport rectangle of the current pass.
     void clearViewport(FlxColor color);
@@ -53,8 +59,12 @@ private:
     unsigned ibo_ = 0;
     size_t vboCapacity_ = 0;
     size_t indexQuads_ = 0;
+    void updateProjection(const double* transform);
     float projection_[16] = {};
     int viewport_[4] = {};
+    double viewW_ = 1, viewH_ = 1;
+    bool offscreen_ = false;
+    bool clipped_ = false;
     Texture* white_ = nullptr;
     Stats stats_;
 };

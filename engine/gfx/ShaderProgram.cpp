@@ -52,8 +52,9 @@ void main() {
 }
 )";
 
-// Textures hold premultiplied colour; the transform applies to straight colour, and the output
-// is premultiplied again for the (ONE, ONE_MINUS_SRC_ALPHA) blend.
+// Textures hold premultiplied colour. A tint alone multiplies premultiplied colour directly;
+// offsets apply to straight colour, so only then is the colour unpremultiplied and premultiplied
+// again for the (ONE, ONE_MINUS_SRC_ALPHA) blend.
 const char* DEFAULT_FRAGMENT = R"(#version 120
 uniform sampler2D bitmap;
 uniform bool openfl_HasColorTransform;
@@ -64,16 +65,44 @@ varying float openfl_Alphav;
 void main() {
     vec4 color = texture2D(bitmap, openfl_TextureCoordv);
     if (openfl_HasColorTransform) {
-        if (color.a == 0.0) {
-            gl_FragColor = vec4(0.0);
-            return;
+        if (openfl_ColorOffsetv != vec4(0.0)) {
+            if (color.a == 0.0) {
+                gl_FragColor = vec4(0.0);
+                return;
+            }
+            color = vec4(color.rgb / color.a, color.a);
+            color = clamp(openfl_ColorOffsetv + color * openfl_ColorMultiplierv, 0.0, 1.0);
+            color = vec4(color.rgb * color.a, color.a);
+        } else {
+            color *= openfl_ColorMultiplierv;
         }
-        color = vec4(color.rgb / color.a, color.a);
-        color = clamp(openfl_ColorOffsetv + color * openfl_ColorMultiplierv, 0.0, 1.0);
-        gl_FragColor = vec4(color.rgb * color.a * openfl_Alphav, color.a * openfl_Alphav);
-    } else {
-        gl_FragColor = color * openfl_Alphav;
     }
+    gl_FragColor = color * openfl_Alphav;
+}
+)";
+
+// Tint and alpha fold into one multiplier of the premultiplied texel.
+const char* PLAIN_VERTEX = R"(#version 120
+attribute vec4 openfl_Position;
+attribute vec2 openfl_TextureCoord;
+attribute vec4 openfl_ColorMultiplier;
+attribute float openfl_Alpha;
+uniform mat4 openfl_Matrix;
+varying vec2 texCoord;
+varying vec4 multiplier;
+void main() {
+    texCoord = openfl_TextureCoord;
+    multiplier = vec4(openfl_ColorMultiplier.rgb * openfl_Alpha, openfl_Alpha);
+    gl_Position = openfl_Matrix * openfl_Position;
+}
+)";
+
+const char* PLAIN_FRAGMENT = R"(#version 120
+uniform sampler2D bitmap;
+varying vec2 texCoord;
+varying vec4 multiplier;
+void main() {
+    gl_FragColor = texture2D(bitmap, texCoord) * multiplier;
 }
 )";
 
@@ -271,6 +300,16 @@ ShaderProgram* ShaderProgram::defaultProgram() {
         program = new ShaderProgram();
         std::string log;
         program->build(DEFAULT_VERTEX, DEFAULT_FRAGMENT, &log);
+    }
+    return program;
+}
+
+ShaderProgram* ShaderProgram::plainProgram() {
+    static ShaderProgram* program = nullptr;
+    if (program == nullptr) {
+        program = new ShaderProgram();
+        std::string log;
+        program->build(PLAIN_VERTEX, PLAIN_FRAGMENT, &log);
     }
     return program;
 }

@@ -69,6 +69,8 @@ public:
 
     // The engine's own sprite program (colour transform and alpha, premultiplied output).
     static ShaderProgram* defaultProgram();
+    // A leaner program for quads without colour offsets (tint and alpha only).
+    static ShaderProgram* plainProgram();
     static const char* defaultVertexSource();
     static const char* defaultFragmentSource();
 

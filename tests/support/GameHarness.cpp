@@ -40,6 +40,7 @@ GameHarness::GameHarness(FlxStateFactory initialState, int width, int height) : 
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     game_ = std::make_unique<FlxGame>(width, height, std::move(initialState), 1, 60, 60, true, false);
+    game_->retainPicture = true;
 }
 
 GameHarness::~GameHarness() {
