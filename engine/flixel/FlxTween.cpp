@@ -1,6 +1,7 @@
 #include "flixel/FlxTween.h"
 
 #include "flixel/FlxObject.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/FlxTweenManager.h"
 
 #include "core/ClassBuilder.h"
@@ -117,6 +118,21 @@ std::shared_ptr<FlxTween> FlxTween::color(const Dynamic& object, double duration
     }
     auto t = std::make_shared<ColorTween>(fromColor, toColor, std::move(setter), std::move(options), object.identity());
     t->holder_ = object;
+    t->duration = duration;
+    return t->start();
+}
+
+std::shared_ptr<FlxTween> FlxTween::colorSprite(std::shared_ptr<FlxSprite> sprite, double duration,
+                                                FlxColor fromColor, FlxColor toColor, TweenOptions options) {
+    std::function<void(FlxColor)> setter;
+    const void* identity = sprite.get();
+    if (sprite) {
+        setter = [sprite](FlxColor c) {
+            sprite->color = c;
+            sprite->alpha = c.alphaFloat();
+        };
+    }
+    auto t = std::make_shared<ColorTween>(fromColor, toColor, std::move(setter), std::move(options), identity);
     t->duration = duration;
     return t->start();
 }

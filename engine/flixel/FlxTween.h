@@ -13,6 +13,7 @@
 #include <vector>
 
 class FlxObject;
+class FlxSprite;
 class FlxTween;
 class FlxTweenManager;
 
@@ -78,6 +79,15 @@ public:
     // runs and completes without touching anything.
     static std::shared_ptr<FlxTween> color(const Dynamic& object, double duration, FlxColor fromColor,
                                            FlxColor toColor, TweenOptions options = {});
+    // The same on a sprite, without reflection: its `color` and `alpha` are set directly.
+    template <class S>
+        requires(!std::is_invocable_v<S&, FlxColor>)
+    static std::shared_ptr<FlxTween> color(const std::shared_ptr<S>& sprite, double duration, FlxColor fromColor,
+                                           FlxColor toColor, TweenOptions options = {}) {
+        return colorSprite(std::shared_ptr<FlxSprite>(sprite), duration, fromColor, toColor, std::move(options));
+    }
+    static std::shared_ptr<FlxTween> colorSprite(std::shared_ptr<FlxSprite> sprite, double duration,
+                                                 FlxColor fromColor, FlxColor toColor, TweenOptions options = {});
     // The same with a setter receiving the colour.
     template <class F>
         requires std::is_invocable_v<F&, FlxColor>

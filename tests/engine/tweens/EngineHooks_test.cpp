@@ -1,5 +1,6 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxObject.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/FlxTimer.h"
 #include "flixel/FlxTimerManager.h"
 #include "flixel/FlxTween.h"
@@ -99,6 +100,28 @@ TEST_F(EngineHooksTest, ManagersReturnAfterTheGameObjectLetThemGo) {
     EXPECT_DOUBLE_EQ(v, 0.25);
     FlxG::signals.preStateSwitch.dispatch();
     EXPECT_TRUE(FlxTween::globalManager->tweens().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class TintedSprite : public FlxSprite {};
+
+TEST_F(EngineHooksTest, ColorTweenOnASpriteSetsTintAndAlpha) {
+    auto sprite = std::make_shared<TintedSprite>();
+    auto t = FlxTween::color(sprite, 1, 0xFFFFFFFF, 0x00FF0000);
+    FlxTween::globalManager->update(1);
+    EXPECT_EQ(sprite->color.rgb(), 0xFF0000u);
+    EXPECT_DOUBLE_EQ(sprite->alpha, 0);
+    EXPECT_TRUE(t->isTweenOf(sprite.get(), {"color"}));
+    // No sprite: runs and completes all the same.
+    int completions = 0;
+    TweenOptions o;
+    o.onComplete = [&](FlxTween&) { ++completions; };
+    FlxTween::color(std::shared_ptr<FlxSprite>(), 1, 0xFFFFFFFF, 0xFF000000, o);
+    FlxTween::globalManager->update(1);
+    EXPECT_EQ(completions, 1);
 }
 
 }  // namespace
