@@ -1,0 +1,97 @@
+#include "CustomFadeTransition.h"
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxEase.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxGradient.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/FlxTween.h"
+#include "flixel/FlxTweenManager.h"
+
+#include <algorithm>
+
+namespace
+{
+TweenField yOf(const std::shared_ptr<FlxSprite>& sprite, double to)
+{
+	FlxSprite* s = sprite.get();
+	return TweenField{"y", [s] { return s->y; }, [s](double v) { s->y = v; }, to};
+}
+} // namespace
+
+CustomFadeTransition::CustomFadeTransition(double duration, bool isTransIn) : isTransIn(isTransIn)
+{
+	double zoom = std::clamp(FlxG::camera ? FlxG::camera->zoom : 1.0, 0.05, 1.0);
+	const int width = static_cast<int>(FlxG::width / zoom);
+	const int height = static_cast<int>(FlxG::height / zoom);
+
+	std::vector<FlxColor> colors = isTransIn ? std::vector<FlxColor>{0x00000000, 0xFF000000}
+											 : std::vector<FlxColor>{0xFF000000, 0x00000000};
+	transGradient = FlxGradient::createGradientFlxSprite(width, height, colors, 1, 90, true);
+	transGradient->scrollFactor.set(0, 0);
+	add(transGradient);
+
+	transBlack = std::make_shared<FlxSprite>(0, 0);
+	transBlack->makeGraphic(width, height + 400, 0xFF000000);
+	transBlack->scrollFactor.set(0, 0);
+	add(transBlack);
+
+	transGradient->x -= (width - FlxG::width) * 0.5;
+	transBlack->x = transGradient->x;
+
+	TweenOptions options;
+	options.ease = FlxEase::linear;
+	if (isTransIn)
+	{
+		transGradient->y = transBlack->y - transBlack->height;
+		options.onComplete = [this](FlxTween&) { close(); };
+		FlxTween::tween(transGradient.get(), {yOf(transGradient, transGradient->height + 50)}, duration, options);
+	}
+	else
+	{
+		transGradient->y = -transGradient->height;
+		transBlack->y = transGradient->y - transBlack->height + 50;
+		options.onComplete = [](FlxTween&) {
+			if (finishCallback)
+				finishCallback();
+		};
+		leTween = FlxTween::tween(transGradient.get(), {yOf(transGradient, transGradient->height + 50)}, duration, options);
+	}
+
+	if (nextCamera)
+	{
+		transBlack->cameras = {nextCamera};
+		transGradient->cameras = {nextCamera};
+	}
+	nextCamera = nullptr;
+}
+
+void CustomFadeTransition::glue()
+{
+	if (isTransIn)
+		transBlack->y = transGradient->y + transGradient->height;
+	else
+		transBlack->y = transGradient->y - transBlack->height;
+}
+
+void CustomFadeTransition::update(double elapsed)
+{
+	glue();
+	MusicBeatSubstate::update(elapsed);
+	glue();
+}
+
+void CustomFadeTransition::destroy()
+{
+	if (leTween)
+	{
+		if (finishCallback)
+			finishCallback();
+		leTween->cancel();
+		leTween.reset();
+	}
+	// The incoming wipe's tween closes this overlay; it must not outlive it.
+	if (transGradient && FlxTween::globalManager)
+		FlxTween::globalManager->cancelTweensOf(transGradient.get());
+	MusicBeatSubstate::destroy();
+}

@@ -1,0 +1,194 @@
+#include "Main.h"
+
+#include "ClientPrefs.h"
+#include "DiscordClient.h"
+#include "core/Log.h"
+#include "flixel/FlxFPS.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
+#include "flixel/FlxSprite.h"
+#include "sys/Alert.h"
+#include "sys/StackTrace.h"
+#include "sys/WallClock.h"
+#include "sys/Window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Until the title screen exists the game opens on a plain backdrop.
+class FirstScreen : public FlxState
+{
+public:
+	void create() override { setBgColor(0xFF1B1B2F); }
+};
+
+std::string sourceRelative(const std::string& file)
+{
+	const std::string root = std::string(GRIMTUNE_SOURCE_DIR) + "/";
+	if (file.compare(0, root.size(), root) == 0)
+		return file.substr(root.size());
+	return file;
+}
+} // namespace
+
+Main::Main()
+{
+	initialState = [] { return std::static_pointer_cast<FlxState>(std::make_shared<FirstScreen>()); };
+	instance = this;
+}
+
+Main::~Main()
+{
+	if (instance == this)
+		instance = nullptr;
+	fpsVar.reset();
+}
+
+std::unique_ptr<Main>& Main::top()
+{
+	static std::unique_ptr<Main> object;
+	return object;
+}
+
+void Main::main()
+{
+	top() = std::make_unique<Main>();
+	top()->init();
+}
+
+void Main::init()
+{
+	setupGame();
+}
+
+void Main::fitToStage(int stageWidth, int stageHeight)
+{
+	if (zoom != -1.0)
+		return;
+	double ratioX = static_cast<double>(stageWidth) / gameWidth;
+	double ratioY = static_cast<double>(stageHeight) / gameHeight;
+	zoom = std::min(ratioX, ratioY);
+	gameWidth = static_cast<int>(std::ceil(stageWidth / zoom));
+	gameHeight = static_cast<int>(std::ceil(stageHeight / zoom));
+}
+
+void Main::setupGame()
+{
+	int stageWidth = 1280, stageHeight = 720;
+	if (Window* window = Window::current())
+		window->drawableSize(stageWidth, stageHeight);
+	fitToStage(stageWidth, stageHeight);
+
+	ClientPrefs::loadDefaultKeys();
+
+	game_ = std::make_unique<FlxGame>(gameWidth, gameHeight, initialState, zoom, framerate, framerate, skipSplash,
+		startFullscreen);
+
+	fpsVar = std::make_shared<FlxFPS>(10, 3, 0xFFFFFFFF);
+	game_->setFpsCounter(fpsVar);
+	fpsVar->visible = ClientPrefs::showFPS;
+
+	crashHandlerInstalled = true;
+}
+
+std::string Main::errorText(std::exception_ptr error)
+{
+	if (!error)
+		return "null";
+	try
+	{
+		std::rethrow_exception(error);
+	}
+	catch (const std::exception& e)
+	{
+		return e.what();
+	}
+	catch (const std::string& s)
+	{
+		return s;
+	}
+	catch (const char* s)
+	{
+		return s ? s : "null";
+	}
+	catch (...)
+	{
+		return "unknown error";
+	}
+}
+
+std::string Main::buildReport(const std::vector<StackFrame>& stack, const std::string& text)
+{
+	std::string report;
+	for (const StackFrame& frame : stack)
+	{
+		if (frame.hasPosition())
+			report += sourceRelative(frame.file) + " (line " + std::to_string(frame.line) + ")\n";
+		else
+			trace(frame.text);
+	}
+	report += "\nUncaught Error: " + text;
+	report += "\nPlease report this error to " + crashReportPage + ", with this log attached.";
+	report += "\n\n> Crash Handler written by: Grimtune";
+	return report;
+}
+
+std::string Main::crashLogPath()
+{
+	std::tm t = WallClock::localTime();
+	char stamp[32];
+	std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &t);
+	std::string s = stamp;
+	for (char& c : s)
+	{
+		if (c == ' ')
+			c = '_';
+		else if (c == ':')
+			c = '\'';
+	}
+	return "./crash/VexelEngine_" + s + ".txt";
+}
+
+bool Main::writeCrashLog(const std::string& path, const std::string& report)
+{
+	std::error_code ec;
+	fs::create_directories("./crash/", ec);
+	if (ec)
+		return false;
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	if (!out)
+		return false;
+	out << report << '\n';
+	out.close();
+	return static_cast<bool>(out);
+}
+
+void Main::onCrash(std::exception_ptr error)
+{
+	std::vector<StackFrame> stack = StackTrace::lastThrown();
+	if (stack.empty())
+		stack = StackTrace::capture();
+	const std::string path = crashLogPath();
+	const std::string report = buildReport(stack, errorText(error));
+
+	// Without a log the report still reaches the console and the alert: the player must learn
+	// why the game closed even when the working folder is read-only.
+	const bool written = writeCrashLog(path, report);
+	trace(report);
+	if (written)
+		trace("Crash dump saved in " + fs::path(path).lexically_normal().generic_string());
+	else
+		trace("Crash dump could not be saved in " + fs::path(path).lexically_normal().generic_string());
+	Alert::show(report, "Error!");
+	DiscordClient::shutdown();
+	std::fflush(stdout);
+	std::_Exit(1);
+}
