@@ -111,6 +111,7 @@ FlxGame::~FlxGame() {
     FlxG::camera.reset();
     if (overlayCamera_) overlayCamera_->destroy();
     overlayCamera_.reset();
+
     if (sound_) sound_->destroyNonPersistent(true);
     FlxG::sound = nullptr;
     sound_.reset();
@@ -257,9 +258,11 @@ void FlxGame::update(double elapsed) {
         resetGameRequested_ = false;
         FlxG::signals.preGameReset.dispatch();
         if (initialState_) requestSwitch(initialState_);
+        if (switchRequested_) switchStateNow();
+        FlxG::signals.postGameReset.dispatch();
     }
     if (switchRequested_) switchStateNow();
-    if (resetGameRequested_ == false && !state_) return;
+    if (!state_) return;
 
     double e = std::min(std::max(elapsed, 0.0), FlxG::maxElapsed) * FlxG::timeScale;
     FlxG::elapsed = e;
