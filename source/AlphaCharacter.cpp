@@ -2,10 +2,11 @@
 
 #include "Alphabet.h"
 #include "ClientPrefs.h"
-#include "spritefont/TemporaryAssets.h"
+#include "Paths.h"
 
 #include "core/ClassBuilder.h"
 #include "flixel/FlxAnimationController.h"
+#include "gfx/FlxAtlasFrames.h"
 
 #include <cctype>
 
@@ -203,7 +204,7 @@ std::string AlphaCharacter::set_image(const std::string& name)
 		playing = animation->curAnim()->name;
 
 	image = name;
-	setFrames(TemporaryAssets::getSparrowAtlas(name));
+	setFrames(Paths::getSparrowAtlas(name));
 	if (parent)
 		scale.set(parent->scaleX, parent->scaleY);
 	else

@@ -1,10 +1,11 @@
 #include "AttachedSprite.h"
 
 #include "ClientPrefs.h"
-#include "spritefont/TemporaryAssets.h"
+#include "Paths.h"
 
 #include "core/ClassBuilder.h"
 #include "flixel/FlxAnimationController.h"
+#include "gfx/FlxAtlasFrames.h"
 
 namespace {
 
@@ -40,13 +41,13 @@ AttachedSprite::AttachedSprite(const std::optional<std::string>& file, const std
                                const std::optional<std::string>& library, bool loop)
 	: FlxSprite(0, 0)
 {
-	(void)library;
 	if (anim) {
-		setFrames(TemporaryAssets::getSparrowAtlas(file.value_or("")));
+		setFrames(Paths::getSparrowAtlas(file.value_or(""), library.value_or("")));
 		animation->addByPrefix("idle", *anim, 24, loop);
 		animation->play("idle");
 	} else if (file) {
-		if (auto picture = TemporaryAssets::image(*file))
+		// The library is not passed for a still image.
+		if (auto picture = Paths::image(*file))
 			loadGraphic(picture);
 	}
 	antialiasing = ClientPrefs::globalAntialiasing;

@@ -1,6 +1,6 @@
 #include "TypedAlphabet.h"
 
-#include "spritefont/TemporaryAssets.h"
+#include "Paths.h"
 
 #include "core/ClassBuilder.h"
 #include "flixel/FlxG.h"
@@ -112,5 +112,5 @@ void TypedAlphabet::notifyFinished()
 void TypedAlphabet::playLetterSound()
 {
 	if (FlxG::sound)
-		FlxG::sound->play(TemporaryAssets::soundPath(sound), volume);
+		FlxG::sound->play(Paths::sound(sound), volume);
 }

@@ -190,3 +190,40 @@ TEST_F(SpriteFontTest, GlyphTableWrittenByNameMustBeATextMap) {
     EXPECT_EQ((*AlphaCharacter::allLetters.at(".")->offsetsBold)[1], -44);
     AlphaCharacter::allLetters = saved;
 }
+
+// A mod's font sheet with only the question marks and a bold "a": every other glyph falls back.
+TEST_F(SpriteFontTest, GlyphsMissingFromTheSheetShowTheQuestionMarkOfTheirLook) {
+    writeFile("mods/images/alphabet.png", png(32, 32, 0xFFFFFFFF));
+    writeFile("mods/images/alphabet.xml", R"(<TextureAtlas imagePath="alphabet.png">
+        <SubTexture name="question bold0000" x="0" y="0" width="10" height="20"/>
+        <SubTexture name="question normal0000" x="10" y="0" width="8" height="16"/>
+        <SubTexture name="a bold0000" x="0" y="20" width="12" height="12"/>
+    </TextureAtlas>)");
+    const std::vector<GlyphCase> cases = {
+        {"b", false, "question normal", 0}, {"B", false, "question normal", 0}, {"5", false, "question normal", 0},
+        {"b", true, "question bold", 0},    {".", true, "question bold", -44},  {"a", true, "a bold", 0},
+    };
+    auto parent = parentText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.character) + (c.bold ? " bold" : " normal"));
+        AlphaCharacter letter(0, 0, c.character, c.bold, parent.get());
+        ASSERT_NE(letter.animation->curAnim(), nullptr);
+        EXPECT_EQ(letter.animation->curAnim()->name, c.anim);
+        EXPECT_EQ(letter.letterOffset[1], c.shiftY);
+    }
+    // The question mark's 16-pixel frame stands on the 110-pixel line.
+    AlphaCharacter q(0, 0, "x", false, parent.get());
+    EXPECT_EQ(q.frameHeight, 16);
+    EXPECT_DOUBLE_EQ(q.offset.y, -94);
+}
+
+TEST_F(SpriteFontTest, LetterWithoutAnyGlyphStaysWithoutAnimation) {
+    writeFile("mods/images/alphabet.png", png(8, 8, 0xFFFFFFFF));
+    writeFile("mods/images/alphabet.xml", R"(<TextureAtlas imagePath="alphabet.png">
+        <SubTexture name="z bold0000" x="0" y="0" width="8" height="8"/>
+    </TextureAtlas>)");
+    auto parent = parentText();
+    AlphaCharacter letter(0, 0, "k", false, parent.get());
+    EXPECT_EQ(letter.animation->curAnim(), nullptr);
+    EXPECT_DOUBLE_EQ(letter.offset.y, 0);
+}

@@ -9,7 +9,9 @@
 
 #include "Alphabet.h"
 #include "TypedAlphabet.h"
+#include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
+#include "SpriteFontFixture.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -49,12 +51,12 @@ bool isInk(uint32_t argb) {
 // person to look at, and checks the two things a glance would: the block is centred on its x
 // and the typed line shows only its first letters.
 TEST(SpriteFontScreen, BothLooksCentredBlockAndTypedLineMidway) {
-    std::shared_ptr<SpriteFontScreen> screen;
-    GameHarness harness([&] {
-        screen = std::make_shared<SpriteFontScreen>();
-        return screen;
-    });
-    harness.step();
+    GameHarness harness([] { return std::make_shared<FlxState>(); });
+    LoadedAssets assets;
+    auto screen = std::make_shared<SpriteFontScreen>();
+    FlxG::switchState(screen);
+    harness.step(2);
+    ASSERT_EQ(FlxG::state().get(), screen.get());
     // Half the letters at 0.05 s each, one per three frames of 1/60 s.
     const int total = static_cast<int>(screen->typed->letters.size());
     for (int i = 0; i < 200 && screen->typed->_curLetter + 1 < total / 2; ++i) harness.step();
