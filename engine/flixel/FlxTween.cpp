@@ -333,7 +333,8 @@ void VarTween::applyValues() {
     for (auto& m : fields_) {
         if (!m.valid) continue;
         try {
-            m.field.set(m.from + (m.field.to - m.from) * scale);
+            // The ends exactly, not as a sum that may miss them by a rounding step.
+            m.field.set(scale == 1 ? m.field.to : scale == 0 ? m.from : m.from + (m.field.to - m.from) * scale);
         } catch (const DynamicError& e) {
             trace("FlxTween: cannot tween \"" + m.field.name + "\": " + e.what());
             m.valid = false;
@@ -354,7 +355,7 @@ NumTween::NumTween(double from, double to, std::function<void(double)> setter, T
     : FlxTween(std::move(options), std::move(manager)), value(from), from_(from), to_(to), setter_(std::move(setter)) {}
 
 void NumTween::applyValues() {
-    value = from_ + (to_ - from_) * scale;
+    value = scale == 1 ? to_ : scale == 0 ? from_ : from_ + (to_ - from_) * scale;
     if (setter_) setter_(value);
 }
 

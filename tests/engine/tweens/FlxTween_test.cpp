@@ -281,6 +281,20 @@ TEST_F(TweenTest, PercentJumpsAndRestartReadsStartAgain) {
     EXPECT_DOUBLE_EQ(v, 7);
 }
 
+TEST_F(TweenTest, EndsAreExact) {
+    // 0.2 + (0.9 - 0.2) is not 0.9 in binary floating point.
+    double v = 0.2;
+    FlxTween::tween(&v, {TweenField::of(v, 0.9)}, 0.3);
+    step(0.1, 3);
+    EXPECT_EQ(v, 0.9);
+    double back = 0.1;
+    TweenOptions o;
+    o.type = FlxTweenType::ONESHOT | FlxTweenType::BACKWARD;
+    FlxTween::tween(&back, {TweenField::of(back, 0.7)}, 0.3, o);
+    step(0.1, 3);
+    EXPECT_EQ(back, 0.1);
+}
+
 TEST_F(TweenTest, NumHandsTheValueToTheSetter) {
     std::vector<double> seen;
     auto t = FlxTween::num(10, 20, 1, {}, [&](double x) { seen.push_back(x); });
