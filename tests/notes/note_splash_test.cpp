@@ -1,0 +1,140 @@
+#include "notes/NotesFixture.h"
+
+#include "NoteSplash.h"
+
+#include "core/FlxRandom.h"
+#include "core/Reflect.h"
+#include "core/Type.h"
+#include "flixel/FlxAnimation.h"
+#include "flixel/FlxAnimationController.h"
+
+#include <set>
+
+namespace {
+
+std::string currentAnim(const NoteSplash& s) {
+    return s.animation->curAnim() ? s.animation->curAnim()->name : std::string();
+}
+
+}  // namespace
+
+TEST_F(NotesTest, SplashSkinTakesOneCharacter) {
+    struct Case {
+        const char* chart;
+        const char* texture;
+    };
+    const Case cases[] = {
+        {nullptr, "noteSplashes"},
+        {R"({"splashSkin": null})", "noteSplashes"},
+        {R"({"splashSkin": ""})", "noteSplashes"},
+        {R"({"splashSkin": "x"})", "x"},
+        {R"({"splashSkin": "HURTnoteSplashes"})", "HURTnoteSplashes"},
+    };
+    for (const Case& c : cases) {
+        PlayState::SONG = Dynamic();
+        if (c.chart) setChart(c.chart);
+        NoteSplash splash;
+        EXPECT_EQ(splash.textureLoaded.value_or(""), c.texture) << (c.chart ? c.chart : "no chart");
+    }
+    PlayState::SONG = Dynamic();
+    NoteSplash splash(0, 0, 2);
+    EXPECT_EQ(splash.animation->getNameList(),
+              (std::vector<std::string>{"note1-1", "note2-1", "note0-1", "note3-1", "note1-2", "note2-2", "note0-2", "note3-2"}));
+    EXPECT_EQ(currentAnim(splash).rfind("note2-", 0), 0u);
+    EXPECT_EQ(splash.shader, splash.colorSwap->shader);
+}
+
+TEST_F(NotesTest, SplashReArmsKeepOrChangeTheAtlas) {
+    NoteSplash splash;
+    auto frames = splash.frames();
+    splash.setupNoteSplash(0, 0, 1, std::string("noteSplashes"));
+    EXPECT_EQ(splash.frames(), frames);
+    splash.setupNoteSplash(0, 0, 1);
+    EXPECT_EQ(splash.frames(), frames);
+    splash.setupNoteSplash(0, 0, 1, std::string("HURTnoteSplashes"), 0.5, -0.25, 0.1);
+    EXPECT_NE(splash.frames(), frames);
+    EXPECT_EQ(splash.textureLoaded.value_or(""), "HURTnoteSplashes");
+    EXPECT_DOUBLE_EQ(splash.colorSwap->hue, 0.5);
+    EXPECT_DOUBLE_EQ(splash.colorSwap->saturation, -0.25);
+    EXPECT_DOUBLE_EQ(splash.colorSwap->brightness, 0.1);
+}
+
+TEST_F(NotesTest, SplashSitsOverItsReceptor) {
+    NoteSplash splash;
+    splash.alpha = 1;
+    splash.setupNoteSplash(500, 50, 0);
+    EXPECT_NEAR(splash.x, 393.6, 1e-9);
+    EXPECT_NEAR(splash.y, -62, 1e-9);
+    EXPECT_DOUBLE_EQ(splash.alpha, 0.6);
+    EXPECT_DOUBLE_EQ(splash.offset.x, 10);
+    EXPECT_DOUBLE_EQ(splash.offset.y, 10);
+}
+
+TEST_F(NotesTest, SplashVariantThenRateFromTheSharedRandom) {
+    NoteSplash splash;
+    FlxG::random.setInitialSeed(4242);
+    FlxRandom replay(4242);
+    std::set<int> variants;
+    std::set<double> rates;
+    for (int i = 0; i < 300; ++i) {
+        const int column = i % 4;
+        splash.setupNoteSplash(100, 100, column);
+        const int variant = replay.int_(1, 2);
+        const int rate = 24 + replay.int_(-2, 2);
+        EXPECT_EQ(currentAnim(splash), "note" + std::to_string(column) + "-" + std::to_string(variant));
+        ASSERT_TRUE(splash.animation->curAnim());
+        EXPECT_DOUBLE_EQ(splash.animation->curAnim()->frameRate(), rate);
+        variants.insert(variant);
+        rates.insert(splash.animation->curAnim()->frameRate());
+    }
+    EXPECT_EQ(variants, (std::set<int>{1, 2}));
+    EXPECT_EQ(rates, (std::set<double>{22, 23, 24, 25, 26}));
+}
+
+TEST_F(NotesTest, SplashPlaysThroughThenFreesItself) {
+    NoteSplash splash(0, 0, 3);
+    splash.update(0.05);
+    splash.update(0.05);
+    ASSERT_GT(splash.animation->curAnim()->curFrame(), 0);
+    // A re-arm while playing restarts the burst.
+    splash.setupNoteSplash(0, 0, 3);
+    EXPECT_EQ(splash.animation->curAnim()->curFrame(), 0);
+    EXPECT_TRUE(splash.alive);
+
+    for (int i = 0; i < 120 && splash.alive; ++i) splash.update(1.0 / 60);
+    EXPECT_FALSE(splash.alive);
+    EXPECT_FALSE(splash.exists);
+
+    splash.alpha = 1;
+    splash.revive();
+    splash.setupNoteSplash(10, 10, 0);
+    EXPECT_TRUE(splash.alive);
+    EXPECT_DOUBLE_EQ(splash.alpha, 0.6);
+    splash.update(1.0 / 60);
+    EXPECT_TRUE(splash.alive);
+}
+
+TEST_F(NotesTest, SplashColumnsOutsideZeroToThreeStillEnd) {
+    FlxG::random.setInitialSeed(7);
+    NoteSplash splash(0, 0, 7);
+    EXPECT_EQ(currentAnim(splash).rfind("note3-", 0), 0u) << currentAnim(splash);
+    for (int i = 0; i < 120 && splash.alive; ++i) splash.update(1.0 / 60);
+    EXPECT_FALSE(splash.alive);
+}
+
+TEST_F(NotesTest, SplashIsReachableByName) {
+    const ClassInfo* cls = Type::resolveClass("NoteSplash");
+    ASSERT_TRUE(cls);
+    std::vector<Dynamic> none;
+    Dynamic made = cls->create(none);
+    NoteSplash* splash = dynamicPtr<NoteSplash>(made);
+    ASSERT_TRUE(splash);
+    EXPECT_NEAR(splash->x, -106.4, 1e-9);
+    EXPECT_EQ(currentAnim(*splash).rfind("note0-", 0), 0u);
+    Reflect::callMethod(made, "setupNoteSplash", {Dynamic(500.0), Dynamic(50.0), Dynamic(2)});
+    EXPECT_NEAR(splash->y, -62, 1e-9);
+    const std::vector<std::string> fields = Reflect::fields(made);
+    ASSERT_GE(fields.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 3),
+              (std::vector<std::string>{"colorSwap", "idleAnim", "textureLoaded"}));
+}
