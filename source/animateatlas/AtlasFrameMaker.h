@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/FlxRect.h"
+#include "gfx/FlxFrame.h"
+#include "gfx/FlxFramesCollection.h"
+#include "gfx/FlxGraphic.h"
+
+class SpriteMovieClip;
+
+// Turns an Adobe Animate texture atlas (images/<key>/ with "Animation.json", "spritemap.json" and
+// spritemap.png) into an ordinary frame collection: every timeline frame of each label is
+// rendered once into a bitmap of its own and named after the label and its index within it
+// (idle0, idle1, ...), so sprites play it like any sheet.
+class AtlasFrameMaker : public FlxFramesCollection {
+public:
+    // Frame bitmaps larger than this on a side are cut off there (a matrix in a document must
+    // not ask for gigabytes).
+    static constexpr int MAX_FRAME_SIZE = 4096;
+    static constexpr const char* SPLIT_ATLAS_MESSAGE = "Only Spritemaps made with Adobe Animate 2018 are supported";
+
+    AtlasFrameMaker(std::shared_ptr<FlxGraphic> parent, FlxFrameCollectionType type, const FlxPoint& border = FlxPoint())
+        : FlxFramesCollection(std::move(parent), type) {
+        (void)border;
+    }
+
+    // The frames of the chosen labels (all labels of the main animation when none are given), or
+    // none when the atlas is split over several sheets or cannot be read; the problem is traced
+    // and shown on the running song's debug list.
+    static std::shared_ptr<FlxFramesCollection> construct(const std::string& key,
+                                                          const std::optional<std::vector<std::string>>& labels = std::nullopt,
+                                                          bool noAntialiasing = false);
+
+    // Where construct finds its three files: `exists` and `text` take a key under the game's
+    // folders ("images/<key>/spritemap1.json"), `image` an image key ("<key>/spritemap").
+    struct Sources {
+        std::function<bool(const std::string&)> exists;
+        std::function<std::optional<std::string>(const std::string&)> text;
+        std::function<std::shared_ptr<FlxGraphic>(const std::string&)> image;
+    };
+    static std::shared_ptr<FlxFramesCollection> construct(const std::string& key,
+                                                          const std::optional<std::vector<std::string>>& labels,
+                                                          bool noAntialiasing, const Sources& sources);
+
+    // Renders the frames of one label of the clip.
+    static std::vector<std::shared_ptr<FlxFrame>> getFramesArray(SpriteMovieClip& clip, const std::string& label);
+
+    // Traces a problem and, while a song runs, puts it on its debug list in red.
+    static void report(const std::string& message);
+};
