@@ -14,17 +14,12 @@ const std::vector<std::shared_ptr<FlxCamera>>* FlxCamera::drawTargets = &FlxG::c
 namespace {
 
 void writeQuad(DrawVertex* v, const double xs[4], const double ys[4], const float uvs[8], FlxColor color, double alpha) {
+    setQuadColor(v, uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue()), float(alpha));
     for (int i = 0; i < 4; ++i) {
         v[i].x = float(xs[i]);
         v[i].y = float(ys[i]);
         v[i].u = uvs[i * 2];
         v[i].v = uvs[i * 2 + 1];
-        v[i].colorMultiplier[0] = uint8_t(color.red());
-        v[i].colorMultiplier[1] = uint8_t(color.green());
-        v[i].colorMultiplier[2] = uint8_t(color.blue());
-        v[i].colorMultiplier[3] = 255;
-        for (int k = 0; k < 4; ++k) v[i].colorOffset[k] = 0;
-        v[i].alpha = float(alpha);
     }
 }
 
@@ -263,7 +258,7 @@ bool FlxCamera::needsOwnPicture() const {
     return false;
 }
 
-void FlxCamera::renderInto(Renderer& r) {
+void FlxCamera::renderInto(Renderer& r, bool wholeTarget) {
     addEffects();
     double ox = x + shakeOffset_.x, oy = y + shakeOffset_.y;
     // A camera covering the whole game area needs no clip rectangle (which costs the rasteriser
@@ -273,7 +268,7 @@ void FlxCamera::renderInto(Renderer& r) {
     double z = effectiveZoom();
     const double t[6] = {z, 0, 0, z, ox - viewOffsetX() * z, oy - viewOffsetY() * z};
     r.setTransform(t);
-    if (bgColor.alpha() == 255 && !covers) {
+    if (bgColor.alpha() == 255 && (!covers || wholeTarget)) {
         r.clear(bgColor);
     } else if (bgColor.alpha() == 255) {
         // Only the game area, not the letterbox around it.

@@ -106,7 +106,8 @@ public:
     // filters apply to the finished picture); otherwise it draws straight into the game area.
     bool needsOwnPicture() const;
     // Draws this frame's list and effects straight into the current pass (view units = game pixels).
-    void renderInto(Renderer& renderer);
+    // wholeTarget: the pass covers its whole target, so nothing outside the game area needs keeping.
+    void renderInto(Renderer& renderer, bool wholeTarget = false);
     // Renders this frame's draw list and effects into the camera's framebuffer.
     void render();
     // Adds the finished picture to the game area's draw list (position, rotation, shake, alpha).

@@ -27,16 +27,12 @@ constexpr float FULL_UV[8] = {0, 0, 1, 0, 1, 1, 0, 1};
 void writeRect(DrawVertex* v, double x, double y, double w, double h) {
     const double xs[4] = {x, x + w, x + w, x};
     const double ys[4] = {y, y, y + h, y + h};
+    setQuadColor(v, 255, 255, 255, 1);
     for (int i = 0; i < 4; ++i) {
         v[i].x = float(xs[i]);
         v[i].y = float(ys[i]);
         v[i].u = FULL_UV[i * 2];
         v[i].v = FULL_UV[i * 2 + 1];
-        for (int k = 0; k < 4; ++k) {
-            v[i].colorMultiplier[k] = 255;
-            v[i].colorOffset[k] = 0;
-        }
-        v[i].alpha = 1;
     }
 }
 
@@ -343,12 +339,17 @@ void FlxGame::render() {
     int dw = 0, dh = 0;
     if (w != nullptr) w->drawableSize(dw, dh);
     bool toWindow = w != nullptr && !retainPicture;
+    // Without letterbox bars the game area is the whole target, and clears need no clip.
+    bool wholeTarget = !toWindow || (viewport_.x == 0 && viewport_.y == 0 && viewport_.width == dw &&
+                                     viewport_.height == dh);
     if (toWindow) {
-        r.beginPass(nullptr, 0, 0, dw, dh, dw, dh);
-        r.clear(letterboxColor);
+        if (!wholeTarget) {
+            r.beginPass(nullptr, 0, 0, dw, dh, dw, dh);
+            r.clear(letterboxColor);
+        }
         r.beginPass(nullptr, viewport_.x, dh - viewport_.y - viewport_.height, viewport_.width, viewport_.height,
                     FlxG::width, FlxG::height);
-        r.setClip(0, 0, FlxG::width, FlxG::height);
+        if (!wholeTarget) r.setClip(0, 0, FlxG::width, FlxG::height);
         r.clear(FlxColor::BLACK);
         r.clearClip();
     } else {
@@ -364,7 +365,7 @@ void FlxGame::render() {
             r.draw(compositeList_);
             compositeList_.clear();
         } else {
-            c->renderInto(r);
+            c->renderInto(r, wholeTarget);
         }
     }
     renderOrder_.clear();

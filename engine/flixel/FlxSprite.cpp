@@ -229,22 +229,13 @@ void FlxSprite::drawOn(FlxCamera& camera) {
     bool transform = offsets || r != 255 || g != 255 || b != 255;
     DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, shader.get(), transform, offsets);
     float a = float(double(alpha) * colorTransform.alphaMultiplier);
-    int16_t ro = offsetShort(colorTransform.redOffset), go = offsetShort(colorTransform.greenOffset);
-    int16_t bo = offsetShort(colorTransform.blueOffset), ao = offsetShort(colorTransform.alphaOffset);
+    setQuadColor(v, r, g, b, a, offsetShort(colorTransform.redOffset), offsetShort(colorTransform.greenOffset),
+                 offsetShort(colorTransform.blueOffset), offsetShort(colorTransform.alphaOffset));
     for (int i = 0; i < 4; ++i) {
         v[i].x = float(sx[i]);
         v[i].y = float(sy[i]);
         v[i].u = uv[i * 2];
         v[i].v = uv[i * 2 + 1];
-        v[i].colorMultiplier[0] = r;
-        v[i].colorMultiplier[1] = g;
-        v[i].colorMultiplier[2] = b;
-        v[i].colorMultiplier[3] = 255;
-        v[i].colorOffset[0] = ro;
-        v[i].colorOffset[1] = go;
-        v[i].colorOffset[2] = bo;
-        v[i].colorOffset[3] = ao;
-        v[i].alpha = a;
     }
 }
 

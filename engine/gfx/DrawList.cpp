@@ -1,5 +1,8 @@
 #include "gfx/DrawList.h"
 
+#include <algorithm>
+#include <cmath>
+
 DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, FlxShader* shader, bool hasColorTransform,
                               bool hasOffsets) {
     uint32_t quad = uint32_t(vertices_.size() / 4);
@@ -25,4 +28,27 @@ DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, Fl
 void DrawList::clear() {
     vertices_.clear();
     commands_.clear();
+}
+
+void setQuadColor(DrawVertex* quad, uint8_t r, uint8_t g, uint8_t b, float alpha, int16_t ro, int16_t go, int16_t bo,
+                  int16_t ao) {
+    float a = std::clamp(alpha, 0.0f, 1.0f);
+    uint8_t pa = uint8_t(std::lround(a * 255.0f));
+    uint8_t pr = uint8_t(std::lround(r * a)), pg = uint8_t(std::lround(g * a)), pb = uint8_t(std::lround(b * a));
+    for (int i = 0; i < 4; ++i) {
+        DrawVertex& v = quad[i];
+        v.colorMultiplier[0] = r;
+        v.colorMultiplier[1] = g;
+        v.colorMultiplier[2] = b;
+        v.colorMultiplier[3] = 255;
+        v.colorOffset[0] = ro;
+        v.colorOffset[1] = go;
+        v.colorOffset[2] = bo;
+        v.colorOffset[3] = ao;
+        v.alpha = alpha;
+        v.premultiplied[0] = pr;
+        v.premultiplied[1] = pg;
+        v.premultiplied[2] = pb;
+        v.premultiplied[3] = pa;
+    }
 }

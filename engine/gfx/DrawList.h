@@ -15,7 +15,12 @@ struct DrawVertex {
     uint8_t colorMultiplier[4];  // r, g, b, a (255 = 1.0)
     int16_t colorOffset[4];      // r, g, b, a in -255..255
     float alpha;
+    uint8_t premultiplied[4];    // (r, g, b) * alpha and alpha: all the engine's lean program reads
 };
+
+// Fills the colour fields of the 4 vertices of a quad.
+void setQuadColor(DrawVertex* quad, uint8_t r, uint8_t g, uint8_t b, float alpha, int16_t redOffset = 0,
+                  int16_t greenOffset = 0, int16_t blueOffset = 0, int16_t alphaOffset = 0);
 
 // A run of quads sharing texture, filtering, blend mode and shader.
 struct DrawCommand {

@@ -54,6 +54,7 @@ void bindAttributes(const ShaderProgram::Attributes& a) {
     disableAllArrays();
     enableArray(a.position, 2, GL_FLOAT, false, offsetof(DrawVertex, x));
     enableArray(a.texCoord, 2, GL_FLOAT, false, offsetof(DrawVertex, u));
+    enableArray(a.premultiplied, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, premultiplied));
     if (a.aliasColorMultiplier >= 0) {
         enableArray(a.aliasColorMultiplier, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, colorMultiplier));
         constantAttrib(a.colorMultiplier, 1, 1, 1, 1);

@@ -81,18 +81,17 @@ void main() {
 }
 )";
 
-// Tint and alpha fold into one multiplier of the premultiplied texel.
+// Tint and alpha come folded into one multiplier of the premultiplied texel.
 const char* PLAIN_VERTEX = R"(#version 120
 attribute vec4 openfl_Position;
 attribute vec2 openfl_TextureCoord;
-attribute vec4 openfl_ColorMultiplier;
-attribute float openfl_Alpha;
+attribute vec4 engine_Premultiplied;
 uniform mat4 openfl_Matrix;
 varying vec2 texCoord;
 varying vec4 multiplier;
 void main() {
     texCoord = openfl_TextureCoord;
-    multiplier = vec4(openfl_ColorMultiplier.rgb * openfl_Alpha, openfl_Alpha);
+    multiplier = engine_Premultiplied;
     gl_Position = openfl_Matrix * openfl_Position;
 }
 )";
@@ -184,6 +183,7 @@ bool ShaderProgram::build(const std::string& vertexSource, const std::string& fr
     attributes_.aliasAlpha = attribLocation("alpha");
     attributes_.aliasColorMultiplier = attribLocation("colorMultiplier");
     attributes_.aliasColorOffset = attribLocation("colorOffset");
+    attributes_.premultiplied = attribLocation("engine_Premultiplied");
     standard_.matrix = uniformLocation("openfl_Matrix");
     standard_.bitmap = uniformLocation("bitmap");
     standard_.textureSize = uniformLocation("openfl_TextureSize");

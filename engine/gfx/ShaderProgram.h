@@ -58,6 +58,7 @@ public:
     struct Attributes {
         int position = -1, texCoord = -1, colorMultiplier = -1, colorOffset = -1, alpha = -1;
         int aliasAlpha = -1, aliasColorMultiplier = -1, aliasColorOffset = -1;
+        int premultiplied = -1;  // the engine's lean program only
     };
     const Attributes& attributes() const { return attributes_; }
 
