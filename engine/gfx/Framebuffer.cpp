@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "sys/Window.h"
+
 #include <algorithm>
 #include <string>
 
@@ -10,7 +12,7 @@
 Framebuffer::~Framebuffer() { release(); }
 
 void Framebuffer::release() {
-    if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
+    if (fbo_ != 0 && Window::current() != nullptr) glDeleteFramebuffers(1, &fbo_);
     fbo_ = 0;
     color_.release();
 }

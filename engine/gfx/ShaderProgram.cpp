@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "sys/Window.h"
+
 #include "gfx/Texture.h"
 
 namespace {
@@ -112,7 +114,7 @@ ShaderProgram::~ShaderProgram() { release(); }
 void ShaderProgram::release() {
     if (program_ != 0) {
         if (currentProgram() == program_) currentProgram() = 0;
-        glDeleteProgram(program_);
+        if (Window::current() != nullptr) glDeleteProgram(program_);
     }
     program_ = 0;
     uniforms_.clear();

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "sys/Window.h"
+
 #include <vector>
 
 namespace {
@@ -18,7 +20,8 @@ std::vector<uint8_t>& scratch() {
 Texture::~Texture() { release(); }
 
 void Texture::release() {
-    if (id_ != 0) glDeleteTextures(1, &id_);
+    // After the window (and its context) is gone the names died with it.
+    if (id_ != 0 && Window::current() != nullptr) glDeleteTextures(1, &id_);
     id_ = 0;
     width_ = height_ = 0;
     filter_ = -1;

@@ -16,7 +16,6 @@ Window*& currentWindow() {
 Window* Window::create(const WindowAttributes& attributes) {
     if (currentWindow() != nullptr) return currentWindow();
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             trace(std::string("Window: SDL video init failed: ") + SDL_GetError());
             return nullptr;
