@@ -138,3 +138,27 @@ TEST(FrameRateCounter, CountsTheFramesOfTheLastSecond) {
     for (int i = 1; i <= 30; ++i) fps.countFrame(1980 + i * 40.0);
     EXPECT_EQ(fps.currentFPS, 25);
 }
+
+TEST(CameraFollow, LockOnKeepsTheTargetAtTheCentre) {
+    auto h = startWith([](FlxState&) {});
+    auto target = std::make_shared<FlxObject>(500, 300, 1, 1);
+    FlxG::camera->follow(target, FlxCameraFollowStyle::LOCKON, 1);
+    FlxG::camera->focusOn(target->getMidpoint());
+    EXPECT_DOUBLE_EQ(FlxG::camera->scroll.x, 500.5 - W / 2.0);
+    // Following keeps the target's box (1 pixel here) in the empty dead zone at the centre.
+    target->x = 700;
+    h->step();
+    EXPECT_DOUBLE_EQ(FlxG::camera->scroll.x, 701 - W / 2.0);
+    EXPECT_DOUBLE_EQ(FlxG::camera->scroll.y, 301 - H / 2.0);
+
+    // A slower follow closes part of the distance each frame.
+    FlxG::camera->followLerp = 0.5;
+    target->x = 800;
+    h->step();
+    EXPECT_DOUBLE_EQ(FlxG::camera->scroll.x, 751 - W / 2.0);
+
+    // A destroyed target stops the follow without touching the camera.
+    target.reset();
+    h->step();
+    EXPECT_DOUBLE_EQ(FlxG::camera->scroll.x, 751 - W / 2.0);
+}
