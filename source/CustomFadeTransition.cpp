@@ -27,12 +27,18 @@ CustomFadeTransition::CustomFadeTransition(double duration, bool isTransIn) : is
 
 	std::vector<FlxColor> colors = isTransIn ? std::vector<FlxColor>{0x00000000, 0xFF000000}
 											 : std::vector<FlxColor>{0xFF000000, 0x00000000};
-	transGradient = FlxGradient::createGradientFlxSprite(width, height, colors, 1, 90, true);
+	// Both pieces are uniform across their width, and a zoomed-out camera makes them huge (25600
+	// pixels wide at the smallest zoom): one column of pixels stretched to the size draws the same.
+	transGradient = FlxGradient::createGradientFlxSprite(1, height, colors, 1, 90, true);
+	transGradient->setGraphicSize(width, height);
+	transGradient->updateHitbox();
 	transGradient->scrollFactor.set(0, 0);
 	add(transGradient);
 
 	transBlack = std::make_shared<FlxSprite>(0, 0);
-	transBlack->makeGraphic(width, height + 400, 0xFF000000);
+	transBlack->makeGraphic(1, 1, 0xFF000000);
+	transBlack->setGraphicSize(width, height + 400);
+	transBlack->updateHitbox();
 	transBlack->scrollFactor.set(0, 0);
 	add(transBlack);
 
