@@ -100,8 +100,9 @@ TEST_F(NotesTest, RowOfReceptorsWithNotesAndSustains) {
         const Note& first = *column.notes[1];
         const Note& last = *column.notes.back();
         const int trailX = int(head.x + head.width / 2);
-        if (head.noteType.value_or("") != "Hurt Note")
+        if (head.noteType.value_or("") != "Hurt Note") {
             EXPECT_NEAR(first.x + first.width / 2, trailX, 1) << "trail under the head " << i;
+        }
         // (Pieces reloaded for a note type keep the hit box of the sheet's first frame, so only
         // the top of the end piece is used as a bound.)
         for (int y = int(first.y) + 1; y < int(last.y) + 24; y += 3)
