@@ -1,0 +1,306 @@
+#include "paths/PathsFixture.h"
+
+#include "Alphabet.h"
+#include "AttachedSprite.h"
+#include "ClientPrefs.h"
+#include "ModsMenuState.h"
+#include "Paths.h"
+#include "PlayerSettings.h"
+#include "TitleState.h"
+
+#include "flixel/FlxAnimationController.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxState.h"
+#include "flixel/FlxText.h"
+#include "support/GameHarness.h"
+#include "sys/Assets.h"
+#include "sys/FileSystem.h"
+#include "ui/FlxButton.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Rows = std::vector<ModsMenuState::Row>;
+
+// The mods menu over the generated assets, opened from a blank first screen after the test has
+// laid out its mods.
+struct MenuRun {
+	std::unique_ptr<GameHarness> harness = GameHarness::start<FlxState>();
+	std::shared_ptr<ModsMenuState> menu;
+
+	MenuRun()
+	{
+		Assets::reset();
+		Assets::init("assets");
+		Assets::preload(Assets::defaultLibraryNames());
+		ClientPrefs::loadDefaultKeys();
+		PlayerSettings::reset();
+		PlayerSettings::init();
+		Paths::currentModDirectory = "";
+		Paths::globalMods.clear();
+		ModsMenuState::curSelected = 0;
+	}
+	~MenuRun()
+	{
+		menu.reset();
+		harness.reset();
+		PlayerSettings::reset();
+		Assets::reset();
+	}
+	void write(const std::string& path, const std::string& contents)
+	{
+		harness->folder().writeFile(path, contents);
+		FileSystem::invalidateCache();
+	}
+	void open()
+	{
+		menu = std::make_shared<ModsMenuState>();
+		FlxG::switchState(menu);
+		// The screen takes no input while its incoming wipe (0.7 s) plays.
+		harness->step(45);
+		ASSERT_EQ(FlxG::state(), menu);
+	}
+	std::string modsList()
+	{
+		std::ifstream in(harness->folder().root() / "modsList.txt", std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+	std::vector<std::string> order() const
+	{
+		std::vector<std::string> out;
+		for (const auto& mod : menu->mods)
+			out.push_back(mod->folder);
+		return out;
+	}
+	// A click in game pixels (the window is the game's size).
+	void click(double x, double y)
+	{
+		harness->mouseMove(int(x), int(y));
+		harness->step();
+		harness->mouseButton(int(x), int(y), SDL_BUTTON_LEFT, true);
+		harness->step();
+		harness->mouseButton(int(x), int(y), SDL_BUTTON_LEFT, false);
+		harness->step();
+	}
+	void clickButton(const std::shared_ptr<FlxButton>& button)
+	{
+		click(button->x + button->width / 2, button->y + button->height / 2);
+	}
+};
+
+} // namespace
+
+TEST(ModsMenu, FirstOpeningWithoutAListStillListsTheInstalledMods)
+{
+	MenuRun run;
+	run.write("mods/beta/pack.json", "");
+	run.write("mods/Alpha/readme.txt", "x");
+	run.write("mods/images/x.png", "x");
+	run.write("mods/with|bar/readme.txt", "x");
+	run.open();
+	EXPECT_EQ(run.menu->modsList, (Rows{{"Alpha", true}, {"beta", true}}));
+	EXPECT_EQ(run.modsList(), "Alpha|1\nbeta|1");
+	EXPECT_TRUE(run.menu->selector->visible);
+	EXPECT_FALSE(run.menu->noModsTxt->visible);
+	EXPECT_EQ(run.menu->mods[0]->name, "Alpha");
+	EXPECT_EQ(run.menu->descriptionTxt->text(), "No description provided.");
+}
+
+TEST(ModsMenu, NoModsShowsTheMessageAndWritesAnEmptyList)
+{
+	MenuRun run;
+	run.open();
+	EXPECT_TRUE(run.menu->noModsTxt->visible);
+	EXPECT_FALSE(run.menu->selector->visible);
+	for (const auto& button : run.menu->buttonsArray)
+		EXPECT_FALSE(button->visible);
+	EXPECT_EQ(run.modsList(), "");
+	EXPECT_TRUE(std::filesystem::exists(run.harness->folder().root() / "modsList.txt"));
+	run.harness->tapKey(SDLK_DOWN);
+	run.harness->step();
+	EXPECT_EQ(ModsMenuState::curSelected, 0);
+}
+
+TEST(ModsMenu, ListPassThenFolderPassAndMissingFoldersDropped)
+{
+	MenuRun run;
+	for (const char* folder : {"a", "b", "c", "Images"})
+		run.write(std::string("mods/") + folder + "/readme.txt", "x");
+	run.write("modsList.txt", " b|0 \r\na|1|x\ngone|1\n\nImages|0\nb|1\n../up|1");
+	ModsMenuState::curSelected = -3;
+	run.open();
+	EXPECT_EQ(run.menu->modsList, (Rows{{"b", false}, {"a", true}, {"Images", false}, {"c", true}}));
+	EXPECT_EQ(ModsMenuState::curSelected, 0);
+	// The list saved on opening still held the missing folder; leaving drops it.
+	EXPECT_EQ(run.modsList(), "b|0\na|1\ngone|1\nImages|0\nc|1");
+	run.menu->saveTxt();
+	EXPECT_EQ(run.modsList(), "b|0\na|1\nImages|0\nc|1");
+}
+
+TEST(ModsMenu, ButtonsToggleMoveAndSendToTop)
+{
+	MenuRun run;
+	for (const char* folder : {"m1", "m2", "m3"})
+		run.write(std::string("mods/") + folder + "/readme.txt", "x");
+	run.write("modsList.txt", "m1|1\nm2|1\nm3|1");
+	run.open();
+	ModsMenuState& menu = *run.menu;
+
+	// Selected name at 200, description at 360, buttons at 520; neighbours at -25 and 650.
+	EXPECT_NEAR(menu.mods[0]->alphabet->y, 200, 0.5);
+	EXPECT_NEAR(menu.descriptionTxt->y, 360, 0.5);
+	EXPECT_NEAR(menu.buttonToggle->y, 520, 0.5);
+	EXPECT_NEAR(menu.mods[1]->alphabet->y, 650, 0.5);
+
+	run.clickButton(menu.buttonToggle);
+	EXPECT_EQ(menu.modsList[0], (ModsMenuState::Row{"m1", false}));
+	EXPECT_EQ(menu.buttonToggle->text(), "OFF");
+	EXPECT_EQ(uint32_t(menu.buttonToggle->color), 0xFFFF0000u);
+
+	// Moving the first up makes it the last and keeps it selected.
+	run.clickButton(menu.buttonUp);
+	EXPECT_EQ(run.order(), (std::vector<std::string>{"m2", "m3", "m1"}));
+	EXPECT_EQ(ModsMenuState::curSelected, 2);
+	EXPECT_EQ(menu.modsList[2], (ModsMenuState::Row{"m1", false}));
+
+	// And down from the last makes it the first again.
+	run.harness->step(30);
+	run.clickButton(menu.buttonDown);
+	EXPECT_EQ(run.order(), (std::vector<std::string>{"m1", "m2", "m3"}));
+	EXPECT_EQ(ModsMenuState::curSelected, 0);
+
+	menu.changeSelection(2);
+	run.harness->step(30);
+	run.clickButton(menu.buttonTop);
+	EXPECT_EQ(run.order(), (std::vector<std::string>{"m3", "m1", "m2"}));
+	EXPECT_EQ(ModsMenuState::curSelected, 0);
+
+	run.harness->step(30);
+	run.clickButton(menu.buttonDisableAll);
+	EXPECT_EQ(menu.modsList, (Rows{{"m3", false}, {"m1", false}, {"m2", false}}));
+	EXPECT_FALSE(menu.needaReset);
+	menu.saveTxt();
+	EXPECT_EQ(run.modsList(), "m3|0\nm1|0\nm2|0");
+
+	// The keys move the selection with a wrap.
+	run.harness->tapKey(SDLK_UP);
+	run.harness->step();
+	EXPECT_EQ(ModsMenuState::curSelected, 2);
+}
+
+TEST(ModsMenu, AModThatAsksForARestartRestartsTheGameOnLeaving)
+{
+	MenuRun run;
+	run.write("mods/plain/readme.txt", "x");
+	run.write("mods/big/pack.json", R"({"name": "Big Mod", "description": "Changes everything", "restart": 1, "color": [300, -5, 127.9]})");
+	run.write("modsList.txt", "plain|1\nbig|0");
+	run.open();
+	ModsMenuState& menu = *run.menu;
+	ASSERT_EQ(menu.mods.size(), 2u);
+	EXPECT_EQ(uint32_t(menu.mods[1]->color), 0xFFFF007Fu);
+
+	menu.changeSelection(1);
+	EXPECT_EQ(menu.descriptionTxt->text(), "Changes everything (This Mod will restart the game!)");
+	menu.toggleSelected();
+	menu.toggleSelected();
+	EXPECT_EQ(menu.modsList[1].second, false);
+	EXPECT_TRUE(menu.needaReset) << "undoing a change still restarts";
+
+	TitleState::initialized = true;
+	TitleState::closedState = true;
+	auto before = FlxG::state();
+	run.harness->tapKey(SDLK_ESCAPE);
+	EXPECT_EQ(run.modsList(), "plain|1\nbig|0");
+	EXPECT_FALSE(TitleState::initialized);
+	EXPECT_FALSE(TitleState::closedState);
+	run.harness->step(45);
+	EXPECT_NE(FlxG::state(), before) << "the game restarted from its first screen";
+	EXPECT_EQ(std::dynamic_pointer_cast<ModsMenuState>(FlxG::state()), nullptr);
+}
+
+TEST(ModsMenu, IconsFromPackPng)
+{
+	MenuRun run;
+	run.write("mods/anim/pack.png", PathsFixture::png(300, 150));
+	run.write("mods/still/pack.png", PathsFixture::png(150, 150));
+	run.write("mods/tiny/pack.png", PathsFixture::png(100, 40));
+	run.write("mods/broken/pack.png", "not an image");
+	run.write("mods/none/readme.txt", "x");
+	run.open();
+	auto icon = [&](const std::string& folder) {
+		for (const auto& mod : run.menu->mods)
+			if (mod->folder == folder)
+				return mod->icon;
+		return std::shared_ptr<AttachedSprite>();
+	};
+	ASSERT_TRUE(icon("anim"));
+	EXPECT_TRUE(icon("anim")->animation->exists("icon"));
+	EXPECT_EQ(icon("anim")->frameWidth, 150);
+	EXPECT_FALSE(icon("still")->animation->exists("icon"));
+	EXPECT_EQ(icon("still")->frameWidth, 150);
+	EXPECT_FALSE(icon("tiny")->animation->exists("icon"));
+	EXPECT_EQ(icon("tiny")->frameWidth, 100) << "smaller than one frame: shown whole";
+	EXPECT_GT(icon("broken")->frameWidth, 0) << "the unknownMod image stands in";
+	EXPECT_GT(icon("none")->frameWidth, 0);
+	EXPECT_NEAR(icon("still")->xAdd, -180, 0.5);
+}
+
+TEST(ModsMenu, MetadataDefaultsAndColours)
+{
+	TestGameFolder folder;
+	auto make = [&](const std::string& pack) {
+		folder.writeFile("mods/m/pack.json", pack);
+		FileSystem::invalidateCache();
+		return ModMetadata("m");
+	};
+	ModMetadata placeholders = make(R"({"name": "Name", "description": "Description", "color": [10, 20]})");
+	EXPECT_EQ(placeholders.name, "m");
+	EXPECT_EQ(placeholders.description, "No description provided.");
+	EXPECT_EQ(uint32_t(placeholders.color), 0xFF665AFFu);
+	EXPECT_FALSE(placeholders.restart);
+
+	ModMetadata numbers = make(R"({"name": 42, "color": [1, 2, 3, 4], "restart": null})");
+	EXPECT_EQ(numbers.name, "42");
+	EXPECT_EQ(uint32_t(numbers.color), 0xFF010203u);
+	EXPECT_FALSE(numbers.restart);
+
+	ModMetadata empty = make(R"({"name": "", "color": "red", "restart": true})");
+	EXPECT_EQ(empty.name, "m");
+	EXPECT_EQ(uint32_t(empty.color), 0xFF665AFFu);
+	EXPECT_TRUE(empty.restart);
+
+	TraceCapture traces;
+	ModMetadata broken = make("{name");
+	EXPECT_EQ(broken.name, "m");
+	EXPECT_TRUE(traces.has("mods/m/pack.json"));
+}
+
+TEST(ModsMenu, AFailedListWriteKeepsTheMenuList)
+{
+	MenuRun run;
+	run.write("mods/a/readme.txt", "x");
+	std::filesystem::create_directories(run.harness->folder().root() / "modsList.txt" / "blocked");
+	FileSystem::invalidateCache();
+	TraceCapture traces;
+	run.open();
+	EXPECT_EQ(run.menu->modsList, (Rows{{"a", true}}));
+	EXPECT_TRUE(traces.has("could not write modsList.txt"));
+}
+
+TEST(ModsMenu, DrawsTheSelectorPanelOverTheBackground)
+{
+	MenuRun run;
+	run.write("mods/a/readme.txt", "x");
+	run.open();
+	run.harness->step(60);
+	const uint32_t outside = run.harness->pixel(60, 400);
+	const uint32_t panel = run.harness->pixel(700, 420);
+	auto brightness = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+	EXPECT_LT(brightness(panel), brightness(outside)) << "the half-dark panel darkens what is behind it";
+	EXPECT_GT(brightness(panel), 0);
+}
