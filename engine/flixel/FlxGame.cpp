@@ -166,6 +166,16 @@ void FlxGame::switchStateNow() {
         auto old = std::move(state_);
         state_.reset();
         old->destroy();
+        // Tearing a screen down can ask for a switch again (an outgoing transition that runs
+        // its callback when destroyed): the latest request is the one that lands, once.
+        if (switchRequested_) {
+            switchRequested_ = false;
+            std::shared_ptr<FlxState> again = requestedState_;
+            if (!again && requestedFactory_) again = requestedFactory_();
+            requestedState_.reset();
+            requestedFactory_ = nullptr;
+            if (again) next = again;
+        }
     }
     // Only after the old state let go of its graphics can they count as unused.
     FlxG::bitmap.clearUnused();
