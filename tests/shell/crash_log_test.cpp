@@ -7,7 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,8 +82,12 @@ TEST(CrashLogDeathTest, WritesTheLogAndExitsWithOne)
 	for (auto& e : fs::directory_iterator("crash"))
 		logs.push_back(e.path());
 	ASSERT_EQ(logs.size(), 1u);
-	EXPECT_TRUE(std::regex_match(logs[0].filename().string(),
-		std::regex(R"(VexelEngine_\d{4}-\d\d-\d\d_\d\d'\d\d'\d\d\.txt)")));
+	// VexelEngine_YYYY-MM-DD_HH'MM'SS.txt
+	const std::string name = logs[0].filename().string();
+	const std::string shape = "VexelEngine_dddd-dd-dd_dd'dd'dd.txt";
+	ASSERT_EQ(name.size(), shape.size()) << name;
+	for (size_t i = 0; i < shape.size(); ++i)
+		EXPECT_TRUE(shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(name[i])) != 0 : name[i] == shape[i]) << name;
 	std::ifstream in(logs[0]);
 	std::stringstream text;
 	text << in.rdbuf();
