@@ -2,6 +2,7 @@
 
 #include "ClientPrefs.h"
 #include "DiscordClient.h"
+#include "TitleState.h"
 #include "core/Log.h"
 #include "flixel/FlxFPS.h"
 #include "flixel/FlxG.h"
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Until the title screen exists the game opens on a plain backdrop.
-class FirstScreen : public FlxState
-{
-public:
-	void create() override { setBgColor(0xFF1B1B2F); }
-};
-
 std::string sourceRelative(const std::string& file)
 {
 	const std::string root = std::string(GRIMTUNE_SOURCE_DIR) + "/";
@@ -41,7 +35,7 @@ std::string sourceRelative(const std::string& file)
 
 Main::Main()
 {
-	initialState = [] { return std::static_pointer_cast<FlxState>(std::make_shared<FirstScreen>()); };
+	initialState = MusicBeatState::factoryOf<TitleState>();
 	instance = this;
 }
 

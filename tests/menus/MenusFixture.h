@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Achievements.h"
+#include "ClientPrefs.h"
+#include "Conductor.h"
+#include "CustomFadeTransition.h"
+#include "DiscordClient.h"
+#include "FlashingState.h"
+#include "MainMenuState.h"
+#include "Paths.h"
+#include "PlayerSettings.h"
+#include "StoryMenuState.h"
+#include "TitleState.h"
+#include "support/GameHarness.h"
+
+#include "audio/AudioDevice.h"
+#include "audio/SoundBuffer.h"
+#include "core/ClassInfo.h"
+#include "core/FlxSave.h"
+#include "core/Reflect.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxAnimationController.h"
+#include "flixel/FlxText.h"
+#include "flixel/FlxTransitionableState.h"
+#include "sys/Assets.h"
+#include "sys/FileSystem.h"
+#include "sys/WallClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A run of the game from a given first screen: its own game folder and save, the audio on a
+// loopback device rendered in step with the frames (so the music clock is exact), and every
+// static the menus keep across screens as it is at program start.
+class MenusTest : public ::testing::Test
+{
+protected:
+	static constexpr int RATE = 44100;
+
+	void SetUp() override
+	{
+		for (const StaticInfo& s : ClassInfo::of<ClientPrefs>()->statics())
+			if (s.kind != MemberKind::Method)
+				prefs.emplace_back(s.name, copyOf(s.get()));
+		ASSERT_TRUE(AudioDevice::instance().openLoopback(RATE, 2));
+		TitleState::initialized = false;
+		TitleState::closedState = false;
+		TitleState::playJingle = false;
+		FlashingState::leftState = false;
+		MainMenuState::curSelected = 0;
+		Achievements::achievementsMap.clear();
+		Achievements::henchmenDeath = 0;
+		StoryMenuState::weekCompleted.clear();
+		FlxTransitionableState::skipNextTransIn = false;
+		FlxTransitionableState::skipNextTransOut = false;
+		CustomFadeTransition::finishCallback = nullptr;
+		// No presence client threads in tests.
+		DiscordClient::isInitialized = true;
+		Conductor::songPosition = 0;
+		FlxG::save = FlxSave();
+	}
+
+	void TearDown() override
+	{
+		harness.reset();
+		resetResolver();
+		Assets::reset();
+		WallClock::clearFake();
+		CustomFadeTransition::finishCallback = nullptr;
+		FlxTransitionableState::skipNextTransIn = false;
+		FlxTransitionableState::skipNextTransOut = false;
+		for (const auto& [name, value] : prefs)
+			Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, copyOf(value));
+		PlayerSettings::reset();
+		Achievements::achievementsMap.clear();
+		Achievements::henchmenDeath = 0;
+		FlxG::save = FlxSave();
+		DiscordClient::isInitialized = false;
+		AudioDevice::instance().close();
+	}
+
+	// The game with the built-in asset libraries loaded, then T as its first screen (created and
+	// updated once).
+	template <class T>
+	void start()
+	{
+		harness = GameHarness::start<FlxState>();
+		Assets::reset();
+		Assets::init("assets");
+		for (const std::string& name : Assets::defaultLibraryNames())
+			Assets::loadLibrary(name);
+		resetResolver();
+		FlxG::switchState(std::make_shared<T>());
+		run(1);
+	}
+
+	static void resetResolver()
+	{
+		Paths::currentLevel.reset();
+		Paths::currentModDirectory.clear();
+		Paths::globalMods.clear();
+		for (auto& [key, graphic] : Paths::currentTrackedAssets)
+			FlxG::bitmap.remove(graphic);
+		Paths::currentTrackedAssets.clear();
+		Paths::currentTrackedSounds.clear();
+		Paths::localTrackedAssets.clear();
+		SoundBuffer::uncache("");
+		FileSystem::invalidateCache();
+	}
+
+	// Frames of `elapsed` seconds, each with its share of audio rendered first.
+	void run(int frames, double elapsed = GameHarness::FRAME)
+	{
+		for (int i = 0; i < frames; ++i)
+		{
+			AudioDevice::instance().renderSamples(static_cast<int>(std::lround(elapsed * RATE)));
+			harness->step(1, elapsed);
+		}
+	}
+	void runFor(double seconds, double elapsed = GameHarness::FRAME)
+	{
+		run(static_cast<int>(std::ceil(seconds / elapsed - 1e-9)), elapsed);
+	}
+	void tap(SDL_Keycode key)
+	{
+		harness->keyDown(key);
+		run(1);
+		harness->keyUp(key);
+		run(1);
+	}
+
+	template <class T>
+	std::shared_ptr<T> current()
+	{
+		return std::dynamic_pointer_cast<T>(FlxG::state());
+	}
+
+	// Local wall-clock time, as the menus read it.
+	static int64_t localMs(int year, int month, int day, int hour, int minute)
+	{
+		std::tm t{};
+		t.tm_year = year - 1900;
+		t.tm_mon = month - 1;
+		t.tm_mday = day;
+		t.tm_hour = hour;
+		t.tm_min = minute;
+		t.tm_isdst = -1;
+		return static_cast<int64_t>(std::mktime(&t)) * 1000;
+	}
+
+	std::unique_ptr<GameHarness> harness;
+
+private:
+	// Maps are shared by reference; the snapshot needs its own.
+	static Dynamic copyOf(const Dynamic& value)
+	{
+		if (!value.isMap())
+			return value;
+		Dynamic out = Dynamic::map(value.asMap().keyKind());
+		for (const auto& [k, v] : value.asMap().entries())
+			out.asMap().set(k, v);
+		return out;
+	}
+	std::vector<std::pair<std::string, Dynamic>> prefs;
+};
