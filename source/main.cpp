@@ -1,42 +1,40 @@
-#include <memory>
-
-#include "flixel/FlxFPS.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxGame.h"
-#include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "ApplicationMain.h"
+#include "core/Log.h"
+#include "sys/Alert.h"
+#include "sys/StackTrace.h"
 #include "sys/Window.h"
 
-namespace {
+#include <exception>
 
-// Stands in for the title screen until the shell exists: a plain backdrop with one centred block.
-class PlaceholderState : public FlxState {
-public:
-    void create() override {
-        setBgColor(0xFF1B1B2F);
-        auto block = std::make_shared<FlxSprite>();
-        block->makeGraphic(320, 180, 0xFF6C5CE7);
-        block->screenCenter();
-        add(block);
-    }
-};
-
-}  // namespace
-
-int main(int, char**) {
-    WindowAttributes attributes;
-    attributes.title = "Grimtune";
-    attributes.width = 1280;
-    attributes.height = 720;
-    attributes.resizable = true;
-    attributes.vsync = false;
-    if (Window::create(attributes) == nullptr) return 1;
-    int code = 0;
-    {
-        FlxGame game(1280, 720, [] { return std::make_shared<PlaceholderState>(); }, 1, 60, 60, true, false);
-        game.setFpsCounter(std::make_shared<FlxFPS>(10, 3, 0xFFFFFFFF));
-        code = game.run();
-    }
-    Window::destroyCurrent();
-    return code;
+// The last resort: an error before the crash handler exists (or one it could not handle) ends
+// the program with a message box and exit code -1.
+int main(int, char**)
+{
+	int code = 0;
+	try
+	{
+		code = ApplicationMain::main();
+	}
+	catch (...)
+	{
+		std::string text = "null";
+		try
+		{
+			throw;
+		}
+		catch (const std::exception& e)
+		{
+			text = e.what();
+		}
+		catch (...)
+		{
+		}
+		for (const StackFrame& f : StackTrace::lastThrown())
+			trace(f.hasPosition() ? f.file + " (line " + std::to_string(f.line) + ")" : f.text);
+		Alert::show(text, "Error");
+		Window::destroyCurrent();
+		return 255;
+	}
+	Window::destroyCurrent();
+	return code;
 }
