@@ -30,10 +30,20 @@ struct Repairs {
     void report(const std::string& kind, const FlxGraphic& graphic) const {
         if (!clipped && !emptied && !skipped && !truncated) return;
         std::string line = kind + " atlas for \"" + graphic.key() + "\", frames:";
-        if (clipped) line += " " + std::to_string(clipped) + " clipped to the sheet;";
-        if (emptied) line += " " + std::to_string(emptied) + " outside the sheet left empty;";
-        if (skipped) line += " " + std::to_string(skipped) + " skipped;";
-        if (truncated) line += " frames after the first " + std::to_string(FlxAtlasFrames::MAX_FRAMES) + " dropped;";
+        // Appended piece by piece: GCC 12 misreads `" " + std::to_string(n)` as an overlapping copy.
+        auto count = [&line](int n, const char* what) {
+            line += ' ';
+            line += std::to_string(n);
+            line += what;
+        };
+        if (clipped) count(clipped, " clipped to the sheet;");
+        if (emptied) count(emptied, " outside the sheet left empty;");
+        if (skipped) count(skipped, " skipped;");
+        if (truncated) {
+            line += " frames after the first ";
+            line += std::to_string(FlxAtlasFrames::MAX_FRAMES);
+            line += " dropped;";
+        }
         if (!first.empty()) line += " first: " + first;
         trace(line);
     }
