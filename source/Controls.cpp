@@ -13,6 +13,13 @@
 #include <cctype>
 
 namespace {
+// Built in place: GCC 12 misreads `"[" + name + "]"` as an overlapping copy in optimised builds.
+std::string bracketed(char open, std::string name, char close)
+{
+	name.insert(name.begin(), open);
+	name.push_back(close);
+	return name;
+}
 
 using ID = FlxGamepadInputID;
 
@@ -411,12 +418,12 @@ std::string Controls::getDialogueName(const FlxActionDigital& action) const
 	case FlxInputDevice::KEYBOARD:
 	{
 		const auto name = FlxKey::toString(input.inputID);
-		return "[" + (name ? std::string(*name) : std::string("null")) + "]";
+		return bracketed('[', name ? std::string(*name) : std::string("null"), ']');
 	}
 	case FlxInputDevice::GAMEPAD:
 	{
 		const auto name = FlxGamepadInputID::toString(input.inputID);
-		return "(" + (name ? std::string(*name) : std::string("null")) + ")";
+		return bracketed('(', name ? std::string(*name) : std::string("null"), ')');
 	}
 	default:
 		throw DynamicError("unhandled device: " + std::string(toString(input.device)));

@@ -55,7 +55,7 @@ std::vector<Glyph> readGlyphs(const std::filesystem::path& file) {
             g.key = utf8(cp);
             g.base = b == "-" ? g.key : b;
             std::replace(g.base.begin(), g.base.end(), '_', ' ');
-            if (b == "-" && cp == 0x5F) g.base = "_";
+            if (b == "-" && cp == 0x5F) g.base.assign(1, '_');
             // The ornamental quotation marks are drawn with the typeface's own curly quotes.
             g.drawn = cp == 0x275D ? utf8(0x201C) : cp == 0x275E ? utf8(0x201D) : g.key;
             g.shiftNormal = shift(c);
