@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "CoolUtil.h"
 #include "DiscordClient.h"
+#include "ModsMenuState.h"
 #include "Paths.h"
 #include "TitleState.h"
 #include "WeekData.h"
@@ -49,9 +50,10 @@ MainMenuState::MainMenuState()
 
 std::shared_ptr<FlxState> MainMenuState::screenFor(const std::string& entry)
 {
-	// Story mode, free play, credits, options, mods, awards and the editors connect here as
-	// their screens are built.
-	(void)entry;
+	if (entry == "mods")
+		return std::make_shared<ModsMenuState>();
+	// Story mode, free play, credits, options, awards and the editors connect here as their
+	// screens are built.
 	return nullptr;
 }
 

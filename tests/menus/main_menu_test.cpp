@@ -189,3 +189,21 @@ TEST_F(BoundMainMenu, FridayEveningClockTable)
 		harness.reset();
 	}
 }
+
+// "mods" is not in the built list, but a list that holds it opens the mods menu after the blink.
+TEST_F(MainMenu, ModsEntryOpensTheModsMenu)
+{
+	open();
+	ASSERT_NE(MainMenuState::screenFor("mods"), nullptr);
+	menu->optionShit[0] = "mods";
+	tap(SDLK_RETURN);
+	EXPECT_TRUE(menu->selectedSomethin);
+	runFor(0.5);
+	// The other entries have faded out and are gone.
+	for (const auto& item : menu->menuItems->members())
+		EXPECT_EQ(item->exists, item->ID == 0);
+	runFor(0.6);
+	ASSERT_NE(std::dynamic_pointer_cast<CustomFadeTransition>(menu->subState), nullptr);
+	runFor(0.7);
+	EXPECT_EQ(current<MainMenuState>(), nullptr);
+}
