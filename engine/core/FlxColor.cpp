@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Dynamic.h"
+
 namespace {
 
 int clampByte(int v) { return std::clamp(v, 0, 255); }
@@ -120,3 +122,7 @@ std::string FlxColor::toWebString() const {
     std::snprintf(buf, sizeof buf, "#%06X", value & 0xFFFFFFu);
     return buf;
 }
+
+Dynamic DynamicConvert<FlxColor, void>::toDynamic(FlxColor color) { return Dynamic(static_cast<int>(static_cast<int32_t>(color.value))); }
+
+FlxColor DynamicConvert<FlxColor, void>::fromDynamic(const Dynamic& value) { return FlxColor(static_cast<uint32_t>(value.toInt())); }

@@ -65,3 +65,12 @@ public:
     std::string toHexString(bool alpha = true, bool prefix = true) const;
     std::string toWebString() const;
 };
+
+class Dynamic;
+template <class T, class Enable> struct DynamicConvert;
+
+// By name a colour is a plain Int, as content and scripts hand colours around.
+template <> struct DynamicConvert<FlxColor, void> {
+    static Dynamic toDynamic(FlxColor color);
+    static FlxColor fromDynamic(const Dynamic& value);
+};

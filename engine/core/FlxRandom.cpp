@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/ClassBuilder.h"
+
 namespace {
 
 int32_t rangeBound(int64_t v) {
@@ -89,3 +91,50 @@ FlxColor FlxRandom::color(int minValue, int maxValue, int alpha) {
     int r = int_(minValue, maxValue), g = int_(minValue, maxValue), b = int_(minValue, maxValue);
     return FlxColor::fromRGB(r, g, b, alpha);
 }
+
+namespace {
+
+Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
+double numberOr(const std::vector<Dynamic>& args, size_t i, double fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
+}
+int32_t intOr(const std::vector<Dynamic>& args, size_t i, int32_t fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toInt() : fallback;
+}
+
+}  // namespace
+
+REFLECT_CLASS(FlxRandom, "flixel.math.FlxRandom")
+    .constructor<int32_t>()
+    .property("initialSeed", &FlxRandom::initialSeed, &FlxRandom::setInitialSeed)
+    .property("currentSeed", &FlxRandom::currentSeed, &FlxRandom::setCurrentSeed)
+    .method("resetInitialSeed", &FlxRandom::resetInitialSeed)
+    .methodFn("int", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
+        std::vector<int32_t> excludes = DynamicConvert<std::vector<int32_t>>::fromDynamic(argAt(a, 2));
+        return Dynamic(static_cast<int>(r.int_(intOr(a, 0, 0), intOr(a, 1, 0x7FFFFFFF), excludes.empty() ? nullptr : &excludes)));
+    })
+    .methodFn("float", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
+        std::vector<double> excludes = DynamicConvert<std::vector<double>>::fromDynamic(argAt(a, 2));
+        return Dynamic(r.float_(numberOr(a, 0, 0), numberOr(a, 1, 1), excludes.empty() ? nullptr : &excludes));
+    })
+    .methodFn("bool", -1, [](FlxRandom& r, std::vector<Dynamic>& a) { return Dynamic(r.bool_(numberOr(a, 0, 50))); })
+    .methodFn("sign", -1, [](FlxRandom& r, std::vector<Dynamic>& a) { return Dynamic(r.sign(numberOr(a, 0, 50))); })
+    .methodFn("floatNormal", -1,
+              [](FlxRandom& r, std::vector<Dynamic>& a) { return Dynamic(r.floatNormal(numberOr(a, 0, 0), numberOr(a, 1, 1))); })
+    .methodFn("weightedPick", 1, [](FlxRandom& r, std::vector<Dynamic>& a) {
+        return Dynamic(r.weightedPick(DynamicConvert<std::vector<double>>::fromDynamic(argAt(a, 0))));
+    })
+    .methodFn("color", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
+        return DynamicConvert<FlxColor>::toDynamic(r.color(intOr(a, 0, 0), intOr(a, 1, 255), intOr(a, 2, 255)));
+    })
+    // Shuffles the list in place, as the caller holds it.
+    .methodFn("shuffle", 1, [](FlxRandom& r, std::vector<Dynamic>& a) {
+        Dynamic list = argAt(a, 0);
+        if (list.isArray()) r.shuffle(list.asArray());
+        return list;
+    })
+    .methodFn("getObject", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
+        Dynamic list = argAt(a, 0);
+        if (!list.isArray() || list.asArray().empty()) return Dynamic();
+        return list.asArray()[static_cast<size_t>(r.int_(0, static_cast<int32_t>(list.asArray().size()) - 1))];
+    });

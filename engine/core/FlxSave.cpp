@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/AtomicFile.h"
+#include "core/ClassBuilder.h"
 #include "core/EnumInfo.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -292,3 +293,18 @@ bool FlxSave::decode(std::string_view text, Dynamic& record, std::string& error)
     record = value;
     return true;
 }
+
+REFLECT_CLASS(FlxSave, "flixel.util.FlxSave")
+    .constructor<>()
+    .field("data", &FlxSave::data)
+    .property("name", &FlxSave::name, nullptr)
+    .property("path", &FlxSave::path, nullptr)
+    .property("isBound", &FlxSave::isBound, nullptr)
+    .methodFn("bind", -1,
+              [](FlxSave& s, std::vector<Dynamic>& a) {
+                  auto text = [&](size_t i) { return i < a.size() && !a[i].isNull() ? a[i].toString() : std::string(); };
+                  return Dynamic(s.bind(text(0), text(1)));
+              })
+    .methodFn("flush", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.flush()); })
+    .methodFn("close", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.close()); })
+    .method("erase", &FlxSave::erase);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/ClassBuilder.h"
 #include "flixel/FlxCamera.h"
 
 namespace {
@@ -59,3 +60,20 @@ void FlxBasic::revive() {
     alive = true;
     exists = true;
 }
+
+REFLECT_CLASS(FlxBasic, "flixel.FlxBasic")
+    .constructor<>()
+    .field("ID", &FlxBasic::ID)
+    .field("active", &FlxBasic::active)
+    .field("visible", &FlxBasic::visible)
+    .field("alive", &FlxBasic::alive)
+    .field("exists", &FlxBasic::exists)
+    .propertyFn("cameras", [](FlxBasic& b) { return DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::toDynamic(b.getCameras()); },
+                [](FlxBasic& b, const Dynamic& v) { b.setCameras(DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::fromDynamic(v)); })
+    .propertyFn("camera", [](FlxBasic& b) { return dynamicOf(b.getCamera()); },
+                [](FlxBasic& b, const Dynamic& v) { b.setCamera(dynamicShared<FlxCamera>(v)); })
+    .method("update", &FlxBasic::update)
+    .method("draw", &FlxBasic::draw)
+    .method("kill", &FlxBasic::kill)
+    .method("revive", &FlxBasic::revive)
+    .method("destroy", &FlxBasic::destroy);

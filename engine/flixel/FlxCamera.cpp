@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
+#include "core/ClassBuilder.h"
+#include "core/EnumInfo.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxObject.h"
 #include "flixel/FlxSprite.h"
@@ -345,3 +349,94 @@ void FlxCamera::composite(DrawList& into) {
     DrawVertex* v = into.addQuad(&picture(), antialiasing || angle != 0, BlendMode::NORMAL, nullptr, false);
     writeQuad(v, xs, ys, FULL_UV, FlxColor::WHITE, std::clamp(alpha, 0.0, 1.0));
 }
+
+namespace {
+
+Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
+double numberOr(const std::vector<Dynamic>& args, size_t i, double fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
+}
+bool boolOr(const std::vector<Dynamic>& args, size_t i, bool fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toBool() : fallback;
+}
+FlxColor colorOr(const std::vector<Dynamic>& args, size_t i, FlxColor fallback) {
+    return i < args.size() && !args[i].isNull() ? DynamicConvert<FlxColor>::fromDynamic(args[i]) : fallback;
+}
+std::function<void()> callbackAt(const std::vector<Dynamic>& args, size_t i) {
+    return DynamicConvert<std::function<void()>>::fromDynamic(argAt(args, i));
+}
+std::optional<double> boundAt(const std::vector<Dynamic>& args, size_t i) {
+    return argAt(args, i).isNull() ? std::nullopt : std::optional<double>(args[i].toFloat());
+}
+
+}  // namespace
+
+REFLECT_ENUM(FlxCameraFollowStyle, "flixel.FlxCameraFollowStyle")
+    .value("LOCKON", FlxCameraFollowStyle::LOCKON)
+    .value("PLATFORMER", FlxCameraFollowStyle::PLATFORMER)
+    .value("TOPDOWN", FlxCameraFollowStyle::TOPDOWN)
+    .value("TOPDOWN_TIGHT", FlxCameraFollowStyle::TOPDOWN_TIGHT)
+    .value("SCREEN_BY_SCREEN", FlxCameraFollowStyle::SCREEN_BY_SCREEN)
+    .value("NO_DEAD_ZONE", FlxCameraFollowStyle::NO_DEAD_ZONE);
+
+REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
+    .constructor<double, double, int, int, double>()
+    .field("x", &FlxCamera::x)
+    .field("y", &FlxCamera::y)
+    .propertyFn("width", [](FlxCamera& c) { return Dynamic(c.width); },
+                [](FlxCamera& c, const Dynamic& v) { c.setSize(v.toInt(), c.height); })
+    .propertyFn("height", [](FlxCamera& c) { return Dynamic(c.height); },
+                [](FlxCamera& c, const Dynamic& v) { c.setSize(c.width, v.toInt()); })
+    .field("scroll", &FlxCamera::scroll)
+    .field("angle", &FlxCamera::angle)
+    .field("alpha", &FlxCamera::alpha)
+    .field("bgColor", &FlxCamera::bgColor)
+    .field("antialiasing", &FlxCamera::antialiasing)
+    .field("initialZoom", &FlxCamera::initialZoom)
+    .property("zoom", &FlxCamera::zoom, &FlxCamera::setZoom)
+    .propertyFn("target", [](FlxCamera& c) { return dynamicOf(c.target.lock()); },
+                [](FlxCamera& c, const Dynamic& v) { c.target = dynamicShared<FlxObject>(v); })
+    .field("style", &FlxCamera::style)
+    .propertyFn("deadzone", [](FlxCamera& c) { return c.deadzone ? dynamicOf(std::make_shared<FlxRect>(*c.deadzone)) : Dynamic(); },
+                [](FlxCamera& c, const Dynamic& v) {
+                    if (const FlxRect* r = dynamicPtr<FlxRect>(v)) c.deadzone = *r;
+                    else c.deadzone.reset();
+                })
+    .field("targetOffset", &FlxCamera::targetOffset)
+    .field("followLerp", &FlxCamera::followLerp)
+    .field("filters", &FlxCamera::filters)
+    .staticField("defaultZoom", &FlxCamera::defaultZoom)
+    .methodFn("follow", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
+        FlxCameraFollowStyle style = argAt(a, 1).isNull() ? FlxCameraFollowStyle::LOCKON
+                                                          : DynamicConvert<FlxCameraFollowStyle>::fromDynamic(a[1]);
+        c.follow(dynamicShared<FlxObject>(argAt(a, 0)), style, numberOr(a, 2, 1));
+        return Dynamic();
+    })
+    .method("unfollow", &FlxCamera::unfollow)
+    .method("focusOn", &FlxCamera::focusOn)
+    .method("setPosition", &FlxCamera::setPosition)
+    .method("setSize", &FlxCamera::setSize)
+    .methodFn("setScrollBounds", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
+        c.setScrollBounds(boundAt(a, 0), boundAt(a, 1), boundAt(a, 2), boundAt(a, 3));
+        return Dynamic();
+    })
+    .method("updateScroll", &FlxCamera::updateScroll)
+    .methodFn("shake", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
+        c.shake(numberOr(a, 0, 0.05), numberOr(a, 1, 0.5), callbackAt(a, 2), boolOr(a, 3, true),
+                flxAxesFromDynamic(argAt(a, 4)));
+        return Dynamic();
+    })
+    .methodFn("flash", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
+        c.flash(colorOr(a, 0, FlxColor::WHITE), numberOr(a, 1, 1), callbackAt(a, 2), boolOr(a, 3, false));
+        return Dynamic();
+    })
+    .methodFn("fade", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
+        c.fade(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 1, 1), boolOr(a, 2, false), callbackAt(a, 3), boolOr(a, 4, false));
+        return Dynamic();
+    })
+    .method("stopFX", &FlxCamera::stopFX)
+    .methodFn("fill", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
+        c.fill(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 2, 1));
+        return Dynamic();
+    })
+    .method("setFilters", &FlxCamera::setFilters);

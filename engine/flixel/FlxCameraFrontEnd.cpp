@@ -1,7 +1,9 @@
 #include "flixel/FlxCameraFrontEnd.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "core/ClassBuilder.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 
@@ -78,3 +80,54 @@ void FlxCameraFrontEnd::update(double elapsed) {
 }
 
 void FlxCameraFrontEnd::resize() {}
+
+namespace {
+
+Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
+double numberOr(const std::vector<Dynamic>& args, size_t i, double fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
+}
+bool boolOr(const std::vector<Dynamic>& args, size_t i, bool fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toBool() : fallback;
+}
+FlxColor colorOr(const std::vector<Dynamic>& args, size_t i, FlxColor fallback) {
+    return i < args.size() && !args[i].isNull() ? DynamicConvert<FlxColor>::fromDynamic(args[i]) : fallback;
+}
+std::function<void()> callbackAt(const std::vector<Dynamic>& args, size_t i) {
+    return DynamicConvert<std::function<void()>>::fromDynamic(argAt(args, i));
+}
+
+}  // namespace
+
+REFLECT_CLASS(FlxCameraFrontEnd, "flixel.system.frontEnds.CameraFrontEnd")
+    .field("list", &FlxCameraFrontEnd::list)
+    .field("defaults", &FlxCameraFrontEnd::defaults)
+    .propertyFn("bgColor", [](FlxCameraFrontEnd& f) { return DynamicConvert<FlxColor>::toDynamic(f.bgColor()); },
+                [](FlxCameraFrontEnd& f, const Dynamic& v) { f.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
+    .methodFn("reset", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+        f.reset(dynamicShared<FlxCamera>(argAt(a, 0)));
+        return Dynamic();
+    })
+    .methodFn("add", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+        return dynamicOf(f.add(dynamicShared<FlxCamera>(argAt(a, 0)), boolOr(a, 1, true)));
+    })
+    .methodFn("remove", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+        f.remove(dynamicShared<FlxCamera>(argAt(a, 0)), boolOr(a, 1, true));
+        return Dynamic();
+    })
+    .methodFn("setDefaultDrawTarget", 2, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+        f.setDefaultDrawTarget(dynamicShared<FlxCamera>(argAt(a, 0)), argAt(a, 1).toBool());
+        return Dynamic();
+    })
+    .methodFn("flash", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+        f.flash(colorOr(a, 0, FlxColor::WHITE), numberOr(a, 1, 1), callbackAt(a, 2), boolOr(a, 3, false));
+        return Dynamic();
+    })
+    .methodFn("fade", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+        f.fade(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 1, 1), boolOr(a, 2, false), callbackAt(a, 3), boolOr(a, 4, false));
+        return Dynamic();
+    })
+    .methodFn("shake", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+        f.shake(numberOr(a, 0, 0.05), numberOr(a, 1, 0.5), callbackAt(a, 2), boolOr(a, 3, true), flxAxesFromDynamic(argAt(a, 4)));
+        return Dynamic();
+    });

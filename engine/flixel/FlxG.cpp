@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxGame.h"
+#include "flixel/FlxSoundFrontEnd.h"
+#include "input/FlxGamepadManager.h"
+#include "input/FlxKeyboard.h"
+#include "input/FlxMouse.h"
 #include "sys/Clock.h"
 #include "sys/Window.h"
 
@@ -88,3 +93,30 @@ void FlxG::setFullscreen(bool value) {
 }
 
 int64_t FlxG::getTicks() { return Clock::ticks(); }
+
+REFLECT_CLASS(FlxG, "flixel.FlxG")
+    .staticField("width", &FlxG::width)
+    .staticField("height", &FlxG::height)
+    .staticField("elapsed", &FlxG::elapsed)
+    .staticField("timeScale", &FlxG::timeScale)
+    .staticField("maxElapsed", &FlxG::maxElapsed)
+    .staticField("updateFramerate", &FlxG::updateFramerate)
+    .staticField("drawFramerate", &FlxG::drawFramerate)
+    .staticField("autoPause", &FlxG::autoPause)
+    .staticField("worldBounds", &FlxG::worldBounds)
+    .staticProperty("state", &FlxG::state, nullptr)
+    .staticProperty("cameras", +[] { return &FlxG::cameras; }, nullptr)
+    .staticField("camera", &FlxG::camera)
+    .staticProperty("random", +[] { return &FlxG::random; }, nullptr)
+    .staticProperty("save", +[] { return &FlxG::save; }, nullptr)
+    .staticProperty("keys", +[] { return FlxG::keys; }, nullptr)
+    .staticProperty("mouse", +[] { return FlxG::mouse; }, nullptr)
+    .staticProperty("gamepads", +[] { return FlxG::gamepads; }, nullptr)
+    .staticProperty("sound", +[] { return FlxG::sound; }, nullptr)
+    .staticProperty("fullscreen", &FlxG::fullscreen, &FlxG::setFullscreen)
+    .staticMethodFn("switchState", 1, [](std::vector<Dynamic>& a) {
+        if (!a.empty()) FlxG::switchState(dynamicShared<FlxState>(a[0]));
+        return Dynamic();
+    })
+    .staticMethod("resetState", &FlxG::resetState)
+    .staticMethod("resetGame", &FlxG::resetGame);

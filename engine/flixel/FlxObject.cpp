@@ -1,5 +1,9 @@
 #include "flixel/FlxObject.h"
 
+#include <memory>
+#include <vector>
+
+#include "core/ClassBuilder.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 
@@ -107,3 +111,58 @@ FlxObject& FlxObject::screenCenter(FlxAxes axes) {
     if (hasY(axes)) y = (FlxG::height - height) / 2;
     return *this;
 }
+
+namespace {
+
+Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
+// A reference to obj that keeps it alive when it is held by a shared pointer.
+Dynamic selfRef(FlxObject& obj) { return dynamicRef<FlxObject>(obj.weak_from_this().lock(), &obj); }
+
+}  // namespace
+
+REFLECT_CLASS(FlxObject, "flixel.FlxObject", FlxBasic)
+    .constructor<double, double, double, double>()
+    .field("x", &FlxObject::x)
+    .field("y", &FlxObject::y)
+    .field("width", &FlxObject::width)
+    .field("height", &FlxObject::height)
+    .field("angle", &FlxObject::angle)
+    .field("moves", &FlxObject::moves)
+    .field("immovable", &FlxObject::immovable)
+    .field("velocity", &FlxObject::velocity)
+    .field("acceleration", &FlxObject::acceleration)
+    .field("drag", &FlxObject::drag)
+    .field("maxVelocity", &FlxObject::maxVelocity)
+    .field("angularVelocity", &FlxObject::angularVelocity)
+    .field("angularAcceleration", &FlxObject::angularAcceleration)
+    .field("angularDrag", &FlxObject::angularDrag)
+    .field("maxAngular", &FlxObject::maxAngular)
+    .field("scrollFactor", &FlxObject::scrollFactor)
+    .field("last", &FlxObject::last)
+    .methodFn("setPosition", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
+        o.setPosition(argAt(a, 0).toFloat(), argAt(a, 1).toFloat());
+        return Dynamic();
+    })
+    .method("setSize", &FlxObject::setSize)
+    .method("reset", &FlxObject::reset)
+    .method("getPosition", &FlxObject::getPosition)
+    .method("getMidpoint", &FlxObject::getMidpoint)
+    .method("getHitbox", &FlxObject::getHitbox)
+    .methodFn("getScreenPosition", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
+        return dynamicOf(std::make_shared<FlxPoint>(o.getScreenPosition(dynamicPtr<FlxCamera>(argAt(a, 1)))));
+    })
+    .methodFn("isOnScreen", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
+        return Dynamic(o.isOnScreen(dynamicPtr<FlxCamera>(argAt(a, 0))));
+    })
+    .methodFn("overlaps", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
+        FlxBasic* other = dynamicPtr<FlxBasic>(argAt(a, 0));
+        return Dynamic(other != nullptr && o.overlaps(*other, argAt(a, 1).toBool(), dynamicPtr<FlxCamera>(argAt(a, 2))));
+    })
+    .methodFn("overlapsPoint", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
+        const FlxPoint* point = dynamicPtr<FlxPoint>(argAt(a, 0));
+        return Dynamic(point != nullptr && o.overlapsPoint(*point, argAt(a, 1).toBool(), dynamicPtr<FlxCamera>(argAt(a, 2))));
+    })
+    .methodFn("screenCenter", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
+        o.screenCenter(flxAxesFromDynamic(argAt(a, 0)));
+        return selfRef(o);
+    });

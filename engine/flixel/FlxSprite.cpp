@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "core/ClassBuilder.h"
 #include "flixel/FlxAnimationController.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxRuntimeShader.h"
+#include "gfx/BitmapData.h"
 #include "gfx/Texture.h"
 
 bool FlxSprite::defaultAntialiasing = false;
@@ -47,7 +51,10 @@ void FlxSprite::setFrames(std::shared_ptr<FlxFramesCollection> frames, bool save
     onFramesChanged();
 }
 
-void FlxSprite::setFrame(std::shared_ptr<FlxFrame> f) { frame_ = std::move(f); }
+void FlxSprite::setFrame(std::shared_ptr<FlxFrame> f) {
+    frame_ = std::move(f);
+    if (frame_) resetFrameSize();
+}
 
 void FlxSprite::resetFrameSize() {
     if (frame_) {
@@ -247,3 +254,108 @@ void FlxSprite::destroy() {
     shader.reset();
     FlxObject::destroy();
 }
+
+namespace {
+
+Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
+double numberOr(const std::vector<Dynamic>& args, size_t i, double fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
+}
+std::string textOr(const std::vector<Dynamic>& args, size_t i) {
+    return i < args.size() && !args[i].isNull() ? args[i].toString() : std::string();
+}
+std::shared_ptr<void> ownerOf(FlxSprite& s) { return s.weak_from_this().lock(); }
+Dynamic selfRef(FlxSprite& s) { return dynamicRef<FlxSprite>(ownerOf(s), &s); }
+
+// Shaders are reached through the framework's shader classes, which carry the names.
+Dynamic shaderValue(const std::shared_ptr<FlxShader>& shader) {
+    if (auto runtime = std::dynamic_pointer_cast<FlxRuntimeShader>(shader)) return dynamicOf(runtime);
+    if (auto graphics = std::dynamic_pointer_cast<FlxGraphicsShader>(shader)) return dynamicOf(graphics);
+    return {};
+}
+
+// loadGraphic's first argument: a path, a graphic or a bitmap.
+FlxSprite& loadGraphicFrom(FlxSprite& s, const std::vector<Dynamic>& a) {
+    Dynamic source = argAt(a, 0);
+    bool animated = argAt(a, 1).toBool();
+    int fw = argAt(a, 2).toInt(), fh = argAt(a, 3).toInt();
+    if (auto graphic = dynamicShared<FlxGraphic>(source)) return s.loadGraphic(graphic, animated, fw, fh);
+    if (auto bitmap = dynamicShared<BitmapData>(source))
+        return s.loadGraphic(bitmap, animated, fw, fh, argAt(a, 4).toBool(), textOr(a, 5));
+    if (source.isString()) return s.loadGraphic(source.asString(), animated, fw, fh, argAt(a, 4).toBool(), textOr(a, 5));
+    return s;
+}
+
+}  // namespace
+
+REFLECT_CLASS(FlxSprite, "flixel.FlxSprite", FlxObject)
+    .factory([](std::vector<Dynamic>& a) {
+        auto sprite = std::make_shared<FlxSprite>(numberOr(a, 0, 0), numberOr(a, 1, 0));
+        if (!argAt(a, 2).isNull()) loadGraphicFrom(*sprite, {argAt(a, 2)});
+        return sprite;
+    })
+    .propertyFn("animation", [](FlxSprite& s) { return dynamicRef<FlxAnimationController>(ownerOf(s), s.animation.get()); },
+                nullptr)
+    .field("graphic", &FlxSprite::graphic)
+    .field("frameWidth", &FlxSprite::frameWidth)
+    .field("frameHeight", &FlxSprite::frameHeight)
+    .property("numFrames", &FlxSprite::numFrames, nullptr)
+    .propertyFn("frames", [](FlxSprite& s) { return dynamicOf(s.frames()); },
+                [](FlxSprite& s, const Dynamic& v) { s.setFrames(dynamicShared<FlxFramesCollection>(v)); })
+    .propertyFn("frame", [](FlxSprite& s) { return dynamicOf(s.frame()); },
+                [](FlxSprite& s, const Dynamic& v) { s.setFrame(dynamicShared<FlxFrame>(v)); })
+    .field("offset", &FlxSprite::offset)
+    .field("origin", &FlxSprite::origin)
+    .field("scale", &FlxSprite::scale)
+    .field("flipX", &FlxSprite::flipX)
+    .field("flipY", &FlxSprite::flipY)
+    .field("antialiasing", &FlxSprite::antialiasing)
+    .propertyFn("alpha", [](FlxSprite& s) { return Dynamic(double(s.alpha)); },
+                [](FlxSprite& s, const Dynamic& v) {
+                    s.alpha = v.toFloat();
+                    return Dynamic(double(s.alpha));
+                })
+    .field("color", &FlxSprite::color)
+    .propertyFn("blend", [](FlxSprite& s) { return Dynamic(blendModeName(s.blend)); },
+                [](FlxSprite& s, const Dynamic& v) {
+                    if (v.isNull()) s.blend = BlendMode::NORMAL;
+                    else if (v.isString()) s.blend = blendModeFromString(v.asString()).value_or(BlendMode::NORMAL);
+                    else if (v.toInt() >= 0 && v.toInt() <= int(BlendMode::SUBTRACT)) s.blend = BlendMode(v.toInt());
+                })
+    .propertyFn("shader", [](FlxSprite& s) { return shaderValue(s.shader); },
+                [](FlxSprite& s, const Dynamic& v) { s.shader = dynamicShared<FlxGraphicsShader>(v); })
+    .propertyFn("clipRect", [](FlxSprite& s) { return s.clipRect ? dynamicRef<FlxRect>(ownerOf(s), &*s.clipRect) : Dynamic(); },
+                [](FlxSprite& s, const Dynamic& v) {
+                    if (const FlxRect* r = dynamicPtr<FlxRect>(v)) s.clipRect = *r;
+                    else s.clipRect.reset();
+                })
+    .propertyFn("pixels", [](FlxSprite& s) { return dynamicOf(s.pixels()); },
+                [](FlxSprite& s, const Dynamic& v) { s.setPixels(dynamicShared<BitmapData>(v)); })
+    .staticField("defaultAntialiasing", &FlxSprite::defaultAntialiasing)
+    .methodFn("loadGraphic", -1, [](FlxSprite& s, std::vector<Dynamic>& a) { return selfRef(loadGraphicFrom(s, a)); })
+    .methodFn("makeGraphic", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
+        FlxColor color = argAt(a, 2).isNull() ? FlxColor(FlxColor::WHITE) : DynamicConvert<FlxColor>::fromDynamic(argAt(a, 2));
+        return selfRef(s.makeGraphic(argAt(a, 0).toInt(), argAt(a, 1).toInt(), color, true, textOr(a, 4)));
+    })
+    .methodFn("setGraphicSize", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
+        s.setGraphicSize(argAt(a, 0).toFloat(), argAt(a, 1).toFloat());
+        return Dynamic();
+    })
+    .method("updateHitbox", &FlxSprite::updateHitbox)
+    .methodFn("centerOffsets", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
+        s.centerOffsets(argAt(a, 0).toBool());
+        return Dynamic();
+    })
+    .method("centerOrigin", &FlxSprite::centerOrigin)
+    .method("getGraphicMidpoint", &FlxSprite::getGraphicMidpoint)
+    .methodFn("getPixel32", 2, [](FlxSprite& s, std::vector<Dynamic>& a) {
+        return DynamicConvert<FlxColor>::toDynamic(s.getPixel32(argAt(a, 0).toInt(), argAt(a, 1).toInt()));
+    })
+    .methodFn("getScreenBounds", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
+        return dynamicOf(std::make_shared<FlxRect>(s.getScreenBounds(dynamicPtr<FlxCamera>(argAt(a, 1)))));
+    })
+    .methodFn("setColorTransform", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
+        s.setColorTransform(numberOr(a, 0, 1), numberOr(a, 1, 1), numberOr(a, 2, 1), numberOr(a, 3, 1), numberOr(a, 4, 0),
+                            numberOr(a, 5, 0), numberOr(a, 6, 0), numberOr(a, 7, 0));
+        return Dynamic();
+    });

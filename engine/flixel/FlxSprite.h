@@ -59,8 +59,8 @@ public:
     // Replaces the frames: the animations are cleared, the first frame shown and the hit box reset.
     virtual void setFrames(std::shared_ptr<FlxFramesCollection> frames, bool saveAnimations = false);
     const std::shared_ptr<FlxFrame>& frame() const { return frame_; }
-    // Shows frame (from this sprite's collection or any other); frameWidth/Height stay those of
-    // the collection's first frame, as the hit box helpers expect.
+    // Shows frame (from this sprite's collection or any other); frameWidth/Height become its
+    // untrimmed size. The hit box (width/height, offset) keeps what it was until updateHitbox.
     void setFrame(std::shared_ptr<FlxFrame> frame);
 
     // Transform

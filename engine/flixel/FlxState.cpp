@@ -1,5 +1,6 @@
 #include "flixel/FlxState.h"
 
+#include "core/ClassBuilder.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSubState.h"
 
@@ -85,3 +86,22 @@ void FlxState::destroy() {
     factory = nullptr;
     FlxGroup::destroy();
 }
+
+REFLECT_CLASS(FlxState, "flixel.FlxState", FlxGroupBase)
+    .constructor<>()
+    .field("persistentUpdate", &FlxState::persistentUpdate)
+    .field("persistentDraw", &FlxState::persistentDraw)
+    .field("destroySubStates", &FlxState::destroySubStates)
+    .field("subState", &FlxState::subState)
+    .propertyFn("bgColor", [](FlxState& s) { return DynamicConvert<FlxColor>::toDynamic(s.bgColor()); },
+                [](FlxState& s, const Dynamic& v) { s.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
+    .method("create", &FlxState::create)
+    .methodFn("openSubState", 1, [](FlxState& s, std::vector<Dynamic>& a) {
+        s.openSubState(a.empty() ? nullptr : dynamicShared<FlxSubState>(a[0]));
+        return Dynamic();
+    })
+    .method("closeSubState", &FlxState::closeSubState)
+    .method("resetSubState", &FlxState::resetSubState)
+    .method("onFocus", &FlxState::onFocus)
+    .method("onFocusLost", &FlxState::onFocusLost)
+    .method("onResize", &FlxState::onResize);

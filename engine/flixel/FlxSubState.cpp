@@ -1,5 +1,6 @@
 #include "flixel/FlxSubState.h"
 
+#include "core/ClassBuilder.h"
 #include "flixel/FlxCamera.h"
 
 FlxSubState::FlxSubState(FlxColor bg) : bgColor_(bg) {}
@@ -22,3 +23,12 @@ void FlxSubState::destroy() {
     closeCallback = nullptr;
     FlxState::destroy();
 }
+
+REFLECT_CLASS(FlxSubState, "flixel.FlxSubState", FlxState)
+    .factory([](std::vector<Dynamic>& a) {
+        return std::make_shared<FlxSubState>(a.empty() || a[0].isNull() ? FlxColor(FlxColor::TRANSPARENT)
+                                                                        : DynamicConvert<FlxColor>::fromDynamic(a[0]));
+    })
+    .field("openCallback", &FlxSubState::openCallback)
+    .field("closeCallback", &FlxSubState::closeCallback)
+    .method("close", &FlxSubState::close);

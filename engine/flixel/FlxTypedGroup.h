@@ -21,11 +21,28 @@ inline int byValues(int order, double a, double b) {
 }
 }  // namespace FlxSort
 
+// What every group offers whatever its member type: the member list seen as FlxBasic objects.
+// Access by name (scripts, the drawing-order helpers) goes through it, so one registration
+// serves groups of every type.
+class FlxGroupBase : public FlxBasic {
+public:
+    virtual int length() const = 0;
+    // The member at index (null for a gap or an index out of range).
+    virtual std::shared_ptr<FlxBasic> basicAt(int index) const = 0;
+    // The same as add/insert/remove/indexOf; an object of another type than the members' is
+    // passed over (null result, -1 index).
+    virtual std::shared_ptr<FlxBasic> addBasic(const std::shared_ptr<FlxBasic>& member) = 0;
+    virtual std::shared_ptr<FlxBasic> insertBasic(int position, const std::shared_ptr<FlxBasic>& member) = 0;
+    virtual std::shared_ptr<FlxBasic> removeBasic(const std::shared_ptr<FlxBasic>& member, bool splice = false) = 0;
+    virtual int indexOfBasic(const std::shared_ptr<FlxBasic>& member) const = 0;
+    virtual void clear() = 0;
+};
+
 // An ordered list of members, updated and drawn in order. Members may be null (gaps left by
 // remove without splice). Removing while the group is being walked is safe: a spliced removal
 // leaves a gap until the walk ends, then the gap closes.
 template <class T = FlxBasic>
-class FlxTypedGroup : public FlxBasic {
+class FlxTypedGroup : public FlxGroupBase {
     static_assert(std::is_base_of_v<FlxBasic, T>, "group members must be FlxBasic");
 
 public:
@@ -38,7 +55,24 @@ public:
     // 0: unlimited.
     int maxSize = 0;
 
-    int length() const { return static_cast<int>(members.size()); }
+    int length() const override { return static_cast<int>(members.size()); }
+
+    std::shared_ptr<FlxBasic> basicAt(int index) const override {
+        return index >= 0 && index < length() ? members[static_cast<size_t>(index)] : nullptr;
+    }
+    std::shared_ptr<FlxBasic> addBasic(const std::shared_ptr<FlxBasic>& member) override {
+        return add(std::dynamic_pointer_cast<T>(member));
+    }
+    std::shared_ptr<FlxBasic> insertBasic(int position, const std::shared_ptr<FlxBasic>& member) override {
+        return insert(position, std::dynamic_pointer_cast<T>(member));
+    }
+    std::shared_ptr<FlxBasic> removeBasic(const std::shared_ptr<FlxBasic>& member, bool splice = false) override {
+        Member typed = std::dynamic_pointer_cast<T>(member);
+        return typed && indexOf(typed) >= 0 ? remove(typed, splice) : nullptr;
+    }
+    int indexOfBasic(const std::shared_ptr<FlxBasic>& member) const override {
+        return indexOf(std::dynamic_pointer_cast<T>(member));
+    }
 
     // Puts member into the first gap, else at the end; no-op for null, a member already in the
     // group, or a full group. Returns member.
@@ -107,7 +141,7 @@ public:
     bool contains(const Member& member) const { return indexOf(member) >= 0; }
 
     // Empties the list without destroying the members.
-    void clear() {
+    void clear() override {
         for (auto& m : members)
             if (m) onMemberRemove(*m);
         if (walking_ > 0) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "core/Std.h"
 #include "gfx/FlxGraphic.h"
@@ -218,3 +219,9 @@ FlxAtlasFrames& FlxAtlasFrames::addAtlas(const FlxFramesCollection& other) {
     for (const auto& frame : other.frames) pushFrame(frame);
     return *this;
 }
+
+REFLECT_CLASS(FlxAtlasFrames, "flixel.graphics.frames.FlxAtlasFrames", FlxFramesCollection)
+    .methodFn("addAtlas", 1, [](FlxAtlasFrames& atlas, std::vector<Dynamic>& a) {
+        if (const FlxFramesCollection* other = a.empty() ? nullptr : dynamicPtr<FlxFramesCollection>(a[0])) atlas.addAtlas(*other);
+        return Dynamic();
+    });

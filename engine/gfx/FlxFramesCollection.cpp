@@ -1,5 +1,6 @@
 #include "gfx/FlxFramesCollection.h"
 
+#include "core/ClassBuilder.h"
 #include "gfx/FlxGraphic.h"
 
 FlxFramesCollection::FlxFramesCollection(std::shared_ptr<FlxGraphic> p, FlxFrameCollectionType t)
@@ -95,3 +96,13 @@ std::shared_ptr<FlxFramesCollection> FlxFramesCollection::fromGrid(const std::sh
             c->addSpriteSheetFrame(FlxRect(col * frameWidth, r * frameHeight, frameWidth, frameHeight));
     return c;
 }
+
+REFLECT_CLASS(FlxFramesCollection, "flixel.graphics.frames.FlxFramesCollection")
+    .field("parent", &FlxFramesCollection::parent)
+    .field("frames", &FlxFramesCollection::frames)
+    .property("numFrames", &FlxFramesCollection::numFrames, nullptr)
+    .method("getByName", &FlxFramesCollection::getByName)
+    .method("getByIndex", &FlxFramesCollection::getByIndex)
+    .method("getIndexByName", &FlxFramesCollection::getIndexByName)
+    .method("exists", &FlxFramesCollection::exists)
+    .method("getFramesByPrefix", &FlxFramesCollection::getFramesByPrefix);

@@ -1,6 +1,8 @@
 #include "input/FlxActionDigital.h"
 
+#include "core/ClassBuilder.h"
 #include "input/FlxInputContext.h"
+#include "input/FlxKey.h"
 
 #include <algorithm>
 
@@ -62,3 +64,27 @@ void FlxActionDigital::destroy() {
     callback = nullptr;
     triggered = false;
 }
+
+REFLECT_CLASS(FlxActionDigital, "flixel.input.actions.FlxActionDigital")
+    .factory([](std::vector<Dynamic>& a) {
+        return std::make_shared<FlxActionDigital>(a.empty() || a[0].isNull() ? std::string() : a[0].toString());
+    })
+    .field("name", &FlxActionDigital::name)
+    .field("inputs", &FlxActionDigital::inputs)
+    .field("triggered", &FlxActionDigital::triggered)
+    .methodFn("addKey", 2, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
+        d.addKey(a.empty() ? FlxKey::NONE : a[0].toInt(), static_cast<FlxInputState>(a.size() > 1 ? a[1].toInt() : 1));
+        return Dynamic();
+    })
+    .methodFn("addGamepad", -1, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
+        int pad = a.size() > 2 && !a[2].isNull() ? a[2].toInt() : FlxInputDeviceID::FIRST_ACTIVE;
+        d.addGamepad(a.empty() ? -1 : a[0].toInt(), static_cast<FlxInputState>(a.size() > 1 ? a[1].toInt() : 1), pad);
+        return Dynamic();
+    })
+    .methodFn("removeAll", -1, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
+        d.removeAll(a.empty() || a[0].isNull() || a[0].toBool());
+        return Dynamic();
+    })
+    .method("check", &FlxActionDigital::check)
+    .method("update", &FlxActionDigital::update)
+    .method("destroy", &FlxActionDigital::destroy);

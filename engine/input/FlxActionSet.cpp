@@ -1,5 +1,7 @@
 #include "input/FlxActionSet.h"
 
+#include "core/ClassBuilder.h"
+
 #include <algorithm>
 
 FlxActionSet::FlxActionSet(std::string name, std::vector<std::shared_ptr<FlxActionDigital>> digitalActions)
@@ -37,3 +39,20 @@ void FlxActionSet::destroy() {
     old.swap(digitalActions);
     for (auto& action : old) action->destroy();
 }
+
+REFLECT_CLASS(FlxActionSet, "flixel.input.actions.FlxActionSet")
+    .factory([](std::vector<Dynamic>& a) {
+        std::string name = a.empty() || a[0].isNull() ? std::string() : a[0].toString();
+        auto actions = a.size() > 1 ? DynamicConvert<std::vector<std::shared_ptr<FlxActionDigital>>>::fromDynamic(a[1])
+                                    : std::vector<std::shared_ptr<FlxActionDigital>>();
+        return std::make_shared<FlxActionSet>(name, actions);
+    })
+    .field("name", &FlxActionSet::name)
+    .field("active", &FlxActionSet::active)
+    .field("digitalActions", &FlxActionSet::digitalActions)
+    .method("add", &FlxActionSet::add)
+    .methodFn("remove", -1, [](FlxActionSet& s, std::vector<Dynamic>& a) {
+        return Dynamic(s.remove(dynamicShared<FlxActionDigital>(a.empty() ? Dynamic() : a[0]), a.size() < 2 || a[1].isNull() || a[1].toBool()));
+    })
+    .method("update", &FlxActionSet::update)
+    .method("destroy", &FlxActionSet::destroy);

@@ -1,9 +1,13 @@
 #include "input/FlxGamepad.h"
 
+#include "core/ClassBuilder.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using ID = FlxGamepadInputID;
 
@@ -162,3 +166,49 @@ bool FlxGamepad::handleAxis(int sdlAxis, int16_t value) {
     deriveDigital();
     return applyDeadZone(axes_[sdlAxis]) != 0.0f;
 }
+
+bool FlxGamepadButtonList::check(int inputID) const { return gamepad != nullptr && gamepad->checkStatus(inputID, state); }
+
+namespace {
+
+Dynamic buttonList(const FlxGamepad& pad, FlxInputState state) {
+    return dynamicOf(std::make_shared<FlxGamepadButtonList>(FlxGamepadButtonList{&pad, state}));
+}
+std::vector<int> inputIDs(const std::vector<Dynamic>& args) {
+    return args.empty() ? std::vector<int>() : DynamicConvert<std::vector<int>>::fromDynamic(args[0]);
+}
+
+// Every input name is a field of the lists.
+[[maybe_unused]] const bool buttonListRegistered = [] {
+    ClassBuilder<FlxGamepadButtonList> list("flixel.input.gamepad.lists.FlxGamepadButtonList");
+    for (const auto& [name, id] : FlxGamepadInputID::fromStringMap())
+        list.propertyFn(name, [id = id](FlxGamepadButtonList& l) { return Dynamic(l.check(id)); }, nullptr);
+    return true;
+}();
+
+}  // namespace
+
+REFLECT_CLASS(FlxGamepad, "flixel.input.gamepad.FlxGamepad")
+    .property("id", &FlxGamepad::id, nullptr)
+    .property("connected", &FlxGamepad::connected, nullptr)
+    .property("deadZone", &FlxGamepad::deadZone, &FlxGamepad::setDeadZone)
+    .propertyFn("pressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::PRESSED); }, nullptr)
+    .propertyFn("justPressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_PRESSED); }, nullptr)
+    .propertyFn("justReleased", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_RELEASED); }, nullptr)
+    .methodFn("checkStatus", 2, [](FlxGamepad& p, std::vector<Dynamic>& a) {
+        return Dynamic(a.size() >= 2 && p.checkStatus(a[0].toInt(), static_cast<FlxInputState>(a[1].toInt())));
+    })
+    .methodFn("anyPressed", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyPressed(inputIDs(a))); })
+    .methodFn("anyJustPressed", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustPressed(inputIDs(a))); })
+    .methodFn("anyJustReleased", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustReleased(inputIDs(a))); })
+    .methodFn("anyButton", -1, [](FlxGamepad& p, std::vector<Dynamic>& a) {
+        return Dynamic(p.anyButton(a.empty() || a[0].isNull() ? FlxInputState::PRESSED : static_cast<FlxInputState>(a[0].toInt())));
+    })
+    .method("anyInput", &FlxGamepad::anyInput)
+    .method("firstPressedID", &FlxGamepad::firstPressedID)
+    .method("firstJustPressedID", &FlxGamepad::firstJustPressedID)
+    .method("firstJustReleasedID", &FlxGamepad::firstJustReleasedID)
+    .method("getXAxis", &FlxGamepad::getXAxis)
+    .method("getYAxis", &FlxGamepad::getYAxis)
+    .method("getAxis", &FlxGamepad::getAxis)
+    .method("reset", &FlxGamepad::reset);

@@ -12,6 +12,15 @@
 
 typedef struct _SDL_GameController SDL_GameController;
 
+class FlxGamepad;
+
+// One input state of a pad read by input name (pad.justPressed.A), for access by name.
+struct FlxGamepadButtonList {
+    const FlxGamepad* gamepad = nullptr;
+    FlxInputState state = FlxInputState::PRESSED;
+    bool check(int inputID) const;
+};
+
 // One gamepad as SDL's game-controller map presents it: buttons, sticks and triggers under
 // FlxGamepadInputID ids. The manager feeds it SDL's events and updates it once per frame.
 class FlxGamepad {

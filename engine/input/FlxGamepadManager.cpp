@@ -1,5 +1,6 @@
 #include "input/FlxGamepadManager.h"
 
+#include "core/ClassBuilder.h"
 #include "input/FlxInputContext.h"
 
 #include <SDL.h>
@@ -140,3 +141,24 @@ void FlxGamepadManager::rebuildActive() {
     for (auto& pad : gamepads_)
         if (pad) active_.push_back(pad.get());
 }
+
+REFLECT_CLASS(FlxGamepadManager, "flixel.input.gamepad.FlxGamepadManager")
+    .property("numActiveGamepads", &FlxGamepadManager::numActiveGamepads, nullptr)
+    .property("firstActive", &FlxGamepadManager::firstActive, nullptr)
+    .property("lastActive", &FlxGamepadManager::lastActive, nullptr)
+    .property("deadZone", &FlxGamepadManager::deadZone, &FlxGamepadManager::setDeadZone)
+    .method("getByID", &FlxGamepadManager::getByID)
+    .methodFn("getActiveGamepads", 0, [](FlxGamepadManager& m, std::vector<Dynamic>&) {
+        DynArray out;
+        for (FlxGamepad* pad : m.getActiveGamepads()) out.push_back(dynamicRef<FlxGamepad>(nullptr, pad));
+        return Dynamic::array(std::move(out));
+    })
+    .method("getActiveGamepadIDs", &FlxGamepadManager::getActiveGamepadIDs)
+    .method("anyPressed", &FlxGamepadManager::anyPressed)
+    .method("anyJustPressed", &FlxGamepadManager::anyJustPressed)
+    .method("anyJustReleased", &FlxGamepadManager::anyJustReleased)
+    .methodFn("anyButton", -1, [](FlxGamepadManager& m, std::vector<Dynamic>& a) {
+        return Dynamic(m.anyButton(a.empty() || a[0].isNull() ? FlxInputState::PRESSED : static_cast<FlxInputState>(a[0].toInt())));
+    })
+    .method("anyInput", &FlxGamepadManager::anyInput)
+    .method("reset", &FlxGamepadManager::reset);

@@ -1,10 +1,13 @@
 #include "input/FlxKeyboard.h"
 
+#include "core/ClassBuilder.h"
 #include "input/FlxInputContext.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 FlxListenerHandle FlxKeyListenerList::add(Listener listener, uint64_t id) {
     entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(listener)}));
@@ -144,3 +147,42 @@ FlxListenerHandle FlxKeyboard::addKeyUpListener(Listener listener) {
 
 bool FlxKeyboard::removeKeyDownListener(FlxListenerHandle handle) { return keyDown_.remove(handle); }
 bool FlxKeyboard::removeKeyUpListener(FlxListenerHandle handle) { return keyUp_.remove(handle); }
+
+bool FlxKeyList::check(int keyCode) const { return keyboard != nullptr && keyboard->checkStatus(keyCode, state); }
+
+namespace {
+
+Dynamic keyList(const FlxKeyboard& keyboard, FlxInputState state) {
+    return dynamicOf(std::make_shared<FlxKeyList>(FlxKeyList{&keyboard, state}));
+}
+std::vector<int> keyCodes(const std::vector<Dynamic>& args) {
+    return args.empty() ? std::vector<int>() : DynamicConvert<std::vector<int>>::fromDynamic(args[0]);
+}
+
+// Every key name is a field of the lists.
+[[maybe_unused]] const bool keyListRegistered = [] {
+    ClassBuilder<FlxKeyList> list("flixel.input.keyboard.FlxKeyList");
+    for (const auto& [name, code] : FlxKey::fromStringMap())
+        list.propertyFn(name, [code = code](FlxKeyList& l) { return Dynamic(l.check(code)); }, nullptr);
+    return true;
+}();
+
+}  // namespace
+
+REFLECT_CLASS(FlxKeyboard, "flixel.input.keyboard.FlxKeyboard")
+    .field("enabled", &FlxKeyboard::enabled)
+    .field("preventDefaultKeys", &FlxKeyboard::preventDefaultKeys)
+    .propertyFn("pressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::PRESSED); }, nullptr)
+    .propertyFn("justPressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_PRESSED); }, nullptr)
+    .propertyFn("justReleased", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_RELEASED); }, nullptr)
+    .methodFn("checkStatus", 2, [](FlxKeyboard& k, std::vector<Dynamic>& a) {
+        return Dynamic(a.size() >= 2 && k.checkStatus(a[0].toInt(), static_cast<FlxInputState>(a[1].toInt())));
+    })
+    .methodFn("anyPressed", 1, [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyPressed(keyCodes(a))); })
+    .methodFn("anyJustPressed", 1, [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyJustPressed(keyCodes(a))); })
+    .methodFn("anyJustReleased", 1,
+              [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyJustReleased(keyCodes(a))); })
+    .method("firstPressed", &FlxKeyboard::firstPressed)
+    .method("firstJustPressed", &FlxKeyboard::firstJustPressed)
+    .method("firstJustReleased", &FlxKeyboard::firstJustReleased)
+    .method("reset", &FlxKeyboard::reset);

@@ -54,6 +54,15 @@ private:
     bool needsCompaction_ = false;
 };
 
+class FlxKeyboard;
+
+// One key state of the keyboard read by key name (keys.justPressed.SPACE), for access by name.
+struct FlxKeyList {
+    const FlxKeyboard* keyboard = nullptr;
+    FlxInputState state = FlxInputState::PRESSED;
+    bool check(int keyCode) const;
+};
+
 // The keyboard: key states by FlxKey code, fed by SDL key events between frames and settled
 // once per frame by update(), and the stage's key-down and key-up listeners.
 class FlxKeyboard {

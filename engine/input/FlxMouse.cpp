@@ -1,5 +1,6 @@
 #include "input/FlxMouse.h"
 
+#include "core/ClassBuilder.h"
 #include "input/FlxInputContext.h"
 
 #include <SDL.h>
@@ -105,3 +106,25 @@ void FlxMouse::setVisible(bool visible) {
     visible_ = visible;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
+
+REFLECT_CLASS(FlxMouse, "flixel.input.mouse.FlxMouse")
+    .field("enabled", &FlxMouse::enabled)
+    .property("x", &FlxMouse::x, nullptr)
+    .property("y", &FlxMouse::y, nullptr)
+    .property("screenX", &FlxMouse::screenX, nullptr)
+    .property("screenY", &FlxMouse::screenY, nullptr)
+    .property("gameX", &FlxMouse::gameX, nullptr)
+    .property("gameY", &FlxMouse::gameY, nullptr)
+    .property("wheel", &FlxMouse::wheel, nullptr)
+    .property("justMoved", &FlxMouse::justMoved, nullptr)
+    .property("pressed", &FlxMouse::pressed, nullptr)
+    .property("justPressed", &FlxMouse::justPressed, nullptr)
+    .property("justReleased", &FlxMouse::justReleased, nullptr)
+    .property("pressedMiddle", &FlxMouse::pressedMiddle, nullptr)
+    .property("justPressedMiddle", &FlxMouse::justPressedMiddle, nullptr)
+    .property("justReleasedMiddle", &FlxMouse::justReleasedMiddle, nullptr)
+    .property("pressedRight", &FlxMouse::pressedRight, nullptr)
+    .property("justPressedRight", &FlxMouse::justPressedRight, nullptr)
+    .property("justReleasedRight", &FlxMouse::justReleasedRight, nullptr)
+    .property("visible", &FlxMouse::visible, &FlxMouse::setVisible)
+    .method("reset", &FlxMouse::reset);

@@ -5,7 +5,9 @@
 
 #include "core/FlxColor.h"
 #include "core/FlxRandom.h"
+#include "flixel/FlxAnimationController.h"
 #include "flixel/FlxSprite.h"
+#include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxFramesCollection.h"
 #include "gfx/FlxGraphic.h"
 
@@ -64,6 +66,40 @@ TEST(Sizing, AssigningFramesResetsTheHitbox) {
     EXPECT_EQ(s.frameWidth, 2);
     EXPECT_DOUBLE_EQ(s.width, 2);
     EXPECT_EQ(s.graphic, sheet);
+}
+
+// Frames of one sheet cut from pictures of different sizes: the frame size follows the frame
+// shown (as re-centring a receptor on its larger confirm frames needs), the hit box stays
+// until updateHitbox.
+TEST(Frames, TheShownFrameGivesTheFrameSize) {
+    const std::string xml = R"(<TextureAtlas>
+        <SubTexture name="static0000" x="0" y="0" width="2" height="2" frameX="-1" frameY="-1" frameWidth="4" frameHeight="3"/>
+        <SubTexture name="confirm0000" x="2" y="0" width="2" height="2" frameX="-3" frameY="-2" frameWidth="8" frameHeight="6"/>
+        <SubTexture name="confirm0001" x="2" y="0" width="2" height="2" frameX="0" frameY="0" frameWidth="2" frameHeight="2"/>
+    </TextureAtlas>)";
+    FlxSprite s;
+    s.setFrames(FlxAtlasFrames::fromSparrow(numberedSheet(), xml));
+    s.animation->addByPrefix("static", "static");
+    s.animation->addByPrefix("confirm", "confirm", 10, false);
+    struct Step {
+        const char* anim;
+        double elapsed;
+        int frameWidth, frameHeight;
+    };
+    for (const Step& step : {Step{"static", 0, 4, 3}, Step{"confirm", 0, 8, 6}, Step{nullptr, 0.1, 2, 2}, Step{"static", 0, 4, 3}}) {
+        if (step.anim) s.animation->play(step.anim, true);
+        if (step.elapsed > 0) s.update(step.elapsed);
+        EXPECT_EQ(s.frameWidth, step.frameWidth) << (step.anim ? step.anim : "advance");
+        EXPECT_EQ(s.frameHeight, step.frameHeight) << (step.anim ? step.anim : "advance");
+        EXPECT_DOUBLE_EQ(s.width, 4);
+        EXPECT_DOUBLE_EQ(s.height, 3);
+    }
+    s.animation->play("confirm", true);
+    s.updateHitbox();
+    EXPECT_DOUBLE_EQ(s.width, 8);
+    EXPECT_DOUBLE_EQ(s.offset.x, 0);
+    s.setFrame(nullptr);
+    EXPECT_EQ(s.frameWidth, 8);
 }
 
 TEST(Frames, TheFirstOfTwoEqualNamesWins) {
