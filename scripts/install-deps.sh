@@ -9,11 +9,9 @@ PACKAGES=(
   libstb-dev libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libfreetype-dev libpugixml-dev nlohmann-json3-dev
   libluajit-5.1-dev libpcre2-dev
-  libvlc-dev vlc-plugin-base
   libcairo2-dev librsvg2-dev
   fonts-dejavu-core fonts-freefont-otf fonts-cantarell fonts-league-spartan fonts-dotgothic16
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  ffmpeg xvfb
 )
 
 missing=()
