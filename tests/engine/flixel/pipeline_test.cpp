@@ -139,6 +139,31 @@ TEST(FrameRateCounter, CountsTheFramesOfTheLastSecond) {
     EXPECT_EQ(fps.currentFPS, 25);
 }
 
+// The counter draws its white text at (10, 3) over the game, and nothing while hidden.
+TEST(FrameRateCounter, DrawsItsTextOnlyWhileVisible) {
+    auto h = startWith([](FlxState& state) { state.setBgColor(0xFF000000); });
+    auto fps = std::make_shared<FlxFPS>(10, 3, 0xFFFFFFFF);
+    h->game().setFpsCounter(fps);
+    auto whiteIn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (rgbNear(h->pixel(x, y), 0xFFFFFFFF, 40)) ++n;
+        return n;
+    };
+    h->step(3);
+    EXPECT_GT(whiteIn(10, 3, 90, 20), 10);
+    EXPECT_EQ(whiteIn(0, 0, W, 3), 0);
+    EXPECT_EQ(whiteIn(0, 0, 10, H), 0);
+    fps->visible = false;
+    h->step();
+    EXPECT_EQ(whiteIn(0, 0, W, H), 0);
+    fps->visible = true;
+    h->step();
+    EXPECT_GT(whiteIn(10, 3, 90, 20), 10);
+    h->game().setFpsCounter(nullptr);
+}
+
 TEST(CameraFollow, LockOnKeepsTheTargetAtTheCentre) {
     auto h = startWith([](FlxState&) {});
     auto target = std::make_shared<FlxObject>(500, 300, 1, 1);
