@@ -643,7 +643,36 @@ std::shared_ptr<FlxAtlasFrames> Paths::atlas(const std::string& key, const std::
 		trace("Paths: no frame description images/" + key + "." + extension + " beside its image");
 		return nullptr;
 	}
-	return sparrow ? FlxAtlasFrames::fromSparrow(graphic, *description) : FlxAtlasFrames::fromSpriteSheetPacker(graphic, *description);
+	return parseAtlas(graphic, *description, sparrow);
+}
+
+std::shared_ptr<FlxAtlasFrames> Paths::parseAtlas(const std::shared_ptr<FlxGraphic>& graphic, const std::string& description,
+	bool sparrow)
+{
+	const size_t hash = std::hash<std::string_view>()(description) ^ std::hash<const void*>()(graphic.get());
+	auto [first, last] = parsedAtlases.equal_range(hash);
+	for (auto it = first; it != last; ++it)
+	{
+		const ParsedAtlas& entry = it->second;
+		if (entry.sparrow != sparrow || entry.graphic.lock() != graphic || entry.description != description)
+			continue;
+		std::shared_ptr<FlxAtlasFrames> frames = entry.frames.lock();
+		if (frames && frames->parent == graphic && !graphic->isDestroyed())
+			return frames;
+		parsedAtlases.erase(it);
+		break;
+	}
+
+	std::shared_ptr<FlxAtlasFrames> frames =
+		sparrow ? FlxAtlasFrames::fromSparrow(graphic, description) : FlxAtlasFrames::fromSpriteSheetPacker(graphic, description);
+	if (!frames)
+		return frames;
+	// Entries whose collection is gone are dropped now and then, so the table stays the size of
+	// what is in use.
+	if (parsedAtlases.size() >= 64)
+		std::erase_if(parsedAtlases, [](const auto& item) { return item.second.frames.expired(); });
+	parsedAtlases.emplace(hash, ParsedAtlas{graphic, description, sparrow, frames});
+	return frames;
 }
 
 std::shared_ptr<FlxAtlasFrames> Paths::getSparrowAtlas(const std::string& key, const std::string& library)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The asset resolver: every image, atlas, sound, song track, data file, video, font, shader and
@@ -125,4 +126,18 @@ private:
 	static std::string modLookup(const std::string& key, bool withGlobals);
 	static std::shared_ptr<FlxAtlasFrames> atlas(const std::string& key, const std::string& library,
 		const std::string& extension, bool sparrow);
+
+	// Frame descriptions already parsed, by sheet and text: sprites loading the same atlas share
+	// one collection (a glyph sheet is asked for once per letter). Held weakly, so the cache never
+	// keeps a graphic in use nor a collection alive.
+	struct ParsedAtlas
+	{
+		std::weak_ptr<FlxGraphic> graphic;
+		std::string description;
+		bool sparrow = true;
+		std::weak_ptr<FlxAtlasFrames> frames;
+	};
+	static inline std::unordered_multimap<size_t, ParsedAtlas> parsedAtlases;
+	static std::shared_ptr<FlxAtlasFrames> parseAtlas(const std::shared_ptr<FlxGraphic>& graphic,
+		const std::string& description, bool sparrow);
 };
