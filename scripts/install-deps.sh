@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 libglx-mesa0 mesa-utils-bin
-  libstb-dev libopenal-dev libopenal1 libvorbis-dev libogg-dev
+  libstb-dev zlib1g-dev libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libfreetype-dev libpugixml-dev nlohmann-json3-dev
   libluajit-5.1-dev libpcre2-dev
   libcairo2-dev librsvg2-dev
