@@ -1,5 +1,7 @@
 #include "Note.h"
 
+#include "core/DynamicArgs.h"
+
 #include "ClientPrefs.h"
 #include "Conductor.h"
 #include "Paths.h"
@@ -400,17 +402,6 @@ Dynamic textOrNull(const std::optional<std::string>& value)
 	return value ? Dynamic(*value) : Dynamic();
 }
 
-Dynamic argAt(const std::vector<Dynamic>& a, size_t i)
-{
-	return i < a.size() ? a[i] : Dynamic();
-}
-
-std::string textArg(const std::vector<Dynamic>& a, size_t i)
-{
-	const Dynamic v = argAt(a, i);
-	return v.isNull() ? std::string() : v.toString();
-}
-
 void setLink(NoteLink& link, const Dynamic& value)
 {
 	link.set(dynamicPtr<Note>(value));
@@ -493,7 +484,7 @@ REFLECT_CLASS(Note, "Note", FlxSprite)
 	.method("update", &Note::update)
 	.methodFn("reloadNote", 3,
 		[](Note& n, std::vector<Dynamic>& a) {
-			n.reloadNote(textArg(a, 0), textArg(a, 1), textArg(a, 2));
+			n.reloadNote(textOr(a, 0), textOr(a, 1), textOr(a, 2));
 			return Dynamic();
 		})
 	.method("loadNoteAnims", &Note::loadNoteAnims)

@@ -1,5 +1,7 @@
 #include "NoteSplash.h"
 
+#include "core/DynamicArgs.h"
+
 #include "ClientPrefs.h"
 #include "Note.h"
 #include "Paths.h"
@@ -77,10 +79,6 @@ void NoteSplash::update(double elapsed)
 
 namespace {
 
-Dynamic argAt(const std::vector<Dynamic>& a, size_t i)
-{
-	return i < a.size() ? a[i] : Dynamic();
-}
 
 } // namespace
 

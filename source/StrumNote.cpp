@@ -1,5 +1,7 @@
 #include "StrumNote.h"
 
+#include "core/DynamicArgs.h"
+
 #include "ClientPrefs.h"
 #include "Note.h"
 #include "Paths.h"
@@ -158,10 +160,6 @@ void StrumNote::update(double elapsed)
 
 namespace {
 
-Dynamic argAt(const std::vector<Dynamic>& a, size_t i)
-{
-	return i < a.size() ? a[i] : Dynamic();
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/FlxRandom.h"
 
+#include "core/DynamicArgs.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -91,18 +93,6 @@ FlxColor FlxRandom::color(int minValue, int maxValue, int alpha) {
     int r = int_(minValue, maxValue), g = int_(minValue, maxValue), b = int_(minValue, maxValue);
     return FlxColor::fromRGB(r, g, b, alpha);
 }
-
-namespace {
-
-Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
-double numberOr(const std::vector<Dynamic>& args, size_t i, double fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
-}
-int32_t intOr(const std::vector<Dynamic>& args, size_t i, int32_t fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toInt() : fallback;
-}
-
-}  // namespace
 
 REFLECT_CLASS(FlxRandom, "flixel.math.FlxRandom")
     .constructor<int32_t>()

@@ -1,5 +1,7 @@
 #include "flixel/FlxCamera.h"
 
+#include "core/DynamicArgs.h"
+
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -352,19 +354,6 @@ void FlxCamera::composite(DrawList& into) {
 
 namespace {
 
-Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
-double numberOr(const std::vector<Dynamic>& args, size_t i, double fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
-}
-bool boolOr(const std::vector<Dynamic>& args, size_t i, bool fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toBool() : fallback;
-}
-FlxColor colorOr(const std::vector<Dynamic>& args, size_t i, FlxColor fallback) {
-    return i < args.size() && !args[i].isNull() ? DynamicConvert<FlxColor>::fromDynamic(args[i]) : fallback;
-}
-std::function<void()> callbackAt(const std::vector<Dynamic>& args, size_t i) {
-    return DynamicConvert<std::function<void()>>::fromDynamic(argAt(args, i));
-}
 std::optional<double> boundAt(const std::vector<Dynamic>& args, size_t i) {
     return argAt(args, i).isNull() ? std::nullopt : std::optional<double>(args[i].toFloat());
 }

@@ -1,5 +1,7 @@
 #include "flixel/FlxObject.h"
 
+#include "core/DynamicArgs.h"
+
 #include <memory>
 #include <vector>
 
@@ -114,7 +116,6 @@ FlxObject& FlxObject::screenCenter(FlxAxes axes) {
 
 namespace {
 
-Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
 // A reference to obj that keeps it alive when it is held by a shared pointer.
 Dynamic selfRef(FlxObject& obj) { return dynamicRef<FlxObject>(obj.weak_from_this().lock(), &obj); }
 

@@ -1,5 +1,7 @@
 #include "flixel/FlxSprite.h"
 
+#include "core/DynamicArgs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -257,13 +259,6 @@ void FlxSprite::destroy() {
 
 namespace {
 
-Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
-double numberOr(const std::vector<Dynamic>& args, size_t i, double fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
-}
-std::string textOr(const std::vector<Dynamic>& args, size_t i) {
-    return i < args.size() && !args[i].isNull() ? args[i].toString() : std::string();
-}
 std::shared_ptr<void> ownerOf(FlxSprite& s) { return s.weak_from_this().lock(); }
 Dynamic selfRef(FlxSprite& s) { return dynamicRef<FlxSprite>(ownerOf(s), &s); }
 

@@ -1,12 +1,13 @@
 #include "flixel/FlxSpriteGroup.h"
 
+#include "core/DynamicArgs.h"
+
 #include <vector>
 
 #include "core/ClassBuilder.h"
 
 namespace {
 
-Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
 std::shared_ptr<FlxSprite> spriteArg(const std::vector<Dynamic>& args, size_t i) {
     return dynamicShared<FlxSprite>(argAt(args, i));
 }

@@ -1,12 +1,13 @@
 #include "flixel/FlxTypedGroup.h"
 
+#include "core/DynamicArgs.h"
+
 #include <vector>
 
 #include "core/ClassBuilder.h"
 
 namespace {
 
-Dynamic argAt(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
 std::shared_ptr<FlxBasic> basicArg(const std::vector<Dynamic>& args, size_t i) { return dynamicShared<FlxBasic>(argAt(args, i)); }
 
 // The members as they are now; a callback that adds or removes members does not disturb the walk.
