@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <zlib.h>
+
 #include "Rng.h"
 
 namespace {
@@ -130,16 +132,51 @@ TextBox measure(const FontFile& font, double size, const std::string& text) {
 }
 
 std::vector<uint8_t> encodePng(cairo_surface_t* s) {
-    std::vector<uint8_t> out;
+    // Our own writer instead of cairo's: a fast deflate level keeps the generator quick on the
+    // large character sheets, and flat-coloured art still packs well with the "sub" filter.
     cairo_surface_flush(s);
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* v = static_cast<std::vector<uint8_t>*>(closure);
-            v->insert(v->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &out);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<uint8_t> raw(static_cast<size_t>(h) * (static_cast<size_t>(w) * 4 + 1));
+    uint8_t* o = raw.data();
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        *o++ = 1; // sub filter
+        uint8_t prev[4] = {0, 0, 0, 0};
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x];
+            unsigned a = p >> 24;
+            uint8_t px[4] = {0, 0, 0, static_cast<uint8_t>(a)};
+            if (a) {
+                // Cairo stores premultiplied colour.
+                px[0] = static_cast<uint8_t>(std::min(255u, (((p >> 16) & 255) * 255 + a / 2) / a));
+                px[1] = static_cast<uint8_t>(std::min(255u, (((p >> 8) & 255) * 255 + a / 2) / a));
+                px[2] = static_cast<uint8_t>(std::min(255u, ((p & 255) * 255 + a / 2) / a));
+            }
+            for (int c = 0; c < 4; ++c) { *o++ = static_cast<uint8_t>(px[c] - prev[c]); prev[c] = px[c]; }
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 2) != Z_OK)
+        throw std::runtime_error("PNG compression failed");
+    packed.resize(packedSize);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](uint32_t v) { for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(v >> (k * 8))); };
+    auto chunk = [&](const char* type, const uint8_t* body, size_t len) {
+        be32(static_cast<uint32_t>(len));
+        size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body, body + len);
+        be32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(len + 4))));
+    };
+    uint8_t ihdr[13] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w),
+                        static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
+                        8, 6, 0, 0, 0};
+    chunk("IHDR", ihdr, sizeof ihdr);
+    chunk("IDAT", packed.data(), packed.size());
+    chunk("IEND", nullptr, 0);
     return out;
 }
 

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
         generateMenus(ctx);
         generateBadges(ctx);
         generateAudio(ctx);
+        generateCharacters(ctx);
+        generateHud(ctx);
+        generateStoryMenu(ctx);
+        generateCastAudio(ctx);
         tree.writeManifests();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("assets written to %s in %.1f s\n", out.c_str(), s);

@@ -1,0 +1,2 @@
+#include "Generators.h"
+void generateCastAudio(GenContext&) {}
