@@ -189,6 +189,8 @@ void buildIcon(AssetTree& tree, const Look& L, const std::map<std::string, Look>
     cairo_paint(cr);
     cairo_destroy(cr);
     savePng(tree, "default", "images/icons/icon-" + L.icon, pair);
+    // Week files may name a face by another name than the character file does.
+    for (auto& alias : L.iconAliases) savePng(tree, "default", "images/icons/icon-" + alias, pair);
     out.icon = pair;
     cairo_surface_destroy(normal);
     cairo_surface_destroy(losing);

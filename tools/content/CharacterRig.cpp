@@ -882,7 +882,7 @@ Look Look::parse(const std::filesystem::path& file) {
             else if (key == "name") { std::string anim; rs >> anim; std::string p; std::getline(rs, p); L.prefixes[anim] = trim(p); }
             else if (key == "extra") { std::string pose; rs >> pose; std::string p; std::getline(rs, p); L.extras.push_back({pose, trim(p)}); }
             else if (key == "member") { Member m; rs >> m.look >> m.dx >> m.scale; L.members.push_back(m); }
-            else if (key == "icon") L.icon = rest;
+            else if (key == "icon") { rs >> L.icon; std::string a; while (rs >> a) L.iconAliases.push_back(a); }
             else if (key == "bar") rs >> L.bar[0] >> L.bar[1] >> L.bar[2];
             else if (key == "camera") rs >> L.camera[0] >> L.camera[1];
             else if (key == "sing") L.singDuration = std::stod(rest);

@@ -33,6 +33,7 @@ struct Look {
     struct Member { std::string look; double dx, scale; };
     std::vector<Member> members;                    // duo: the looks drawn side by side
     std::string icon;
+    std::vector<std::string> iconAliases;           // the same faces under other names
     std::array<int, 3> bar{161, 161, 161};
     std::array<double, 2> camera{0, 0};
     double singDuration = 4;

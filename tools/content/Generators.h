@@ -18,12 +18,11 @@ void generateText(GenContext& ctx);
 void generateAlphabet(GenContext& ctx);
 void generateNotes(GenContext& ctx);
 void generatePixelNotes(GenContext& ctx);
-void generateTitle(GenContext& ctx);
-void generateMenus(GenContext& ctx);
-void generateBadges(GenContext& ctx);
-
 // The cast, the play screen's pictures, the story menu and the sounds around them.
 void generateCharacters(GenContext& ctx);
 void generateHud(GenContext& ctx);
 void generateStoryMenu(GenContext& ctx);
 void generateCastAudio(GenContext& ctx);
+void generateTitle(GenContext& ctx);
+void generateMenus(GenContext& ctx);
+void generateBadges(GenContext& ctx);

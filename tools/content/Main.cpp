@@ -32,14 +32,14 @@ int main(int argc, char** argv) {
         generateAlphabet(ctx);
         generateNotes(ctx);
         generatePixelNotes(ctx);
-        generateTitle(ctx);
-        generateMenus(ctx);
-        generateBadges(ctx);
-        generateAudio(ctx);
         generateCharacters(ctx);
         generateHud(ctx);
         generateStoryMenu(ctx);
         generateCastAudio(ctx);
+        generateTitle(ctx);
+        generateMenus(ctx);
+        generateBadges(ctx);
+        generateAudio(ctx);
         tree.writeManifests();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("assets written to %s in %.1f s\n", out.c_str(), s);
