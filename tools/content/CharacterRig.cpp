@@ -455,7 +455,9 @@ void drawWalker(const Ctx& c, const Look& L, const Pose& p, double H) {
     // The prop sits in the hand drawn up to the body: the bent arm.
     bool backBent = std::abs(f > 0 ? p.bendL : p.bendR) > 1.2, frontBent = std::abs(f > 0 ? p.bendR : p.bendL) > 1.2;
     bool heldBack = backBent && !frontBent;
-    drawArm(back, heldBack && L.hold != "none");
+    // A far arm raised over the head is seen in front of it.
+    bool backRaised = std::abs(f > 0 ? p.armL : p.armR) > 2.2;
+    if (!backRaised) drawArm(back, heldBack && L.hold != "none");
 
     // The body.
     cairo_new_path(cr);
@@ -530,6 +532,7 @@ void drawWalker(const Ctx& c, const Look& L, const Pose& p, double H) {
     drawHead(c, L, p, headR);
     cairo_restore(cr);
 
+    if (backRaised) drawArm(back, heldBack && L.hold != "none");
     drawArm(front, !heldBack && L.hold != "none");
     if (p.flash > 0) {
         const Arm& gun = p.aim < 0 ? armL : armR;
@@ -1053,8 +1056,9 @@ Pose pose(const Look& look, const std::string& anim, int i, int count) {
 }
 
 Canvas canvasOf(const Look& look) {
-    double wf = 1.15, hf = 1.22;
-    if (look.rig == "moth") { wf = 1.05; hf = 1.1; }
+    // Room above the head for a raised arm, a tall hat and the hop of the up pose.
+    double wf = 1.15, hf = 1.42;
+    if (look.rig == "moth") { wf = 1.05; hf = 1.22; }
     else if (look.rig == "twins") wf = 1.45;
     else if (look.rig == "duo") wf = 1.7;
     else if (look.rig == "speaker") { wf = 1.35; hf = 1.25; }
@@ -1080,7 +1084,7 @@ cairo_surface_t* frame(const Look& look, const std::string& anim, int i, int cou
 cairo_surface_t* menuFrame(const Look& look, const std::string& anim, int i, int count, const std::map<std::string, Look>& cast) {
     Canvas cv = canvasOf(look);
     // Fit the figure's canvas into the 300x370 slot of the story menu, feet on its floor.
-    double fit = std::min(300.0 / (cv.w / cv.unit), 370.0 / (cv.h / cv.unit));
+    double fit = std::min(300.0 / (cv.w / cv.unit), 370.0 / (look.height * 1.2));
     Look small = look;
     small.pixel = false;
     small.height = look.height * fit;
@@ -1091,7 +1095,7 @@ cairo_surface_t* menuFrame(const Look& look, const std::string& anim, int i, int
 cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::string, Look>& cast) {
     const int size = 150;
     bool pixel = look.pixel;
-    int grid = pixel ? 25 : size;
+    int grid = pixel ? 50 : size;
     cairo_surface_t* s = canvas::surface(grid, grid);
     cairo_t* cr = cairo_create(s);
     if (pixel) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -1099,7 +1103,7 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
     Pose p;
     if (losing) { p.eyes = 1; p.frown = 1; p.mouth = 0.3; p.tint = 0.35; p.headTilt = 0.18; }
     cairo_scale(cr, scale, scale);
-    Ctx c{cr, look, cast, 150, pixel ? 6.0 : 3.2};
+    Ctx c{cr, look, cast, 150, pixel ? 4.5 : 3.2};
     auto faceOf = [&](const Look& L, double cx, double cy, double r) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
@@ -1131,14 +1135,16 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
             if (losing) drawMouth(fc, q, 50, 0);
             if (L.hat != "none") drawHat(fc, L, q, 52, 1);
         } else if (L.rig == "ghost") {
-            cairo_scale(cr, r / (0.26 * L.height), r / (0.26 * L.height));
+            // The spirit's round head fills the frame; its flame tail runs off the bottom.
+            double GH = r / 0.26;
             Look big = L;
             big.pixel = false;
-            Ctx gc{cr, big, cast, L.height, c.ow * 0.26 * L.height / r};
-            cairo_translate(cr, 0, 0.92 * L.height - 0.26 * L.height + 0.08 * L.height - 0.1 * L.height);
+            big.height = GH;
+            cairo_translate(cr, 0, 0.74 * GH);
+            Ctx gc{cr, big, cast, GH, c.ow};
             Pose q = p;
             q.armL = -1.2; q.armR = 1.2;
-            drawGhost(gc, big, q, L.height);
+            drawGhost(gc, big, q, GH);
         } else {
             drawHead(c, L, p, r);
         }
@@ -1182,7 +1188,7 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
     pixelate(s);
     cairo_surface_t* big = canvas::surface(size, size);
     cairo_t* bc = cairo_create(big);
-    cairo_scale(bc, 6, 6);
+    cairo_scale(bc, 3, 3);
     cairo_set_source_surface(bc, s, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(bc), CAIRO_FILTER_NEAREST);
     cairo_paint(bc);
