@@ -245,3 +245,42 @@ TEST(CastAssets, ContactSheetsAreWrittenForAPersonToLookAt) {
     }
     for (const char* s : {"cast.png", "hud.png", "hud-pixel.png", "story-menu.png"}) EXPECT_TRUE(fs::is_regular_file(sheets / s)) << s;
 }
+
+// Charts and weeks name characters, icons and menu pictures by name; a name without a file
+// would quietly fall back to the default character or face.
+TEST(CastAssets, EveryChartAndWeekNamesCastThatExists) {
+    if (fs::is_directory(ASSETS / "data"))
+        for (auto& e : fs::recursive_directory_iterator(ASSETS / "data")) {
+            if (e.path().extension() != ".json") continue;
+            auto doc = nlohmann::json::parse(slurp(e.path()), nullptr, false);
+            if (doc.is_discarded() || !doc.contains("song") || !doc["song"].is_object()) continue;
+            SCOPED_TRACE(fs::relative(e.path(), ASSETS).string());
+            const auto& song = doc["song"];
+            for (const char* key : {"player1", "player2", "gfVersion"}) {
+                std::string name = song.value(key, "");
+                if (name.empty()) continue;
+                EXPECT_TRUE(fs::is_regular_file(ASSETS / "characters" / (name + ".json"))) << key << " " << name;
+            }
+        }
+    for (auto& file : jsonFiles(ASSETS / "weeks")) {
+        SCOPED_TRACE(file.filename().string());
+        auto doc = nlohmann::json::parse(slurp(file));
+        EXPECT_TRUE(fs::is_regular_file(ASSETS / "images/storymenu" / (file.stem().string() + ".png")));
+        for (auto& c : doc.value("weekCharacters", nlohmann::json::array())) {
+            std::string name = c;
+            if (!name.empty()) {
+                EXPECT_TRUE(fs::is_regular_file(ASSETS / "images/menucharacters" / (name + ".json"))) << name;
+            }
+        }
+        std::string bg = doc.value("weekBackground", "");
+        if (!bg.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(ASSETS / "images/menubackgrounds" / ("menu_" + bg + ".png"))) << bg;
+        }
+        for (auto& row : doc.value("songs", nlohmann::json::array())) {
+            std::string icon = row.at(1);
+            EXPECT_TRUE(fs::is_regular_file(ASSETS / "images/icons" / (icon + ".png")) ||
+                        fs::is_regular_file(ASSETS / "images/icons" / ("icon-" + icon + ".png")))
+                << icon;
+        }
+    }
+}
