@@ -9,16 +9,20 @@
 #include "flixel/FlxGame.h"
 #include "flixel/FlxSprite.h"
 #include "sys/Alert.h"
+#include "sys/CrashSignals.h"
 #include "sys/StackTrace.h"
 #include "sys/WallClock.h"
 #include "sys/Window.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -29,7 +33,12 @@ std::string sourceRelative(const std::string& file)
 	const std::string root = std::string(GRIMTUNE_SOURCE_DIR) + "/";
 	if (file.compare(0, root.size(), root) == 0)
 		return file.substr(root.size());
-	return file;
+	// A compiler cache shared between checkouts records names relative to the build folder,
+	// which lies inside the checkout ("../../tests/x.cpp" from build/tests).
+	size_t start = 0;
+	while (file.compare(start, 3, "../") == 0 || file.compare(start, 2, "./") == 0)
+		start += file[start + 1] == '/' ? 2 : 3;
+	return file.substr(start);
 }
 } // namespace
 
@@ -90,6 +99,21 @@ void Main::setupGame()
 	game_->setFpsCounter(fpsVar);
 	fpsVar->visible = ClientPrefs::showFPS;
 
+	installCrashHandlers();
+}
+
+void Main::installCrashHandlers()
+{
+	CrashLogLayout layout;
+	layout.folder = "./crash/";
+	layout.namePrefix = "VexelEngine_";
+	layout.nameSuffix = ".txt";
+	layout.sourceRoot = std::string(GRIMTUNE_SOURCE_DIR) + "/";
+	layout.closing = reportClosing();
+	layout.exitCode = 1;
+	// No log: the last-resort code.
+	layout.unwrittenExitCode = 255;
+	CrashSignals::install(layout);
 	crashHandlerInstalled = true;
 }
 
@@ -130,9 +154,14 @@ std::string Main::buildReport(const std::vector<StackFrame>& stack, const std::s
 			trace(frame.text);
 	}
 	report += "\nUncaught Error: " + text;
-	report += "\nPlease report this error to " + crashReportPage + ", with this log attached.";
-	report += "\n\n> Crash Handler written by: Grimtune";
+	report += reportClosing();
 	return report;
+}
+
+std::string Main::reportClosing()
+{
+	return "\nPlease report this error to " + crashReportPage + ", with this log attached."
+		   "\n\n> Crash Handler written by: Grimtune";
 }
 
 std::string Main::crashLogPath()
@@ -167,6 +196,12 @@ bool Main::writeCrashLog(const std::string& path, const std::string& report)
 
 void Main::onCrash(std::exception_ptr error)
 {
+	// The presence thread reports here too; the second of two crashing threads waits for the
+	// first to end the process.
+	static std::atomic_flag crashing = ATOMIC_FLAG_INIT;
+	if (crashing.test_and_set())
+		for (;;)
+			std::this_thread::sleep_for(std::chrono::seconds(1));
 	std::vector<StackFrame> stack = StackTrace::lastThrown();
 	if (stack.empty())
 		stack = StackTrace::capture();

@@ -47,10 +47,15 @@ public:
 	// The pieces of onCrash, for tests.
 	static std::string errorText(std::exception_ptr error);
 	static std::string buildReport(const std::vector<StackFrame>& stack, const std::string& errorText);
+	// What follows the error text in every report: the reporting hint and the closing line.
+	static std::string reportClosing();
 	static std::string crashLogPath();
 	// False when the folder or the file could not be written.
 	static bool writeCrashLog(const std::string& path, const std::string& report);
 
+	// Uncaught errors of the frame loop go to onCrash, fatal signals (a null access, an abort) to
+	// a handler writing the same log; setupGame calls this once the game object exists.
+	static void installCrashHandlers();
 	static inline bool crashHandlerInstalled = false;
 	static inline Main* instance = nullptr;
 

@@ -136,3 +136,120 @@ TEST(GameArea, FitsTheStageAtItsTighterSide)
 	EXPECT_EQ(fixed.gameWidth, 1280);
 	EXPECT_EQ(fixed.gameHeight, 720);
 }
+
+namespace
+{
+// Ways to die that only these tests take; the sanitizers' own checks are off in them so that the
+// fault itself reaches the handler.
+volatile int* volatile nowhere = nullptr;
+volatile int zero = 0;
+volatile int seven = 7;
+volatile bool deeper = true;
+
+[[gnu::noinline, gnu::no_sanitize("undefined", "address")]] void touchNull()
+{
+	*nowhere = 1;
+}
+
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void divideByZero()
+{
+	volatile int r = seven / zero;
+	(void)r;
+}
+
+[[gnu::noinline]] void abortHere()
+{
+	std::abort();
+}
+
+[[gnu::noinline]] void trapHere()
+{
+	__builtin_trap();
+}
+
+[[gnu::noinline]] void recurseForever(int depth)
+{
+	volatile char pad[512];
+	pad[0] = static_cast<char>(depth);
+	if (deeper)
+		recurseForever(depth + 1);
+	pad[1] = pad[0];
+}
+
+void overflowTheStack()
+{
+	recurseForever(0);
+}
+
+std::string onlyCrashLog()
+{
+	std::vector<fs::path> logs;
+	if (fs::is_directory("crash"))
+		for (auto& e : fs::directory_iterator("crash"))
+			logs.push_back(e.path());
+	if (logs.size() != 1)
+		return "";
+	std::ifstream in(logs[0]);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+} // namespace
+
+TEST(CrashSignalsDeathTest, FatalSignalsWriteTheCrashLogWithTheFaultingLineFirst)
+{
+	struct Case
+	{
+		const char* name;
+		void (*crash)();
+		const char* error;
+		int line;
+	};
+	const Case cases[] = {
+		{"null access", touchNull, "Uncaught Error: SIGSEGV: invalid memory access at 0x0\n", 151},
+		{"division by zero", divideByZero, "Uncaught Error: SIGFPE", 156},
+		{"abort", abortHere, "Uncaught Error: SIGABRT", 162},
+		{"illegal instruction", trapHere, "Uncaught Error: SIGILL", 167},
+		{"stack overflow", overflowTheStack, "Uncaught Error: SIGSEGV", 0},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		TestGameFolder folder;
+		fs::remove_all("crash");
+		EXPECT_EXIT(
+			{
+				Main::installCrashHandlers();
+				c.crash();
+			},
+			::testing::ExitedWithCode(1), "");
+		const std::string log = onlyCrashLog();
+		ASSERT_FALSE(log.empty());
+		// Innermost first: the first line of ours names the faulting line (an abort comes through
+		// the C library's own frames before it).
+		const size_t ours = log.find("tests/shell/crash_log_test.cpp (line ");
+		ASSERT_NE(ours, std::string::npos) << log;
+		EXPECT_TRUE(ours == 0 || log[ours - 1] == '\n') << log;
+		const std::string faulting = "tests/shell/crash_log_test.cpp (line " + std::to_string(c.line) + ")\n";
+		if (c.line > 0)
+		{
+			EXPECT_EQ(log.compare(ours, faulting.size(), faulting), 0) << log;
+		}
+		EXPECT_NE(log.find("\n\n" + std::string(c.error)), std::string::npos) << log;
+		EXPECT_EQ(log.substr(log.size() - Main::reportClosing().size() - 1), Main::reportClosing() + "\n");
+	}
+}
+
+TEST(CrashSignalsDeathTest, NoLogWhereTheFolderCannotBeMadeEndsWithTheLastResortCode)
+{
+	TestGameFolder folder;
+	fs::remove_all("crash");
+	folder.writeFile("crash", "not a folder");
+	EXPECT_EXIT(
+		{
+			Main::installCrashHandlers();
+			touchNull();
+		},
+		::testing::ExitedWithCode(255), "");
+	EXPECT_TRUE(fs::is_regular_file("crash"));
+}
