@@ -1,13 +1,19 @@
 #include "DiscordClient.h"
 
+#include "Main.h"
 #include "MainMenuState.h"
 #include "core/Log.h"
 #include "presence/DiscordRpc.h"
+#include "sys/CrashSignals.h"
 #include "sys/WallClock.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -17,13 +23,62 @@ std::string defaultClientID()
 		return env;
 	return "104218736521440256";
 }
+// The servicing threads live until the program's statics go: they are stopped and joined here,
+// before the connection state they use is destroyed.
+struct ServiceThreads
+{
+	std::mutex mutex;
+	std::condition_variable wake;
+	bool stopping = false;
+	std::vector<std::thread> threads;
+
+	~ServiceThreads()
+	{
+		{
+			std::lock_guard lock(mutex);
+			stopping = true;
+		}
+		wake.notify_all();
+		for (std::thread& t : threads)
+			if (t.joinable())
+				t.join();
+	}
+
+	// False once the program is ending.
+	bool sleepFor(std::chrono::seconds duration)
+	{
+		std::unique_lock lock(mutex);
+		return !wake.wait_for(lock, duration, [this] { return stopping; });
+	}
+};
+
+ServiceThreads& serviceThreads()
+{
+	// Statics go in the reverse order of their making: the connection state is made first, so
+	// that it outlives the threads that use it.
+	DiscordRpc::isConnected();
+	static ServiceThreads threads;
+	return threads;
+}
 } // namespace
 
 std::string DiscordClient::clientID = defaultClientID();
 
 void DiscordClient::initialize()
 {
-	std::thread([] { DiscordClient client; }).detach();
+	ServiceThreads& service = serviceThreads();
+	std::lock_guard lock(service.mutex);
+	service.threads.emplace_back([] {
+		CrashSignals::prepareThread();
+		try
+		{
+			DiscordClient client;
+		}
+		catch (...)
+		{
+			Main::onCrash(std::current_exception());
+		}
+	});
 	trace("Discord Client initialized");
 	isInitialized = true;
 }
@@ -43,11 +98,9 @@ void DiscordClient::startClient()
 DiscordClient::DiscordClient()
 {
 	startClient();
-	for (;;)
-	{
+	do
 		DiscordRpc::process();
-		std::this_thread::sleep_for(std::chrono::seconds(2));
-	}
+	while (serviceThreads().sleepFor(std::chrono::seconds(2)));
 }
 
 void DiscordClient::shutdown()

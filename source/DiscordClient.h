@@ -25,7 +25,8 @@ public:
 	static void onError(int code, const std::string& message);
 	static void onDisconnected(int code, const std::string& message);
 
-	// The background thread's body: connects, then services the connection every 2 s.
+	// The background thread's body: connects, then services the connection every 2 s until the
+	// program ends.
 	DiscordClient();
 
 	// Connection set-up without the endless loop; the thread body and tests use it.

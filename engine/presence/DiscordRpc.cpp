@@ -168,6 +168,19 @@ bool connectLocked(State& s)
 	return false;
 }
 
+// The peer is another program: a field of the wrong kind reads as absent instead of throwing.
+int intField(const Json& object, const char* key)
+{
+	auto it = object.find(key);
+	return it != object.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+std::string stringField(const Json& object, const char* key)
+{
+	auto it = object.find(key);
+	return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 void handleFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 {
 	Json msg = Json::parse(payload, nullptr, false);
@@ -182,8 +195,8 @@ void handleFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 		std::string message;
 		if (msg.is_object())
 		{
-			code = msg.value("code", 0);
-			message = msg.value("message", std::string());
+			code = intField(msg, "code");
+			message = stringField(msg, "message");
 		}
 		closeLocked(s);
 		s.events.push_back({Event::DISCONNECTED, code, message});
@@ -193,7 +206,7 @@ void handleFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 	{
 		if (!msg.is_object())
 			break;
-		std::string evt = msg.contains("evt") && msg["evt"].is_string() ? msg["evt"].get<std::string>() : "";
+		std::string evt = stringField(msg, "evt");
 		if (evt == "READY")
 		{
 			s.ready = true;
@@ -203,10 +216,11 @@ void handleFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 		{
 			int code = 0;
 			std::string message;
-			if (msg.contains("data") && msg["data"].is_object())
+			auto data = msg.find("data");
+			if (data != msg.end() && data->is_object())
 			{
-				code = msg["data"].value("code", 0);
-				message = msg["data"].value("message", std::string());
+				code = intField(*data, "code");
+				message = stringField(*data, "message");
 			}
 			s.events.push_back({Event::ERROR, code, message});
 		}

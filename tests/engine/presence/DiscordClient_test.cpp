@@ -161,3 +161,61 @@ TEST(PresenceWithoutPeer, GameGoesOnWhenNoClientListens)
 		unsetenv("TMPDIR");
 	fs::remove_all(dir);
 }
+
+TEST_F(PresenceTest, FieldsOfTheWrongKindFromThePeerAreReadAsAbsent)
+{
+	connect();
+	testing::internal::CaptureStdout();
+	peer->send(DiscordRpc::FRAME, {{"evt", "ERROR"}, {"data", {{"code", "four"}, {"message", 12}}}});
+	peer->send(DiscordRpc::FRAME, {{"evt", 5}});
+	peer->send(DiscordRpc::CLOSE, {{"code", {1, 2}}, {"message", nullptr}});
+	EXPECT_NO_THROW(DiscordRpc::process());
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("Error! 0 : \n"), std::string::npos) << out;
+	EXPECT_NE(out.find("Disconnected! 0 : \n"), std::string::npos) << out;
+	EXPECT_FALSE(DiscordRpc::isConnected());
+}
+
+namespace
+{
+int threadCount()
+{
+	int n = 0;
+	for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/task"))
+		++n;
+	return n;
+}
+
+int baselineThreads = 0;
+
+// Runs after the presence client's statics are gone, since it was registered before they existed.
+void checkThreadsJoined()
+{
+	for (int i = 0; i < 100; ++i)
+	{
+		if (threadCount() == baselineThreads)
+			std::_Exit(0);
+		::usleep(10000);
+	}
+	std::_Exit(3);
+}
+} // namespace
+
+TEST(PresenceThreadDeathTest, TheServiceThreadIsJoinedBeforeTheProgramsStaticsGo)
+{
+	auto dir = fs::temp_directory_path() / ("grimtune-exit-" + std::to_string(::getpid()));
+	EXPECT_EXIT(
+		{
+			fs::create_directories(dir);
+			setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+			setenv("TMPDIR", dir.c_str(), 1);
+			baselineThreads = threadCount();
+			std::atexit(checkThreadsJoined);
+			DiscordClient::initialize();
+			// Let the thread start its two-second wait before the program ends.
+			::usleep(100000);
+			std::exit(0);
+		},
+		::testing::ExitedWithCode(0), "");
+	fs::remove_all(dir);
+}
