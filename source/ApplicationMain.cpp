@@ -63,11 +63,9 @@ int ApplicationMain::create(const Dynamic& config)
 		throw std::runtime_error("the game window could not be opened");
 
 	bool loaded = false;
-	Assets::preload(ManifestResources::preloadLibraryNames, [&](const std::string& error) {
-		if (!error.empty())
-			trace(error);
-		loaded = true;
-	});
+	// A library that fails to load is traced by the preloader and left out; the game starts
+	// without it.
+	Assets::preload(ManifestResources::preloadLibraryNames, [&](const std::string&) { loaded = true; });
 	if (loaded)
 		start();
 

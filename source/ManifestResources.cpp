@@ -5,18 +5,17 @@
 
 const std::vector<ManifestResources::LibraryEntry>& ManifestResources::libraries()
 {
-	// Manifests live with the libraries they describe, in the built assets folder.
 	static const std::vector<LibraryEntry> table = {
-		{"videos", "assets/manifest/videos.json"},
-		{"songs", "assets/manifest/songs.json"},
-		{"shared", "assets/manifest/shared.json"},
-		{"week2", "assets/manifest/week2.json"},
-		{"week3", "assets/manifest/week3.json"},
-		{"week4", "assets/manifest/week4.json"},
-		{"week5", "assets/manifest/week5.json"},
-		{"week6", "assets/manifest/week6.json"},
-		{"week7", "assets/manifest/week7.json"},
-		{"default", "assets/manifest/default.json"},
+		{"videos", "manifest/videos.json"},
+		{"songs", "manifest/songs.json"},
+		{"shared", "manifest/shared.json"},
+		{"week2", "manifest/week2.json"},
+		{"week3", "manifest/week3.json"},
+		{"week4", "manifest/week4.json"},
+		{"week5", "manifest/week5.json"},
+		{"week6", "manifest/week6.json"},
+		{"week7", "manifest/week7.json"},
+		{"default", "manifest/default.json"},
 	};
 	return table;
 }

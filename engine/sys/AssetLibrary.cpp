@@ -73,8 +73,7 @@ std::optional<AssetType> assetTypeFromName(std::string_view name)
     return std::nullopt;
 }
 
-std::optional<AssetLibrary> AssetLibrary::fromManifest(const std::filesystem::path& manifest, const std::filesystem::path& assetsFolder,
-                                                       std::string idPrefix, std::string* error)
+std::optional<AssetLibrary> AssetLibrary::fromManifest(const std::filesystem::path& manifest, std::string* error)
 {
     auto text = FileSystem::getText(manifest.string());
     if (!text) {
@@ -93,8 +92,9 @@ std::optional<AssetLibrary> AssetLibrary::fromManifest(const std::filesystem::pa
         if (error) *error = "bad root in " + manifest.string();
         return std::nullopt;
     }
+    const std::filesystem::path assetsFolder = (manifest.parent_path().parent_path() / "assets").lexically_normal();
     lib.folder_ = root.empty() ? assetsFolder : assetsFolder / root;
-    lib.prefix_ = idPrefix.empty() ? std::string() : idPrefix + "/";
+    lib.prefix_ = "assets/";
     if (!root.empty())
         lib.prefix_ += root + "/";
     for (const Dynamic& f : doc.value["files"].asArray()) {

@@ -23,11 +23,11 @@ std::optional<AssetType> assetTypeFromName(std::string_view name);
 // working-directory-relative form "assets/<root>/<file>" (the "default" library's root is "").
 class AssetLibrary {
 public:
-    // Reads assets/manifest/<library>.json: {"name": ..., "root": ..., "files": [...]}.
-    // `assetsFolder` is the folder that holds manifest/ and the library folders; `idPrefix` is the
-    // text that asset paths start with ("assets").
-    static std::optional<AssetLibrary> fromManifest(const std::filesystem::path& manifest, const std::filesystem::path& assetsFolder,
-                                                    std::string idPrefix, std::string* error = nullptr);
+    // Reads <root>/manifest/<library>.json: {"name": ..., "root": ..., "files": [...]}, where
+    // "root" is the library's folder inside <root>/assets/ ("" for the loose files) and the files
+    // are relative to that folder. Asset paths keep the form "assets/<root>/<file>" wherever
+    // <root> is.
+    static std::optional<AssetLibrary> fromManifest(const std::filesystem::path& manifest, std::string* error = nullptr);
 
     const std::string& name() const { return name_; }
     bool has(std::string_view assetPath, AssetType type = AssetType::BINARY) const;

@@ -1,10 +1,8 @@
 #include "sys/Assets.h"
 
-#include <unordered_map>
+#include "core/Log.h"
 
 struct Assets::State {
-    std::filesystem::path assetsFolder = "assets";
-    std::string idPrefix = "assets";
     std::map<std::string, std::filesystem::path, std::less<>> paths;
     std::map<std::string, std::unique_ptr<AssetLibrary>, std::less<>> loaded;
 };
@@ -22,14 +20,11 @@ const std::vector<std::string>& Assets::defaultLibraryNames()
     return names;
 }
 
-void Assets::init(const std::filesystem::path& assetsFolder)
+void Assets::init()
 {
     State& s = state();
-    s.assetsFolder = assetsFolder;
-    // Ids keep the platform's form "assets/...", whatever folder the files sit in.
-    s.idPrefix = "assets";
     for (const std::string& name : defaultLibraryNames())
-        s.paths[name] = assetsFolder / "manifest" / (name + ".json");
+        s.paths[name] = std::filesystem::path("manifest") / (name + ".json");
 }
 
 const std::map<std::string, std::filesystem::path, std::less<>>& Assets::libraryPaths() { return state().paths; }
@@ -50,7 +45,7 @@ LibraryLoadResult Assets::loadLibrary(std::string_view name)
         return result;
     }
     std::string error;
-    auto lib = AssetLibrary::fromManifest(path->second, s.assetsFolder, s.idPrefix, &error);
+    auto lib = AssetLibrary::fromManifest(path->second, &error);
     if (!lib) {
         result.error = "Cannot parse asset manifest for library \"" + std::string(name) + "\" (" + error + ")";
         return result;
@@ -74,7 +69,10 @@ void Assets::preload(const std::vector<std::string>& names, const std::function<
     std::string firstError;
     for (const std::string& name : names) {
         LibraryLoadResult r = loadLibrary(name);
-        if (!r.ok() && firstError.empty())
+        if (r.ok())
+            continue;
+        trace(r.error);
+        if (firstError.empty())
             firstError = r.error;
     }
     if (onComplete)
@@ -147,5 +145,4 @@ void Assets::reset()
     State& s = state();
     s.loaded.clear();
     s.paths.clear();
-    s.assetsFolder = "assets";
 }

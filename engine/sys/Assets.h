@@ -22,15 +22,16 @@ struct LibraryLoadResult {
 // The registry of asset libraries. Asset ids are "<library>:<path>" or a bare path for the
 // "default" library; paths are relative to the working directory ("shared:assets/shared/x.png",
 // "assets/x.png"). Loading is synchronous: completion callbacks run before loadLibrary returns,
-// on the calling (game) thread.
+// on the calling (game) thread. A library's files lie in the "assets" folder beside the folder
+// of its manifest (manifest/shared.json: assets/shared/...).
 class Assets {
 public:
     // The ten libraries in start-up order.
     static const std::vector<std::string>& defaultLibraryNames();
 
-    // Fills the table of manifest paths with the ten libraries' manifests under
-    // <assetsFolder>/manifest/, and sets the folder that library roots are relative to.
-    static void init(const std::filesystem::path& assetsFolder = "assets");
+    // Fills the table of manifest paths with the ten libraries' manifests, manifest/<library>.json
+    // in the working directory.
+    static void init();
     // The table of library manifest paths (library name to manifest file).
     static const std::map<std::string, std::filesystem::path, std::less<>>& libraryPaths();
     static void setLibraryPath(std::string name, std::filesystem::path manifest);
@@ -39,7 +40,8 @@ public:
     // error value, never an exception.
     static LibraryLoadResult loadLibrary(std::string_view name);
     static LibraryLoadResult loadLibrary(std::string_view name, const std::function<void(const LibraryLoadResult&)>& onComplete);
-    // Loads every name in order; `onComplete` runs once after the last with the first error, if any.
+    // Loads every name in order; a library that fails is traced and left out, the others load.
+    // `onComplete` runs once after the last with the first error, if any.
     static void preload(const std::vector<std::string>& names, const std::function<void(const std::string& error)>& onComplete = {});
     static void unloadLibrary(std::string_view name);
 

@@ -205,10 +205,16 @@ TEST(GeneratedAssets, EveryRequiredNameExists) {
 TEST(GeneratedAssets, ManifestsListExactlyTheFilesPresent) {
     const std::vector<std::string> libs = {"videos", "songs", "shared", "week2", "week3", "week4", "week5", "week6", "week7", "default"};
     std::set<std::string> libraryFolders(libs.begin(), libs.end());
-    libraryFolders.insert("manifest");
+    // The game reads the manifests beside its assets folder.
+    const fs::path manifests = ASSETS.parent_path() / "manifest";
+    std::set<std::string> written;
+    for (auto& e : fs::directory_iterator(manifests)) written.insert(e.path().filename().string());
+    EXPECT_EQ(written.size(), libs.size());
+    EXPECT_FALSE(fs::exists(ASSETS / "manifest"));
     for (auto& lib : libs) {
         SCOPED_TRACE(lib);
-        auto doc = nlohmann::json::parse(readAll(ASSETS / "manifest" / (lib + ".json")));
+        EXPECT_TRUE(written.count(lib + ".json"));
+        auto doc = nlohmann::json::parse(readAll(manifests / (lib + ".json")));
         EXPECT_EQ(doc.at("name"), lib);
         EXPECT_EQ(doc.at("root"), lib == "default" ? "" : lib);
         std::vector<std::string> listed = doc.at("files").get<std::vector<std::string>>();

@@ -92,7 +92,7 @@ protected:
 	{
 		harness = GameHarness::start<FlxState>();
 		Assets::reset();
-		Assets::init("assets");
+		Assets::init();
 		for (const std::string& name : Assets::defaultLibraryNames())
 			Assets::loadLibrary(name);
 		resetResolver();

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         harness = GameHarness::start<FlxState>();
         Assets::reset();
-        Assets::init("assets");
+        Assets::init();
         Assets::loadLibrary("shared");
         Paths::setCurrentLevel("shared");
         resetStatics();

@@ -50,9 +50,11 @@ PathsFixture::PathsFixture()
 	folder = std::make_unique<TestGameFolder>();
 	// Our own libraries: the generated ones would decide the answers instead of the test.
 	std::filesystem::remove(folder->root() / "assets");
-	std::filesystem::create_directories(folder->root() / "assets" / "manifest");
+	std::filesystem::remove(folder->root() / "manifest");
+	std::filesystem::create_directories(folder->root() / "assets");
+	std::filesystem::create_directories(folder->root() / "manifest");
 	Assets::reset();
-	Assets::init("assets");
+	Assets::init();
 	FileSystem::invalidateCache();
 	resetStatics();
 }
@@ -84,7 +86,7 @@ void PathsFixture::library(const std::string& name, const std::map<std::string, 
 	manifest.asObject().set("name", Dynamic(name));
 	manifest.asObject().set("root", Dynamic(root));
 	manifest.asObject().set("files", list);
-	write("assets/manifest/" + name + ".json", Json::stringify(manifest));
+	write("manifest/" + name + ".json", Json::stringify(manifest));
 	Assets::unloadLibrary(name);
 	LibraryLoadResult loaded = Assets::loadLibrary(name);
 	ASSERT_TRUE(loaded.ok()) << loaded.error;

@@ -35,7 +35,7 @@ struct LoadingRun {
 	{
 		harness = std::make_unique<GameHarness>([this, loaded, directory] {
 			Assets::reset();
-			Assets::init("assets");
+			Assets::init();
 			Assets::preload(loaded);
 			screen = std::make_shared<LoadingState>(target, false, directory);
 			return std::static_pointer_cast<FlxState>(screen);

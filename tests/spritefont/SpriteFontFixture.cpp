@@ -27,7 +27,7 @@ void resetResolver() {
 
 LoadedAssets::LoadedAssets() {
     Assets::reset();
-    Assets::init("assets");
+    Assets::init();
     for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
     resetResolver();
 }

@@ -22,6 +22,9 @@ TestGameFolder::TestGameFolder() {
     std::error_code ec;
     if (fs::is_directory(assets, ec)) fs::create_directory_symlink(assets, root_ / "assets", ec);
     else fs::create_directories(root_ / "assets");
+    // The libraries' manifests are generated beside the assets folder, as the game reads them.
+    fs::path manifests = assets.parent_path() / "manifest";
+    if (fs::is_directory(manifests, ec)) fs::create_directory_symlink(manifests, root_ / "manifest", ec);
 
     const char* old = std::getenv("XDG_DATA_HOME");
     hadDataHome_ = old != nullptr;

@@ -4,7 +4,8 @@
 #include <string>
 
 // A throw-away game folder for one test: the working directory moves into it, `assets/` links to
-// the generated assets (GRIMTUNE_ASSETS_DIR, when that folder exists), `mods/` and `crash/` are
+// the generated assets (GRIMTUNE_ASSETS_DIR, when that folder exists) and `manifest/` to the
+// generated manifests beside them, `mods/` and `crash/` are
 // empty, and XDG_DATA_HOME points inside it so saves never touch the user's. Everything is undone
 // and removed on destruction.
 class TestGameFolder {

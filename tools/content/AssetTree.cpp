@@ -59,7 +59,10 @@ void AssetTree::copyFile(const std::string& library, const std::string& relative
     record(library, relative);
 }
 
-void AssetTree::writeManifests() {
+void AssetTree::writeManifests(const fs::path& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder);
     for (auto& lib : libraries()) {
         nlohmann::ordered_json doc;
         doc["name"] = lib;
@@ -67,8 +70,9 @@ void AssetTree::writeManifests() {
         doc["files"] = nlohmann::json::array();
         for (auto& f : files_[lib]) doc["files"].push_back(f);
         std::string text = doc.dump(1, '\t') + "\n";
-        fs::path p = root_ / "manifest" / (lib + ".json");
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
+        fs::path p = folder / (lib + ".json");
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + p.string());
     }
 }

@@ -21,7 +21,8 @@ public:
     std::filesystem::path pathOf(const std::string& library, const std::string& relative) const;
     void record(const std::string& library, const std::string& relative);
 
-    void writeManifests();
+    // One <library>.json per library into `folder`, which is emptied first.
+    void writeManifests(const std::filesystem::path& folder);
     const std::filesystem::path& root() const { return root_; }
 
     static const std::vector<std::string>& libraries();

@@ -11,14 +11,15 @@
 #include "Palette.h"
 
 int main(int argc, char** argv) {
-    std::filesystem::path content, out, sheets;
+    std::filesystem::path content, out, sheets, manifests;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--content")) content = argv[i + 1];
         else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
         else if (!std::strcmp(argv[i], "--sheets")) sheets = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--manifests")) manifests = argv[i + 1];
     }
     if (content.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: grimtune_content --content DIR --out DIR [--sheets DIR]\n");
+        std::fprintf(stderr, "usage: grimtune_content --content DIR --out DIR [--manifests DIR] [--sheets DIR]\n");
         return 2;
     }
     try {
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
         generateMenus(ctx);
         generateBadges(ctx);
         generateAudio(ctx);
-        tree.writeManifests();
+        // The game reads manifest/<library>.json beside its assets folder.
+        tree.writeManifests(manifests.empty() ? out.parent_path() / "manifest" : manifests);
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("assets written to %s in %.1f s\n", out.c_str(), s);
     } catch (const std::exception& e) {

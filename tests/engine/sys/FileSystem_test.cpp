@@ -95,17 +95,18 @@ protected:
     void SetUp() override
     {
         FolderTest::SetUp();
-        write("assets/manifest/default.json", R"({"name": "default", "root": "", "files": ["images/logo.png", "data/list.txt"]})");
-        write("assets/manifest/shared.json",
+        write("manifest/default.json", R"({"name": "default", "root": "", "files": ["images/logo.png", "data/list.txt"]})");
+        write("manifest/shared.json",
               R"({"name": "shared", "root": "shared", "files": ["images/x.png", "sounds/hit.ogg", "data/a.json", "../../escape.txt"]})");
-        write("assets/manifest/week2.json", "not json");
+        write("manifest/week2.json", "not json");
         write("assets/images/logo.png", "PNG");
         write("assets/data/list.txt", "one\ntwo");
         write("assets/shared/images/x.png", "XPNG");
         write("assets/shared/sounds/hit.ogg", "OGG");
         write("assets/shared/data/a.json", "{}");
         write("escape.txt", "secret");
-        Assets::init(root / "assets");
+        for (const std::string& name : Assets::defaultLibraryNames())
+            Assets::setLibraryPath(name, root / "manifest" / (name + ".json"));
     }
 };
 
