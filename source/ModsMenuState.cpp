@@ -80,10 +80,11 @@ void loadIcon(AttachedSprite& icon, const std::string& folder)
 	std::shared_ptr<BitmapData> bitmap;
 	if (!packPng.empty() && FileSystem::exists(packPng) && !FileSystem::isDirectory(packPng))
 	{
+		std::string why = "cannot be read";
 		if (auto bytes = FileSystem::getBytes(packPng))
-			bitmap = BitmapData::fromMemory(bytes->data(), bytes->size());
+			bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why);
 		if (!bitmap)
-			trace("ModsMenuState: " + packPng + " is not a readable image");
+			trace("ModsMenuState: " + packPng + " is not a readable image (" + why + ")");
 	}
 	if (!bitmap)
 	{

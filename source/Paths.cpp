@@ -490,9 +490,10 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
 		if (tracked == currentTrackedAssets.end())
 		{
 			std::shared_ptr<BitmapData> bitmap;
+			std::string why = "cannot be read";
 			if (!FileSystem::isDirectory(modKey))
 				if (auto bytes = FileSystem::getBytes(modKey))
-					bitmap = BitmapData::fromMemory(bytes->data(), bytes->size());
+					bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why);
 			if (bitmap)
 			{
 				auto graphic = FlxGraphic::fromBitmapData(bitmap, false, modKey);
@@ -502,7 +503,7 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
 			else
 			{
 				// A broken mod image counts as absent, so the built-in one can stand in.
-				traceOnce("Paths: " + modKey + " is not a readable image; treated as missing");
+				traceOnce("Paths: " + modKey + " is not a readable image (" + why + "); treated as missing");
 			}
 		}
 		if (tracked != currentTrackedAssets.end())
@@ -522,12 +523,13 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
 			if (!graphic)
 			{
 				std::shared_ptr<BitmapData> bitmap;
+				std::string why = "cannot be read";
 				if (auto bytes = Assets::getBytes(path))
-					bitmap = BitmapData::fromMemory(bytes->data(), bytes->size());
+					bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why);
 				if (bitmap)
 					graphic = FlxGraphic::fromBitmapData(bitmap, false, path);
 				else
-					traceOnce("Paths: " + path + " is not a readable image; treated as missing");
+					traceOnce("Paths: " + path + " is not a readable image (" + why + "); treated as missing");
 			}
 			if (graphic)
 			{

@@ -35,6 +35,23 @@ uint32_t transformPixel(uint32_t p, const ColorTransform& t) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Content can hold anything: a few bytes of PNG may claim gigabytes of pixels. The header is read
+// and judged before anything is decoded.
+constexpr int MAX_SIDE = 16384;
+constexpr uint64_t MAX_DECODED_BYTES = uint64_t(256) << 20;
+
+bool acceptableSize(int w, int h, std::string* why) {
+    if (w <= MAX_SIDE && h <= MAX_SIDE && uint64_t(w) * uint64_t(h) * 4 <= MAX_DECODED_BYTES) return true;
+    if (why != nullptr)
+        *why = std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than an image may be (" +
+               std::to_string(MAX_SIDE) + " pixels a side, 256 MiB decoded)";
+    return false;
+}
+
+void notDecodable(std::string* why) {
+    if (why != nullptr) *why = std::string("not a decodable image: ") + stbi_failure_reason();
+}
+
 std::shared_ptr<BitmapData> fromStbResult(unsigned char* data, int w, int h) {
     if (data == nullptr || w <= 0 || h <= 0) {
         if (data != nullptr) stbi_image_free(data);
@@ -62,19 +79,42 @@ BitmapData::BitmapData(int width, int height, bool transparent, FlxColor fill)
 
 BitmapData::~BitmapData() = default;
 
-std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
+std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path, std::string* why) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return nullptr;
+    if (f == nullptr) {
+        if (why != nullptr) *why = "cannot be opened";
+        return nullptr;
+    }
     int w = 0, h = 0, n = 0;
+    // A header the reader refuses (it has size limits of its own) would fail the decode as well.
+    if (!stbi_info_from_file(f, &w, &h, &n)) {
+        notDecodable(why);
+        std::fclose(f);
+        return nullptr;
+    }
+    if (!acceptableSize(w, h, why)) {
+        std::fclose(f);
+        return nullptr;
+    }
     unsigned char* data = stbi_load_from_file(f, &w, &h, &n, 4);
     std::fclose(f);
+    if (data == nullptr) notDecodable(why);
     return fromStbResult(data, w, h);
 }
 
-std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t size) {
-    if (bytes == nullptr || size == 0 || size > size_t(0x7FFFFFFF)) return nullptr;
+std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t size, std::string* why) {
+    if (bytes == nullptr || size == 0 || size > size_t(0x7FFFFFFF)) {
+        if (why != nullptr) *why = size == 0 ? "empty" : "too many bytes";
+        return nullptr;
+    }
     int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
+        notDecodable(why);
+        return nullptr;
+    }
+    if (!acceptableSize(w, h, why)) return nullptr;
     unsigned char* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+    if (data == nullptr) notDecodable(why);
     return fromStbResult(data, w, h);
 }
 

@@ -21,9 +21,11 @@ public:
     BitmapData(const BitmapData&) = delete;
     BitmapData& operator=(const BitmapData&) = delete;
 
-    // PNG (or anything stb_image reads). nullptr when the file is missing or does not decode.
-    static std::shared_ptr<BitmapData> fromFile(const std::string& path);
-    static std::shared_ptr<BitmapData> fromMemory(const uint8_t* bytes, size_t size);
+    // PNG (or anything stb_image reads). nullptr when the file is missing, does not decode or
+    // claims more than 16384 pixels a side or 256 MiB of pixels (refused before decoding); `why`
+    // then says which, for the caller's one trace line.
+    static std::shared_ptr<BitmapData> fromFile(const std::string& path, std::string* why = nullptr);
+    static std::shared_ptr<BitmapData> fromMemory(const uint8_t* bytes, size_t size, std::string* why = nullptr);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -29,9 +29,10 @@ std::shared_ptr<FlxGraphic> FlxGraphic::fromAssetKey(const std::string& path, bo
     if (!unique) {
         if (auto existing = c.get(k)) return existing;
     }
-    auto bmp = BitmapData::fromFile(path);
+    std::string why;
+    auto bmp = BitmapData::fromFile(path, &why);
     if (!bmp) {
-        trace("Could not load image \"" + path + "\"");
+        trace("Could not load image \"" + path + "\" (" + why + ")");
         return nullptr;
     }
     if (unique || c.checkCache(k)) k = c.getUniqueKey(k);

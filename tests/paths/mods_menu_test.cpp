@@ -1,4 +1,5 @@
 #include "paths/PathsFixture.h"
+#include "support/PngHeader.h"
 
 #include "Alphabet.h"
 #include "AttachedSprite.h"
@@ -34,7 +35,7 @@ struct MenuRun {
 	MenuRun()
 	{
 		Assets::reset();
-		Assets::init("assets");
+		Assets::init();
 		Assets::preload(Assets::defaultLibraryNames());
 		ClientPrefs::loadDefaultKeys();
 		PlayerSettings::reset();
@@ -230,8 +231,11 @@ TEST(ModsMenu, IconsFromPackPng)
 	run.write("mods/still/pack.png", PathsFixture::png(150, 150));
 	run.write("mods/tiny/pack.png", PathsFixture::png(100, 40));
 	run.write("mods/broken/pack.png", "not an image");
+	run.write("mods/huge/pack.png", pngHeaderOnly(16385, 150));
 	run.write("mods/none/readme.txt", "x");
+	testing::internal::CaptureStdout();
 	run.open();
+	const std::string traced = testing::internal::GetCapturedStdout();
 	auto icon = [&](const std::string& folder) {
 		for (const auto& mod : run.menu->mods)
 			if (mod->folder == folder)
@@ -246,6 +250,8 @@ TEST(ModsMenu, IconsFromPackPng)
 	EXPECT_FALSE(icon("tiny")->animation->exists("icon"));
 	EXPECT_EQ(icon("tiny")->frameWidth, 100) << "smaller than one frame: shown whole";
 	EXPECT_GT(icon("broken")->frameWidth, 0) << "the unknownMod image stands in";
+	EXPECT_EQ(icon("huge")->frameWidth, icon("broken")->frameWidth) << "refused before decoding, like a broken one";
+	EXPECT_NE(traced.find("mods/huge/pack.png is not a readable image (16385 x 150 pixels"), std::string::npos) << traced;
 	EXPECT_GT(icon("none")->frameWidth, 0);
 	EXPECT_NEAR(icon("still")->xAdd, -180, 0.5);
 }

@@ -1,4 +1,5 @@
 #include "paths/PathsFixture.h"
+#include "support/PngHeader.h"
 
 #include "Paths.h"
 
@@ -291,6 +292,26 @@ TEST_F(PathsFixture, ABrokenModImageOrSoundCountsAsMissing)
 	EXPECT_FALSE(Paths::image("only"));
 	EXPECT_TRUE(traces.has("mods/images/x.png is not a readable image"));
 	EXPECT_TRUE(traces.has("mods/sounds/s.ogg is not a readable sound"));
+}
+
+TEST_F(PathsFixture, AnImageClaimingAHugeSizeIsMissingWithOneTrace)
+{
+	library("shared", {{"images/x.png", png(2, 2)}, {"images/big.png", pngHeaderOnly(8192, 8193)}});
+	Paths::setCurrentLevel("shared");
+	write("mods/images/x.png", pngHeaderOnly(16385, 16));
+
+	TraceCapture traces;
+	auto graphic = Paths::image("x");
+	ASSERT_TRUE(graphic) << "the built-in image stands in for the mod's";
+	EXPECT_EQ(graphic->key(), "shared:assets/shared/images/x.png");
+	EXPECT_FALSE(Paths::image("big"));
+	EXPECT_FALSE(Paths::image("big"));
+	const std::string text = traces.text();
+	const std::string modLine = "mods/images/x.png is not a readable image (16385 x 16 pixels is larger than an image may be";
+	const std::string libraryLine = "assets/shared/images/big.png is not a readable image (";
+	EXPECT_NE(text.find(modLine), std::string::npos) << text;
+	EXPECT_NE(text.find(libraryLine + "8192 x 8193 pixels"), std::string::npos) << text;
+	EXPECT_EQ(text.find(libraryLine), text.rfind(libraryLine)) << "one trace for the image, however often it is asked for";
 }
 
 TEST_F(PathsFixture, SoundsAreReadFromTheLibraryFileAndCachedWithoutItsPrefix)
