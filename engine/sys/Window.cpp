@@ -30,20 +30,35 @@ Window* Window::create(const WindowAttributes& attributes) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.colorDepth >= 32 ? 8 : 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depth ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, attributes.hardware ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attributes.antialiasing > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.antialiasing > 0 ? attributes.antialiasing : 0);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Not HiDPI-aware unless asked: the game area is sized in window pixels.
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (attributes.allowHighDPI) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (attributes.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (attributes.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* sdlWindow = SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                             attributes.width, attributes.height, flags);
+    if (attributes.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    if (attributes.minimized) flags |= SDL_WINDOW_MINIMIZED;
+    if (attributes.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (attributes.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (attributes.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const int x = attributes.x.value_or(SDL_WINDOWPOS_CENTERED);
+    const int y = attributes.y.value_or(SDL_WINDOWPOS_CENTERED);
+    SDL_Window* sdlWindow = SDL_CreateWindow(attributes.title.c_str(), x, y, attributes.width, attributes.height, flags);
+    if (sdlWindow == nullptr && attributes.antialiasing > 0) {
+        // No multisampled visual: an unsmoothed window rather than none.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        sdlWindow = SDL_CreateWindow(attributes.title.c_str(), x, y, attributes.width, attributes.height, flags);
+    }
     if (sdlWindow == nullptr && attributes.hardware) {
         // No accelerated visual: fall back to whatever the driver offers.
         SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 0);
-        sdlWindow = SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     attributes.width, attributes.height, flags);
+        sdlWindow = SDL_CreateWindow(attributes.title.c_str(), x, y, attributes.width, attributes.height, flags);
     }
     if (sdlWindow == nullptr) {
         trace(std::string("Window: could not create the window: ") + SDL_GetError());

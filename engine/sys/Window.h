@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "core/Dynamic.h"
 
 struct SDL_Window;
 
@@ -8,13 +12,35 @@ struct WindowAttributes {
     std::string title = "Grimtune";
     int width = 1280;
     int height = 720;
+    // Not set: the platform places the window.
+    std::optional<int> x;
+    std::optional<int> y;
     bool resizable = true;
     bool fullscreen = false;
-    bool vsync = false;
-    int colorDepth = 32;
-    int depthBits = 24;
-    int stencilBits = 8;
+    bool maximized = false;
+    bool minimized = false;
+    bool hidden = false;
+    bool borderless = false;
+    bool alwaysOnTop = false;
+    bool allowHighDPI = false;
+    // Not set: the game's own frame rate paces the window.
+    std::optional<double> frameRate;
+    // Where the window would sit in a page on a web platform; kept, with no meaning on a desktop.
+    std::string element;
+    Dynamic parameters = Dynamic::object();
+
+    // The rendering context.
     bool hardware = true;
+    int colorDepth = 32;
+    bool depth = true;
+    bool stencil = true;
+    bool vsync = false;
+    // Samples per pixel of the window's buffer; 0 for none.
+    int antialiasing = 0;
+    // 0xRRGGBB; kept for the renderer, which clears every frame to the cameras' colours anyway.
+    uint32_t background = 0;
+    // Not set (""): the platform's default renderer, the only one there is here.
+    std::string type;
 };
 
 // The one game window with its OpenGL compatibility context. Created once at start-up;
