@@ -149,6 +149,13 @@ void addStamp(Text& out)
 void addSignalText(Text& out, int signal, const siginfo_t* info)
 {
 	uintptr_t address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+	// Sent by kill() or raise(): there is no faulting address, only the sender.
+	if (signal != SIGABRT && (info == nullptr || info->si_code <= 0))
+	{
+		out.add(signal == SIGSEGV ? "SIGSEGV" : signal == SIGBUS ? "SIGBUS" : signal == SIGFPE ? "SIGFPE" : "SIGILL");
+		out.add(": sent to the program");
+		return;
+	}
 	switch (signal)
 	{
 	case SIGSEGV:
