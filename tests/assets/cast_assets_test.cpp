@@ -196,6 +196,27 @@ TEST(CastAssets, CharactersCarryTheAnimationsTheGamePlaysOnThem) {
     }
 }
 
+TEST(CastAssets, EveryCharacterAnimationMoves) {
+    // Frames with the same picture share one rectangle of the sheet; an animation whose frames
+    // all share one stands still.
+    for (auto& file : jsonFiles(ASSETS / "characters")) {
+        auto doc = nlohmann::json::parse(slurp(file));
+        fs::path xml = findImage(doc.at("image"), ".xml");
+        pugi::xml_document sheet;
+        ASSERT_TRUE(sheet.load_file(xml.c_str())) << xml;
+        for (auto& a : doc.at("animations")) {
+            std::string prefix = a.at("name");
+            std::set<std::string> pictures;
+            for (auto sub : sheet.child("TextureAtlas").children("SubTexture")) {
+                std::string name = sub.attribute("name").as_string();
+                if (name.compare(0, prefix.size(), prefix) == 0)
+                    pictures.insert(std::string(sub.attribute("x").as_string()) + "," + sub.attribute("y").as_string());
+            }
+            EXPECT_GE(pictures.size(), 2u) << file.filename().string() << " " << a.at("anim").get<std::string>();
+        }
+    }
+}
+
 TEST(CastAssets, HealthIconsAreTwoSquareFaces) {
     int count = 0;
     for (auto& e : fs::directory_iterator(ASSETS / "images/icons")) {

@@ -604,8 +604,9 @@ void drawMoth(const Ctx& c, const Look& L, const Pose& p, double H) {
     cairo_close_path(cr);
     outlineFill(cc, L.colour("top"), L.colour("bottom"), -250, 0);
     if (L.scarf) {
-        limb(cc, {{-55, -200}, {55, -200}}, 26, L.colour("scarf"));
-        limb(cc, {{30, -195}, {60 - wind * 150, -120 + wind * 40}}, 20, L.colour("scarf").scaled(0.85));
+        // Wound under the hood's face, one end hanging (or streaming in the wind).
+        limb(cc, {{-62, -128}, {62, -128}}, 26, L.colour("scarf"));
+        limb(cc, {{34, -124}, {62 - wind * 150, -50 + wind * 40}}, 20, L.colour("scarf").scaled(0.85));
     }
     // Face in the hood, with glowing eyes and antennae.
     cairo_save(cr);
