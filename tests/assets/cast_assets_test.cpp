@@ -259,7 +259,7 @@ TEST(CastAssets, StoryMenuCharactersMatchTheirSheets) {
 }
 
 TEST(CastAssets, ContactSheetsAreWrittenForAPersonToLookAt) {
-    fs::path sheets = ASSETS.parent_path() / "test-output";
+    const fs::path sheets = GRIMTUNE_TEST_OUTPUT_DIR;
     for (auto& file : jsonFiles(ASSETS / "characters")) {
         std::string name = file.stem().string();
         EXPECT_TRUE(fs::is_regular_file(sheets / "characters" / (name + ".png"))) << name;
