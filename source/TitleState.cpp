@@ -21,6 +21,7 @@
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxEase.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
 #include "flixel/FlxSound.h"
 #include "flixel/FlxSoundFrontEnd.h"
 #include "flixel/FlxTimer.h"
@@ -117,6 +118,8 @@ void TitleState::create()
 	Paths::pushGlobalMods();
 	WeekData::loadTheFirstEnabledMod();
 
+	if (FlxG::game)
+		FlxG::game->focusLostFramerate = 60;
 	if (FlxG::sound)
 	{
 		FlxG::sound->muteKeys = muteKeys;

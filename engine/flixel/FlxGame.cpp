@@ -1,7 +1,5 @@
 #include "flixel/FlxGame.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,8 +14,10 @@
 #include "input/FlxInputContext.h"
 #include "input/FlxKeyboard.h"
 #include "input/FlxMouse.h"
+#include "input/FlxTextInput.h"
 #include "sys/Application.h"
 #include "sys/Clock.h"
+#include "sys/EventLoop.h"
 #include "sys/Window.h"
 
 namespace {
@@ -64,10 +64,18 @@ FlxGame::FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, do
     FlxG::game = this;
     if (window != nullptr) Renderer::instance().init();
 
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    EventLoop::enableGamepads();
     keys_ = std::make_unique<FlxKeyboard>();
     mouse_ = std::make_unique<FlxMouse>();
     gamepads_ = std::make_unique<FlxGamepadManager>();
+    // The game hears the window first, so a resize has moved the viewport before the mouse reads it.
+    EventLoop::addListener(this);
+    EventLoop::addListener(keys_.get());
+    EventLoop::addListener(mouse_.get());
+    EventLoop::addListener(gamepads_.get());
+    EventLoop::addListener(&FlxTextInput::instance());
+    // The platform turns text input on with the window; it is on only while a field has the focus.
+    FlxTextInput::instance().focus(nullptr);
     FlxG::keys = keys_.get();
     FlxG::mouse = mouse_.get();
     FlxG::gamepads = gamepads_.get();
@@ -86,6 +94,11 @@ FlxGame::FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, do
 }
 
 FlxGame::~FlxGame() {
+    EventLoop::removeListener(&FlxTextInput::instance());
+    EventLoop::removeListener(gamepads_.get());
+    EventLoop::removeListener(mouse_.get());
+    EventLoop::removeListener(keys_.get());
+    EventLoop::removeListener(this);
     if (state_) {
         auto s = std::move(state_);
         state_.reset();
@@ -185,35 +198,23 @@ void FlxGame::switchStateNow() {
     FlxG::signals.postStateSwitch.dispatch();
 }
 
-void FlxGame::handleEvent(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_QUIT:
+void FlxGame::onWindowEvent(WindowEvent event) {
+    switch (event) {
+        case WindowEvent::Quit:
             Application::requestExit(0);
             break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED:
-                    updateViewport();
-                    FlxG::signals.gameResized.dispatch(viewport_.width, viewport_.height);
-                    if (state_) state_->onResize(viewport_.width, viewport_.height);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    onFocusChange(true);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    onFocusChange(false);
-                    break;
-                default:
-                    break;
-            }
+        case WindowEvent::Resized:
+            updateViewport();
+            FlxG::signals.gameResized.dispatch(viewport_.width, viewport_.height);
+            if (state_) state_->onResize(viewport_.width, viewport_.height);
             break;
-        default:
+        case WindowEvent::FocusGained:
+            onFocusChange(true);
+            break;
+        case WindowEvent::FocusLost:
+            onFocusChange(false);
             break;
     }
-    if (keys_) keys_->onEvent(e);
-    if (mouse_) mouse_->onEvent(e);
-    if (gamepads_) gamepads_->onEvent(e);
 }
 
 void FlxGame::onFocusChange(bool focused) {
@@ -230,9 +231,10 @@ void FlxGame::onFocusChange(bool focused) {
     }
 }
 
-void FlxGame::pollEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) handleEvent(e);
+int FlxGame::currentFramerate() const {
+    int rate = std::max(1, FlxG::drawFramerate);
+    if (!focused_ && focusLostFramerate > 0) rate = std::min(rate, focusLostFramerate);
+    return rate;
 }
 
 void FlxGame::updateViewport() {
@@ -253,7 +255,7 @@ void FlxGame::updateViewport() {
         // Mouse events arrive in window coordinates, which differ from drawable pixels on high-DPI
         // screens.
         int winW = dw, winH = dh;
-        if (w != nullptr) SDL_GetWindowSize(w->handle(), &winW, &winH);
+        if (w != nullptr) w->windowSize(winW, winH);
         double ratio = winW > 0 ? double(dw) / winW : 1;
         mouse_->setViewport(float(viewport_.x / ratio), float(viewport_.y / ratio), float(scale / ratio));
     }
@@ -405,7 +407,7 @@ void FlxGame::readPixels(std::vector<uint32_t>& out) {
 
 void FlxGame::step(double elapsed) {
     if (Clock::isManual()) Clock::advance(elapsed);
-    pollEvents();
+    EventLoop::pollEvents();
     update(elapsed);
     draw();
 }
@@ -413,16 +415,11 @@ void FlxGame::step(double elapsed) {
 int FlxGame::run() {
     double last = Clock::seconds();
     while (!Application::exitRequested()) {
-        double interval = 1.0 / std::max(1, std::max(FlxG::drawFramerate, 1));
-        double now = Clock::seconds();
-        double wait = last + interval - now;
-        if (wait > 0.002) SDL_Delay(Uint32((wait - 0.001) * 1000));
-        while (Clock::seconds() < last + interval) {
-        }
-        now = Clock::seconds();
-        double elapsed = now - last;
+        EventLoop::waitUntil(last + 1.0 / currentFramerate());
+        const double now = Clock::seconds();
+        const double elapsed = now - last;
         last = now;
-        pollEvents();
+        EventLoop::pollEvents();
         if (Application::exitRequested()) break;
         if (!focused_ && FlxG::autoPause) {
             draw();

@@ -8,8 +8,8 @@
 #include "flixel/FlxState.h"
 #include "gfx/DrawList.h"
 #include "gfx/Framebuffer.h"
+#include "sys/EventLoop.h"
 
-union SDL_Event;
 class FlxCamera;
 class FlxFPS;
 class FlxKeyboard;
@@ -20,7 +20,7 @@ class FlxSoundFrontEnd;
 // The game object: owns the frame loop, the current state and the input/sound services.
 // The game area (FlxG::width x FlxG::height) is drawn into its own picture, then fitted into
 // the window with letterboxing.
-class FlxGame {
+class FlxGame : public EventListener {
 public:
     // gameWidth/Height 0: the window's size. zoom is kept for the platform's signature (the game
     // area is always scaled to fit). Opens a window when none exists yet.
@@ -69,14 +69,19 @@ public:
     FlxColor letterboxColor = FlxColor::BLACK;
 
     bool focused() const { return focused_; }
+    // The frame rate while the window has lost the focus. The game's own rates
+    // (FlxG::updateFramerate, FlxG::drawFramerate) stay as they are; the loop only runs no faster
+    // than this until the focus comes back.
+    int focusLostFramerate = 10;
+    // The rate the loop paces its frames at now.
+    int currentFramerate() const;
     // Whether the loop reached the end of a frame at least once.
     uint64_t frameCount() const { return frameCount_; }
 
-    // Feeds one event (the loop does this for every polled event).
-    void handleEvent(const SDL_Event& event);
+    // The window's events, handed over by the event loop.
+    void onWindowEvent(WindowEvent event) override;
 
 private:
-    void pollEvents();
     void update(double elapsed);
     void draw();
     void switchStateNow();

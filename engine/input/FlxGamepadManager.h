@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sys/EventLoop.h"
+
 #include "input/FlxGamepad.h"
 #include "input/FlxInputState.h"
 
@@ -11,14 +13,14 @@ union SDL_Event;
 
 // The gamepads: opened and closed as SDL reports controllers added and removed, each at the
 // first free place of the list (its id), so a pad that reconnects may take a place another left.
-class FlxGamepadManager {
+class FlxGamepadManager : public EventListener {
 public:
     FlxGamepadManager();
     ~FlxGamepadManager();
     FlxGamepadManager(const FlxGamepadManager&) = delete;
     FlxGamepadManager& operator=(const FlxGamepadManager&) = delete;
 
-    void onEvent(const SDL_Event& event);
+    void onEvent(const SDL_Event& event) override;
     // Once per frame, before the state update.
     void update();
     // Every input of every pad released, without events.

@@ -11,25 +11,40 @@ enum class FlxInputState : int {
 
 // The per-frame state of one key or button. Device events move `current` at once, so a
 // listener running between frames already sees the key as just pressed; the frame update
-// settles a just-pressed or just-released state that has lasted one whole frame.
+// settles a just-pressed or just-released state that has lasted one whole frame. A release that
+// comes before any frame saw the press (a quick tap) waits for the next frame, so that a tap is
+// just pressed for one frame and just released in the next, as a slower press would be.
 struct FlxInputTracker {
     FlxInputState current = FlxInputState::RELEASED;
     FlxInputState last = FlxInputState::RELEASED;
+    bool releasePending = false;
 
     void press() {
+        // Down again before the tap's release was seen: the key is simply held.
+        releasePending = false;
         if (!pressed()) current = FlxInputState::JUST_PRESSED;
     }
     void release() {
+        if (current == FlxInputState::JUST_PRESSED && last != FlxInputState::JUST_PRESSED) {
+            releasePending = true;
+            return;
+        }
         if (pressed()) current = FlxInputState::JUST_RELEASED;
     }
     void update() {
-        if (last == FlxInputState::JUST_RELEASED && current == FlxInputState::JUST_RELEASED)
+        if (releasePending && last == FlxInputState::JUST_PRESSED) {
+            releasePending = false;
+            current = FlxInputState::JUST_RELEASED;
+        } else if (last == FlxInputState::JUST_RELEASED && current == FlxInputState::JUST_RELEASED)
             current = FlxInputState::RELEASED;
         else if (last == FlxInputState::JUST_PRESSED && current == FlxInputState::JUST_PRESSED)
             current = FlxInputState::PRESSED;
         last = current;
     }
-    void reset() { current = last = FlxInputState::RELEASED; }
+    void reset() {
+        current = last = FlxInputState::RELEASED;
+        releasePending = false;
+    }
 
     bool pressed() const { return current == FlxInputState::PRESSED || current == FlxInputState::JUST_PRESSED; }
     bool released() const { return !pressed(); }

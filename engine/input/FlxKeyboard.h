@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sys/EventLoop.h"
+
 #include "input/FlxInputState.h"
 #include "input/FlxKey.h"
 
@@ -65,7 +67,7 @@ struct FlxKeyList {
 
 // The keyboard: key states by FlxKey code, fed by SDL key events between frames and settled
 // once per frame by update(), and the stage's key-down and key-up listeners.
-class FlxKeyboard {
+class FlxKeyboard : public EventListener {
 public:
     using Listener = FlxKeyListenerList::Listener;
 
@@ -80,7 +82,7 @@ public:
     std::vector<int> preventDefaultKeys;
     bool isDefaultPrevented(int keyCode) const;
 
-    void onEvent(const SDL_Event& event);
+    void onEvent(const SDL_Event& event) override;
     // Once per frame, before the state update.
     void update();
     // Every key up, without events.

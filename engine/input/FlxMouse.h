@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sys/EventLoop.h"
+
 #include "input/FlxInputState.h"
 
 #include <array>
@@ -28,11 +30,11 @@ enum class FlxMouseButtonID { LEFT = 0, MIDDLE = 1, RIGHT = 2 };
 
 // The mouse: pointer position in game pixels and in camera views, three buttons, the wheel.
 // Events move the raw state between frames; update() turns it into this frame's values.
-class FlxMouse {
+class FlxMouse : public EventListener {
 public:
     bool enabled = true;
 
-    void onEvent(const SDL_Event& event);
+    void onEvent(const SDL_Event& event) override;
     // Once per frame, before the state update.
     void update();
     void reset();

@@ -159,6 +159,51 @@ bool FileSystem::createDirectory(std::string_view path)
     return !ec || isDirectory(path);
 }
 
+bool FileSystem::remove(std::string_view path)
+{
+    const fs::path given(normalise(path));
+    auto refuse = [&](const char* why) {
+        trace("FileSystem: not deleting \"" + std::string(path) + "\": " + why);
+        return false;
+    };
+    if (given.empty())
+        return false;
+    if (given.is_absolute() || given.has_root_name())
+        return refuse("outside the game folder");
+    for (const fs::path& part : given)
+        if (part == "..")
+            return refuse("outside the game folder");
+    fs::path first;
+    for (const fs::path& part : given.lexically_normal())
+        if (part != ".") {
+            first = part;
+            break;
+        }
+    if (equalsCaseInsensitive(first.string(), "assets"))
+        return refuse("the game's own content");
+    auto target = resolve(given.string());
+    std::error_code ec;
+    if (!target || !fs::is_regular_file(fs::symlink_status(*target, ec)))
+        return false;
+    // A linked folder on the way may lead elsewhere: the real place must be in the game folder too.
+    const fs::path home = fs::weakly_canonical(fs::current_path(ec), ec);
+    const fs::path real = fs::weakly_canonical(target->parent_path().empty() ? fs::path(".") : target->parent_path(), ec) /
+                          target->filename();
+    auto inside = [](const fs::path& p, const fs::path& folder) {
+        auto rel = p.lexically_relative(folder);
+        return !rel.empty() && *rel.begin() != "..";
+    };
+    if (ec || !inside(real, home))
+        return refuse("outside the game folder");
+    if (inside(real, home / "assets"))
+        return refuse("the game's own content");
+    bool removed = fs::remove(*target, ec);
+    invalidateCache();
+    if (ec)
+        return refuse(ec.message().c_str());
+    return removed;
+}
+
 std::vector<std::string> FileSystem::readDirectory(std::string_view path)
 {
     auto p = resolve(path.empty() ? std::string_view(".") : path);

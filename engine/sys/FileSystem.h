@@ -24,6 +24,10 @@ public:
     // Atomic replace (temporary file, sync, rename); creates missing folders.
     static bool saveContent(std::string_view path, std::string_view bytes);
     static bool createDirectory(std::string_view path);
+    // Deletes one file. Only a file inside the game folder that the game does not ship is
+    // deleted: the empty path, folders, absolute paths, paths with a ".." segment and anything
+    // under "assets/" are refused with a trace. False when nothing was deleted.
+    static bool remove(std::string_view path);
     // Entry names (not paths), sorted case-insensitively; a missing folder gives none.
     static std::vector<std::string> readDirectory(std::string_view path);
 

@@ -95,6 +95,8 @@ Window::~Window() {
 
 void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
 
+void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
 void Window::setTitle(const std::string& title) {
     attributes_.title = title;
     SDL_SetWindowTitle(window_, title.c_str());

@@ -57,6 +57,8 @@ public:
     const WindowAttributes& attributes() const { return attributes_; }
     // Size of the drawable area in pixels.
     void drawableSize(int& w, int& h) const;
+    // Size in window coordinates (those of mouse events), which differ from pixels on high-DPI screens.
+    void windowSize(int& w, int& h) const;
     void setTitle(const std::string& title);
     void setFullscreen(bool fullscreen);
     bool isFullscreen() const;

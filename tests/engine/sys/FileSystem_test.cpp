@@ -90,6 +90,48 @@ TEST_F(FolderTest, OwnWritesAreSeenByTheFallback)
     EXPECT_EQ(FileSystem::getText(at("cache/Keep.txt")), "2");
 }
 
+TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder)
+{
+    fs::path game = root / "game";
+    write("game/mods/notes/a.txt", "a");
+    write("game/mods/notes/B.txt", "b");
+    write("game/assets/data/keep.txt", "k");
+    write("outside.txt", "o");
+    fs::create_directories(game / "mods/empty");
+    std::error_code ec;
+    fs::create_directory_symlink(root, game / "mods/away", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string absolute = (root / "outside.txt").string();
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    struct Case {
+        const char* path;
+        bool removed;
+        const char* gone; // the file that must be gone, or that must stay
+    };
+    const Case cases[] = {
+        {"", false, nullptr},
+        {"mods/notes/missing.txt", false, nullptr},
+        {"mods/empty", false, "mods/empty"},
+        {"assets/data/keep.txt", false, "assets/data/keep.txt"},
+        {"ASSETS/data/keep.txt", false, "assets/data/keep.txt"},
+        {"./assets/data/keep.txt", false, "assets/data/keep.txt"},
+        {"mods/../assets/data/keep.txt", false, "assets/data/keep.txt"},
+        {"../outside.txt", false, "../outside.txt"},
+        {"mods/away/outside.txt", false, "../outside.txt"},
+        {absolute.c_str(), false, "../outside.txt"},
+        {"mods\\notes\\a.txt", true, "mods/notes/a.txt"},
+        {"mods/notes/b.TXT", true, "mods/notes/B.txt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileSystem::remove(c.path), c.removed) << c.path;
+        if (c.gone != nullptr)
+            EXPECT_EQ(fs::exists(game / c.gone), !c.removed) << c.path;
+    }
+    EXPECT_TRUE(FileSystem::readDirectory("mods/notes").empty());
+    fs::current_path(before);
+}
+
 class AssetsTest : public FolderTest {
 protected:
     void SetUp() override
