@@ -9,6 +9,7 @@ PACKAGES=(
   libstb-dev zlib1g-dev libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libfreetype-dev libpugixml-dev nlohmann-json3-dev
   libluajit-5.1-dev libpcre2-dev
+  libvlc-dev vlc-plugin-base ffmpeg
   libcairo2-dev librsvg2-dev
   fonts-dejavu-core fonts-freefont-otf fonts-cantarell fonts-league-spartan fonts-dotgothic16
   libgtest-dev libgmock-dev googletest libbenchmark-dev
