@@ -110,6 +110,7 @@ bool AudioDevice::openLoopback(int sampleRate, int channels) {
 void AudioDevice::close() {
     if (!device_) return;
     // Voices and buffers stay usable objects; they only forget their AL names.
+    pendingStarts_.clear();
     for (Voice* v : voices_) v->releaseSource();
     for (SoundBuffer* b : buffers_) b->releaseAlBuffer();
     alcMakeContextCurrent(nullptr);
@@ -123,8 +124,30 @@ void AudioDevice::close() {
     renderedFrames_ = 0;
 }
 
+void AudioDevice::queueStart(Voice* voice) {
+    if (std::find(pendingStarts_.begin(), pendingStarts_.end(), voice) == pendingStarts_.end())
+        pendingStarts_.push_back(voice);
+}
+
+void AudioDevice::cancelStart(Voice* voice) {
+    pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), voice), pendingStarts_.end());
+}
+
+void AudioDevice::flushStarts() {
+    if (pendingStarts_.empty()) return;
+    startNames_.clear();
+    for (Voice* v : pendingStarts_) {
+        const unsigned name = v->startedTogether();
+        if (name != 0) startNames_.push_back(name);
+    }
+    pendingStarts_.clear();
+    if (context_ && !startNames_.empty())
+        alSourcePlayv(static_cast<ALsizei>(startNames_.size()), reinterpret_cast<const ALuint*>(startNames_.data()));
+}
+
 void AudioDevice::renderSamples(int frames) {
     if (!loopback_ || !renderFn_ || frames <= 0) return;
+    flushStarts();
     rendered_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(outputChannels_));
     reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderFn_)(static_cast<ALCdevice*>(device_), rendered_.data(), frames);
     renderedFrames_ += frames;
@@ -135,6 +158,7 @@ void AudioDevice::addVoice(Voice* voice) {
 }
 
 void AudioDevice::removeVoice(Voice* voice) {
+    cancelStart(voice);
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
 

@@ -35,6 +35,13 @@ public:
     const std::vector<std::int16_t>& rendered() const { return rendered_; }
     std::int64_t renderedFrames() const { return renderedFrames_; }
 
+    // Starts asked for during one frame begin together, on the same mixer sample, however the
+    // mixer thread runs between the calls (music and vocals stay in step). The frame loop flushes
+    // them once its update is done; rendering, and polling a voice, flush first too.
+    void queueStart(Voice* voice);
+    void cancelStart(Voice* voice);
+    void flushStarts();
+
     // Bookkeeping so that closing the device never leaves dangling AL names behind.
     void addVoice(Voice* voice);
     void removeVoice(Voice* voice);
@@ -61,5 +68,7 @@ private:
     std::int64_t renderedFrames_ = 0;
     std::vector<std::int16_t> rendered_;
     std::vector<Voice*> voices_;
+    std::vector<Voice*> pendingStarts_;
+    std::vector<unsigned> startNames_;
     std::vector<SoundBuffer*> buffers_;
 };

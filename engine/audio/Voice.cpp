@@ -14,6 +14,7 @@ Voice::Voice() {
 }
 
 Voice::~Voice() {
+    cancelStart();
     if (source_ != 0) {
         ALuint name = source_;
         alSourceStop(name);
@@ -76,9 +77,27 @@ void Voice::applyPan() {
     if (canSpatialize) alSourcei(source_, AL_SOURCE_SPATIALIZE_SOFT, p != 0.0f ? AL_TRUE : AL_AUTO_SOFT);
 }
 
+void Voice::queueStart() {
+    startPending_ = true;
+    AudioDevice::instance().queueStart(this);
+}
+
+void Voice::cancelStart() {
+    if (!startPending_) return;
+    startPending_ = false;
+    AudioDevice::instance().cancelStart(this);
+}
+
+unsigned Voice::startedTogether() {
+    startPending_ = false;
+    anchorOffset_ = -1;
+    return state_ == State::Playing ? source_ : 0;
+}
+
 void Voice::releaseSource() {
     if (source_ == 0) return;
     if (state_ != State::Stopped) position_ = sourceFrames(false);
+    cancelStart();
     ALuint name = source_;
     alSourceStop(name);
     alSourcei(name, AL_BUFFER, 0);
@@ -96,7 +115,7 @@ void Voice::startSource(double frames) {
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_->alBuffer()));
     // An offset set on a stopped source is applied when it starts, so playback begins exactly there.
     alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(frames));
-    alSourcePlay(source_);
+    queueStart();
 }
 
 void Voice::play(double startMs) {
@@ -113,8 +132,13 @@ void Voice::play(double startMs) {
 void Voice::pause() {
     if (state_ != State::Playing) return;
     if (source_ != 0) {
-        alSourcePause(source_);
-        position_ = sourceFrames(false);
+        if (startPending_) {
+            // Never started: the source keeps its start offset for the resume.
+            cancelStart();
+        } else {
+            alSourcePause(source_);
+            position_ = sourceFrames(false);
+        }
     }
     state_ = State::Paused;
 }
@@ -125,7 +149,7 @@ void Voice::resume() {
     lastPolled_ = sourceFrames(false);
     anchorOffset_ = -1;
     if (source_ != 0) {
-        alSourcePlay(source_);
+        queueStart();
     } else if (acquireSource()) {
         // The device appeared (or a source became free) while paused.
         startSource(position_);
@@ -140,7 +164,7 @@ void Voice::stop() {
 }
 
 double Voice::sourceFrames(bool smooth) const {
-    if (source_ == 0 || state_ == State::Stopped) return position_;
+    if (source_ == 0 || state_ == State::Stopped || startPending_) return position_;
     ALint offset = 0;
     alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
     double frames = offset;
@@ -206,6 +230,7 @@ void Voice::setLooping(bool looping) {
 Voice::Event Voice::poll(double elapsedSeconds) {
     if (state_ != State::Playing || !hasData()) return Event::None;
     double total = static_cast<double>(buffer_->frames());
+    if (startPending_) AudioDevice::instance().flushStarts();
     if (source_ != 0) {
         ALint alState = AL_STOPPED;
         alGetSourcei(source_, AL_SOURCE_STATE, &alState);

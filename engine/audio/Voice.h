@@ -60,6 +60,8 @@ public:
 
     // Called by the device when it closes; the voice carries on silently from where it was.
     void releaseSource();
+    // Called by the device as it starts the frame's voices together: the source to start.
+    unsigned startedTogether();
 
     static constexpr float MIN_PITCH = 0.01f;
     static constexpr float MAX_PITCH = 100.0f;
@@ -71,6 +73,8 @@ private:
     void applySourceParams();
     void applyPan();
     void startSource(double frames);
+    void queueStart();
+    void cancelStart();
 
     std::shared_ptr<SoundBuffer> buffer_;
     unsigned source_ = 0;
@@ -79,6 +83,8 @@ private:
     float gain_ = 1.0f;
     float pan_ = 0.0f;
     bool looping_ = false;
+    // Asked to start (or resume) and waiting for the device to start the frame's voices at once.
+    bool startPending_ = false;
     double position_ = 0.0;      // frames: the silent clock, and the position while stopped
     double lastPolled_ = 0.0;    // frames at the previous poll, for detecting a loop's wrap
     // Smoothing between mixer updates on a real device.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/AudioDevice.h"
 #include "core/Log.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxFPS.h"
@@ -302,6 +303,8 @@ void FlxGame::update(double elapsed) {
         if (o && o->exists && o->active) o->update(e);
     }
     FlxG::signals.postUpdate.dispatch();
+    // Sounds started anywhere in this update (music and vocals of a song) begin on one sample.
+    AudioDevice::instance().flushStarts();
 }
 
 void FlxGame::draw() {

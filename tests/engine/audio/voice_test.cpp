@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 
 namespace {
@@ -238,3 +240,37 @@ TEST(SilentVoice, RunsOnItsOwnClockWithoutDevice) {
 }
 
 } // namespace
+
+// On a device that mixes on its own thread (the null output here), voices asked to start in one
+// frame start on one sample, even when the mixer ran between the two calls.
+TEST(RealDevice, VoicesStartedInOneFrameStartTogether) {
+    AudioDevice& device = AudioDevice::instance();
+    ASSERT_TRUE(device.openDefault());
+    ASSERT_FALSE(device.isLoopback());
+    auto buffer = SoundBuffer::fromPcm(sineTone(3.0, 440.0, RATE, 2));
+    {
+        Voice music, vocals;
+        music.setBuffer(buffer);
+        vocals.setBuffer(buffer);
+        music.play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        vocals.play();
+        device.flushStarts();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double a = music.timeMs();
+        const double b = vocals.timeMs();
+        EXPECT_GT(a, 20.0) << "the null device mixes in real time";
+        EXPECT_NEAR(a, b, 5.0);
+
+        // A resume of both is one start too.
+        music.pause();
+        vocals.pause();
+        music.resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        vocals.resume();
+        device.flushStarts();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_NEAR(music.timeMs(), vocals.timeMs(), 5.0);
+    }
+    device.close();
+}
