@@ -3,6 +3,8 @@
 #include "Alphabet.h"
 #include "flixel/FlxSound.h"
 #include "flixel/FlxSoundFrontEnd.h"
+#include "input/FlxKey.h"
+#include "input/FlxKeyboard.h"
 
 #include <algorithm>
 #include <map>
@@ -279,4 +281,12 @@ TEST(IntroText, CutAtLineFeedsAndDoubleDashes)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(TitleState::splitIntroText(c.text), c.lines) << c.text;
+}
+
+// The title's engine settings: the focus-lost frame rate and the keys whose default is suppressed.
+TEST_F(TitleScreen, SetsTheEngineForTheWholeRun)
+{
+	ASSERT_NE(FlxG::game, nullptr);
+	EXPECT_EQ(FlxG::game->focusLostFramerate, 60);
+	EXPECT_EQ(FlxG::keys->preventDefaultKeys, std::vector<int>{FlxKey::TAB});
 }
