@@ -125,8 +125,9 @@ TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FileSystem::remove(c.path), c.removed) << c.path;
-        if (c.gone != nullptr)
+        if (c.gone != nullptr) {
             EXPECT_EQ(fs::exists(game / c.gone), !c.removed) << c.path;
+        }
     }
     EXPECT_TRUE(FileSystem::readDirectory("mods/notes").empty());
     fs::current_path(before);
