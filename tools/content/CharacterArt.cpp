@@ -2,6 +2,7 @@
 // all from the looks in content/characters/.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -221,6 +222,7 @@ void runParallel(std::vector<std::function<void()>>& jobs) {
 } // namespace
 
 void generateCharacters(GenContext& ctx) {
+    auto t0 = std::chrono::steady_clock::now();
     std::map<std::string, Look> cast;
     std::vector<fs::path> files;
     for (auto& e : fs::directory_iterator(ctx.content / "characters"))
@@ -239,12 +241,20 @@ void generateCharacters(GenContext& ctx) {
     std::map<std::string, Preview> iconPreviews;
     for (auto& [icon, L] : iconLooks) iconPreviews[icon].name = icon;
     std::vector<std::function<void()>> jobs;
+    std::vector<std::pair<double, std::function<void()>>> sheetJobs;
+    // Drawing time grows with the frames drawn and the area of each.
+    auto cost = [](const Look& L) {
+        double frames = 0;
+        for (auto& a : animsOf(L)) frames += rig::frameCount(a.pose);
+        rig::Canvas cv = rig::canvasOf(L);
+        return frames * cv.w * cv.h;
+    };
     size_t i = 0;
     for (auto& [name, L] : cast) {
         Preview* p = &previews[i++];
         p->name = name;
         const Look* look = &L;
-        if (!L.sheet.empty()) jobs.push_back([&ctx, look, &cast, p] { buildCharacter(ctx.tree, *look, cast, *p); });
+        if (!L.sheet.empty()) sheetJobs.push_back({cost(L), [&ctx, look, &cast, p] { buildCharacter(ctx.tree, *look, cast, *p); }});
         if (!L.menuFile.empty()) {
             // The menu frames go on their own preview so the two jobs never share one.
             jobs.push_back([&ctx, look, &cast, p] {
@@ -261,7 +271,14 @@ void generateCharacters(GenContext& ctx) {
         const Look* look = L;
         jobs.push_back([&ctx, look, &cast, p] { buildIcon(ctx.tree, *look, cast, *p); });
     }
+    // The largest sheets start first so no thread is left with a big one at the end.
+    std::stable_sort(sheetJobs.begin(), sheetJobs.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<std::function<void()>> ordered;
+    for (auto& [c, job] : sheetJobs) ordered.push_back(std::move(job));
+    for (auto& job : jobs) ordered.push_back(std::move(job));
+    jobs = std::move(ordered);
     runParallel(jobs);
+    double drawn = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     if (!ctx.sheets.empty()) {
         fs::create_directories(ctx.sheets / "characters");
@@ -295,6 +312,8 @@ void generateCharacters(GenContext& ctx) {
         for (auto& [icon, p] : iconPreviews) lineup.add(p.icon, "icon-" + icon);
         lineup.save(ctx.sheets / "cast.png");
     }
+    std::printf("cast: %zu looks drawn in %.1f s, with the contact sheets %.1f s\n", cast.size(), drawn,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     for (auto& p : previews) {
         for (auto& [c, s] : p.firsts) cairo_surface_destroy(s);
         if (p.menu) cairo_surface_destroy(p.menu);

@@ -301,8 +301,9 @@ void drawHeadShape(const Ctx& c, const Look& L, double r, int f) {
         return;
     }
     // Ear on the far side of the face, half hidden behind the head.
-    ellipse(cr, -f * r * 0.9, r * 0.08, r * 0.24, r * 0.3);
-    outlineFill(c, skin.scaled(0.9));
+    ellipse(cr, -f * r * 0.9, r * 0.08, r * 0.22, r * 0.28);
+    canvas::setColor(cr, skin.scaled(0.9));
+    canvas::fillAndOutline(cr, nullptr, Palette::get("ink"), c.ow);
     cairo_new_path(cr);
     ellipse(cr, 0, 0, r, r * 1.03);
     outlineFill(c, skin.mix(moon, 0.25), skin.scaled(0.85), -r, r);
