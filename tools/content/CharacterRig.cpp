@@ -1106,7 +1106,10 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
     if (losing) { p.eyes = 1; p.frown = 1; p.mouth = 0.3; p.tint = 0.35; p.headTilt = 0.18; }
     cairo_scale(cr, scale, scale);
     Ctx c{cr, look, cast, 150, pixel ? 4.5 : 3.2};
-    auto faceOf = [&](const Look& L, double cx, double cy, double r) {
+    auto faceOf = [&](const Look& drawn, double cx, double cy, double r) {
+        // Every face looks right; the player's icon is mirrored by the game to look left.
+        Look L = drawn;
+        L.facing = 1;
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_rotate(cr, losing ? L.facing * 0.15 : 0);
@@ -1168,7 +1171,7 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
     } else if (look.rig == "speaker") {
         faceOf(memberLook(look.members.at(0)), 75, 82, 50);
     } else {
-        faceOf(look, 75, 82, look.rig == "moth" ? 52 : 50);
+        faceOf(look, look.rig == "moth" ? 75 : 70, 82, look.rig == "moth" ? 52 : 47);
     }
     cairo_identity_matrix(cr);
     if (losing) {
