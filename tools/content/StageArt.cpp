@@ -1092,6 +1092,44 @@ void stageTank(StageBuild& b) {
             cairo_fill(cr);
         }});
     b.sheet("tankmanKilled1", 400, 400, runner, 0, 0, 1, 1, 1, false);
+    // The openings of the three war songs: the soldiers' leader talking, and the girlfriend
+    // turning round at gunpoint.
+    auto talker = [](double mouthRate, double lean) {
+        return [mouthRate, lean](cairo_t* cr, double t) {
+            Figure f{H(0x3a4a2a), H(0xe8c0a0), H(0x1a2a1a), H(0x2a2a22)};
+            f.helmet = true;
+            f.armL = 0.5 + 0.6 * std::max(0.0, wave(t * mouthRate));
+            f.armR = 1.4 + 0.5 * wave(t * mouthRate * 0.5);
+            f.lean = lean * wave(t);
+            figure(cr, 260, 590, 560, f);
+            double open = 6 + 10 * std::abs(wave(t * mouthRate));
+            cairo_save(cr);
+            cairo_translate(cr, 300 + lean * wave(t) * 56, 590 - 560 * 0.74 - 560 * 0.12 * 1.05 + 40);
+            cairo_scale(cr, 1, open / 12.0);
+            cairo_arc(cr, 0, 0, 12, 0, 2 * M_PI);
+            cairo_restore(cr);
+            canvas::setColor(cr, P("ink"));
+            cairo_fill(cr);
+        };
+    };
+    b.sheet("cutscenes/ugh", 520, 600, {{"TANK TALK 1 P1", 24, talker(3, 0.2)}, {"TANK TALK 1 P2", 16, talker(4, 0.5)}}, 0, 0, 1, 1, 1, false);
+    b.sheet("cutscenes/guns", 520, 600, {{"TANK TALK 2", 30, talker(5, 0.3)}}, 0, 0, 1, 1, 1, false);
+    b.sheet("cutscenes/stress", 520, 600, {{"TANK TALK 3", 30, talker(3, 0.4)}}, 0, 0, 1, 1, 1, false);
+    b.sheet("cutscenes/stress2", 520, 600, {{"TANK TALK 3", 30, talker(6, 0.6)}}, 0, 0, 1, 1, 1, false);
+    auto turning = [](bool second) {
+        return [second](cairo_t* cr, double t) {
+            Figure f{H(0xd94a6a), H(0xf2d0b0), H(0x9a2a3a), H(0x2a2236)};
+            double k = second ? 1.0 : t;
+            f.armL = 0.3 + 2.4 * k;
+            f.armR = second ? 2.7 - 1.5 * t : 0.3 + 0.4 * t;
+            f.flipped = k > 0.5;
+            f.headTilt = second ? 0.4 * wave(t) : -0.3 * t;
+            f.bob = second ? 10 * wave(t * 2) : 0;
+            figure(cr, 260, 580, 520, f);
+        };
+    };
+    b.sheet("cutscenes/stressGF", 520, 600, {{"GF STARTS TO TURN PART 1", 20, turning(false)}, {"GF STARTS TO TURN PART 2", 24, turning(true)}},
+            0, 0, 1, 1, 1, false);
     // The foreground: wrecks, crates and watching soldiers that bob on the beat.
     struct Fg { const char* key; const char* anim; double x, y, sx, sy; int kind; };
     const Fg fgs[6] = {{"tank0", "fg", -500, 650, 1.7, 1.5, 0}, {"tank1", "fg", -300, 750, 2, 0.2, 1},
