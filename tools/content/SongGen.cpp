@@ -26,7 +26,7 @@ using ojson = nlohmann::ordered_json;
 namespace {
 
 // Bumped whenever the synthesis changes, so cached tracks of an older synthesiser are not reused.
-constexpr int SYNTH_VERSION = 1;
+constexpr int SYNTH_VERSION = 2;
 
 struct Difficulty { const char* name; const char* suffix; int maxPriority; };
 constexpr Difficulty DIFFICULTIES[3] = {{"easy", "-easy", 0}, {"normal", "", 1}, {"hard", "-hard", 2}};

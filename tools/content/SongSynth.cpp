@@ -173,7 +173,7 @@ std::vector<float> renderNote(Inst inst, double midi, double held, int vowel, ui
             ph[0] += f * scoop * vib * dt;
             double src = 0.75 * saw(ph[0]) + 0.25 * square(ph[0], 0.18);
             if (t < 0.03) src += 0.6 * (rng.uniform() * 2 - 1) * (1 - t / 0.03);
-            v = 1.6 * (fm[0].run(src) + 0.55 * fm[1].run(src) + 0.22 * fm[2].run(src));
+            v = 1.1 * (fm[0].run(src) + 0.55 * fm[1].run(src) + 0.22 * fm[2].run(src));
             break;
         }
         case Inst::Tri:
