@@ -66,7 +66,7 @@ protected:
 	{
 		folder = std::make_unique<TestGameFolder>();
 		Assets::reset();
-		Assets::init("assets");
+		Assets::init();
 		for (const std::string& name : Assets::defaultLibraryNames())
 		{
 			LibraryLoadResult r = Assets::loadLibrary(name);
