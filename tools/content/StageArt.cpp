@@ -1156,15 +1156,86 @@ void stageTank(StageBuild& b) {
 
 // --- preview ---------------------------------------------------------------------------------
 
-// Frames the stage as the play screen does at its first beat: the game camera centred between
-// the opponent and the player, at the stage's zoom, props placed by their scroll factors, and the
-// three characters' places marked.
-void preview(StageBuild& b, const nlohmann::json& file, const fs::path& out) {
+std::string xmlAttribute(const std::string& tag, const std::string& key) {
+    auto at = tag.find(" " + key + "=\"");
+    if (at == std::string::npos) return "";
+    at += key.size() + 3;
+    return tag.substr(at, tag.find('"', at) - at);
+}
+
+// A character as the play screen first shows it: the first frame of its idle (or left dance)
+// animation, cut from the cast's sheet and placed by its file, or nothing when the cast has none.
+struct Standing {
+    cairo_surface_t* frame = nullptr;  // the untrimmed frame
+    double x = 0, y = 0, scale = 1, camX = 0, camY = 0;
+    bool flip = false;
+    ~Standing() { if (frame) cairo_surface_destroy(frame); }
+};
+
+bool standing(GenContext& ctx, const std::string& name, double groupX, double groupY, bool player, Standing& out) {
+    std::ifstream in(ctx.tree.pathOf("default", "characters/" + name + ".json"));
+    if (!in) return false;
+    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+    if (!file.is_object() || !file.contains("animations")) return false;
+    std::string prefix;
+    for (const char* wanted : {"idle", "danceLeft"})
+        for (auto& a : file["animations"])
+            if (prefix.empty() && a.value("anim", "") == wanted) prefix = a.value("name", "");
+    std::string image = file.value("image", "");
+    std::ifstream xml(ctx.tree.pathOf("shared", "images/" + image + ".xml"));
+    if (prefix.empty() || !xml) return false;
+    std::string text((std::istreambuf_iterator<char>(xml)), std::istreambuf_iterator<char>());
+    std::string best, bestName;
+    for (size_t at = text.find("<SubTexture"); at != std::string::npos; at = text.find("<SubTexture", at + 1)) {
+        std::string tag = text.substr(at, text.find("/>", at) - at);
+        std::string n = xmlAttribute(tag, "name");
+        if (n.compare(0, prefix.size(), prefix) == 0 && (bestName.empty() || n < bestName)) { best = tag; bestName = n; }
+    }
+    if (best.empty()) return false;
+    cairo_surface_t* sheet = cairo_image_surface_create_from_png(ctx.tree.pathOf("shared", "images/" + image + ".png").c_str());
+    if (cairo_surface_status(sheet) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(sheet);
+        return false;
+    }
+    auto num = [&](const char* k) { std::string v = xmlAttribute(best, k); return v.empty() ? 0 : std::stoi(v); };
+    int fw = num("frameWidth"), fh = num("frameHeight");
+    if (fw <= 0) fw = num("width"), fh = num("height");
+    out.frame = canvas::surface(fw, fh);
+    cairo_t* cr = cairo_create(out.frame);
+    cairo_rectangle(cr, -num("frameX"), -num("frameY"), num("width"), num("height"));
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, sheet, -num("x") - num("frameX"), -num("y") - num("frameY"));
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(sheet);
+    out.scale = file.value("scale", 1.0);
+    out.x = groupX + file["position"][0].get<double>();
+    out.y = groupY + file["position"][1].get<double>();
+    out.camX = file["camera_position"][0].get<double>();
+    out.camY = file["camera_position"][1].get<double>();
+    out.flip = file.value("flip_x", false) != player;
+    return true;
+}
+
+// Frames the stage as the play screen does at its first beat: the game camera on its starting
+// point by the girlfriend, at the stage's zoom, props placed by their scroll factors, and the
+// cast of the stage's songs standing where the stage file puts them (a marked place where the
+// cast has no such character).
+void preview(StageBuild& b, const nlohmann::json& file, const std::array<std::string, 3>& cast, const fs::path& out) {
     const double W = 1280, Hh = 720;
     double zoom = file.value("defaultZoom", 0.9);
     auto pos = [&](const char* k) { return std::array<double, 2>{file[k][0].get<double>(), file[k][1].get<double>()}; };
     auto bf = pos("boyfriend"), gf = pos("girlfriend"), dad = pos("opponent");
-    double cx = (bf[0] + dad[0]) / 2 + 200, cy = (bf[1] + dad[1]) / 2 + 300;
+    Standing people[3];
+    bool found[3] = {standing(b.ctx, cast[0], bf[0], bf[1], true, people[0]), standing(b.ctx, cast[1], dad[0], dad[1], false, people[1]),
+                     standing(b.ctx, cast[2], gf[0], gf[1], false, people[2])};
+    double cx = gf[0] + 150, cy = gf[1] + 350;
+    if (found[2]) {
+        Standing& g = people[2];
+        cx = g.x + cairo_image_surface_get_width(g.frame) * g.scale / 2 + g.camX;
+        cy = g.y + cairo_image_surface_get_height(g.frame) * g.scale / 2 + g.camY;
+    }
+    if (file.contains("camera_girlfriend")) cx += file["camera_girlfriend"][0].get<double>(), cy += file["camera_girlfriend"][1].get<double>();
     double scrollX = cx - W / 2, scrollY = cy - Hh / 2;
     Pic shot(static_cast<int>(W), static_cast<int>(Hh));
     cairo_t* cr = shot.cr;
@@ -1195,7 +1266,7 @@ void preview(StageBuild& b, const nlohmann::json& file, const fs::path& out) {
         cairo_restore(cr);
     };
     for (auto& p : b.placed) draw(p);
-    auto mark = [&](std::array<double, 2> at, const char* who, const Rgba& c) {
+    auto mark = [&](std::array<double, 2> at, const std::string& who, const Rgba& c) {
         double x = at[0] - scrollX, y = at[1] - scrollY;
         canvas::roundedRect(cr, x, y, 300, 620, 30);
         canvas::setColor(cr, c, 0.12);
@@ -1207,11 +1278,20 @@ void preview(StageBuild& b, const nlohmann::json& file, const fs::path& out) {
         cairo_set_font_face(cr, DrawFonts::get("text").face());
         cairo_set_font_size(cr, 40);
         cairo_move_to(cr, x + 20, y + 60);
-        cairo_show_text(cr, who);
+        cairo_show_text(cr, who.c_str());
     };
-    if (!file.value("hide_girlfriend", false)) mark(gf, "girlfriend", P("col_left"));
-    mark(dad, "opponent", P("col_right"));
-    mark(bf, "player", P("col_down"));
+    // Drawn in the play screen's order: girlfriend, opponent, player (the girlfriend scrolls at 0.95).
+    const int order[3] = {2, 1, 0};
+    const std::array<double, 2> places[3] = {bf, dad, gf};
+    const Rgba colours[3] = {P("col_down"), P("col_right"), P("col_left")};
+    for (int i : order) {
+        if (i == 2 && file.value("hide_girlfriend", false)) continue;
+        if (!found[i]) { mark(places[i], cast[static_cast<size_t>(i)], colours[i]); continue; }
+        Standing& s = people[i];
+        Placed p{s.frame, s.x, s.y, i == 2 ? 0.95 : 1.0, i == 2 ? 0.95 : 1.0, s.scale};
+        p.flip = s.flip;
+        draw(p);
+    }
     auto png = canvas::encodePng(shot.s);
     std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
@@ -1249,10 +1329,17 @@ void stageSounds(GenContext& ctx) {
 
 void generateStages(GenContext& ctx) {
     stageSounds(ctx);
-    struct Entry { const char* name; void (*build)(StageBuild&); };
-    const Entry stages[] = {{"stage", stageStage}, {"spooky", stageSpooky}, {"philly", stagePhilly},
-                            {"limo", stageLimo}, {"mall", stageMall}, {"mallEvil", stageMallEvil},
-                            {"school", stageSchool}, {"schoolEvil", stageSchoolEvil}, {"tank", stageTank}};
+    // Each stage with the cast of its songs (player, opponent, girlfriend) for the preview.
+    struct Entry { const char* name; void (*build)(StageBuild&); std::array<std::string, 3> cast; };
+    const Entry stages[] = {{"stage", stageStage, {"bf", "dad", "gf"}},
+                            {"spooky", stageSpooky, {"bf", "spooky", "gf"}},
+                            {"philly", stagePhilly, {"bf", "pico", "gf"}},
+                            {"limo", stageLimo, {"bf-car", "mom-car", "gf-car"}},
+                            {"mall", stageMall, {"bf-christmas", "parents-christmas", "gf-christmas"}},
+                            {"mallEvil", stageMallEvil, {"bf-christmas", "monster-christmas", "gf-christmas"}},
+                            {"school", stageSchool, {"bf-pixel", "senpai", "gf-pixel"}},
+                            {"schoolEvil", stageSchoolEvil, {"bf-pixel", "spirit", "gf-pixel"}},
+                            {"tank", stageTank, {"bf", "tankman", "gf-tankmen"}}};
     for (auto& s : stages) {
         fs::path file = ctx.content / "stages" / (std::string(s.name) + ".json");
         std::ifstream in(file);
@@ -1262,6 +1349,6 @@ void generateStages(GenContext& ctx) {
         std::string dir = doc.value("directory", "");
         StageBuild b{ctx, dir.empty() ? "shared" : dir, {}};
         s.build(b);
-        if (!ctx.sheets.empty()) preview(b, doc, ctx.sheets / (std::string("stage-") + s.name + ".png"));
+        if (!ctx.sheets.empty()) preview(b, doc, s.cast, ctx.sheets / (std::string("stage-") + s.name + ".png"));
     }
 }
