@@ -38,6 +38,7 @@ public:
 	static inline PlayState* instance = nullptr;
 
 	double songSpeed = 1;
+	double playbackRate = 1;
 	std::vector<std::shared_ptr<Rating>> ratingsData;
 	int sicks = 0;
 	int goods = 0;

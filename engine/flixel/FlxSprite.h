@@ -107,7 +107,7 @@ public:
     // Without frames: nothing.
     void setGraphicSize(double width = 0, double height = 0);
     // Hit box = frame size times |scale|; offset centres it on the picture; origin centred.
-    void updateHitbox();
+    virtual void updateHitbox();
     // offset so the hit box sits centred on the scaled picture (adjustPosition also moves x/y).
     void centerOffsets(bool adjustPosition = false);
     void centerOrigin();
