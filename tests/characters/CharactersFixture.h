@@ -16,22 +16,22 @@
 #include "core/Json.h"
 #include "flixel/FlxAnimation.h"
 #include "flixel/FlxAnimationController.h"
-#include "flixel/FlxAnimationController.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "support/GameHarness.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
-// A running game on an empty screen with the generated "shared" library as the current level,
-// so the cast's files and sheets are found; tests add small sheets and character files of their
-// own under mods/. Settings and song statics are put back around every test.
+// A running game on an empty screen with the generated "default" and "shared" libraries loaded and
+// "shared" as the current level, so the cast's files, sheets and icons are found; tests add small
+// sheets and character files of their own under mods/. Settings and song statics are put back around every test.
 class CharactersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         harness = GameHarness::start<FlxState>();
         Assets::reset();
         Assets::init();
+        Assets::loadLibrary("default");
         Assets::loadLibrary("shared");
         Paths::setCurrentLevel("shared");
         resetStatics();
