@@ -18,6 +18,12 @@ std::string basics(const std::string& animations, const std::string& extra = "")
            extra;
 }
 
+// The sheet of the default character's own file, which stands in for missing and broken ones.
+std::string defaultImage() {
+    std::optional<std::string> text = FileSystem::getText("assets/characters/bf.json");
+    return text ? Json::parse(*text).value["image"].toString() : std::string("(no bf.json)");
+}
+
 }  // namespace
 
 class CharacterFileTest : public CharactersTest {
@@ -35,7 +41,7 @@ TEST_F(CharacterFileTest, MissingAndUnsafeNamesLoadTheDefaultFile) {
         TraceCapture traces;
         Character c(0, 0, name);
         EXPECT_EQ(c.curCharacter, name);
-        EXPECT_EQ(c.imageFile, "characters/BOYFRIEND") << name;
+        EXPECT_EQ(c.imageFile, defaultImage()) << name;
         EXPECT_TRUE(c.animation->exists("singLEFT")) << name;
     }
 }
@@ -63,7 +69,7 @@ TEST_F(CharacterFileTest, BrokenFilesGiveTheDefaultCharacterWithOneTrace) {
         Character c(0, 0, "broken");
         const std::string out = traces.text();
         EXPECT_EQ(c.curCharacter, "broken");
-        EXPECT_EQ(c.imageFile, "characters/BOYFRIEND") << text;
+        EXPECT_EQ(c.imageFile, defaultImage()) << text;
         EXPECT_EQ(traces.lines(), 1) << text << "\n" << out;
         EXPECT_NE(out.find("mods/characters/broken.json"), std::string::npos) << out;
     }
