@@ -3,6 +3,10 @@
 #include "Boyfriend.h"
 #include "Character.h"
 
+#include "audio/SoundBuffer.h"
+#include "flixel/FlxSound.h"
+#include "flixel/FlxSoundFrontEnd.h"
+
 #include <string>
 
 namespace {
@@ -153,6 +157,21 @@ TEST_F(DanceTest, OpponentReturnsToIdleAfterItsSingDuration) {
     frames(1);
     EXPECT_EQ(current(*c), "idle");
     EXPECT_EQ(c->holdTimer, 0);
+
+    // The playing music's pitch shortens the hold: at 2, 0.33 seconds.
+    PcmData silence;
+    silence.channels = 1;
+    silence.sampleRate = 44100;
+    silence.samples.assign(44100 * 3, 0);
+    FlxG::sound->playMusic(SoundBuffer::fromPcm(std::move(silence)), 1, true);
+    FlxG::sound->music->setPitch(2);
+    ASSERT_TRUE(FlxG::sound->music->playing());
+    c->playAnim("singLEFT", true);
+    frames(19);  // 0.317 s
+    EXPECT_EQ(current(*c), "singLEFT");
+    frames(1);
+    EXPECT_EQ(current(*c), "idle");
+    FlxG::sound->music->stop();
 
     // The player's own return is the gameplay's business.
     auto player = std::make_shared<Character>(0, 0, "single", true);
