@@ -62,22 +62,33 @@ bool usableTempo(const Dynamic& v)
 	return v.isNumber() && Conductor::isUsableTempo(v.toFloat());
 }
 
-// The layout as an object: a missing file or one that is not a JSON object gives the defaults.
+// The layout as an object, or null for a file that is missing or not a JSON object.
 Dynamic parseLayout(const std::optional<std::string>& text, const std::string& origin)
 {
 	if (!text)
 	{
 		trace("TitleState: no " + origin + "; using the default layout");
-		return Dynamic::object();
+		return Dynamic();
 	}
 	JsonResult parsed = Json::parse(*text);
 	if (!parsed.ok() || !parsed.value.isObject())
 	{
 		trace("TitleState: " + origin + " is not a JSON object (" + (parsed.ok() ? "wrong kind" : parsed.error)
 			+ "); using the default layout");
-		return Dynamic::object();
+		return Dynamic();
 	}
 	return parsed.value;
+}
+
+// The layout in use: the first file found, mod folders first. One that does not parse gives way
+// to the built-in file as a whole, so that a broken mod layout does not pile the logo, the
+// dancer and the press-enter sprite at (0, 0); without a usable built-in file every key is missing.
+Dynamic loadLayout()
+{
+	Dynamic layout = parseLayout(Paths::getTextFromFile(LAYOUT_FILE), LAYOUT_FILE);
+	if (layout.isNull())
+		layout = parseLayout(Paths::getTextFromFile(LAYOUT_FILE, true), "built-in " + std::string(LAYOUT_FILE));
+	return layout.isNull() ? Dynamic::object() : layout;
 }
 
 std::vector<std::string> splitOn(const std::string& text, const std::string& separator)
@@ -143,11 +154,15 @@ void TitleState::create()
 	ClientPrefs::loadPrefs();
 	Highscore::load();
 
-	titleJSON = parseLayout(Paths::getTextFromFile(LAYOUT_FILE), LAYOUT_FILE);
+	titleJSON = loadLayout();
 
 	const Dynamic& data = FlxG::save.data;
 	if (!initialized)
 	{
+		// The intro's beat script follows the song clock from 0, as at program start; after a
+		// restart it would still hold the last screen's music position and run ahead of the
+		// title, losing its first lines before startIntro has built the credit layer.
+		Conductor::songPosition = 0;
 		if (data.isObject() && data["fullscreen"].isBool() && data["fullscreen"].toBool())
 			FlxG::setFullscreen(true);
 		persistentUpdate = true;

@@ -266,6 +266,9 @@ void FlxGame::update(double elapsed) {
     if (resetGameRequested_) {
         resetGameRequested_ = false;
         FlxG::signals.preGameReset.dispatch();
+        // A reset is a fresh start: music kept alive (persist) or faded to silence by the screen
+        // that asked for the reset would otherwise drive the first screen's beat clock.
+        if (sound_) sound_->destroyNonPersistent(true);
         if (initialState_) requestSwitch(initialState_);
         if (switchRequested_) switchStateNow();
         FlxG::signals.postGameReset.dispatch();

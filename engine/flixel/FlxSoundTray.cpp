@@ -2,10 +2,12 @@
 
 #include "core/FlxSave.h"
 #include "core/Reflect.h"
+#include "flixel/FlxG.h"
 
 #include <cmath>
 
-FlxSave* FlxSoundTray::saveSlot = nullptr;
+// The address of a static is a constant, so this holds before any constructor runs.
+FlxSave* FlxSoundTray::saveSlot = &FlxG::save;
 
 void FlxSoundTray::show(double volume, bool muted) {
     timer_ = SHOW_SECONDS;

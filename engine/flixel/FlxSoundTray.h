@@ -18,8 +18,8 @@ public:
     double y = -HEIGHT;
 
     // The slot that "volume" (Float) and "mute" (Bool) are written into, and flushed, when the
-    // display closes. The game points it at its main slot once bound; while it is null or
-    // unbound nothing is written.
+    // display closes: the game's main slot, FlxG::save, unless a test points it elsewhere. While
+    // it is null or unbound nothing is written.
     static FlxSave* saveSlot;
 
     void show(double volume, bool muted);

@@ -30,6 +30,9 @@
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +52,12 @@ protected:
 			if (s.kind != MemberKind::Method)
 				prefs.emplace_back(s.name, copyOf(s.get()));
 		ASSERT_TRUE(AudioDevice::instance().openLoopback(RATE, 2));
+		resetMenuStatics();
+	}
+
+	// What a new process starts with, for the statics the menus keep across screens.
+	void resetMenuStatics()
+	{
 		TitleState::initialized = false;
 		TitleState::closedState = false;
 		TitleState::playJingle = false;
@@ -75,8 +84,7 @@ protected:
 		CustomFadeTransition::finishCallback = nullptr;
 		FlxTransitionableState::skipNextTransIn = false;
 		FlxTransitionableState::skipNextTransOut = false;
-		for (const auto& [name, value] : prefs)
-			Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, copyOf(value));
+		restorePrefs();
 		PlayerSettings::reset();
 		Achievements::achievementsMap.clear();
 		Achievements::henchmenDeath = 0;
@@ -91,13 +99,75 @@ protected:
 	void start()
 	{
 		harness = GameHarness::start<FlxState>();
+		loadLibraries();
+		FlxG::switchState(std::make_shared<T>());
+		run(1);
+	}
+
+	// The game as the program starts it: the asset libraries loaded, then the game object with
+	// the title screen as its first screen. `beforeStart` runs in the game folder first (to lay
+	// out saves and mods).
+	void startGame(const std::function<void()>& beforeStart = nullptr)
+	{
+		harness = std::make_unique<GameHarness>([] { return std::make_shared<TitleState>(); }, 1280, 720, [&] {
+			if (beforeStart)
+				beforeStart();
+			loadLibraries();
+		});
+		run(1);
+	}
+
+	// The next start of the program in the same game folder and save home.
+	void restartProgram()
+	{
+		harness->restartGame([] { return std::make_shared<TitleState>(); }, [this] {
+			restorePrefs();
+			PlayerSettings::reset();
+			resetMenuStatics();
+			loadLibraries();
+		});
+		run(1);
+	}
+
+	static void loadLibraries()
+	{
 		Assets::reset();
 		Assets::init();
 		for (const std::string& name : Assets::defaultLibraryNames())
 			Assets::loadLibrary(name);
 		resetResolver();
-		FlxG::switchState(std::make_shared<T>());
-		run(1);
+	}
+
+	// The save slot of the settings, written before the game starts.
+	static void writeMainSave(const Dynamic& record)
+	{
+		FlxSave slot;
+		ASSERT_TRUE(slot.bind("rhymba", "tunesmith42"));
+		slot.data = record;
+		ASSERT_TRUE(slot.flush());
+	}
+
+	// A player who has answered the flashing-lights warning before.
+	static void answeredWarning()
+	{
+		Dynamic record = Dynamic::object();
+		record.asObject().set("flashing", Dynamic(true));
+		writeMainSave(record);
+	}
+
+	// Relative to the game folder, which is the working directory while the game runs.
+	static void writeFile(const std::filesystem::path& path, const std::string& contents)
+	{
+		if (path.has_parent_path())
+			std::filesystem::create_directories(path.parent_path());
+		std::ofstream(path, std::ios::binary) << contents;
+		FileSystem::invalidateCache();
+	}
+
+	void restorePrefs()
+	{
+		for (const auto& [name, value] : prefs)
+			Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, copyOf(value));
 	}
 
 	static void resetResolver()

@@ -260,8 +260,40 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TitleLayout,
 	::testing::Values(LayoutCase{"own_tempo", "{\"bpm\": 150, \"titlex\": 7}", 150, 7},
 		LayoutCase{"no_bpm", "{\"titlex\": 7}", 102, 7}, LayoutCase{"zero_bpm", "{\"bpm\": 0}", 102, 0},
 		LayoutCase{"negative_bpm", "{\"bpm\": -60}", 102, 0}, LayoutCase{"text_bpm", "{\"bpm\": \"fast\"}", 102, 0},
-		LayoutCase{"not_json", "{bpm: 90", 102, 0}, LayoutCase{"no_mod_file", nullptr, 102, 20}),
+		LayoutCase{"not_json", "{bpm: 90", 102, 20}, LayoutCase{"no_mod_file", nullptr, 102, 20}),
 	[](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+class BrokenTitleLayout : public MenusTest
+{
+};
+
+// The built-in layout as a whole, not a layout of missing keys: everything at (0, 0) on black.
+TEST_F(BrokenTitleLayout, AModLayoutThatIsNotJsonUsesTheBuiltInLayout)
+{
+	startGame([] {
+		answeredWarning();
+		writeFile("mods/images/gfDanceTitle.json", "{\"titlex\": 300, \"gfx\": ");
+	});
+	runFor(1.05);
+	auto title = current<TitleState>();
+	ASSERT_NE(title, nullptr);
+	ASSERT_NE(title->logoBl, nullptr);
+	struct Placed
+	{
+		const char* name;
+		std::shared_ptr<FlxSprite> sprite;
+		double x, y;
+	};
+	for (const Placed& p : {Placed{"logo", title->logoBl, 20, 30}, Placed{"dancer", title->gfDance, 760, 30},
+			 Placed{"press enter", title->titleText, 120, 584}})
+	{
+		EXPECT_DOUBLE_EQ(p.sprite->x, p.x) << p.name;
+		EXPECT_DOUBLE_EQ(p.sprite->y, p.y) << p.name;
+	}
+	auto background = std::dynamic_pointer_cast<FlxSprite>(title->members.front());
+	ASSERT_NE(background, nullptr);
+	EXPECT_EQ(background->graphic, Paths::image("titleBG"));
+}
 
 TEST(IntroText, CutAtLineFeedsAndDoubleDashes)
 {

@@ -26,7 +26,8 @@ std::string hexColor(uint32_t c) {
 
 }  // namespace
 
-GameHarness::GameHarness(FlxStateFactory initialState, int width, int height) : width_(width), height_(height) {
+GameHarness::GameHarness(FlxStateFactory initialState, int width, int height, std::function<void()> prepare)
+    : width_(width), height_(height) {
     Application::reset();
     Clock::setManual(true);
     Clock::reset();
@@ -39,6 +40,7 @@ GameHarness::GameHarness(FlxStateFactory initialState, int width, int height) : 
     // Events left from an earlier test must not reach this one.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (prepare) prepare();
     game_ = std::make_unique<FlxGame>(width, height, std::move(initialState), 1, 60, 60, true, false);
     game_->retainPicture = true;
 }
@@ -52,6 +54,16 @@ GameHarness::~GameHarness() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Clock::setManual(false);
     Application::reset();
+}
+
+void GameHarness::restartGame(FlxStateFactory initialState, std::function<void()> prepare) {
+    game_.reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Clock::reset();
+    if (prepare) prepare();
+    game_ = std::make_unique<FlxGame>(width_, height_, std::move(initialState), 1, 60, 60, true, false);
+    game_->retainPicture = true;
+    pixelsValid_ = false;
 }
 
 void GameHarness::step(int frames, double elapsed) {

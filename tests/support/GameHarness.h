@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@
 // harness goes away, the last picture is written as a PNG to GRIMTUNE_TEST_OUTPUT_DIR.
 class GameHarness {
 public:
-    explicit GameHarness(FlxStateFactory initialState, int width = 1280, int height = 720);
+    // `prepare` runs in the game folder before the game object exists, as the application entry
+    // loads the asset libraries before it creates the game with its first screen.
+    explicit GameHarness(FlxStateFactory initialState, int width = 1280, int height = 720,
+                         std::function<void()> prepare = nullptr);
     template <class T>
     static std::unique_ptr<GameHarness> start(int width = 1280, int height = 720) {
         return std::make_unique<GameHarness>([] { return std::make_shared<T>(); }, width, height);
@@ -28,6 +32,9 @@ public:
     GameHarness& operator=(const GameHarness&) = delete;
 
     FlxGame& game() { return *game_; }
+    // Ends the game object and starts a new one in the same folder (and save home), as the next
+    // start of the program would; statics that a real process would start afresh are the test's.
+    void restartGame(FlxStateFactory initialState, std::function<void()> prepare = nullptr);
     TestGameFolder& folder() { return folder_; }
 
     static constexpr double FRAME = 1.0 / 60.0;

@@ -38,7 +38,7 @@ protected:
         FlxTween::globalManager->clear();
         FlxG::keys = nullptr;
         front.reset();
-        FlxSoundTray::saveSlot = nullptr;
+        FlxSoundTray::saveSlot = &FlxG::save;
         AudioDevice::instance().close();
         SoundBuffer::uncache(dir);
         std::filesystem::remove_all(dir);
