@@ -11,7 +11,7 @@ PACKAGES=(
   libluajit-5.1-dev libpcre2-dev
   libvlc-dev vlc-plugin-base ffmpeg
   libcairo2-dev librsvg2-dev
-  fonts-dejavu-core fonts-freefont-otf fonts-cantarell fonts-league-spartan fonts-dotgothic16
+  fonts-dejavu-core fonts-freefont-otf fonts-cantarell fonts-league-spartan fonts-dotgothic16 fonts-droid-fallback
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 

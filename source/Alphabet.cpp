@@ -35,6 +35,27 @@ std::string asciiLower(std::string text)
 	return text;
 }
 
+// The plain letter under a Latin letter with a diacritic (U+00C0 to U+017F), case kept, or the
+// empty string: the font sheet has plain letters only, and a name written with accents should
+// keep all its letters rather than lose them. Ligatures, thorn, eszett and the like have none.
+std::string baseLetter(const std::string& character)
+{
+	static constexpr std::string_view BASES = "AAAAAA.CEEEEIIIIDNOOOOO.OUUUUY.."
+											  "aaaaaa.ceeeeiiiidnooooo.ouuuuy.y"
+											  "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"
+											  "GgGgHhHhIiIiIiIiIi..JjKk.LlLlLlL"
+											  "lLlNnNnNn...OoOoOo..RrRrRrSsSsSs"
+											  "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz.";
+	if (character.size() != 2)
+		return {};
+	const char32_t codepoint = (static_cast<char32_t>(static_cast<unsigned char>(character[0]) & 0x1F) << 6)
+		| (static_cast<unsigned char>(character[1]) & 0x3F);
+	if (codepoint < 0xC0 || codepoint - 0xC0 >= BASES.size())
+		return {};
+	const char base = BASES[codepoint - 0xC0];
+	return base == '.' ? std::string() : std::string(1, base);
+}
+
 std::string trimmed(const std::string& text)
 {
 	const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -154,7 +175,7 @@ void Alphabet::createLetters(const std::string& newText)
 
 	for (size_t i = 0; i < newText.size();) {
 		const size_t length = sequenceLength(newText, i);
-		const std::string character = newText.substr(i, length);
+		std::string character = newText.substr(i, length);
 		i += length;
 
 		if (character == "\n") {
@@ -166,7 +187,9 @@ void Alphabet::createLetters(const std::string& newText)
 		const bool space = character == " " || (bold && character == "_");
 		if (space)
 			++pendingSpaces;
-		if (space || !AlphaCharacter::allLetters.count(asciiLower(character)))
+		if (!space && !AlphaCharacter::allLetters.count(asciiLower(character)))
+			character = baseLetter(character);
+		if (space || character.empty())
 			continue;
 
 		if (pendingSpaces > 0) {

@@ -338,3 +338,44 @@ TEST_F(SpriteFontTest, TextWrittenByNameRebuildsTheLetters) {
               (std::vector<std::string>{"text", "bold", "letters", "isMenuItem", "targetY", "changeX", "changeY",
                                         "alignment", "scaleX", "scaleY", "rows", "distancePerItem", "startPosition"}));
 }
+
+// The font has plain letters only; a letter with a diacritic shows its base letter, everything
+// else outside the glyph table is still skipped.
+TEST_F(SpriteFontTest, LettersWithDiacriticsShowTheirBaseLetters) {
+    struct Case {
+        const char* text;
+        bool bold;
+        std::vector<std::string> animations;
+    };
+    const std::vector<Case> cases = {
+        {"ünïcødé", false,
+         {"u lowercase", "n lowercase", "i lowercase", "c lowercase", "o lowercase", "d lowercase", "e lowercase"}},
+        {"ÜÑÏ", false, {"u uppercase", "n uppercase", "i uppercase"}},
+        {"Ça Ŝŧ", true, {"c bold", "a bold", "s bold", "t bold"}},
+        {"Straße æ 日本", false, {"s uppercase", "t lowercase", "r lowercase", "a lowercase", "e lowercase"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto t = makeText(c.text, c.bold);
+        EXPECT_EQ(t->text, c.text);
+        std::vector<std::string> shown;
+        for (const auto& letter : t->letters) shown.push_back(letter->animation->name());
+        EXPECT_EQ(shown, c.animations);
+    }
+
+    // Drawn, every letter of the accented word has ink where it stands.
+    auto word = makeText("ünïcødé", false, 100, 100);
+    FlxG::state()->add(word);
+    harness->step();
+    ASSERT_EQ(harness->pixel(5, 700) & 0xFFFFFF, 0u) << "ink is told from the background";
+    ASSERT_EQ(word->letters.size(), 7u);
+    for (const auto& letter : word->letters) {
+        int ink = 0;
+        const int left = static_cast<int>(letter->x - letter->offset.x);
+        const int top = static_cast<int>(letter->y - letter->offset.y);
+        for (int y = top; y < top + static_cast<int>(letter->height); ++y)
+            for (int x = left; x < left + static_cast<int>(letter->width); ++x)
+                if ((harness->pixel(x, y) & 0xFFFFFF) != 0) ++ink;
+        EXPECT_GT(ink, 20) << letter->animation->name();
+    }
+}

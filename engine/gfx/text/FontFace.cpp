@@ -119,8 +119,18 @@ const Glyph& FontFace::glyph(char32_t codepoint, float size, bool bold, bool ita
 	return it->second;
 }
 
+bool FontFace::hasGlyph(char32_t codepoint) const
+{
+	return FT_Get_Char_Index(face_, codepoint) != 0;
+}
+
 Glyph FontFace::rasterise(char32_t codepoint, int64_t size26_6, bool bold, bool italic)
 {
+	if (codepoint >= 0x20 && !hasGlyph(codepoint)) {
+		for (const auto& fallback : fallbacks_)
+			if (fallback && fallback.get() != this && fallback->hasGlyph(codepoint))
+				return fallback->rasterise(codepoint, size26_6, bold, italic);
+	}
 	Glyph g;
 	if (size26_6 != currentSize26_6_) {
 		if (FT_IS_SCALABLE(face_))

@@ -40,7 +40,13 @@ public:
 	const std::string& styleName() const { return styleName_; }
 
 	FontMetrics metrics(float size) const;
+	// A code point the face lacks is drawn from the first fallback face that has it (else as the
+	// face's own missing-glyph shape); the glyph is kept with this face's glyphs.
 	const Glyph& glyph(char32_t codepoint, float size, bool bold, bool italic);
+	bool hasGlyph(char32_t codepoint) const;
+	// Fallback faces should have none of their own, so that no chain loops back.
+	void setFallbacks(std::vector<std::shared_ptr<FontFace>> fallbacks) { fallbacks_ = std::move(fallbacks); }
+	const std::vector<std::shared_ptr<FontFace>>& fallbacks() const { return fallbacks_; }
 	float kerning(char32_t left, char32_t right, float size) const;
 
 private:
@@ -72,4 +78,5 @@ private:
 	// The last map used: a text asks for many glyphs of one size in a row.
 	SizeKey lastKey_{-1, false, false};
 	GlyphMap* lastMap_ = nullptr;
+	std::vector<std::shared_ptr<FontFace>> fallbacks_;
 };

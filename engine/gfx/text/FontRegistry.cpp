@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -16,6 +17,16 @@ namespace {
 
 constexpr const char* DEFAULT_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* SYSTEM_FONT_DIR = "/usr/share/fonts";
+
+// Debian's fixed paths, widest coverage of the common scripts first: Latin, Greek, Cyrillic and
+// symbols (fonts-dejavu-core), many more scripts (fonts-freefont-otf), then Chinese, Japanese
+// and Korean (fonts-noto-cjk where installed, fonts-droid-fallback otherwise).
+const char* const FALLBACK_FONT_FILES[] = {
+	"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+	"/usr/share/fonts/opentype/freefont/FreeSans.otf",
+	"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+	"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+};
 
 std::string canonicalKey(const std::string& path)
 {
@@ -38,7 +49,13 @@ FontRegistry& FontRegistry::instance()
 	return registry;
 }
 
-FontRegistry::FontRegistry()
+const std::vector<std::string>& FontRegistry::defaultFallbackFiles()
+{
+	static const std::vector<std::string> files(std::begin(FALLBACK_FONT_FILES), std::end(FALLBACK_FONT_FILES));
+	return files;
+}
+
+FontRegistry::FontRegistry() : fallbackFiles_(defaultFallbackFiles())
 {
 	registerFamily(VCR_FAMILY, std::string(VCR_FILE));
 	registerFamily(PIXEL_FAMILY, std::string(PIXEL_FILE));
@@ -81,9 +98,36 @@ std::shared_ptr<FontFace> FontRegistry::faceForFile(const std::string& path)
 	if (it != faces_.end())
 		return it->second;
 	auto face = FontFace::load(path);
-	if (face)
+	if (face) {
+		face->setFallbacks(fallbacksFor(key));
 		faces_.emplace(key, face);
+	}
 	return face;
+}
+
+std::vector<std::shared_ptr<FontFace>> FontRegistry::fallbacksFor(const std::string& canonicalPath)
+{
+	if (!fallbacksOpened_) {
+		fallbacksOpened_ = true;
+		// Opened apart from faces_, so that they carry no fallbacks of their own.
+		for (const std::string& file : fallbackFiles_)
+			if (isRegularFile(file))
+				if (auto face = FontFace::load(file))
+					fallbackFaces_.emplace_back(canonicalKey(file), std::move(face));
+	}
+	std::vector<std::shared_ptr<FontFace>> out;
+	for (const auto& [path, face] : fallbackFaces_)
+		if (path != canonicalPath)
+			out.push_back(face);
+	return out;
+}
+
+void FontRegistry::setFallbackFiles(std::vector<std::string> paths)
+{
+	fallbackFiles_ = std::move(paths);
+	fallbackFaces_.clear();
+	fallbacksOpened_ = false;
+	clearCache();
 }
 
 void FontRegistry::loadFamiliesFile()

@@ -44,11 +44,19 @@ public:
 	// Forgets opened faces and the default so that a test can change the working folder.
 	void clearCache();
 
+	// Font files tried in order, glyph by glyph, for code points a face lacks. Files that are
+	// missing or unreadable are skipped. Setting the list forgets opened faces.
+	static const std::vector<std::string>& defaultFallbackFiles();
+	void setFallbackFiles(std::vector<std::string> paths);
+	const std::vector<std::string>& fallbackFiles() const { return fallbackFiles_; }
+
 private:
 	static std::string foldCase(std::string_view s);
 	std::string findDefaultFontPath() const;
 	// Reads FAMILIES_FILE of the current game folder once per folder.
 	void loadFamiliesFile();
+	// The fallback faces, opened once, minus the one of `path` itself.
+	std::vector<std::shared_ptr<FontFace>> fallbacksFor(const std::string& canonicalPath);
 
 	std::unordered_map<std::string, std::string> families_; // folded name -> path
 	std::unordered_map<std::string, std::shared_ptr<FontFace>> faces_; // canonical path -> face
@@ -56,4 +64,8 @@ private:
 	std::shared_ptr<FontFace> default_;
 	bool defaultSearched_ = false;
 	std::string familiesLoadedFor_;
+	std::vector<std::string> fallbackFiles_;
+	// Canonical path and face of each usable fallback file, in order; opened on first use.
+	std::vector<std::pair<std::string, std::shared_ptr<FontFace>>> fallbackFaces_;
+	bool fallbacksOpened_ = false;
 };

@@ -10,6 +10,7 @@
 #include "flixel/FlxState.h"
 #include "flixel/FlxText.h"
 #include "gfx/BitmapData.h"
+#include "gfx/text/FontRegistry.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 constexpr int W = 320;
 constexpr int H = 180;
 constexpr const char* SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Latin only: every other script has to come from the fallback fonts.
+constexpr const char* LATIN_ONLY = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
 
 class ScriptedState : public FlxState {
 public:
@@ -57,6 +60,17 @@ Extent inkExtent(GameHarness& h)
         }
     }
     return e;
+}
+
+// The inked pixels of a box, as offsets from the box's corner.
+std::vector<std::pair<int, int>> inkIn(GameHarness& h, int left, int top, int width, int height)
+{
+    std::vector<std::pair<int, int>> ink;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            if ((h.pixel(x, y) & 0xFFFFFF) != 0)
+                ink.emplace_back(x - left, y - top);
+    return ink;
 }
 
 // A 20x20 sprite, left half red, right half green.
@@ -139,6 +153,38 @@ TEST(TextRendering, ColourIsDrawnOnceNotTintedAgain)
     }
     ASSERT_GE(stemX, 0);
     EXPECT_TRUE(rgbNear(h->pixel(stemX, y), 0xFF808080, 6)) << std::hex << h->pixel(stemX, y);
+}
+
+TEST(TextRendering, CharactersTheFontLacksComeGlyphByGlyphFromTheFallbackFonts)
+{
+    auto h = startWith([&](FlxState& s) {
+        for (auto [x, word] : {std::pair{10, "日"}, std::pair{90, "本"}, std::pair{170, "A"}}) {
+            auto text = std::make_shared<FlxText>(x, 10, 0, word, 40);
+            text->setFont(LATIN_ONLY);
+            s.add(text);
+        }
+    });
+    const auto sun = inkIn(*h, 10, 10, 70, 70);
+    const auto book = inkIn(*h, 90, 10, 70, 70);
+    EXPECT_GT(sun.size(), 100u);
+    EXPECT_GT(book.size(), 100u);
+    EXPECT_NE(sun, book) << "two characters, not the same missing-glyph box twice";
+    EXPECT_GT(inkIn(*h, 170, 10, 70, 70).size(), 100u) << "the font's own letters stay its own";
+}
+
+TEST(TextRendering, MissingFallbackFontsLeaveTheFontsOwnGlyphs)
+{
+    FontRegistry& fonts = FontRegistry::instance();
+    fonts.setFallbackFiles({"/nonexistent/fallback.ttf", "/dev/null"});
+    std::shared_ptr<FlxText> text;
+    auto h = startWith([&](FlxState& s) {
+        text = std::make_shared<FlxText>(10, 10, 0, "日本 ok", 40);
+        text->setFont(LATIN_ONLY);
+        s.add(text);
+    });
+    EXPECT_GT(text->width, 0);
+    EXPECT_FALSE(inkIn(*h, 10, 10, W - 20, 70).empty());
+    fonts.setFallbackFiles(FontRegistry::defaultFallbackFiles());
 }
 
 TEST(RuntimeShader, PlatformStyleShaderChangesThePixelsAndFollowsItsUniform)
