@@ -10,6 +10,7 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxSoundFrontEnd.h"
 #include "gfx/FlxGraphic.h"
+#include "gfx/GLSurface.h"
 #include "gfx/Renderer.h"
 #include "input/FlxGamepadManager.h"
 #include "input/FlxInputContext.h"
@@ -238,27 +239,49 @@ int FlxGame::currentFramerate() const {
     return rate;
 }
 
+FlxGame::Viewport FlxGame::fitViewport(int gameWidth, int gameHeight, int targetWidth, int targetHeight) {
+    Viewport v;
+    if (gameWidth <= 0 || gameHeight <= 0) return v;
+    if (targetWidth <= 0 || targetHeight <= 0) {
+        targetWidth = gameWidth;
+        targetHeight = gameHeight;
+    }
+    double scale = std::min(double(targetWidth) / gameWidth, double(targetHeight) / gameHeight);
+    v.width = std::max(1, int(std::lround(gameWidth * scale)));
+    v.height = std::max(1, int(std::lround(gameHeight * scale)));
+    v.x = (targetWidth - v.width) / 2;
+    v.y = (targetHeight - v.height) / 2;
+    v.scale = scale;
+    return v;
+}
+
 void FlxGame::updateViewport() {
     Window* w = Window::current();
-    int dw = FlxG::width, dh = FlxG::height;
-    if (w != nullptr) w->drawableSize(dw, dh);
+    // SDL's sizes, in window units and in pixels; they can claim a size the window never got.
+    int sdlW = FlxG::width, sdlH = FlxG::height, winW = 0, winH = 0;
+    if (w != nullptr) {
+        w->drawableSize(sdlW, sdlH);
+        w->windowSize(winW, winH);
+    }
+    // The game area is fitted to the buffer the picture really goes to, so that a full-screen
+    // request that left the window as it was does not crop the picture to the display's size.
+    int dw = sdlW, dh = sdlH;
+    if (w == nullptr || !GLSurface::size(dw, dh)) {
+        dw = sdlW;
+        dh = sdlH;
+    }
     if (dw <= 0 || dh <= 0) {
         dw = FlxG::width;
         dh = FlxG::height;
     }
-    double scale = std::min(double(dw) / FlxG::width, double(dh) / FlxG::height);
-    viewport_.width = std::max(1, int(std::lround(FlxG::width * scale)));
-    viewport_.height = std::max(1, int(std::lround(FlxG::height * scale)));
-    viewport_.x = (dw - viewport_.width) / 2;
-    viewport_.y = (dh - viewport_.height) / 2;
-    viewport_.scale = scale;
+    surfaceWidth_ = dw;
+    surfaceHeight_ = dh;
+    viewport_ = fitViewport(FlxG::width, FlxG::height, dw, dh);
     if (mouse_) {
-        // Mouse events arrive in window coordinates, which differ from drawable pixels on high-DPI
-        // screens.
-        int winW = dw, winH = dh;
-        if (w != nullptr) w->windowSize(winW, winH);
-        double ratio = winW > 0 ? double(dw) / winW : 1;
-        mouse_->setViewport(float(viewport_.x / ratio), float(viewport_.y / ratio), float(scale / ratio));
+        // Mouse events arrive in window units, which differ from pixels on high-DPI screens by
+        // SDL's own ratio of its two sizes.
+        double ratio = winW > 0 && sdlW > 0 ? double(sdlW) / winW : 1;
+        mouse_->setViewport(float(viewport_.x / ratio), float(viewport_.y / ratio), float(viewport_.scale / ratio));
     }
 }
 
@@ -354,8 +377,7 @@ void FlxGame::render() {
     }
 
     Window* w = Window::current();
-    int dw = 0, dh = 0;
-    if (w != nullptr) w->drawableSize(dw, dh);
+    const int dw = surfaceWidth_, dh = surfaceHeight_;
     bool toWindow = w != nullptr && !retainPicture;
     // Without letterbox bars the game area is the whole target, and clears need no clip.
     bool wholeTarget = !toWindow || (viewport_.x == 0 && viewport_.y == 0 && viewport_.width == dw &&

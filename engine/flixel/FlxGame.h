@@ -58,6 +58,8 @@ public:
         double scale = 1;
     };
     const Viewport& viewport() const { return viewport_; }
+    // The largest area of the game's shape that fits a target of the given pixels, centred.
+    static Viewport fitViewport(int gameWidth, int gameHeight, int targetWidth, int targetHeight);
     // Keep the composed game area in a picture of its own (tests read it back). Otherwise the
     // cameras draw straight into the window.
     bool retainPicture = false;
@@ -111,4 +113,7 @@ private:
     DrawList compositeList_;
     std::vector<std::shared_ptr<FlxCamera>> renderOrder_;
     Viewport viewport_;
+    // Pixels of the window's own buffer, as last measured by updateViewport.
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
 };
