@@ -1,6 +1,6 @@
 #include "presence/DiscordRpc.h"
 
-#include <nlohmann/json.hpp>
+#include "core/Json.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,8 +16,6 @@
 
 namespace
 {
-using Json = nlohmann::ordered_json;
-
 struct Event
 {
 	enum Kind { READY, ERROR, DISCONNECTED } kind;
@@ -96,40 +94,68 @@ bool sendFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 	return true;
 }
 
+Dynamic record(std::initializer_list<std::pair<const char*, Dynamic>> members)
+{
+	Dynamic out = Dynamic::object();
+	for (const auto& [key, value] : members)
+		out.asObject().set(key, value);
+	return out;
+}
+
+void setText(Dynamic& object, const char* key, const std::string& text)
+{
+	if (!text.empty())
+		object.asObject().set(key, text);
+}
+
+// Timestamps are seconds since the epoch; a Float carries them exactly past the 32-bit range.
+Dynamic timestamp(int64_t seconds)
+{
+	return static_cast<double>(seconds);
+}
+
 std::string activityJson(State& s, const DiscordPresence& p)
 {
-	Json activity = Json::object();
-	if (!p.state.empty())
-		activity["state"] = p.state;
-	if (!p.details.empty())
-		activity["details"] = p.details;
+	Dynamic activity = Dynamic::object();
+	setText(activity, "state", p.state);
+	setText(activity, "details", p.details);
 	if (p.startTimestamp != 0 || p.endTimestamp != 0)
 	{
-		Json ts = Json::object();
+		Dynamic ts = Dynamic::object();
 		if (p.startTimestamp != 0)
-			ts["start"] = p.startTimestamp;
+			ts.asObject().set("start", timestamp(p.startTimestamp));
 		if (p.endTimestamp != 0)
-			ts["end"] = p.endTimestamp;
-		activity["timestamps"] = ts;
+			ts.asObject().set("end", timestamp(p.endTimestamp));
+		activity.asObject().set("timestamps", ts);
 	}
-	Json assets = Json::object();
-	if (!p.largeImageKey.empty())
-		assets["large_image"] = p.largeImageKey;
-	if (!p.largeImageText.empty())
-		assets["large_text"] = p.largeImageText;
-	if (!p.smallImageKey.empty())
-		assets["small_image"] = p.smallImageKey;
-	if (!p.smallImageText.empty())
-		assets["small_text"] = p.smallImageText;
-	if (!assets.empty())
-		activity["assets"] = assets;
-	activity["instance"] = false;
+	Dynamic assets = Dynamic::object();
+	setText(assets, "large_image", p.largeImageKey);
+	setText(assets, "large_text", p.largeImageText);
+	setText(assets, "small_image", p.smallImageKey);
+	setText(assets, "small_text", p.smallImageText);
+	if (!assets.asObject().empty())
+		activity.asObject().set("assets", assets);
+	activity.asObject().set("instance", false);
 
-	Json msg = Json::object();
-	msg["cmd"] = "SET_ACTIVITY";
-	msg["args"] = Json{{"pid", static_cast<int>(::getpid())}, {"activity", activity}};
-	msg["nonce"] = std::to_string(++s.nonce);
-	return msg.dump();
+	Dynamic msg = record({
+		{"cmd", "SET_ACTIVITY"},
+		{"args", record({{"pid", static_cast<int>(::getpid())}, {"activity", activity}})},
+		{"nonce", std::to_string(++s.nonce)},
+	});
+	return Json::stringify(msg);
+}
+
+// The peer is another program: a field of the wrong kind reads as absent instead of throwing.
+void readCodeAndMessage(const Dynamic& from, int& code, std::string& message)
+{
+	if (!from.isObject())
+		return;
+	const Dynamic& c = from.asObject().get("code");
+	if (c.isInt())
+		code = c.asInt();
+	const Dynamic& m = from.asObject().get("message");
+	if (m.isString())
+		message = m.asString();
 }
 
 void flushPendingLocked(State& s)
@@ -160,30 +186,18 @@ bool connectLocked(State& s)
 			s.fd = fd;
 			s.ready = false;
 			s.inbox.clear();
-			Json hello = {{"v", 1}, {"client_id", s.options.clientID}};
-			return sendFrameLocked(s, DiscordRpc::HANDSHAKE, hello.dump());
+			Dynamic hello = record({{"v", 1}, {"client_id", s.options.clientID}});
+			return sendFrameLocked(s, DiscordRpc::HANDSHAKE, Json::stringify(hello));
 		}
 		::close(fd);
 	}
 	return false;
 }
 
-// The peer is another program: a field of the wrong kind reads as absent instead of throwing.
-int intField(const Json& object, const char* key)
-{
-	auto it = object.find(key);
-	return it != object.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
-
-std::string stringField(const Json& object, const char* key)
-{
-	auto it = object.find(key);
-	return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 void handleFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 {
-	Json msg = Json::parse(payload, nullptr, false);
+	JsonResult parsed = Json::parse(payload);
+	const Dynamic& msg = parsed.value;
 	switch (opcode)
 	{
 	case DiscordRpc::PING:
@@ -193,20 +207,17 @@ void handleFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 	{
 		int code = 0;
 		std::string message;
-		if (msg.is_object())
-		{
-			code = intField(msg, "code");
-			message = stringField(msg, "message");
-		}
+		readCodeAndMessage(msg, code, message);
 		closeLocked(s);
 		s.events.push_back({Event::DISCONNECTED, code, message});
 		break;
 	}
 	case DiscordRpc::FRAME:
 	{
-		if (!msg.is_object())
+		if (!msg.isObject())
 			break;
-		std::string evt = stringField(msg, "evt");
+		const Dynamic& evtValue = msg.asObject().get("evt");
+		std::string evt = evtValue.isString() ? evtValue.asString() : "";
 		if (evt == "READY")
 		{
 			s.ready = true;
@@ -216,12 +227,7 @@ void handleFrameLocked(State& s, uint32_t opcode, const std::string& payload)
 		{
 			int code = 0;
 			std::string message;
-			auto data = msg.find("data");
-			if (data != msg.end() && data->is_object())
-			{
-				code = intField(*data, "code");
-				message = stringField(*data, "message");
-			}
+			readCodeAndMessage(msg.asObject().get("data"), code, message);
 			s.events.push_back({Event::ERROR, code, message});
 		}
 		break;
@@ -359,7 +365,7 @@ void DiscordRpc::shutdown()
 	State& s = state();
 	std::lock_guard lock(s.mutex);
 	if (s.fd >= 0)
-		sendFrameLocked(s, CLOSE, Json{{"code", 1000}, {"message", "shutdown"}}.dump());
+		sendFrameLocked(s, CLOSE, Json::stringify(record({{"code", 1000}, {"message", "shutdown"}})));
 	closeLocked(s);
 	s.started = false;
 	s.pending.reset();

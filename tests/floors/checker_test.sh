@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The floor checker on a small engine tree with one floor that breaks the rule in each way it can.
+# usage: checker_test.sh <check-floors.sh> <rules.txt>
+set -uo pipefail
+checker=${1:?checker}
+rules=${2:?rules}
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/engine/core" "$tree/engine/gfx/text" "$tree/engine/flixel" "$tree/engine/stray"
+printf '#include <vector>\n#include "core/Fine.h"\n' >"$tree/engine/core/Fine.cpp"
+touch "$tree/engine/core/Fine.h" "$tree/engine/gfx/text/Local.h" "$tree/engine/stray/Lost.h"
+cat >"$tree/engine/gfx/text/Bad.cpp" <<'SRC'
+#include "gfx/text/Local.h"
+#include "Local.h"
+#include "core/Fine.h"
+#include <epoxy/gl.h>
+#include <vector>
+#include "flixel/FlxG.h"
+  #  include <SDL.h>
+#include "../../flixel/FlxG.h"
+#include "Paths.h"
+SRC
+
+out=$(bash "$checker" "$rules" "$tree/engine" 2>&1)
+status=$?
+fails=0
+expect() {
+	if ! grep -qF -- "$1" <<<"$out"; then
+		echo "missing from the checker's report: $1"
+		fails=1
+	fi
+}
+[[ $status -ne 0 ]] || { echo "the checker passed a tree that breaks the rule"; fails=1; }
+expect 'engine/gfx/text/Bad.cpp:6: includes "flixel/FlxG.h": floor gfx may include only the floors gfx, sys, core'
+expect 'engine/gfx/text/Bad.cpp:7: includes <SDL.h> of package SDL, which floor gfx does not link'
+expect 'engine/gfx/text/Bad.cpp:8: includes "../../flixel/FlxG.h": a path with .. steps around the floor rule'
+expect 'engine/gfx/text/Bad.cpp:9: includes "Paths.h", which is no header of floor gfx'
+expect 'engine/stray: not a floor the build declares'
+expect 'check-floors: 5 violation(s) of the floor rule'
+if grep -qE 'Bad.cpp:[1-5]:|core/Fine' <<<"$out"; then
+	echo "the checker reported an include the rule allows"
+	fails=1
+fi
+((fails == 0)) || { echo "--- report:"; echo "$out"; exit 1; }
+echo "the checker names each violation and nothing else"
