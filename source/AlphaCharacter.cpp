@@ -5,6 +5,7 @@
 #include "Paths.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
 
@@ -129,12 +130,10 @@ std::unordered_map<std::string, std::optional<GlyphInfo>> AlphaCharacter::allLet
 
 REFLECT_CLASS(AlphaCharacter, "AlphaCharacter", FlxSprite)
 	.factory([](std::vector<Dynamic>& a) {
-		auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-		return std::make_shared<AlphaCharacter>(at(0).toFloat(), at(1).toFloat(),
-		                                        at(2).isNull() ? std::string() : at(2).toString(), at(3).toBool(),
-		                                        dynamicPtr<Alphabet>(at(4)));
+		return std::make_shared<AlphaCharacter>(numberOr(a, 0, 0), numberOr(a, 1, 0), textOr(a, 2), boolOr(a, 3, false),
+		                                        dynamicPtr<Alphabet>(argAt(a, 4)));
 	})
-	.property("image", &AlphaCharacter::image, &AlphaCharacter::set_image)
+	.property(REFLECTED(AlphaCharacter::image), &AlphaCharacter::set_image)
 	.propertyFn(
 		"parent",
 		[](AlphaCharacter& c) -> Dynamic {
@@ -143,16 +142,16 @@ REFLECT_CLASS(AlphaCharacter, "AlphaCharacter", FlxSprite)
 			return dynamicRef<Alphabet>(c.parent->weak_from_this().lock(), c.parent);
 		},
 		[](AlphaCharacter& c, const Dynamic& v) { c.parent = dynamicPtr<Alphabet>(v); })
-	.field("alignOffset", &AlphaCharacter::alignOffset)
-	.field("letterOffset", &AlphaCharacter::letterOffset)
-	.field("spawnPos", &AlphaCharacter::spawnPos)
-	.field("spawnScale", &AlphaCharacter::spawnScale)
-	.field("row", &AlphaCharacter::row)
-	.field("rowWidth", &AlphaCharacter::rowWidth)
-	.method("set_image", &AlphaCharacter::set_image)
-	.method("updateLetterOffset", &AlphaCharacter::updateLetterOffset)
+	.field(REFLECTED(AlphaCharacter::alignOffset))
+	.field(REFLECTED(AlphaCharacter::letterOffset))
+	.field(REFLECTED(AlphaCharacter::spawnPos))
+	.field(REFLECTED(AlphaCharacter::spawnScale))
+	.field(REFLECTED(AlphaCharacter::row))
+	.field(REFLECTED(AlphaCharacter::rowWidth))
+	.method(REFLECTED(AlphaCharacter::set_image))
+	.method(REFLECTED(AlphaCharacter::updateLetterOffset))
 	.staticProperty("allLetters", &glyphTableToDynamic, &glyphTableFromDynamic)
-	.staticMethod("isTypeAlphabet", &AlphaCharacter::isTypeAlphabet);
+	.staticMethod(REFLECTED(AlphaCharacter::isTypeAlphabet));
 
 bool AlphaCharacter::isTypeAlphabet(const std::string& c)
 {

@@ -1,6 +1,7 @@
 #include "Alphabet.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxG.h"
 
 #include <algorithm>
@@ -83,35 +84,32 @@ REFLECT_ENUM(Alignment, "Alignment")
 
 REFLECT_CLASS(Alphabet, "Alphabet", FlxSpriteGroup)
 	.factory([](std::vector<Dynamic>& a) {
-		auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-		return std::make_shared<Alphabet>(at(0).toFloat(), at(1).toFloat(),
-		                                  at(2).isNull() ? std::string() : at(2).toString(),
-		                                  at(3).isNull() || at(3).toBool());
+		return std::make_shared<Alphabet>(numberOr(a, 0, 0), numberOr(a, 1, 0), textOr(a, 2), boolOr(a, 3, true));
 	})
-	.property("text", &Alphabet::text, &Alphabet::set_text)
-	.field("bold", &Alphabet::bold)
-	.field("letters", &Alphabet::letters)
-	.field("isMenuItem", &Alphabet::isMenuItem)
-	.field("targetY", &Alphabet::targetY)
-	.field("changeX", &Alphabet::changeX)
-	.field("changeY", &Alphabet::changeY)
-	.property("alignment", &Alphabet::alignment, &Alphabet::set_alignment)
-	.property("scaleX", &Alphabet::scaleX, &Alphabet::set_scaleX)
-	.property("scaleY", &Alphabet::scaleY, &Alphabet::set_scaleY)
-	.field("rows", &Alphabet::rows)
-	.field("distancePerItem", &Alphabet::distancePerItem)
-	.field("startPosition", &Alphabet::startPosition)
-	.method("set_text", &Alphabet::set_text)
-	.method("clearLetters", &Alphabet::clearLetters)
-	.method("createLetters", &Alphabet::createLetters)
-	.method("setAlignmentFromString", &Alphabet::setAlignmentFromString)
-	.method("set_alignment", &Alphabet::set_alignment)
-	.method("set_scaleX", &Alphabet::set_scaleX)
-	.method("set_scaleY", &Alphabet::set_scaleY)
-	.method("snapToPosition", &Alphabet::snapToPosition)
-	.method("updateAlignment", &Alphabet::updateAlignment)
-	.method("update", &Alphabet::update)
-	.staticField("Y_PER_ROW", &Alphabet::Y_PER_ROW);
+	.property(REFLECTED(Alphabet::text), &Alphabet::set_text)
+	.field(REFLECTED(Alphabet::bold))
+	.field(REFLECTED(Alphabet::letters))
+	.field(REFLECTED(Alphabet::isMenuItem))
+	.field(REFLECTED(Alphabet::targetY))
+	.field(REFLECTED(Alphabet::changeX))
+	.field(REFLECTED(Alphabet::changeY))
+	.property(REFLECTED(Alphabet::alignment), &Alphabet::set_alignment)
+	.property(REFLECTED(Alphabet::scaleX), &Alphabet::set_scaleX)
+	.property(REFLECTED(Alphabet::scaleY), &Alphabet::set_scaleY)
+	.field(REFLECTED(Alphabet::rows))
+	.field(REFLECTED(Alphabet::distancePerItem))
+	.field(REFLECTED(Alphabet::startPosition))
+	.method(REFLECTED(Alphabet::set_text))
+	.method(REFLECTED(Alphabet::clearLetters))
+	.method(REFLECTED(Alphabet::createLetters))
+	.method(REFLECTED(Alphabet::setAlignmentFromString))
+	.method(REFLECTED(Alphabet::set_alignment))
+	.method(REFLECTED(Alphabet::set_scaleX))
+	.method(REFLECTED(Alphabet::set_scaleY))
+	.method(REFLECTED(Alphabet::snapToPosition))
+	.method(REFLECTED(Alphabet::updateAlignment))
+	.method(REFLECTED(Alphabet::update))
+	.staticField(REFLECTED(Alphabet::Y_PER_ROW));
 
 Alphabet::Alphabet(double x, double y, const std::string& newText, bool isBold) : FlxSpriteGroup(x, y)
 {

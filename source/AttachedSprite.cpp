@@ -4,38 +4,26 @@
 #include "Paths.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
 
-namespace {
-
-
-std::optional<std::string> optionalText(const Dynamic& value)
-{
-	if (value.isNull())
-		return std::nullopt;
-	return value.toString();
-}
-
-} // namespace
-
 REFLECT_CLASS(AttachedSprite, "AttachedSprite", FlxSprite)
 	.factory([](std::vector<Dynamic>& a) {
-		auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-		return std::make_shared<AttachedSprite>(optionalText(at(0)), optionalText(at(1)), optionalText(at(2)),
-		                                        at(3).toBool());
+		return std::make_shared<AttachedSprite>(optionalAt<std::string>(a, 0), optionalAt<std::string>(a, 1),
+		                                        optionalAt<std::string>(a, 2), boolOr(a, 3, false));
 	})
 	.propertyFn(
 		"sprTracker", [](AttachedSprite& s) { return dynamicOf(s.sprTracker.lock()); },
 		[](AttachedSprite& s, const Dynamic& v) { s.sprTracker = dynamicShared<FlxSprite>(v); })
-	.field("xAdd", &AttachedSprite::xAdd)
-	.field("yAdd", &AttachedSprite::yAdd)
-	.field("angleAdd", &AttachedSprite::angleAdd)
-	.field("alphaMult", &AttachedSprite::alphaMult)
-	.field("copyAngle", &AttachedSprite::copyAngle)
-	.field("copyAlpha", &AttachedSprite::copyAlpha)
-	.field("copyVisible", &AttachedSprite::copyVisible)
-	.method("update", &AttachedSprite::update);
+	.field(REFLECTED(AttachedSprite::xAdd))
+	.field(REFLECTED(AttachedSprite::yAdd))
+	.field(REFLECTED(AttachedSprite::angleAdd))
+	.field(REFLECTED(AttachedSprite::alphaMult))
+	.field(REFLECTED(AttachedSprite::copyAngle))
+	.field(REFLECTED(AttachedSprite::copyAlpha))
+	.field(REFLECTED(AttachedSprite::copyVisible))
+	.method(REFLECTED(AttachedSprite::update));
 
 AttachedSprite::AttachedSprite(const std::optional<std::string>& file, const std::optional<std::string>& anim,
                                const std::optional<std::string>& library, bool loop)

@@ -1,21 +1,21 @@
 #include "AttachedText.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 
 REFLECT_CLASS(AttachedText, "AttachedText", Alphabet)
 	.factory([](std::vector<Dynamic>& a) {
-		auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-		return std::make_shared<AttachedText>(at(0).isNull() ? std::string() : at(0).toString(), at(1).toFloat(),
-		                                      at(2).toFloat(), at(3).toBool(), at(4).isNull() ? 1.0 : at(4).toFloat());
+		return std::make_shared<AttachedText>(textOr(a, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), boolOr(a, 3, false),
+		                                      numberOr(a, 4, 1.0));
 	})
-	.field("offsetX", &AttachedText::offsetX)
-	.field("offsetY", &AttachedText::offsetY)
+	.field(REFLECTED(AttachedText::offsetX))
+	.field(REFLECTED(AttachedText::offsetY))
 	.propertyFn(
 		"sprTracker", [](AttachedText& t) { return dynamicOf(t.sprTracker.lock()); },
 		[](AttachedText& t, const Dynamic& v) { t.sprTracker = dynamicShared<FlxSprite>(v); })
-	.field("copyVisible", &AttachedText::copyVisible)
-	.field("copyAlpha", &AttachedText::copyAlpha)
-	.method("update", &AttachedText::update);
+	.field(REFLECTED(AttachedText::copyVisible))
+	.field(REFLECTED(AttachedText::copyAlpha))
+	.method(REFLECTED(AttachedText::update));
 
 AttachedText::AttachedText(const std::string& newText, double newOffsetX, double newOffsetY, bool isBold, double scale)
 	: Alphabet(0, 0, newText, isBold)

@@ -7,6 +7,7 @@
 #include "TitleState.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/FlxSave.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
@@ -286,7 +287,7 @@ REFLECT_CLASS(ClientPrefs, "ClientPrefs")
 	.staticMethod("getGameplaySetting", &ClientPrefs::getGameplaySetting)
 	.staticMethod("reloadControls", &ClientPrefs::reloadControls)
 	.staticMethodFn("copyKey", 1, [](std::vector<Dynamic>& args) {
-		const std::vector<int> codes = DynamicConvert<std::vector<int>>::fromDynamic(args.empty() ? Dynamic() : args[0]);
+		const std::vector<int> codes = DynamicConvert<std::vector<int>>::fromDynamic(argAt(args, 0));
 		return DynamicConvert<std::vector<int>>::toDynamic(ClientPrefs::copyKey(codes));
 	});
 

@@ -4,6 +4,7 @@
 #include "Rating.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "core/Std.h"
 
@@ -71,7 +72,7 @@ REFLECT_CLASS(Conductor, "Conductor")
 	.staticMethod("getCrotchetAtTime", &Conductor::getCrotchetAtTime)
 	.staticMethod("getSectionBeats", &Conductor::getSectionBeats)
 	.staticMethodFn("judgeNote", 2, [](std::vector<Dynamic>& args) {
-		const Dynamic diff = args.size() > 1 ? args[1] : Dynamic();
+		const Dynamic diff = argAt(args, 1);
 		return dynamicOf(Conductor::judgeNote(nullptr, diff.isNull() ? 0 : diff.toFloat()));
 	});
 

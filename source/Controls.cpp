@@ -3,6 +3,7 @@
 #include "ClientPrefs.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/EnumInfo.h"
 #include "core/Log.h"
 #include "input/FlxGamepadInputID.h"
@@ -48,11 +49,6 @@ bool contains(std::span<const int> codes, int code)
 std::vector<int> toCodes(const Dynamic& value)
 {
 	return DynamicConvert<std::vector<int>>::fromDynamic(value);
-}
-
-Dynamic arg(const std::vector<Dynamic>& args, size_t i)
-{
-	return i < args.size() ? args[i] : Dynamic();
 }
 
 Control toControl(const Dynamic& value)
@@ -220,84 +216,84 @@ REFLECT_CLASS(Controls, "Controls")
 	.method("checkByName", &Controls::checkByName)
 	.method("getActionFromControl", &Controls::getActionFromControl)
 	.methodFn("forEachBound", 2, [](Controls& c, std::vector<Dynamic>& args) {
-		const Dynamic func = arg(args, 1);
-		c.forEachBound(toControl(arg(args, 0)), [&](FlxActionDigital& action, FlxInputState state) {
+		const Dynamic func = argAt(args, 1);
+		c.forEachBound(toControl(argAt(args, 0)), [&](FlxActionDigital& action, FlxInputState state) {
 			if (func.isFunction())
 				func.call({DynamicConvert<Controls::ActionPtr>::toDynamic(c.byName[action.name]), Dynamic(static_cast<int>(state))});
 		});
 		return Dynamic();
 	})
 	.methodFn("getDialogueName", 1, [](Controls& c, std::vector<Dynamic>& args) {
-		const FlxActionDigital* action = dynamicPtr<FlxActionDigital>(arg(args, 0));
+		const FlxActionDigital* action = dynamicPtr<FlxActionDigital>(argAt(args, 0));
 		return Dynamic(action ? c.getDialogueName(*action) : std::string("---"));
 	})
 	.method("getDialogueNameFromToken", &Controls::getDialogueNameFromToken)
 	.methodFn("getInputsFor", 3, [](Controls& c, std::vector<Dynamic>& args) {
-		Dynamic list = arg(args, 2);
+		Dynamic list = argAt(args, 2);
 		if (!list.isArray())
 			list = Dynamic::array();
-		for (int code : c.getInputsFor(toControl(arg(args, 0)), DynamicConvert<Device>::fromDynamic(arg(args, 1))))
+		for (int code : c.getInputsFor(toControl(argAt(args, 0)), DynamicConvert<Device>::fromDynamic(argAt(args, 1))))
 			list.asArray().push_back(Dynamic(code));
 		return list;
 	})
 	.methodFn("setKeyboardScheme", 2, [](Controls& c, std::vector<Dynamic>& args) {
-		const Dynamic reset = arg(args, 1);
-		c.setKeyboardScheme(DynamicConvert<KeyboardScheme>::fromDynamic(arg(args, 0)), reset.isNull() || reset.toBool());
+		const Dynamic reset = argAt(args, 1);
+		c.setKeyboardScheme(DynamicConvert<KeyboardScheme>::fromDynamic(argAt(args, 0)), reset.isNull() || reset.toBool());
 		return Dynamic();
 	})
 	.methodFn("bindKeys", 2, [](Controls& c, std::vector<Dynamic>& args) {
-		c.bindKeys(toControl(arg(args, 0)), toCodes(arg(args, 1)));
+		c.bindKeys(toControl(argAt(args, 0)), toCodes(argAt(args, 1)));
 		return Dynamic();
 	})
 	.methodFn("unbindKeys", 2, [](Controls& c, std::vector<Dynamic>& args) {
-		c.unbindKeys(toControl(arg(args, 0)), toCodes(arg(args, 1)));
+		c.unbindKeys(toControl(argAt(args, 0)), toCodes(argAt(args, 1)));
 		return Dynamic();
 	})
 	.methodFn("bindButtons", 3, [](Controls& c, std::vector<Dynamic>& args) {
-		c.bindButtons(toControl(arg(args, 0)), arg(args, 1).toInt(), toCodes(arg(args, 2)));
+		c.bindButtons(toControl(argAt(args, 0)), argAt(args, 1).toInt(), toCodes(argAt(args, 2)));
 		return Dynamic();
 	})
 	.methodFn("unbindButtons", 3, [](Controls& c, std::vector<Dynamic>& args) {
-		c.unbindButtons(toControl(arg(args, 0)), arg(args, 1).toInt(), toCodes(arg(args, 2)));
+		c.unbindButtons(toControl(argAt(args, 0)), argAt(args, 1).toInt(), toCodes(argAt(args, 2)));
 		return Dynamic();
 	})
 	.methodFn("replaceBinding", 4, [](Controls& c, std::vector<Dynamic>& args) {
-		c.replaceBinding(toControl(arg(args, 0)), DynamicConvert<Device>::fromDynamic(arg(args, 1)),
-			optionalCode(arg(args, 2)), optionalCode(arg(args, 3)));
+		c.replaceBinding(toControl(argAt(args, 0)), DynamicConvert<Device>::fromDynamic(argAt(args, 1)),
+			optionalCode(argAt(args, 2)), optionalCode(argAt(args, 3)));
 		return Dynamic();
 	})
 	.methodFn("copyFrom", 2, [](Controls& c, std::vector<Dynamic>& args) {
-		if (const Controls* other = dynamicPtr<Controls>(arg(args, 0)))
-			c.copyFrom(*other, DynamicConvert<std::optional<Device>>::fromDynamic(arg(args, 1)));
+		if (const Controls* other = dynamicPtr<Controls>(argAt(args, 0)))
+			c.copyFrom(*other, DynamicConvert<std::optional<Device>>::fromDynamic(argAt(args, 1)));
 		return Dynamic();
 	})
 	.methodFn("copyTo", 2, [](Controls& c, std::vector<Dynamic>& args) {
-		if (Controls* other = dynamicPtr<Controls>(arg(args, 0)))
-			c.copyTo(*other, DynamicConvert<std::optional<Device>>::fromDynamic(arg(args, 1)));
+		if (Controls* other = dynamicPtr<Controls>(argAt(args, 0)))
+			c.copyTo(*other, DynamicConvert<std::optional<Device>>::fromDynamic(argAt(args, 1)));
 		return Dynamic();
 	})
 	.method("mergeKeyboardScheme", &Controls::mergeKeyboardScheme)
 	.methodFn("addGamepad", 2, [](Controls& c, std::vector<Dynamic>& args) {
 		Controls::ButtonMap map;
-		const Dynamic value = arg(args, 1);
+		const Dynamic value = argAt(args, 1);
 		if (value.isMap())
 			for (const auto& [control, buttons] : value.asMap().entries())
 				map.emplace_back(toControl(control), toCodes(buttons));
-		c.addGamepad(arg(args, 0).toInt(), map);
+		c.addGamepad(argAt(args, 0).toInt(), map);
 		return Dynamic();
 	})
 	.methodFn("addGamepadLiteral", 2, [](Controls& c, std::vector<Dynamic>& args) {
 		Controls::ButtonMap map;
-		const Dynamic value = arg(args, 1);
+		const Dynamic value = argAt(args, 1);
 		if (value.isMap())
 			for (const auto& [control, buttons] : value.asMap().entries())
 				map.emplace_back(toControl(control), toCodes(buttons));
-		c.addGamepadLiteral(arg(args, 0).toInt(), map);
+		c.addGamepadLiteral(argAt(args, 0).toInt(), map);
 		return Dynamic();
 	})
 	.method("addDefaultGamepad", &Controls::addDefaultGamepad)
 	.methodFn("removeGamepad", 1, [](Controls& c, std::vector<Dynamic>& args) {
-		const Dynamic id = arg(args, 0);
+		const Dynamic id = argAt(args, 0);
 		c.removeGamepad(id.isNull() ? FlxInputDeviceID::ALL : id.toInt());
 		return Dynamic();
 	})
@@ -306,36 +302,36 @@ REFLECT_CLASS(Controls, "Controls")
 	.method("update", &Controls::update)
 	.staticMethod("init", &Controls::init)
 	.staticMethodFn("addKeys", 3, [](std::vector<Dynamic>& args) {
-		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(arg(args, 0)))
-			Controls::addKeys(*action, toCodes(arg(args, 1)), static_cast<FlxInputState>(arg(args, 2).toInt()));
+		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(argAt(args, 0)))
+			Controls::addKeys(*action, toCodes(argAt(args, 1)), static_cast<FlxInputState>(argAt(args, 2).toInt()));
 		return Dynamic();
 	})
 	.staticMethodFn("isDevice", 2, [](std::vector<Dynamic>& args) {
-		const FlxActionInput* input = dynamicPtr<FlxActionInput>(arg(args, 0));
-		return Dynamic(input && Controls::isDevice(*input, DynamicConvert<Device>::fromDynamic(arg(args, 1))));
+		const FlxActionInput* input = dynamicPtr<FlxActionInput>(argAt(args, 0));
+		return Dynamic(input && Controls::isDevice(*input, DynamicConvert<Device>::fromDynamic(argAt(args, 1))));
 	})
 	.staticMethodFn("isGamepad", 2, [](std::vector<Dynamic>& args) {
-		const FlxActionInput* input = dynamicPtr<FlxActionInput>(arg(args, 0));
-		return Dynamic(input && Controls::isGamepad(*input, arg(args, 1).toInt()));
+		const FlxActionInput* input = dynamicPtr<FlxActionInput>(argAt(args, 0));
+		return Dynamic(input && Controls::isGamepad(*input, argAt(args, 1).toInt()));
 	})
 	.staticMethodFn("removeKeys", 2, [](std::vector<Dynamic>& args) {
-		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(arg(args, 0)))
-			Controls::removeKeys(*action, toCodes(arg(args, 1)));
+		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(argAt(args, 0)))
+			Controls::removeKeys(*action, toCodes(argAt(args, 1)));
 		return Dynamic();
 	})
 	.staticMethodFn("addButtons", 4, [](std::vector<Dynamic>& args) {
-		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(arg(args, 0)))
-			Controls::addButtons(*action, toCodes(arg(args, 1)), static_cast<FlxInputState>(arg(args, 2).toInt()),
-				arg(args, 3).toInt());
+		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(argAt(args, 0)))
+			Controls::addButtons(*action, toCodes(argAt(args, 1)), static_cast<FlxInputState>(argAt(args, 2).toInt()),
+				argAt(args, 3).toInt());
 		return Dynamic();
 	})
 	.staticMethodFn("removeButtons", 3, [](std::vector<Dynamic>& args) {
-		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(arg(args, 0)))
-			Controls::removeButtons(*action, arg(args, 1).toInt(), toCodes(arg(args, 2)));
+		if (FlxActionDigital* action = dynamicPtr<FlxActionDigital>(argAt(args, 0)))
+			Controls::removeButtons(*action, argAt(args, 1).toInt(), toCodes(argAt(args, 2)));
 		return Dynamic();
 	})
 	.factory([](std::vector<Dynamic>& args) {
-		return std::make_shared<Controls>(arg(args, 0).toString(), DynamicConvert<KeyboardScheme>::fromDynamic(arg(args, 1)));
+		return std::make_shared<Controls>(argAt(args, 0).toString(), DynamicConvert<KeyboardScheme>::fromDynamic(argAt(args, 1)));
 	});
 
 #undef CONTROLS_CHECK

@@ -4,6 +4,7 @@
 #include "PlayState.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
@@ -58,11 +59,6 @@ void reapOpeners()
 		pids.end());
 }
 
-std::string libraryArg(const std::vector<Dynamic>& args, size_t i)
-{
-	return i < args.size() && !args[i].isNull() ? args[i].toString() : std::string();
-}
-
 } // namespace
 
 REFLECT_CLASS(CoolUtil, "CoolUtil")
@@ -75,28 +71,28 @@ REFLECT_CLASS(CoolUtil, "CoolUtil")
 	.staticMethod("coolTextFile", &CoolUtil::coolTextFile)
 	.staticMethod("difficultyString", &CoolUtil::difficultyString)
 	.staticMethodFn("dominantColor", 1, [](std::vector<Dynamic>& args) {
-		FlxSprite* sprite = args.empty() ? nullptr : dynamicPtr<FlxSprite>(args[0]);
+		FlxSprite* sprite = dynamicPtr<FlxSprite>(argAt(args, 0));
 		if (!sprite)
 			throw DynamicError("Null Object Reference");
 		return Dynamic(int32_t(CoolUtil::dominantColor(*sprite)));
 	})
 	.staticMethodFn("getDifficultyFilePath", 1, [](std::vector<Dynamic>& args) {
-		if (args.empty() || args[0].isNull())
-			return Dynamic(CoolUtil::getDifficultyFilePath());
-		return Dynamic(CoolUtil::getDifficultyFilePath(args[0].toInt()));
+		if (const std::optional<int> num = optionalAt<int>(args, 0))
+			return Dynamic(CoolUtil::getDifficultyFilePath(*num));
+		return Dynamic(CoolUtil::getDifficultyFilePath());
 	})
 	.staticMethod("listFromString", &CoolUtil::listFromString)
 	.staticMethodFn("numberArray", 2, [](std::vector<Dynamic>& args) {
-		const int max = args.empty() ? 0 : args[0].toInt();
-		const int min = args.size() > 1 && !args[1].isNull() ? args[1].toInt() : 0;
+		const int max = intOr(args, 0, 0);
+		const int min = intOr(args, 1, 0);
 		return DynamicConvert<std::vector<int>>::toDynamic(CoolUtil::numberArray(max, min));
 	})
 	.staticMethodFn("precacheMusic", 2, [](std::vector<Dynamic>& args) {
-		CoolUtil::precacheMusic(libraryArg(args, 0), libraryArg(args, 1));
+		CoolUtil::precacheMusic(textOr(args, 0), textOr(args, 1));
 		return Dynamic();
 	})
 	.staticMethodFn("precacheSound", 2, [](std::vector<Dynamic>& args) {
-		CoolUtil::precacheSound(libraryArg(args, 0), libraryArg(args, 1));
+		CoolUtil::precacheSound(textOr(args, 0), textOr(args, 1));
 		return Dynamic();
 	})
 	.staticMethod("quantize", &CoolUtil::quantize);

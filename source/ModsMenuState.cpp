@@ -13,6 +13,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/ClassInfo.h"
+#include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
@@ -208,7 +209,7 @@ REFLECT_CLASS(ModsMenuState, "ModsMenuState", MusicBeatState)
 	.method("create", &ModsMenuState::create)
 	.method("update", &ModsMenuState::update)
 	.methodFn("addToModsList", 1, [](ModsMenuState& self, std::vector<Dynamic>& args) {
-		const Dynamic row = args.empty() ? Dynamic() : args[0];
+		const Dynamic row = argAt(args, 0);
 		self.addToModsList({row.at(0).toString(), row.at(1).toBool()});
 		return Dynamic();
 	})

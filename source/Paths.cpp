@@ -4,6 +4,7 @@
 
 #include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "flixel/FlxG.h"
@@ -68,25 +69,6 @@ AssetType typeArg(const Dynamic& value, AssetType fallback)
 	return fallback;
 }
 
-std::string textArg(const std::vector<Dynamic>& args, size_t i, const std::string& fallback = "")
-{
-	if (i >= args.size() || args[i].isNull())
-		return fallback;
-	return args[i].toString();
-}
-
-bool boolArg(const std::vector<Dynamic>& args, size_t i, bool fallback = false)
-{
-	if (i >= args.size() || args[i].isNull())
-		return fallback;
-	return args[i].toBool();
-}
-
-Dynamic optionalText(const std::optional<std::string>& value)
-{
-	return value ? Dynamic(*value) : Dynamic();
-}
-
 } // namespace
 
 REFLECT_CLASS(Paths, "Paths")
@@ -95,74 +77,75 @@ REFLECT_CLASS(Paths, "Paths")
 	.staticProperty("currentModDirectory", +[]() { return Paths::currentModDirectory; },
 		// Scripts may write null, which means no active mod.
 		+[](std::optional<std::string> v) { Paths::currentModDirectory = v.value_or(""); })
-	.staticField("globalMods", &Paths::globalMods)
-	.staticField("ignoreModFolders", &Paths::ignoreModFolders)
-	.staticField("dumpExclusions", &Paths::dumpExclusions)
-	.staticField("localTrackedAssets", &Paths::localTrackedAssets)
-	.staticField("currentTrackedAssets", &Paths::currentTrackedAssets)
-	.staticField("currentTrackedSounds", &Paths::currentTrackedSounds)
-	.staticMethod("setCurrentLevel", &Paths::setCurrentLevel)
+	.staticField(REFLECTED(Paths::globalMods))
+	.staticField(REFLECTED(Paths::ignoreModFolders))
+	.staticField(REFLECTED(Paths::dumpExclusions))
+	.staticField(REFLECTED(Paths::localTrackedAssets))
+	.staticField(REFLECTED(Paths::currentTrackedAssets))
+	.staticField(REFLECTED(Paths::currentTrackedSounds))
+	.staticMethod(REFLECTED(Paths::setCurrentLevel))
 	.staticMethodFn("getPath", 3, [](std::vector<Dynamic>& a) {
-		return Dynamic(Paths::getPath(textArg(a, 0), typeArg(a.size() > 1 ? a[1] : Dynamic(), AssetType::BINARY), textArg(a, 2)));
+		return Dynamic(Paths::getPath(textOr(a, 0), typeArg(argAt(a, 1), AssetType::BINARY), textOr(a, 2)));
 	})
 	.staticMethodFn("getLibraryPath", 2,
-		[](std::vector<Dynamic>& a) { return Dynamic(Paths::getLibraryPath(textArg(a, 0), textArg(a, 1, "preload"))); })
+		[](std::vector<Dynamic>& a) { return Dynamic(Paths::getLibraryPath(textOr(a, 0), textOr(a, 1, "preload"))); })
 	.staticMethodFn("getLibraryPathForce", 2,
-		[](std::vector<Dynamic>& a) { return Dynamic(Paths::getLibraryPathForce(textArg(a, 0), textArg(a, 1))); })
-	.staticMethodFn("getPreloadPath", 1, [](std::vector<Dynamic>& a) { return Dynamic(Paths::getPreloadPath(textArg(a, 0))); })
+		[](std::vector<Dynamic>& a) { return Dynamic(Paths::getLibraryPathForce(textOr(a, 0), textOr(a, 1))); })
+	.staticMethodFn("getPreloadPath", 1, [](std::vector<Dynamic>& a) { return Dynamic(Paths::getPreloadPath(textOr(a, 0))); })
 	.staticMethodFn("file", 3, [](std::vector<Dynamic>& a) {
-		return Dynamic(Paths::file(textArg(a, 0), typeArg(a.size() > 1 ? a[1] : Dynamic(), AssetType::TEXT), textArg(a, 2)));
+		return Dynamic(Paths::file(textOr(a, 0), typeArg(argAt(a, 1), AssetType::TEXT), textOr(a, 2)));
 	})
-	.staticMethodFn("txt", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::txt(textArg(a, 0), textArg(a, 1))); })
-	.staticMethodFn("xml", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::xml(textArg(a, 0), textArg(a, 1))); })
-	.staticMethodFn("json", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::json(textArg(a, 0), textArg(a, 1))); })
+	.staticMethodFn("txt", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::txt(textOr(a, 0), textOr(a, 1))); })
+	.staticMethodFn("xml", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::xml(textOr(a, 0), textOr(a, 1))); })
+	.staticMethodFn("json", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::json(textOr(a, 0), textOr(a, 1))); })
 	.staticMethodFn("shaderFragment", 2,
-		[](std::vector<Dynamic>& a) { return Dynamic(Paths::shaderFragment(textArg(a, 0), textArg(a, 1))); })
+		[](std::vector<Dynamic>& a) { return Dynamic(Paths::shaderFragment(textOr(a, 0), textOr(a, 1))); })
 	.staticMethodFn("shaderVertex", 2,
-		[](std::vector<Dynamic>& a) { return Dynamic(Paths::shaderVertex(textArg(a, 0), textArg(a, 1))); })
-	.staticMethodFn("lua", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::lua(textArg(a, 0), textArg(a, 1))); })
-	.staticMethod("video", &Paths::video)
-	.staticMethod("font", &Paths::font)
+		[](std::vector<Dynamic>& a) { return Dynamic(Paths::shaderVertex(textOr(a, 0), textOr(a, 1))); })
+	.staticMethodFn("lua", 2, [](std::vector<Dynamic>& a) { return Dynamic(Paths::lua(textOr(a, 0), textOr(a, 1))); })
+	.staticMethod(REFLECTED(Paths::video))
+	.staticMethod(REFLECTED(Paths::font))
 	.staticMethodFn("getTextFromFile", 2,
-		[](std::vector<Dynamic>& a) { return optionalText(Paths::getTextFromFile(textArg(a, 0), boolArg(a, 1))); })
+		[](std::vector<Dynamic>& a) { return DynamicConvert<std::optional<std::string>>::toDynamic(
+			Paths::getTextFromFile(textOr(a, 0), boolOr(a, 1, false))); })
 	.staticMethodFn("fileExists", 4, [](std::vector<Dynamic>& a) {
-		return Dynamic(Paths::fileExists(textArg(a, 0), typeArg(a.size() > 1 ? a[1] : Dynamic(), AssetType::BINARY),
-			boolArg(a, 2), textArg(a, 3)));
+		return Dynamic(Paths::fileExists(textOr(a, 0), typeArg(argAt(a, 1), AssetType::BINARY),
+			boolOr(a, 2, false), textOr(a, 3)));
 	})
-	.staticMethod("formatToSongPath", &Paths::formatToSongPath)
-	.staticMethodFn("mods", 1, [](std::vector<Dynamic>& a) { return Dynamic(Paths::mods(textArg(a, 0))); })
-	.staticMethod("modFolders", &Paths::modFolders)
-	.staticMethod("modsImages", &Paths::modsImages)
-	.staticMethod("modsXml", &Paths::modsXml)
-	.staticMethod("modsTxt", &Paths::modsTxt)
-	.staticMethod("modsJson", &Paths::modsJson)
-	.staticMethod("modsVideo", &Paths::modsVideo)
-	.staticMethod("modsFont", &Paths::modsFont)
-	.staticMethod("modsSounds", &Paths::modsSounds)
-	.staticMethod("getModDirectories", &Paths::getModDirectories)
+	.staticMethod(REFLECTED(Paths::formatToSongPath))
+	.staticMethodFn("mods", 1, [](std::vector<Dynamic>& a) { return Dynamic(Paths::mods(textOr(a, 0))); })
+	.staticMethod(REFLECTED(Paths::modFolders))
+	.staticMethod(REFLECTED(Paths::modsImages))
+	.staticMethod(REFLECTED(Paths::modsXml))
+	.staticMethod(REFLECTED(Paths::modsTxt))
+	.staticMethod(REFLECTED(Paths::modsJson))
+	.staticMethod(REFLECTED(Paths::modsVideo))
+	.staticMethod(REFLECTED(Paths::modsFont))
+	.staticMethod(REFLECTED(Paths::modsSounds))
+	.staticMethod(REFLECTED(Paths::getModDirectories))
 	.staticMethodFn("getGlobalMods", 0, [](std::vector<Dynamic>&) { return DynamicConvert<std::vector<std::string>>::toDynamic(Paths::getGlobalMods()); })
 	.staticMethodFn("pushGlobalMods", 0, [](std::vector<Dynamic>&) { return DynamicConvert<std::vector<std::string>>::toDynamic(Paths::pushGlobalMods()); })
-	.staticMethodFn("returnGraphic", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::returnGraphic(textArg(a, 0), textArg(a, 1))); })
+	.staticMethodFn("returnGraphic", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::returnGraphic(textOr(a, 0), textOr(a, 1))); })
 	.staticMethodFn("returnSound", 3,
-		[](std::vector<Dynamic>& a) { return dynamicOf(Paths::returnSound(textArg(a, 0), textArg(a, 1), textArg(a, 2))); })
-	.staticMethodFn("image", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::image(textArg(a, 0), textArg(a, 1))); })
-	.staticMethodFn("sound", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::sound(textArg(a, 0), textArg(a, 1))); })
-	.staticMethodFn("music", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::music(textArg(a, 0), textArg(a, 1))); })
+		[](std::vector<Dynamic>& a) { return dynamicOf(Paths::returnSound(textOr(a, 0), textOr(a, 1), textOr(a, 2))); })
+	.staticMethodFn("image", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::image(textOr(a, 0), textOr(a, 1))); })
+	.staticMethodFn("sound", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::sound(textOr(a, 0), textOr(a, 1))); })
+	.staticMethodFn("music", 2, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::music(textOr(a, 0), textOr(a, 1))); })
 	.staticMethodFn("soundRandom", 4, [](std::vector<Dynamic>& a) {
-		const int min = a.size() > 1 ? a[1].toInt() : 0;
-		const int max = a.size() > 2 ? a[2].toInt() : 0;
-		return dynamicOf(Paths::soundRandom(textArg(a, 0), min, max, textArg(a, 3)));
+		const int min = intOr(a, 1, 0);
+		const int max = intOr(a, 2, 0);
+		return dynamicOf(Paths::soundRandom(textOr(a, 0), min, max, textOr(a, 3)));
 	})
-	.staticMethodFn("inst", 1, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::inst(textArg(a, 0))); })
-	.staticMethodFn("voices", 1, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::voices(textArg(a, 0))); })
+	.staticMethodFn("inst", 1, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::inst(textOr(a, 0))); })
+	.staticMethodFn("voices", 1, [](std::vector<Dynamic>& a) { return dynamicOf(Paths::voices(textOr(a, 0))); })
 	.staticMethodFn("getSparrowAtlas", 2,
-		[](std::vector<Dynamic>& a) { return dynamicOf(Paths::getSparrowAtlas(textArg(a, 0), textArg(a, 1))); })
+		[](std::vector<Dynamic>& a) { return dynamicOf(Paths::getSparrowAtlas(textOr(a, 0), textOr(a, 1))); })
 	.staticMethodFn("getPackerAtlas", 2,
-		[](std::vector<Dynamic>& a) { return dynamicOf(Paths::getPackerAtlas(textArg(a, 0), textArg(a, 1))); })
-	.staticMethod("excludeAsset", &Paths::excludeAsset)
-	.staticMethod("clearUnusedMemory", &Paths::clearUnusedMemory)
+		[](std::vector<Dynamic>& a) { return dynamicOf(Paths::getPackerAtlas(textOr(a, 0), textOr(a, 1))); })
+	.staticMethod(REFLECTED(Paths::excludeAsset))
+	.staticMethod(REFLECTED(Paths::clearUnusedMemory))
 	.staticMethodFn("clearStoredMemory", 1, [](std::vector<Dynamic>& a) {
-		Paths::clearStoredMemory(boolArg(a, 0));
+		Paths::clearStoredMemory(boolOr(a, 0, false));
 		return Dynamic();
 	});
 

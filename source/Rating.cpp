@@ -3,6 +3,7 @@
 #include "PlayState.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
@@ -11,7 +12,7 @@
 
 REFLECT_CLASS(Rating, "Rating")
 	.factory([](std::vector<Dynamic>& args) {
-		const Dynamic name = args.empty() ? Dynamic() : args[0];
+		const Dynamic name = argAt(args, 0);
 		return std::make_shared<Rating>(name.isNull() ? std::string("null") : name.toString());
 	})
 	.field("name", &Rating::name)
@@ -30,7 +31,7 @@ REFLECT_CLASS(Rating, "Rating")
 	.field("score", &Rating::score)
 	.field("noteSplash", &Rating::noteSplash)
 	.methodFn("increase", 1, [](Rating& r, std::vector<Dynamic>& args) {
-		const Dynamic amount = args.empty() ? Dynamic() : args[0];
+		const Dynamic amount = argAt(args, 0);
 		r.increase(amount.isNull() ? 1 : amount.toInt());
 		return Dynamic();
 	});

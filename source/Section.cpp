@@ -1,12 +1,13 @@
 #include "Section.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "core/Std.h"
 
 REFLECT_CLASS(Section, "Section")
 	.factory([](std::vector<Dynamic>& args) {
-		const Dynamic beats = args.empty() ? Dynamic() : args[0];
+		const Dynamic beats = argAt(args, 0);
 		return std::make_shared<Section>(beats.isNull() ? 4.0 : beats.toFloat());
 	})
 	.field("sectionNotes", &Section::sectionNotes)

@@ -4,6 +4,7 @@
 #include "StageData.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
@@ -45,8 +46,8 @@ REFLECT_CLASS(Song, "Song")
 	.field("player2", &Song::player2)
 	.field("gfVersion", &Song::gfVersion)
 	.staticMethodFn("loadFromJson", 2, [](std::vector<Dynamic>& args) {
-		const Dynamic file = args.empty() ? Dynamic() : args[0];
-		const Dynamic folder = args.size() > 1 ? args[1] : Dynamic();
+		const Dynamic file = argAt(args, 0);
+		const Dynamic folder = argAt(args, 1);
 		JsonResult chart = Song::loadFromJson(file.toString(),
 			folder.isNull() ? std::nullopt : std::optional<std::string>(folder.toString()));
 		if (!chart.ok())
@@ -55,7 +56,7 @@ REFLECT_CLASS(Song, "Song")
 	})
 	.staticMethod("onLoadJson", &Song::onLoadJson)
 	.staticMethodFn("parseJSONshit", 1, [](std::vector<Dynamic>& args) {
-		const Dynamic text = args.empty() ? Dynamic() : args[0];
+		const Dynamic text = argAt(args, 0);
 		JsonResult chart = Song::parseJSONshit(text.isString() ? text.asString() : std::string());
 		if (!chart.ok())
 			trace(chart.error);

@@ -3,6 +3,7 @@
 #include "Paths.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "sys/FileSystem.h"
 
@@ -14,7 +15,7 @@
 
 REFLECT_CLASS(StageData, "StageData")
 	.staticMethodFn("getStageFile", 1, [](std::vector<Dynamic>& args) {
-		const Dynamic stage = args.empty() ? Dynamic() : args[0];
+		const Dynamic stage = argAt(args, 0);
 		JsonResult file = StageData::getStageFile(stage.isNull() ? std::string("null") : stage.toString());
 		if (!file.ok())
 			trace(file.error);

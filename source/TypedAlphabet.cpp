@@ -3,28 +3,27 @@
 #include "Paths.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSoundFrontEnd.h"
 
 REFLECT_CLASS(TypedAlphabet, "TypedAlphabet", Alphabet)
 	.factory([](std::vector<Dynamic>& a) {
-		auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-		return std::make_shared<TypedAlphabet>(at(0).toFloat(), at(1).toFloat(),
-		                                       at(2).isNull() ? std::string() : at(2).toString(),
-		                                       at(3).isNull() ? 0.05 : at(3).toFloat(), at(4).toBool());
+		return std::make_shared<TypedAlphabet>(numberOr(a, 0, 0), numberOr(a, 1, 0), textOr(a, 2), numberOr(a, 3, 0.05),
+		                                       boolOr(a, 4, false));
 	})
-	.field("onFinish", &TypedAlphabet::onFinish)
-	.field("finishedText", &TypedAlphabet::finishedText)
-	.field("delay", &TypedAlphabet::delay)
-	.field("sound", &TypedAlphabet::sound)
-	.field("volume", &TypedAlphabet::volume)
-	.field("_curLetter", &TypedAlphabet::_curLetter)
-	.field("_timeToUpdate", &TypedAlphabet::_timeToUpdate)
-	.method("update", &TypedAlphabet::update)
-	.method("set_text", &TypedAlphabet::set_text)
-	.method("finishText", &TypedAlphabet::finishText)
-	.method("resetDialogue", &TypedAlphabet::resetDialogue)
-	.method("showCharacterUpTo", &TypedAlphabet::showCharacterUpTo);
+	.field(REFLECTED(TypedAlphabet::onFinish))
+	.field(REFLECTED(TypedAlphabet::finishedText))
+	.field(REFLECTED(TypedAlphabet::delay))
+	.field(REFLECTED(TypedAlphabet::sound))
+	.field(REFLECTED(TypedAlphabet::volume))
+	.field(REFLECTED(TypedAlphabet::_curLetter))
+	.field(REFLECTED(TypedAlphabet::_timeToUpdate))
+	.method(REFLECTED(TypedAlphabet::update))
+	.method(REFLECTED(TypedAlphabet::set_text))
+	.method(REFLECTED(TypedAlphabet::finishText))
+	.method(REFLECTED(TypedAlphabet::resetDialogue))
+	.method(REFLECTED(TypedAlphabet::showCharacterUpTo));
 
 TypedAlphabet::TypedAlphabet(double x, double y, const std::string& newText, double newDelay, bool isBold)
 	: Alphabet(x, y, newText, isBold)

@@ -5,6 +5,7 @@
 #include "PlayState.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "sys/FileSystem.h"
@@ -86,8 +87,8 @@ std::string weekPath(const WeekDirectory& directory, const std::string& name)
 
 REFLECT_CLASS(WeekData, "WeekData")
 	.factory([](std::vector<Dynamic>& args) {
-		const Dynamic file = args.empty() ? Dynamic() : args[0];
-		const std::string name = args.size() > 1 && !args[1].isNull() ? args[1].toString() : std::string();
+		const Dynamic file = argAt(args, 0);
+		const std::string name = textOr(args, 1);
 		return std::make_shared<WeekData>(file, name);
 	})
 	.field("folder", &WeekData::folder)
@@ -125,7 +126,7 @@ REFLECT_CLASS(WeekData, "WeekData")
 		return Dynamic();
 	})
 	.staticMethodFn("setDirectoryFromWeek", 1, [](std::vector<Dynamic>& a) {
-		WeekData::setDirectoryFromWeek(a.empty() ? nullptr : dynamicPtr<WeekData>(a[0]));
+		WeekData::setDirectoryFromWeek(dynamicPtr<WeekData>(argAt(a, 0)));
 		return Dynamic();
 	});
 

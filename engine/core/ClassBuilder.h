@@ -158,13 +158,31 @@ template <class F> Dynamic callFree(F fn, std::vector<Dynamic>& args)
 
 template <class T> T& selfOf(const InstanceRef& ref) { return *static_cast<T*>(ref.ptr.get()); }
 
+// "FlxSprite::alpha" -> "alpha".
+constexpr const char* unqualifiedName(const char* qualified)
+{
+    const char* name = qualified;
+    for (const char* p = qualified; *p; ++p)
+        if (*p == ':')
+            name = p + 1;
+    return name;
+}
+
 } // namespace reflect_detail
+
+// The name and the member pointer of a member reached by its own C++ name, written once:
+//   .field(REFLECTED(FlxSprite::alpha))        is  .field("alpha", &FlxSprite::alpha)
+//   .method(REFLECTED(FlxSprite::makeGraphic)) is  .method("makeGraphic", &FlxSprite::makeGraphic)
+// It serves every builder call that takes a name and then a member (field, property getter, method,
+// staticField, staticMethod). Write the name out where the reflected name differs from the C++
+// one, and for overloads, which need a cast.
+#define REFLECTED(QUALIFIED) ::reflect_detail::unqualifiedName(#QUALIFIED), &QUALIFIED
 
 // Registers a class's members by name. Use through REFLECT_CLASS in the class's own .cpp:
 //   REFLECT_CLASS(FlxSprite, "flixel.FlxSprite", FlxObject)
-//       .field("alpha", &FlxSprite::alpha)
+//       .field(REFLECTED(FlxSprite::alpha))
 //       .property("x", &FlxSprite::getX, &FlxSprite::setX)
-//       .method("makeGraphic", &FlxSprite::makeGraphic);
+//       .method(REFLECTED(FlxSprite::makeGraphic));
 template <class T, class Parent = void> class ClassBuilder {
 public:
     explicit ClassBuilder(std::string name) : info_(ClassInfo::of<T>())

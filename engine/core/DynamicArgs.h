@@ -37,6 +37,20 @@ inline std::string textOr(const std::vector<Dynamic>& args, size_t i, std::strin
 	return i < args.size() && !args[i].isNull() ? args[i].toString() : fallback;
 }
 
+// A value of any type with a DynamicConvert (enums, blend modes, lists, objects...).
+template <class T> T valueOr(const std::vector<Dynamic>& args, size_t i, T fallback)
+{
+	return i < args.size() && !args[i].isNull() ? DynamicConvert<T>::fromDynamic(args[i]) : fallback;
+}
+
+// An argument the method tells apart from its absence (nothing when missing or null).
+template <class T> std::optional<T> optionalAt(const std::vector<Dynamic>& args, size_t i)
+{
+	if (i >= args.size() || args[i].isNull())
+		return std::nullopt;
+	return DynamicConvert<T>::fromDynamic(args[i]);
+}
+
 inline FlxColor colorOr(const std::vector<Dynamic>& args, size_t i, FlxColor fallback)
 {
 	return i < args.size() && !args[i].isNull() ? DynamicConvert<FlxColor>::fromDynamic(args[i]) : fallback;

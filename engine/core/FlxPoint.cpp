@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 
 FlxPoint& FlxPoint::pivotDegrees(const FlxPoint& pivot, double degrees) {
     double rad = degrees * std::numbers::pi / 180.0;
@@ -15,27 +16,21 @@ FlxPoint& FlxPoint::pivotDegrees(const FlxPoint& pivot, double degrees) {
     return *this;
 }
 
-namespace {
-
-double numberArg(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i].toFloat() : 0.0; }
-
-}  // namespace
-
 REFLECT_CLASS(FlxPoint, "flixel.math.FlxPoint")
     .constructor<double, double>()
-    .field("x", &FlxPoint::x)
-    .field("y", &FlxPoint::y)
-    .method("set", &FlxPoint::set)
-    .method("add", &FlxPoint::add)
-    .method("subtract", &FlxPoint::subtract)
+    .field(REFLECTED(FlxPoint::x))
+    .field(REFLECTED(FlxPoint::y))
+    .method(REFLECTED(FlxPoint::set))
+    .method(REFLECTED(FlxPoint::add))
+    .method(REFLECTED(FlxPoint::subtract))
     .method("scale", static_cast<FlxPoint& (FlxPoint::*)(double, double)>(&FlxPoint::scale))
-    .method("addPoint", &FlxPoint::addPoint)
-    .method("subtractPoint", &FlxPoint::subtractPoint)
-    .method("copyFrom", &FlxPoint::copyFrom)
-    .method("distanceTo", &FlxPoint::distanceTo)
-    .method("pivotDegrees", &FlxPoint::pivotDegrees)
-    .method("isZero", &FlxPoint::isZero)
-    .property("length", &FlxPoint::length, nullptr)
+    .method(REFLECTED(FlxPoint::addPoint))
+    .method(REFLECTED(FlxPoint::subtractPoint))
+    .method(REFLECTED(FlxPoint::copyFrom))
+    .method(REFLECTED(FlxPoint::distanceTo))
+    .method(REFLECTED(FlxPoint::pivotDegrees))
+    .method(REFLECTED(FlxPoint::isZero))
+    .property(REFLECTED(FlxPoint::length), nullptr)
     .methodFn("put", 0, [](FlxPoint&, std::vector<Dynamic>&) { return Dynamic(); })
-    .staticMethodFn("get", -1, [](std::vector<Dynamic>& a) { return dynamicOf(std::make_shared<FlxPoint>(numberArg(a, 0), numberArg(a, 1))); })
-    .staticMethodFn("weak", -1, [](std::vector<Dynamic>& a) { return dynamicOf(std::make_shared<FlxPoint>(numberArg(a, 0), numberArg(a, 1))); });
+    .staticMethodFn("get", -1, [](std::vector<Dynamic>& a) { return dynamicOf(std::make_shared<FlxPoint>(numberOr(a, 0, 0), numberOr(a, 1, 0))); })
+    .staticMethodFn("weak", -1, [](std::vector<Dynamic>& a) { return dynamicOf(std::make_shared<FlxPoint>(numberOr(a, 0, 0), numberOr(a, 1, 0))); });

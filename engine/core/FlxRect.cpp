@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 
 bool FlxRect::overlaps(const FlxRect& r) const {
     return r.x + r.width > x && r.x < x + width && r.y + r.height > y && r.y < y + height;
@@ -27,33 +28,27 @@ FlxRect FlxRect::unionWith(const FlxRect& r) const {
     return FlxRect(l, t, rr - l, b - t);
 }
 
-namespace {
-
-double numberArg(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i].toFloat() : 0.0; }
-
-}  // namespace
-
 REFLECT_CLASS(FlxRect, "flixel.math.FlxRect")
     .constructor<double, double, double, double>()
-    .field("x", &FlxRect::x)
-    .field("y", &FlxRect::y)
-    .field("width", &FlxRect::width)
-    .field("height", &FlxRect::height)
-    .property("left", &FlxRect::left, nullptr)
-    .property("right", &FlxRect::right, nullptr)
-    .property("top", &FlxRect::top, nullptr)
-    .property("bottom", &FlxRect::bottom, nullptr)
-    .property("isEmpty", &FlxRect::isEmpty, nullptr)
-    .method("set", &FlxRect::set)
-    .method("overlaps", &FlxRect::overlaps)
-    .method("containsPoint", &FlxRect::containsPoint)
-    .method("intersection", &FlxRect::intersection)
+    .field(REFLECTED(FlxRect::x))
+    .field(REFLECTED(FlxRect::y))
+    .field(REFLECTED(FlxRect::width))
+    .field(REFLECTED(FlxRect::height))
+    .property(REFLECTED(FlxRect::left), nullptr)
+    .property(REFLECTED(FlxRect::right), nullptr)
+    .property(REFLECTED(FlxRect::top), nullptr)
+    .property(REFLECTED(FlxRect::bottom), nullptr)
+    .property(REFLECTED(FlxRect::isEmpty), nullptr)
+    .method(REFLECTED(FlxRect::set))
+    .method(REFLECTED(FlxRect::overlaps))
+    .method(REFLECTED(FlxRect::containsPoint))
+    .method(REFLECTED(FlxRect::intersection))
     .method("union", &FlxRect::unionWith)
-    .method("getMidpoint", &FlxRect::getMidpoint)
+    .method(REFLECTED(FlxRect::getMidpoint))
     .methodFn("put", 0, [](FlxRect&, std::vector<Dynamic>&) { return Dynamic(); })
     .staticMethodFn("get", -1, [](std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxRect>(numberArg(a, 0), numberArg(a, 1), numberArg(a, 2), numberArg(a, 3)));
+        return dynamicOf(std::make_shared<FlxRect>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0)));
     })
     .staticMethodFn("weak", -1, [](std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxRect>(numberArg(a, 0), numberArg(a, 1), numberArg(a, 2), numberArg(a, 3)));
+        return dynamicOf(std::make_shared<FlxRect>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0)));
     });

@@ -7,6 +7,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/EnumInfo.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -302,8 +303,7 @@ REFLECT_CLASS(FlxSave, "flixel.util.FlxSave")
     .property("isBound", &FlxSave::isBound, nullptr)
     .methodFn("bind", -1,
               [](FlxSave& s, std::vector<Dynamic>& a) {
-                  auto text = [&](size_t i) { return i < a.size() && !a[i].isNull() ? a[i].toString() : std::string(); };
-                  return Dynamic(s.bind(text(0), text(1)));
+                  return Dynamic(s.bind(textOr(a, 0), textOr(a, 1)));
               })
     .methodFn("flush", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.flush()); })
     .methodFn("close", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.close()); })

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxAnimationController.h"
 #include "flixel/FlxG.h"
 
@@ -136,8 +137,7 @@ REFLECT_CLASS(FlxAnimation, "flixel.animation.FlxAnimation")
     .property("curFrame", &FlxAnimation::curFrame, &FlxAnimation::setCurFrame)
     .methodFn("play", -1,
               [](FlxAnimation& a, std::vector<Dynamic>& args) {
-                  a.play(args.size() > 0 && args[0].toBool(), args.size() > 1 && args[1].toBool(),
-                         args.size() > 2 ? args[2].toInt() : 0);
+                  a.play(boolOr(args, 0, false), boolOr(args, 1, false), intOr(args, 2, 0));
                   return Dynamic();
               })
     .method("restart", &FlxAnimation::restart)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "core/Std.h"
 #include "flixel/FlxSprite.h"
@@ -259,60 +260,42 @@ void FlxAnimationController::fireFrameCallback(const std::string& name, int fram
     call(copy, frameNumber, index);
 }
 
-namespace {
-
-// Optional trailing arguments of script calls: absent or null takes the default.
-double numberArg(const std::vector<Dynamic>& args, size_t i, double fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toFloat() : fallback;
-}
-bool boolArg(const std::vector<Dynamic>& args, size_t i, bool fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toBool() : fallback;
-}
-std::string textArg(const std::vector<Dynamic>& args, size_t i) {
-    return i < args.size() && !args[i].isNull() ? args[i].toString() : std::string();
-}
-std::vector<int> intsArg(const std::vector<Dynamic>& args, size_t i) {
-    return i < args.size() ? DynamicConvert<std::vector<int>>::fromDynamic(args[i]) : std::vector<int>();
-}
-
-}  // namespace
-
 REFLECT_CLASS(FlxAnimationController, "flixel.animation.FlxAnimationController")
-    .property("curAnim", &FlxAnimationController::curAnim, nullptr)
+    .property(REFLECTED(FlxAnimationController::curAnim), nullptr)
     .propertyFn(
         "name", [](FlxAnimationController& c) { return c.curAnim() ? Dynamic(c.name()) : Dynamic(); },
         [](FlxAnimationController& c, const Dynamic& v) {
             if (!v.isNull()) c.play(v.toString());
         })
-    .property("frameIndex", &FlxAnimationController::frameIndex, &FlxAnimationController::setFrameIndex)
-    .property("frameName", &FlxAnimationController::frameName, &FlxAnimationController::setFrameName)
-    .property("finished", &FlxAnimationController::finished, nullptr)
-    .field("timeScale", &FlxAnimationController::timeScale)
-    .staticField("globalSpeed", &FlxAnimationController::globalSpeed)
+    .property(REFLECTED(FlxAnimationController::frameIndex), &FlxAnimationController::setFrameIndex)
+    .property(REFLECTED(FlxAnimationController::frameName), &FlxAnimationController::setFrameName)
+    .property(REFLECTED(FlxAnimationController::finished), nullptr)
+    .field(REFLECTED(FlxAnimationController::timeScale))
+    .staticField(REFLECTED(FlxAnimationController::globalSpeed))
     .methodFn("play", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
-                  c.play(textArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false), int(numberArg(a, 3, 0)));
+                  c.play(textOr(a, 0), boolOr(a, 1, false), boolOr(a, 2, false), intOr(a, 3, 0));
                   return Dynamic();
               })
     .methodFn("add", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
-                  c.add(textArg(a, 0), intsArg(a, 1), numberArg(a, 2, 30), boolArg(a, 3, true), boolArg(a, 4, false),
-                        boolArg(a, 5, false));
+                  c.add(textOr(a, 0), valueOr<std::vector<int>>(a, 1, {}), numberOr(a, 2, 30), boolOr(a, 3, true), boolOr(a, 4, false),
+                        boolOr(a, 5, false));
                   return Dynamic();
               })
     .methodFn("addByPrefix", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
-                  c.addByPrefix(textArg(a, 0), textArg(a, 1), numberArg(a, 2, 30), boolArg(a, 3, true),
-                                boolArg(a, 4, false), boolArg(a, 5, false));
+                  c.addByPrefix(textOr(a, 0), textOr(a, 1), numberOr(a, 2, 30), boolOr(a, 3, true),
+                                boolOr(a, 4, false), boolOr(a, 5, false));
                   return Dynamic();
               })
     .methodFn("addByIndices", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
-                  c.addByIndices(textArg(a, 0), textArg(a, 1), intsArg(a, 2), textArg(a, 3), numberArg(a, 4, 30),
-                                 boolArg(a, 5, true), boolArg(a, 6, false), boolArg(a, 7, false));
+                  c.addByIndices(textOr(a, 0), textOr(a, 1), valueOr<std::vector<int>>(a, 2, {}), textOr(a, 3), numberOr(a, 4, 30),
+                                 boolOr(a, 5, true), boolOr(a, 6, false), boolOr(a, 7, false));
                   return Dynamic();
               })
-    .method("exists", &FlxAnimationController::exists)
-    .method("getByName", &FlxAnimationController::getByName)
-    .method("remove", &FlxAnimationController::remove)
-    .method("getNameList", &FlxAnimationController::getNameList);
+    .method(REFLECTED(FlxAnimationController::exists))
+    .method(REFLECTED(FlxAnimationController::getByName))
+    .method(REFLECTED(FlxAnimationController::remove))
+    .method(REFLECTED(FlxAnimationController::getNameList));

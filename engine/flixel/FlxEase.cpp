@@ -2,6 +2,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Dynamic.h"
+#include "core/DynamicArgs.h"
 
 #include <cmath>
 #include <numbers>
@@ -199,7 +200,7 @@ const std::vector<Dynamic>& easeValues() {
         for (const auto& e : EASES) {
             EaseFunction fn = e.fn;
             v.push_back(Dynamic::function(1, [fn](std::vector<Dynamic>& args) {
-                return Dynamic(fn(args.empty() ? 0.0 : args[0].toFloat()));
+                return Dynamic(fn(numberOr(args, 0, 0.0)));
             }));
         }
         return v;

@@ -1,6 +1,7 @@
 #include "flixel/FlxGraphicsShader.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "gfx/BitmapData.h"
 #include "gfx/ShaderProgram.h"
@@ -265,12 +266,6 @@ void FlxGraphicsShader::applyUniforms(ShaderProgram& program)
 
 namespace {
 
-// Missing arguments read as null.
-Dynamic arg(const std::vector<Dynamic>& a, size_t i)
-{
-    return i < a.size() ? a[i] : Dynamic();
-}
-
 Dynamic optionalToDynamic(const std::optional<double>& v)
 {
     return v ? Dynamic(*v) : Dynamic();
@@ -299,52 +294,52 @@ template <class T> Dynamic listToDynamic(const std::optional<std::vector<T>>& v)
 
 REFLECT_CLASS(FlxGraphicsShader, "flixel.graphics.tile.FlxGraphicsShader")
     .methodFn("setFloat", 2, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        s.setFloat(arg(a, 0).toString(), arg(a, 1).toFloat());
+        s.setFloat(argAt(a, 0).toString(), argAt(a, 1).toFloat());
         return Dynamic();
     })
     .methodFn("setFloatArray", 2, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        s.setFloatArray(arg(a, 0).toString(), numbersOf(arg(a, 1)));
+        s.setFloatArray(argAt(a, 0).toString(), numbersOf(argAt(a, 1)));
         return Dynamic();
     })
     .methodFn("setInt", 2, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        s.setInt(arg(a, 0).toString(), arg(a, 1).toInt());
+        s.setInt(argAt(a, 0).toString(), argAt(a, 1).toInt());
         return Dynamic();
     })
     .methodFn("setIntArray", 2, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        const auto n = numbersOf(arg(a, 1));
-        s.setIntArray(arg(a, 0).toString(), std::vector<int>(n.begin(), n.end()));
+        const auto n = numbersOf(argAt(a, 1));
+        s.setIntArray(argAt(a, 0).toString(), std::vector<int>(n.begin(), n.end()));
         return Dynamic();
     })
     .methodFn("setBool", 2, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        s.setBool(arg(a, 0).toString(), arg(a, 1).toBool());
+        s.setBool(argAt(a, 0).toString(), argAt(a, 1).toBool());
         return Dynamic();
     })
     .methodFn("setBoolArray", 2, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
         std::vector<bool> v;
-        if (arg(a, 1).isArray()) {
-            for (const Dynamic& e : arg(a, 1).asArray())
+        if (argAt(a, 1).isArray()) {
+            for (const Dynamic& e : argAt(a, 1).asArray())
                 v.push_back(e.toBool());
         }
-        s.setBoolArray(arg(a, 0).toString(), v);
+        s.setBoolArray(argAt(a, 0).toString(), v);
         return Dynamic();
     })
     .methodFn("getFloat", 1, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        return optionalToDynamic(s.getFloat(arg(a, 0).toString()));
+        return optionalToDynamic(s.getFloat(argAt(a, 0).toString()));
     })
     .methodFn("getFloatArray", 1, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        return listToDynamic(s.getFloatArray(arg(a, 0).toString()));
+        return listToDynamic(s.getFloatArray(argAt(a, 0).toString()));
     })
     .methodFn("getInt", 1, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        auto v = s.getInt(arg(a, 0).toString());
+        auto v = s.getInt(argAt(a, 0).toString());
         return v ? Dynamic(*v) : Dynamic();
     })
     .methodFn("getIntArray", 1, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        return listToDynamic(s.getIntArray(arg(a, 0).toString()));
+        return listToDynamic(s.getIntArray(argAt(a, 0).toString()));
     })
     .methodFn("getBool", 1, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        auto v = s.getBool(arg(a, 0).toString());
+        auto v = s.getBool(argAt(a, 0).toString());
         return v ? Dynamic(*v) : Dynamic();
     })
     .methodFn("getBoolArray", 1, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
-        return listToDynamic(s.getBoolArray(arg(a, 0).toString()));
+        return listToDynamic(s.getBoolArray(argAt(a, 0).toString()));
     });

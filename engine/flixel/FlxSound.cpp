@@ -2,6 +2,7 @@
 
 #include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSoundFrontEnd.h"
 #include "flixel/FlxTween.h"
@@ -254,7 +255,7 @@ REFLECT_CLASS(FlxSound, "flixel.system.FlxSound", FlxBasic)
     .field("persist", &FlxSound::persist)
     .methodFn("play", -1,
               [](FlxSound& s, std::vector<Dynamic>& args) {
-                  s.play(!args.empty() && args[0].asBool(), args.size() > 1 ? args[1].asFloat() : 0.0);
+                  s.play(boolOr(args, 0, false), numberOr(args, 1, 0.0));
                   return Dynamic();
               })
     .methodFn("pause", 0, [](FlxSound& s, std::vector<Dynamic>&) { s.pause(); return Dynamic(); })

@@ -291,32 +291,27 @@ REFLECT_CLASS(FlxSprite, "flixel.FlxSprite", FlxObject)
     })
     .propertyFn("animation", [](FlxSprite& s) { return dynamicRef<FlxAnimationController>(ownerOf(s), s.animation.get()); },
                 nullptr)
-    .field("graphic", &FlxSprite::graphic)
-    .field("frameWidth", &FlxSprite::frameWidth)
-    .field("frameHeight", &FlxSprite::frameHeight)
-    .property("numFrames", &FlxSprite::numFrames, nullptr)
+    .field(REFLECTED(FlxSprite::graphic))
+    .field(REFLECTED(FlxSprite::frameWidth))
+    .field(REFLECTED(FlxSprite::frameHeight))
+    .property(REFLECTED(FlxSprite::numFrames), nullptr)
     .propertyFn("frames", [](FlxSprite& s) { return dynamicOf(s.frames()); },
                 [](FlxSprite& s, const Dynamic& v) { s.setFrames(dynamicShared<FlxFramesCollection>(v)); })
     .propertyFn("frame", [](FlxSprite& s) { return dynamicOf(s.frame()); },
                 [](FlxSprite& s, const Dynamic& v) { s.setFrame(dynamicShared<FlxFrame>(v)); })
-    .field("offset", &FlxSprite::offset)
-    .field("origin", &FlxSprite::origin)
-    .field("scale", &FlxSprite::scale)
-    .field("flipX", &FlxSprite::flipX)
-    .field("flipY", &FlxSprite::flipY)
-    .field("antialiasing", &FlxSprite::antialiasing)
+    .field(REFLECTED(FlxSprite::offset))
+    .field(REFLECTED(FlxSprite::origin))
+    .field(REFLECTED(FlxSprite::scale))
+    .field(REFLECTED(FlxSprite::flipX))
+    .field(REFLECTED(FlxSprite::flipY))
+    .field(REFLECTED(FlxSprite::antialiasing))
     .propertyFn("alpha", [](FlxSprite& s) { return Dynamic(double(s.alpha)); },
                 [](FlxSprite& s, const Dynamic& v) {
                     s.alpha = v.toFloat();
                     return Dynamic(double(s.alpha));
                 })
-    .field("color", &FlxSprite::color)
-    .propertyFn("blend", [](FlxSprite& s) { return Dynamic(blendModeName(s.blend)); },
-                [](FlxSprite& s, const Dynamic& v) {
-                    if (v.isNull()) s.blend = BlendMode::NORMAL;
-                    else if (v.isString()) s.blend = blendModeFromString(v.asString()).value_or(BlendMode::NORMAL);
-                    else if (v.toInt() >= 0 && v.toInt() <= int(BlendMode::SUBTRACT)) s.blend = BlendMode(v.toInt());
-                })
+    .field(REFLECTED(FlxSprite::color))
+    .field(REFLECTED(FlxSprite::blend))
     .propertyFn("shader", [](FlxSprite& s) { return shaderValue(s.shader); },
                 [](FlxSprite& s, const Dynamic& v) { s.shader = dynamicShared<FlxGraphicsShader>(v); })
     .propertyFn("clipRect", [](FlxSprite& s) { return s.clipRect ? dynamicRef<FlxRect>(ownerOf(s), &*s.clipRect) : Dynamic(); },
@@ -326,7 +321,7 @@ REFLECT_CLASS(FlxSprite, "flixel.FlxSprite", FlxObject)
                 })
     .propertyFn("pixels", [](FlxSprite& s) { return dynamicOf(s.pixels()); },
                 [](FlxSprite& s, const Dynamic& v) { s.setPixels(dynamicShared<BitmapData>(v)); })
-    .staticField("defaultAntialiasing", &FlxSprite::defaultAntialiasing)
+    .staticField(REFLECTED(FlxSprite::defaultAntialiasing))
     .methodFn("loadGraphic", -1, [](FlxSprite& s, std::vector<Dynamic>& a) { return selfRef(loadGraphicFrom(s, a)); })
     .methodFn("makeGraphic", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
         FlxColor color = argAt(a, 2).isNull() ? FlxColor(FlxColor::WHITE) : DynamicConvert<FlxColor>::fromDynamic(argAt(a, 2));
@@ -336,13 +331,13 @@ REFLECT_CLASS(FlxSprite, "flixel.FlxSprite", FlxObject)
         s.setGraphicSize(argAt(a, 0).toFloat(), argAt(a, 1).toFloat());
         return Dynamic();
     })
-    .method("updateHitbox", &FlxSprite::updateHitbox)
+    .method(REFLECTED(FlxSprite::updateHitbox))
     .methodFn("centerOffsets", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
         s.centerOffsets(argAt(a, 0).toBool());
         return Dynamic();
     })
-    .method("centerOrigin", &FlxSprite::centerOrigin)
-    .method("getGraphicMidpoint", &FlxSprite::getGraphicMidpoint)
+    .method(REFLECTED(FlxSprite::centerOrigin))
+    .method(REFLECTED(FlxSprite::getGraphicMidpoint))
     .methodFn("getPixel32", 2, [](FlxSprite& s, std::vector<Dynamic>& a) {
         return DynamicConvert<FlxColor>::toDynamic(s.getPixel32(argAt(a, 0).toInt(), argAt(a, 1).toInt()));
     })

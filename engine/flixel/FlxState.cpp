@@ -1,6 +1,7 @@
 #include "flixel/FlxState.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSubState.h"
 
@@ -97,7 +98,7 @@ REFLECT_CLASS(FlxState, "flixel.FlxState", FlxGroupBase)
                 [](FlxState& s, const Dynamic& v) { s.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
     .method("create", &FlxState::create)
     .methodFn("openSubState", 1, [](FlxState& s, std::vector<Dynamic>& a) {
-        s.openSubState(a.empty() ? nullptr : dynamicShared<FlxSubState>(a[0]));
+        s.openSubState(dynamicShared<FlxSubState>(argAt(a, 0)));
         return Dynamic();
     })
     .method("closeSubState", &FlxState::closeSubState)

@@ -1,6 +1,7 @@
 #include "flixel/FlxText.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/EnumInfo.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxGraphic.h"
@@ -234,14 +235,12 @@ REFLECT_ENUM(FlxTextAlign, "flixel.text.FlxTextAlign")
 
 REFLECT_CLASS(FlxText, "flixel.text.FlxText", FlxSprite)
     .factory([](std::vector<Dynamic>& a) {
-        auto num = [&](size_t i, double d) { return i < a.size() && !a[i].isNull() ? a[i].toFloat() : d; };
-        std::string text = a.size() > 3 && !a[3].isNull() ? a[3].toString() : std::string();
-        bool embedded = a.size() > 5 && !a[5].isNull() ? a[5].toBool() : true;
-        return std::make_shared<FlxText>(num(0, 0), num(1, 0), num(2, 0), text, static_cast<int>(num(4, 8)), embedded);
+        return std::make_shared<FlxText>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), textOr(a, 3),
+                                         static_cast<int>(numberOr(a, 4, 8)), boolOr(a, 5, true));
     })
     .propertyFn("text", [](FlxText& t) { return Dynamic(t.text()); },
                 [](FlxText& t, const Dynamic& v) { t.setText(v.isNull() ? std::string() : v.toString()); })
-    .property("size", &FlxText::size, &FlxText::setSize)
+    .property(REFLECTED(FlxText::size), &FlxText::setSize)
     .propertyFn("font", [](FlxText& t) { return Dynamic(t.font()); },
                 [](FlxText& t, const Dynamic& v) { t.setFont(v.isNull() ? std::string() : v.toString()); })
     .propertyFn("alignment", [](FlxText& t) { return Dynamic(std::string(flxTextAlignToString(t.alignment()))); },
@@ -252,38 +251,31 @@ REFLECT_CLASS(FlxText, "flixel.text.FlxText", FlxSprite)
                                      t.borderSize(), t.borderQuality());
                 })
     .propertyFn("borderColor", [](FlxText& t) { return Dynamic(static_cast<int32_t>(t.borderColor().value)); },
-                [](FlxText& t, const Dynamic& v) { t.setBorderColor(static_cast<uint32_t>(v.toInt())); })
-    .property("borderSize", &FlxText::borderSize, &FlxText::setBorderSize)
-    .property("borderQuality", &FlxText::borderQuality, &FlxText::setBorderQuality)
-    .property("italic", &FlxText::italic, &FlxText::setItalic)
-    .property("bold", &FlxText::bold, &FlxText::setBold)
-    .property("wordWrap", &FlxText::wordWrap, &FlxText::setWordWrap)
-    .property("autoSize", &FlxText::autoSize, &FlxText::setAutoSize)
-    .property("fieldWidth", &FlxText::fieldWidth, &FlxText::setFieldWidth)
-    .property("textWidth", &FlxText::textWidth, nullptr)
-    .property("textHeight", &FlxText::textHeight, nullptr)
+                [](FlxText& t, const Dynamic& v) { t.setBorderColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
+    .property(REFLECTED(FlxText::borderSize), &FlxText::setBorderSize)
+    .property(REFLECTED(FlxText::borderQuality), &FlxText::setBorderQuality)
+    .property(REFLECTED(FlxText::italic), &FlxText::setItalic)
+    .property(REFLECTED(FlxText::bold), &FlxText::setBold)
+    .property(REFLECTED(FlxText::wordWrap), &FlxText::setWordWrap)
+    .property(REFLECTED(FlxText::autoSize), &FlxText::setAutoSize)
+    .property(REFLECTED(FlxText::fieldWidth), &FlxText::setFieldWidth)
+    .property(REFLECTED(FlxText::textWidth), nullptr)
+    .property(REFLECTED(FlxText::textHeight), nullptr)
     .methodFn("setFormat", -1,
               [](FlxText& t, std::vector<Dynamic>& a) {
-                  auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-                  t.setFormat(at(0).isNull() ? std::string() : at(0).toString(),
-                              at(1).isNull() ? 8 : static_cast<int>(at(1).toInt()),
-                              at(2).isNull() ? FlxColor::WHITE : static_cast<uint32_t>(at(2).toInt()),
-                              at(3).isNull() ? FlxTextAlign::LEFT : alignFromDynamic(at(3)),
-                              at(4).isNull() ? FlxTextBorderStyle::NONE
-                                             : DynamicConvert<FlxTextBorderStyle>::fromDynamic(at(4)),
-                              at(5).isNull() ? FlxColor::TRANSPARENT : static_cast<uint32_t>(at(5).toInt()),
-                              at(6).isNull() || at(6).toBool());
+                  t.setFormat(textOr(a, 0), intOr(a, 1, 8), colorOr(a, 2, FlxColor::WHITE),
+                              argAt(a, 3).isNull() ? FlxTextAlign::LEFT : alignFromDynamic(argAt(a, 3)),
+                              valueOr(a, 4, FlxTextBorderStyle::NONE), colorOr(a, 5, FlxColor::TRANSPARENT),
+                              boolOr(a, 6, true));
                   return Dynamic();
               })
     .methodFn("setBorderStyle", -1,
               [](FlxText& t, std::vector<Dynamic>& a) {
-                  auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-                  t.setBorderStyle(DynamicConvert<FlxTextBorderStyle>::fromDynamic(at(0)),
-                                   at(1).isNull() ? FlxColor::TRANSPARENT : static_cast<uint32_t>(at(1).toInt()),
-                                   at(2).isNull() ? 1.0 : at(2).toFloat(), at(3).isNull() ? 1.0 : at(3).toFloat());
+                  t.setBorderStyle(DynamicConvert<FlxTextBorderStyle>::fromDynamic(argAt(a, 0)),
+                                   colorOr(a, 1, FlxColor::TRANSPARENT), numberOr(a, 2, 1.0), numberOr(a, 3, 1.0));
                   return Dynamic();
               })
     .methodFn("drawFrame", -1, [](FlxText& t, std::vector<Dynamic>& a) {
-        t.drawFrame(!a.empty() && a[0].toBool());
+        t.drawFrame(boolOr(a, 0, false));
         return Dynamic();
     });

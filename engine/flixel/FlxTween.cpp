@@ -1,5 +1,6 @@
 #include "flixel/FlxTween.h"
 
+#include "core/DynamicArgs.h"
 #include "flixel/FlxObject.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/FlxTweenManager.h"
@@ -396,13 +397,6 @@ void ColorTween::releaseValues() {
 
 namespace {
 
-Dynamic arg(const std::vector<Dynamic>& args, size_t i) { return i < args.size() ? args[i] : Dynamic(); }
-
-double numberArg(const std::vector<Dynamic>& args, size_t i, double fallback) {
-    const Dynamic v = arg(args, i);
-    return v.isNull() ? fallback : v.toFloat();
-}
-
 TweenCallback callbackFrom(const Dynamic& fn) {
     if (!fn.isFunction()) return nullptr;
     return [fn](FlxTween& t) { fn.call({dynamicOf(std::static_pointer_cast<FlxTween>(t.shared_from_this()))}); };
@@ -444,56 +438,56 @@ REFLECT_CLASS(FlxTweenType, "flixel.tweens.FlxTweenType")
     .staticField("BACKWARD", &TYPE_BACKWARD);
 
 REFLECT_CLASS(FlxTween, "flixel.tweens.FlxTween")
-    .field("active", &FlxTween::active)
-    .field("duration", &FlxTween::duration)
-    .field("type", &FlxTween::type)
-    .field("startDelay", &FlxTween::startDelay)
-    .field("loopDelay", &FlxTween::loopDelay)
-    .field("finished", &FlxTween::finished)
-    .field("scale", &FlxTween::scale)
-    .field("executions", &FlxTween::executions)
-    .field("backward", &FlxTween::backward)
-    .property("percent", &FlxTween::percent, &FlxTween::setPercent)
+    .field(REFLECTED(FlxTween::active))
+    .field(REFLECTED(FlxTween::duration))
+    .field(REFLECTED(FlxTween::type))
+    .field(REFLECTED(FlxTween::startDelay))
+    .field(REFLECTED(FlxTween::loopDelay))
+    .field(REFLECTED(FlxTween::finished))
+    .field(REFLECTED(FlxTween::scale))
+    .field(REFLECTED(FlxTween::executions))
+    .field(REFLECTED(FlxTween::backward))
+    .property(REFLECTED(FlxTween::percent), &FlxTween::setPercent)
     .methodFn("start", 0, [](FlxTween& t, std::vector<Dynamic>&) { return dynamicOf(t.start()); })
     .methodFn("cancel", 0, [](FlxTween& t, std::vector<Dynamic>&) { t.cancel(); return Dynamic(); })
     .methodFn("destroy", 0, [](FlxTween& t, std::vector<Dynamic>&) { t.destroy(); return Dynamic(); })
     // tween(object, values, duration = 1, options)
     .staticMethodFn("tween", -1,
                     [](std::vector<Dynamic>& a) {
-                        return dynamicOf(FlxTween::tween(arg(a, 0), arg(a, 1), numberArg(a, 2, 1),
-                                                         FlxTween::optionsFromDynamic(arg(a, 3))));
+                        return dynamicOf(FlxTween::tween(argAt(a, 0), argAt(a, 1), numberOr(a, 2, 1),
+                                                         FlxTween::optionsFromDynamic(argAt(a, 3))));
                     })
     // num(from, to, duration = 1, options, tweenFunction)
     .staticMethodFn("num", -1,
                     [](std::vector<Dynamic>& a) {
                         std::function<void(double)> setter;
-                        if (const Dynamic fn = arg(a, 4); fn.isFunction()) {
+                        if (const Dynamic fn = argAt(a, 4); fn.isFunction()) {
                             setter = [fn](double v) { fn.call({Dynamic(v)}); };
                         }
-                        return dynamicOf(FlxTween::num(numberArg(a, 0, 0), numberArg(a, 1, 1), numberArg(a, 2, 1),
-                                                       FlxTween::optionsFromDynamic(arg(a, 3)), std::move(setter)));
+                        return dynamicOf(FlxTween::num(numberOr(a, 0, 0), numberOr(a, 1, 1), numberOr(a, 2, 1),
+                                                       FlxTween::optionsFromDynamic(argAt(a, 3)), std::move(setter)));
                     })
     // color(sprite, duration = 1, fromColor, toColor, options)
     .staticMethodFn("color", -1,
                     [](std::vector<Dynamic>& a) {
-                        const auto from = static_cast<uint32_t>(arg(a, 2).toInt());
-                        const auto to = static_cast<uint32_t>(arg(a, 3).toInt());
-                        return dynamicOf(FlxTween::color(arg(a, 0), numberArg(a, 1, 1), from, to,
-                                                         FlxTween::optionsFromDynamic(arg(a, 4))));
+                        return dynamicOf(FlxTween::color(argAt(a, 0), numberOr(a, 1, 1),
+                                                         colorOr(a, 2, FlxColor::TRANSPARENT),
+                                                         colorOr(a, 3, FlxColor::TRANSPARENT),
+                                                         FlxTween::optionsFromDynamic(argAt(a, 4))));
                     })
     // angle(sprite, fromAngle, toAngle, duration = 1, options)
     .staticMethodFn("angle", -1,
                     [](std::vector<Dynamic>& a) {
-                        return dynamicOf(FlxTween::angle(dynamicShared<FlxObject>(arg(a, 0)), numberArg(a, 1, 0),
-                                                         numberArg(a, 2, 0), numberArg(a, 3, 1),
-                                                         FlxTween::optionsFromDynamic(arg(a, 4))));
+                        return dynamicOf(FlxTween::angle(dynamicShared<FlxObject>(argAt(a, 0)), numberOr(a, 1, 0),
+                                                         numberOr(a, 2, 0), numberOr(a, 3, 1),
+                                                         FlxTween::optionsFromDynamic(argAt(a, 4))));
                     })
     // cancelTweensOf(object, fieldPaths)
     .staticMethodFn("cancelTweensOf", -1, [](std::vector<Dynamic>& a) {
         std::vector<std::string> fields;
-        if (const Dynamic list = arg(a, 1); list.isArray()) {
+        if (const Dynamic list = argAt(a, 1); list.isArray()) {
             for (const auto& f : list.asArray()) fields.push_back(f.toString());
         }
-        FlxTween::globalManager->cancelTweensOf(arg(a, 0).identity(), fields);
+        FlxTween::globalManager->cancelTweensOf(argAt(a, 0).identity(), fields);
         return Dynamic();
     });

@@ -1,6 +1,7 @@
 #include "flixel/FlxTypeText.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSound.h"
 
@@ -231,48 +232,31 @@ void FlxTypeText::destroy()
 
 REFLECT_CLASS(FlxTypeText, "flixel.addons.text.FlxTypeText", FlxText)
     .factory([](std::vector<Dynamic>& a) {
-        auto num = [&](size_t i, double d) { return i < a.size() && !a[i].isNull() ? a[i].toFloat() : d; };
-        std::string text = a.size() > 3 && !a[3].isNull() ? a[3].toString() : std::string();
-        bool embedded = a.size() > 5 && !a[5].isNull() ? a[5].toBool() : true;
-        return std::make_shared<FlxTypeText>(num(0, 0), num(1, 0), num(2, 0), text, static_cast<int>(num(4, 8)),
-                                             embedded);
+        return std::make_shared<FlxTypeText>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), textOr(a, 3),
+                                             static_cast<int>(numberOr(a, 4, 8)), boolOr(a, 5, true));
     })
-    .field("delay", &FlxTypeText::delay)
-    .field("eraseDelay", &FlxTypeText::eraseDelay)
-    .field("showCursor", &FlxTypeText::showCursor)
-    .field("cursorCharacter", &FlxTypeText::cursorCharacter)
-    .field("cursorBlinkSpeed", &FlxTypeText::cursorBlinkSpeed)
-    .field("prefix", &FlxTypeText::prefix)
-    .field("autoErase", &FlxTypeText::autoErase)
-    .field("waitTime", &FlxTypeText::waitTime)
-    .field("paused", &FlxTypeText::paused)
-    .field("finishSounds", &FlxTypeText::finishSounds)
-    .field("sounds", &FlxTypeText::sounds)
-    .field("completeCallback", &FlxTypeText::completeCallback)
-    .field("eraseCallback", &FlxTypeText::eraseCallback)
+    .field(REFLECTED(FlxTypeText::delay))
+    .field(REFLECTED(FlxTypeText::eraseDelay))
+    .field(REFLECTED(FlxTypeText::showCursor))
+    .field(REFLECTED(FlxTypeText::cursorCharacter))
+    .field(REFLECTED(FlxTypeText::cursorBlinkSpeed))
+    .field(REFLECTED(FlxTypeText::prefix))
+    .field(REFLECTED(FlxTypeText::autoErase))
+    .field(REFLECTED(FlxTypeText::waitTime))
+    .field(REFLECTED(FlxTypeText::paused))
+    .field(REFLECTED(FlxTypeText::finishSounds))
+    .field(REFLECTED(FlxTypeText::sounds))
+    .field(REFLECTED(FlxTypeText::completeCallback))
+    .field(REFLECTED(FlxTypeText::eraseCallback))
     .methodFn("start", -1,
               [](FlxTypeText& t, std::vector<Dynamic>& a) {
-                  auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-                  std::optional<double> d;
-                  if (!at(0).isNull())
-                      d = at(0).toFloat();
-                  std::function<void()> cb;
-                  if (!at(4).isNull())
-                      cb = DynamicConvert<std::function<void()>>::fromDynamic(at(4));
-                  t.start(d, at(1).toBool(), at(2).toBool(), cb);
+                  t.start(optionalAt<double>(a, 0), boolOr(a, 1, false), boolOr(a, 2, false), callbackAt(a, 4));
                   return Dynamic();
               })
     .methodFn("erase", -1,
               [](FlxTypeText& t, std::vector<Dynamic>& a) {
-                  auto at = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-                  std::optional<double> d;
-                  if (!at(0).isNull())
-                      d = at(0).toFloat();
-                  std::function<void()> cb;
-                  if (!at(3).isNull())
-                      cb = DynamicConvert<std::function<void()>>::fromDynamic(at(3));
-                  t.erase(d, at(1).toBool(), cb);
+                  t.erase(optionalAt<double>(a, 0), boolOr(a, 1, false), callbackAt(a, 3));
                   return Dynamic();
               })
-    .method("resetText", &FlxTypeText::resetText)
-    .method("skip", &FlxTypeText::skip);
+    .method(REFLECTED(FlxTypeText::resetText))
+    .method(REFLECTED(FlxTypeText::skip));

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/Dynamic.h"
+
 namespace {
 
 constexpr const char* NAMES[] = {"add",    "alpha",   "darken",   "difference", "erase",  "hardlight",
@@ -22,4 +24,13 @@ const char* blendModeName(BlendMode mode) {
     int i = static_cast<int>(mode);
     if (i < 0 || i >= int(std::size(NAMES))) return "normal";
     return NAMES[i];
+}
+
+Dynamic DynamicConvert<BlendMode, void>::toDynamic(BlendMode mode) { return Dynamic(blendModeName(mode)); }
+
+BlendMode DynamicConvert<BlendMode, void>::fromDynamic(const Dynamic& value) {
+    if (value.isString()) return blendModeFromString(value.asString()).value_or(BlendMode::NORMAL);
+    if (value.isNumber() && value.toInt() >= 0 && value.toInt() <= int(BlendMode::SUBTRACT))
+        return BlendMode(value.toInt());
+    return BlendMode::NORMAL;
 }

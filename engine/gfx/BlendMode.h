@@ -27,3 +27,13 @@ enum class BlendMode {
 // Lower-case name ("add", "multiply", ...), any letter case accepted; unknown names yield nothing.
 std::optional<BlendMode> blendModeFromString(const std::string& name);
 const char* blendModeName(BlendMode mode);
+
+class Dynamic;
+template <class T, class Enable> struct DynamicConvert;
+
+// By name a blend mode is its lower-case name; a name (any case) or the mode's number is read
+// back, and null or anything unknown is NORMAL.
+template <> struct DynamicConvert<BlendMode, void> {
+    static Dynamic toDynamic(BlendMode mode);
+    static BlendMode fromDynamic(const Dynamic& value);
+};

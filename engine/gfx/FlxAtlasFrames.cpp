@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "core/Std.h"
 #include "gfx/FlxGraphic.h"
@@ -222,6 +223,6 @@ FlxAtlasFrames& FlxAtlasFrames::addAtlas(const FlxFramesCollection& other) {
 
 REFLECT_CLASS(FlxAtlasFrames, "flixel.graphics.frames.FlxAtlasFrames", FlxFramesCollection)
     .methodFn("addAtlas", 1, [](FlxAtlasFrames& atlas, std::vector<Dynamic>& a) {
-        if (const FlxFramesCollection* other = a.empty() ? nullptr : dynamicPtr<FlxFramesCollection>(a[0])) atlas.addAtlas(*other);
+        if (const FlxFramesCollection* other = dynamicPtr<FlxFramesCollection>(argAt(a, 0))) atlas.addAtlas(*other);
         return Dynamic();
     });

@@ -1,6 +1,7 @@
 #include "input/FlxActionDigital.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "input/FlxInputContext.h"
 #include "input/FlxKey.h"
 
@@ -73,12 +74,12 @@ REFLECT_CLASS(FlxActionDigital, "flixel.input.actions.FlxActionDigital")
     .field("inputs", &FlxActionDigital::inputs)
     .field("triggered", &FlxActionDigital::triggered)
     .methodFn("addKey", 2, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
-        d.addKey(a.empty() ? FlxKey::NONE : a[0].toInt(), static_cast<FlxInputState>(a.size() > 1 ? a[1].toInt() : 1));
+        d.addKey(intOr(a, 0, FlxKey::NONE), static_cast<FlxInputState>(intOr(a, 1, 1)));
         return Dynamic();
     })
     .methodFn("addGamepad", -1, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
-        int pad = a.size() > 2 && !a[2].isNull() ? a[2].toInt() : FlxInputDeviceID::FIRST_ACTIVE;
-        d.addGamepad(a.empty() ? -1 : a[0].toInt(), static_cast<FlxInputState>(a.size() > 1 ? a[1].toInt() : 1), pad);
+        int pad = intOr(a, 2, FlxInputDeviceID::FIRST_ACTIVE);
+        d.addGamepad(intOr(a, 0, -1), static_cast<FlxInputState>(intOr(a, 1, 1)), pad);
         return Dynamic();
     })
     .methodFn("removeAll", -1, [](FlxActionDigital& d, std::vector<Dynamic>& a) {

@@ -1,6 +1,7 @@
 #include "input/FlxActionSet.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 
 #include <algorithm>
 
@@ -42,17 +43,14 @@ void FlxActionSet::destroy() {
 
 REFLECT_CLASS(FlxActionSet, "flixel.input.actions.FlxActionSet")
     .factory([](std::vector<Dynamic>& a) {
-        std::string name = a.empty() || a[0].isNull() ? std::string() : a[0].toString();
-        auto actions = a.size() > 1 ? DynamicConvert<std::vector<std::shared_ptr<FlxActionDigital>>>::fromDynamic(a[1])
-                                    : std::vector<std::shared_ptr<FlxActionDigital>>();
-        return std::make_shared<FlxActionSet>(name, actions);
+        return std::make_shared<FlxActionSet>(textOr(a, 0), valueOr<std::vector<std::shared_ptr<FlxActionDigital>>>(a, 1, {}));
     })
     .field("name", &FlxActionSet::name)
     .field("active", &FlxActionSet::active)
     .field("digitalActions", &FlxActionSet::digitalActions)
     .method("add", &FlxActionSet::add)
     .methodFn("remove", -1, [](FlxActionSet& s, std::vector<Dynamic>& a) {
-        return Dynamic(s.remove(dynamicShared<FlxActionDigital>(a.empty() ? Dynamic() : a[0]), a.size() < 2 || a[1].isNull() || a[1].toBool()));
+        return Dynamic(s.remove(dynamicShared<FlxActionDigital>(argAt(a, 0)), boolOr(a, 1, true)));
     })
     .method("update", &FlxActionSet::update)
     .method("destroy", &FlxActionSet::destroy);

@@ -1,6 +1,7 @@
 #include "input/FlxGamepad.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 
 #include <SDL.h>
 
@@ -175,7 +176,7 @@ Dynamic buttonList(const FlxGamepad& pad, FlxInputState state) {
     return dynamicOf(std::make_shared<FlxGamepadButtonList>(FlxGamepadButtonList{&pad, state}));
 }
 std::vector<int> inputIDs(const std::vector<Dynamic>& args) {
-    return args.empty() ? std::vector<int>() : DynamicConvert<std::vector<int>>::fromDynamic(args[0]);
+    return valueOr<std::vector<int>>(args, 0, {});
 }
 
 // Every input name is a field of the lists.

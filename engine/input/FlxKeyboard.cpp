@@ -1,6 +1,7 @@
 #include "input/FlxKeyboard.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "input/FlxInputContext.h"
 
 #include <SDL.h>
@@ -156,7 +157,7 @@ Dynamic keyList(const FlxKeyboard& keyboard, FlxInputState state) {
     return dynamicOf(std::make_shared<FlxKeyList>(FlxKeyList{&keyboard, state}));
 }
 std::vector<int> keyCodes(const std::vector<Dynamic>& args) {
-    return args.empty() ? std::vector<int>() : DynamicConvert<std::vector<int>>::fromDynamic(args[0]);
+    return valueOr<std::vector<int>>(args, 0, {});
 }
 
 // Every key name is a field of the lists.
