@@ -1,14 +1,12 @@
 #include "core/ClassInfo.h"
 
-#include <map>
-
 #include "core/Object.h"
+#include "core/TypeRegistry.h"
 
 namespace {
 
 struct Registry {
-    std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>> byType;
-    std::map<std::string, ClassInfo*, std::less<>> byName;
+    TypeRegistry<ClassInfo> classes;
     // Most-derived registered class per dynamic type seen through Object.
     std::unordered_map<std::type_index, ClassInfo*> objectCache;
     std::vector<ClassInfo*> objectClasses;
@@ -24,13 +22,7 @@ Registry& registry()
 
 ClassInfo* ClassInfo::entry(std::type_index type)
 {
-    auto& r = registry();
-    auto it = r.byType.find(type);
-    if (it != r.byType.end())
-        return it->second.get();
-    auto* info = new ClassInfo(type);
-    r.byType.emplace(type, std::unique_ptr<ClassInfo>(info));
-    return info;
+    return registry().classes.forType(type, [type] { return new ClassInfo(type); });
 }
 
 void ClassInfo::setName(std::string name)
@@ -38,7 +30,7 @@ void ClassInfo::setName(std::string name)
     auto& r = registry();
     name_ = std::move(name);
     registered_ = true;
-    r.byName[name_] = this;
+    r.classes.name(name_, this);
     r.objectCache.clear();
 }
 
@@ -155,15 +147,13 @@ Dynamic ClassInfo::create(std::vector<Dynamic>& args) const
 
 const ClassInfo* ClassInfo::byName(std::string_view name)
 {
-    auto& r = registry();
-    auto it = r.byName.find(name);
-    return it == r.byName.end() ? nullptr : it->second;
+    return registry().classes.named(name);
 }
 
 std::vector<const ClassInfo*> ClassInfo::all()
 {
     std::vector<const ClassInfo*> out;
-    for (const auto& [name, info] : registry().byName)
+    for (const auto& [name, info] : registry().classes.byName())
         out.push_back(info);
     return out;
 }
@@ -186,12 +176,12 @@ std::pair<ClassInfo*, void*> ClassInfo::ofObject(Object* object)
     if (auto it = r.objectCache.find(type); it != r.objectCache.end()) {
         found = it->second;
     } else {
-        if (auto exact = r.byType.find(type); exact != r.byType.end() && exact->second->registered_ && exact->second->fromObject_) {
-            found = exact->second.get();
+        if (ClassInfo* exact = r.classes.ofType(type); exact && exact->registered_ && exact->fromObject_) {
+            found = exact;
         } else {
             // A class without its own registration shows as its nearest registered ancestor.
             int best = -1;
-            for (const auto& [t, info] : r.byType) {
+            for (const auto& [t, info] : r.classes.byType()) {
                 if (!info->registered_ || !info->fromObject_ || !info->fromObject_(object))
                     continue;
                 int d = info->depth();

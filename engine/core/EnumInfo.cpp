@@ -1,19 +1,12 @@
 #include "core/EnumInfo.h"
 
-#include <map>
-#include <unordered_map>
+#include "core/TypeRegistry.h"
 
 namespace {
 
-struct EnumRegistry {
-    std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> byType;
-    std::vector<std::unique_ptr<EnumInfo>> untyped;
-    std::map<std::string, EnumInfo*, std::less<>> byName;
-};
-
-EnumRegistry& enumRegistry()
+TypeRegistry<EnumInfo>& enumRegistry()
 {
-    static EnumRegistry r;
+    static TypeRegistry<EnumInfo> r;
     return r;
 }
 
@@ -21,20 +14,12 @@ EnumRegistry& enumRegistry()
 
 EnumInfo* EnumInfo::entry(std::type_index type)
 {
-    auto& r = enumRegistry();
-    auto it = r.byType.find(type);
-    if (it != r.byType.end())
-        return it->second.get();
-    auto* info = new EnumInfo();
-    r.byType.emplace(type, std::unique_ptr<EnumInfo>(info));
-    return info;
+    return enumRegistry().forType(type, [] { return new EnumInfo(); });
 }
 
 EnumInfo* EnumInfo::create(std::string name)
 {
-    auto& r = enumRegistry();
-    auto* info = new EnumInfo();
-    r.untyped.emplace_back(info);
+    EnumInfo* info = enumRegistry().adopt(new EnumInfo());
     info->setName(std::move(name));
     return info;
 }
@@ -42,7 +27,7 @@ EnumInfo* EnumInfo::create(std::string name)
 void EnumInfo::setName(std::string name)
 {
     name_ = std::move(name);
-    enumRegistry().byName[name_] = this;
+    enumRegistry().name(name_, this);
 }
 
 EnumInfo& EnumInfo::constructor(std::string ctorName, int arity, int64_t cppValue)
@@ -63,9 +48,7 @@ EnumInfo& EnumInfo::constructor(std::string ctorName, int arity, int64_t cppValu
 
 const EnumInfo* EnumInfo::byName(std::string_view name)
 {
-    auto& r = enumRegistry();
-    auto it = r.byName.find(name);
-    return it == r.byName.end() ? nullptr : it->second;
+    return enumRegistry().named(name);
 }
 
 const EnumInfo::Constructor* EnumInfo::find(std::string_view ctorName) const

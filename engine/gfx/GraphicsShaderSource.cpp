@@ -57,7 +57,8 @@ void main(void)
 )";
 
 // Textures hold premultiplied colour: the colour transform works on straight colour and the
-// result is premultiplied again.
+// result is premultiplied again. The header's sampling function and the standard body share the
+// one transform, defined in the header, which every source with a body also has.
 constexpr std::string_view FRAGMENT_HEADER = R"(varying float openfl_Alphav;
 varying vec4 openfl_ColorMultiplierv;
 varying vec4 openfl_ColorOffsetv;
@@ -69,6 +70,25 @@ uniform sampler2D bitmap;
 
 uniform bool hasTransform;
 uniform bool hasColorTransform;
+
+vec4 openfl_colorTransformed(vec4 color)
+{
+    color = vec4(color.rgb / color.a, color.a);
+
+    mat4 colorMultiplier = mat4(0);
+    colorMultiplier[0][0] = openfl_ColorMultiplierv.x;
+    colorMultiplier[1][1] = openfl_ColorMultiplierv.y;
+    colorMultiplier[2][2] = openfl_ColorMultiplierv.z;
+    colorMultiplier[3][3] = openfl_ColorMultiplierv.w;
+
+    color = clamp(openfl_ColorOffsetv + (color * colorMultiplier), 0.0, 1.0);
+
+    if (color.a > 0.0)
+    {
+        return vec4(color.rgb * color.a * openfl_Alphav, color.a * openfl_Alphav);
+    }
+    return vec4(0.0, 0.0, 0.0, 0.0);
+}
 
 vec4 flixel_texture2D(sampler2D bitmap, vec2 coord)
 {
@@ -88,21 +108,7 @@ vec4 flixel_texture2D(sampler2D bitmap, vec2 coord)
         return color * openfl_Alphav;
     }
 
-    color = vec4(color.rgb / color.a, color.a);
-
-    mat4 colorMultiplier = mat4(0);
-    colorMultiplier[0][0] = openfl_ColorMultiplierv.x;
-    colorMultiplier[1][1] = openfl_ColorMultiplierv.y;
-    colorMultiplier[2][2] = openfl_ColorMultiplierv.z;
-    colorMultiplier[3][3] = openfl_ColorMultiplierv.w;
-
-    color = clamp(openfl_ColorOffsetv + (color * colorMultiplier), 0.0, 1.0);
-
-    if (color.a > 0.0)
-    {
-        return vec4(color.rgb * color.a * openfl_Alphav, color.a * openfl_Alphav);
-    }
-    return vec4(0.0, 0.0, 0.0, 0.0);
+    return openfl_colorTransformed(color);
 }
 )";
 
@@ -114,24 +120,7 @@ if (color.a == 0.0)
 }
 else if (openfl_HasColorTransform)
 {
-    color = vec4(color.rgb / color.a, color.a);
-
-    mat4 colorMultiplier = mat4(0);
-    colorMultiplier[0][0] = openfl_ColorMultiplierv.x;
-    colorMultiplier[1][1] = openfl_ColorMultiplierv.y;
-    colorMultiplier[2][2] = openfl_ColorMultiplierv.z;
-    colorMultiplier[3][3] = openfl_ColorMultiplierv.w;
-
-    color = clamp(openfl_ColorOffsetv + (color * colorMultiplier), 0.0, 1.0);
-
-    if (color.a > 0.0)
-    {
-        gl_FragColor = vec4(color.rgb * color.a * openfl_Alphav, color.a * openfl_Alphav);
-    }
-    else
-    {
-        gl_FragColor = vec4(0.0, 0.0, 0.0, 0.0);
-    }
+    gl_FragColor = openfl_colorTransformed(color);
 }
 else
 {
