@@ -139,6 +139,18 @@ TEST_F(SoundTest, SeekWhilePausedThenResume) {
     EXPECT_NEAR(sound->time(), 260.0, 10.0);
 }
 
+// Scripts pass whole numbers as Ints and leave trailing arguments out.
+TEST_F(SoundTest, PlayByNameTakesAnyNumberForThePosition) {
+    auto sound = front->load(oggTone("t.ogg", 2.0));
+    Dynamic byName = dynamicOf(sound);
+    Reflect::callMethod(byName, "play", {Dynamic(true), Dynamic(500)});
+    frame();
+    EXPECT_NEAR(sound->time(), 510.0, 10.0);
+    Reflect::callMethod(byName, "play", {Dynamic(true)});
+    frame();
+    EXPECT_NEAR(sound->time(), 10.0, 10.0);
+}
+
 TEST_F(SoundTest, OneShotSoundsCompleteAndLeaveTheList) {
     bool done = false;
     auto sound = front->play(oggTone("t.ogg", 0.1), 1.0, false, true, [&] { done = true; });
