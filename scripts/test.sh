@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs the whole test suite headless.
+# runs the whole test suite headless, then checks the formatting of the changed files that are in
+# the tree's format (scripts/check-format.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -8,4 +9,7 @@ cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DGRIMTUNE_SANIT
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$root/build-test" --parallel "$(nproc)"
 cd "$root/build-test"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+bash "$root/scripts/check-format.sh" || status=1
+exit $status
