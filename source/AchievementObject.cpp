@@ -4,6 +4,7 @@
 #include "ClientPrefs.h"
 #include "Paths.h"
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxText.h"
@@ -96,7 +97,7 @@ void AchievementObject::destroy()
 REFLECT_CLASS(AchievementObject, "AchievementObject", FlxSpriteGroup)
 	.factory([](std::vector<Dynamic>& a) {
 		a.resize(2);
-		return std::make_shared<AchievementObject>(a[0].isNull() ? std::string() : a[0].toString(),
+		return std::make_shared<AchievementObject>(textOr(a, 0),
 			dynamicShared<FlxCamera>(a[1]));
 	})
 	.field("onFinish", &AchievementObject::onFinish)

@@ -4,6 +4,7 @@
 #include "Paths.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "flixel/FlxG.h"
 
@@ -67,7 +68,7 @@ REFLECT_CLASS(Highscore, "Highscore")
 	.staticMethod("floorDecimal", &Highscore::floorDecimal)
 	.staticMethodFn("saveScore", 4, [](std::vector<Dynamic>& args) {
 		args.resize(4);
-		Highscore::saveScore(args[0].toString(), args[1].toInt(), args[2].toInt(), args[3].isNull() ? -1 : args[3].toFloat());
+		Highscore::saveScore(args[0].toString(), args[1].toInt(), args[2].toInt(), numberOr(args, 3, -1));
 		return Dynamic();
 	})
 	.staticMethodFn("saveWeekScore", 3, [](std::vector<Dynamic>& args) {

@@ -9,6 +9,7 @@
 
 #include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
@@ -46,14 +47,7 @@ std::string imageFile(const std::string& id)
 
 REFLECT_CLASS(MultiCallback, "MultiCallback")
 	.factory([](std::vector<Dynamic>& args) {
-		args.resize(2);
-		std::function<void()> callback;
-		if (args[0].isFunction())
-			callback = [fn = args[0]] { fn.call(); };
-		std::optional<std::string> logId;
-		if (!args[1].isNull())
-			logId = args[1].toString();
-		return std::make_shared<MultiCallback>(callback, logId);
+		return std::make_shared<MultiCallback>(callbackAt(args, 0), optionalAt<std::string>(args, 1));
 	})
 	.field("logId", &MultiCallback::logId)
 	.field("length", &MultiCallback::length)
@@ -62,7 +56,7 @@ REFLECT_CLASS(MultiCallback, "MultiCallback")
 	.field("fired", &MultiCallback::fired)
 	.field("callback", &MultiCallback::callback)
 	.methodFn("add", 1, [](MultiCallback& self, std::vector<Dynamic>& args) {
-		const std::string id = args.empty() || args[0].isNull() ? std::string("untitled") : args[0].toString();
+		const std::string id = textOr(args, 0, "untitled");
 		return DynamicConvert<std::function<void()>>::toDynamic(self.add(id));
 	})
 	.method("log", &MultiCallback::log)
@@ -71,11 +65,8 @@ REFLECT_CLASS(MultiCallback, "MultiCallback")
 
 REFLECT_CLASS(LoadingState, "LoadingState", MusicBeatState)
 	.factory([](std::vector<Dynamic>& args) {
-		args.resize(3);
-		std::optional<std::string> directory;
-		if (!args[2].isNull())
-			directory = args[2].toString();
-		return std::make_shared<LoadingState>(dynamicShared<FlxState>(args[0]), args[1].toBool(), directory);
+		return std::make_shared<LoadingState>(dynamicShared<FlxState>(argAt(args, 0)), boolOr(args, 1, false),
+			optionalAt<std::string>(args, 2));
 	})
 	.field("target", &LoadingState::target)
 	.field("stopMusic", &LoadingState::stopMusic)

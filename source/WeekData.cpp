@@ -109,8 +109,8 @@ REFLECT_CLASS(WeekData, "WeekData")
 	.staticField("weeksList", &WeekData::weeksList)
 	.staticMethodFn("addWeek", 6, [](std::vector<Dynamic>& a) {
 		a.resize(6);
-		const bool story = a[5].isNull() ? PlayState::isStoryMode : a[5].toBool();
-		WeekData::addWeek(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toInt(), a[4].isNull() ? 2 : a[4].toInt(), story);
+		const bool story = boolOr(a, 5, PlayState::isStoryMode);
+		WeekData::addWeek(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toInt(), intOr(a, 4, 2), story);
 		return Dynamic();
 	})
 	.staticMethod("createWeekFile", &WeekData::createWeekFile)
@@ -122,7 +122,7 @@ REFLECT_CLASS(WeekData, "WeekData")
 	})
 	.staticMethod("loadTheFirstEnabledMod", &WeekData::loadTheFirstEnabledMod)
 	.staticMethodFn("reloadWeekFiles", 1, [](std::vector<Dynamic>& a) {
-		WeekData::reloadWeekFiles(a.empty() || a[0].isNull() ? std::nullopt : std::optional<bool>(a[0].toBool()));
+		WeekData::reloadWeekFiles(optionalAt<bool>(a, 0));
 		return Dynamic();
 	})
 	.staticMethodFn("setDirectoryFromWeek", 1, [](std::vector<Dynamic>& a) {

@@ -396,9 +396,7 @@ REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
     .field("filters", &FlxCamera::filters)
     .staticField("defaultZoom", &FlxCamera::defaultZoom)
     .methodFn("follow", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        FlxCameraFollowStyle style = argAt(a, 1).isNull() ? FlxCameraFollowStyle::LOCKON
-                                                          : DynamicConvert<FlxCameraFollowStyle>::fromDynamic(a[1]);
-        c.follow(dynamicShared<FlxObject>(argAt(a, 0)), style, numberOr(a, 2, 1));
+        c.follow(dynamicShared<FlxObject>(argAt(a, 0)), valueOr(a, 1, FlxCameraFollowStyle::LOCKON), numberOr(a, 2, 1));
         return Dynamic();
     })
     .method("unfollow", &FlxCamera::unfollow)

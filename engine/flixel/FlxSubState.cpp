@@ -1,6 +1,7 @@
 #include "flixel/FlxSubState.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxCamera.h"
 
 FlxSubState::FlxSubState(FlxColor bg) : bgColor_(bg) {}
@@ -26,8 +27,7 @@ void FlxSubState::destroy() {
 
 REFLECT_CLASS(FlxSubState, "flixel.FlxSubState", FlxState)
     .factory([](std::vector<Dynamic>& a) {
-        return std::make_shared<FlxSubState>(a.empty() || a[0].isNull() ? FlxColor(FlxColor::TRANSPARENT)
-                                                                        : DynamicConvert<FlxColor>::fromDynamic(a[0]));
+        return std::make_shared<FlxSubState>(colorOr(a, 0, FlxColor::TRANSPARENT));
     })
     .field("openCallback", &FlxSubState::openCallback)
     .field("closeCallback", &FlxSubState::closeCallback)

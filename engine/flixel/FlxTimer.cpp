@@ -4,6 +4,7 @@
 #include "flixel/FlxTweenManager.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 
 #include <algorithm>
 #include <utility>
@@ -99,14 +100,12 @@ REFLECT_CLASS(FlxTimer, "flixel.util.FlxTimer")
     .methodFn("start", -1,
               [](FlxTimer& t, std::vector<Dynamic>& a) {
                   a.resize(std::max<size_t>(a.size(), 3));
-                  const double time = a[0].isNull() ? 1.0 : a[0].toFloat();
-                  const int loops = a[2].isNull() ? 1 : a[2].toInt();
-                  return dynamicOf(t.start(time, callbackFrom(a[1]), loops));
+                  return dynamicOf(t.start(numberOr(a, 0, 1.0), callbackFrom(argAt(a, 1)), intOr(a, 2, 1)));
               })
     // reset(newTime = -1)
     .methodFn("reset", -1,
               [](FlxTimer& t, std::vector<Dynamic>& a) {
-                  return dynamicOf(t.reset(a.empty() || a[0].isNull() ? -1.0 : a[0].toFloat()));
+                  return dynamicOf(t.reset(numberOr(a, 0, -1.0)));
               })
     .methodFn("cancel", 0, [](FlxTimer& t, std::vector<Dynamic>&) { t.cancel(); return Dynamic(); })
     .methodFn("destroy", 0, [](FlxTimer& t, std::vector<Dynamic>&) { t.destroy(); return Dynamic(); });

@@ -68,7 +68,7 @@ void FlxActionDigital::destroy() {
 
 REFLECT_CLASS(FlxActionDigital, "flixel.input.actions.FlxActionDigital")
     .factory([](std::vector<Dynamic>& a) {
-        return std::make_shared<FlxActionDigital>(a.empty() || a[0].isNull() ? std::string() : a[0].toString());
+        return std::make_shared<FlxActionDigital>(textOr(a, 0));
     })
     .field("name", &FlxActionDigital::name)
     .field("inputs", &FlxActionDigital::inputs)
@@ -83,7 +83,7 @@ REFLECT_CLASS(FlxActionDigital, "flixel.input.actions.FlxActionDigital")
         return Dynamic();
     })
     .methodFn("removeAll", -1, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
-        d.removeAll(a.empty() || a[0].isNull() || a[0].toBool());
+        d.removeAll(boolOr(a, 0, true));
         return Dynamic();
     })
     .method("check", &FlxActionDigital::check)

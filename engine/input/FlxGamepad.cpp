@@ -203,7 +203,7 @@ REFLECT_CLASS(FlxGamepad, "flixel.input.gamepad.FlxGamepad")
     .methodFn("anyJustPressed", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustPressed(inputIDs(a))); })
     .methodFn("anyJustReleased", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustReleased(inputIDs(a))); })
     .methodFn("anyButton", -1, [](FlxGamepad& p, std::vector<Dynamic>& a) {
-        return Dynamic(p.anyButton(a.empty() || a[0].isNull() ? FlxInputState::PRESSED : static_cast<FlxInputState>(a[0].toInt())));
+        return Dynamic(p.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
     })
     .method("anyInput", &FlxGamepad::anyInput)
     .method("firstPressedID", &FlxGamepad::firstPressedID)

@@ -1,6 +1,7 @@
 #include "input/FlxGamepadManager.h"
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "input/FlxInputContext.h"
 
 #include <SDL.h>
@@ -158,7 +159,7 @@ REFLECT_CLASS(FlxGamepadManager, "flixel.input.gamepad.FlxGamepadManager")
     .method("anyJustPressed", &FlxGamepadManager::anyJustPressed)
     .method("anyJustReleased", &FlxGamepadManager::anyJustReleased)
     .methodFn("anyButton", -1, [](FlxGamepadManager& m, std::vector<Dynamic>& a) {
-        return Dynamic(m.anyButton(a.empty() || a[0].isNull() ? FlxInputState::PRESSED : static_cast<FlxInputState>(a[0].toInt())));
+        return Dynamic(m.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
     })
     .method("anyInput", &FlxGamepadManager::anyInput)
     .method("reset", &FlxGamepadManager::reset);
