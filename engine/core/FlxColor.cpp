@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/ClassBuilder.h"
 #include "core/Dynamic.h"
 
 namespace {
@@ -126,3 +127,51 @@ std::string FlxColor::toWebString() const {
 Dynamic DynamicConvert<FlxColor, void>::toDynamic(FlxColor color) { return Dynamic(static_cast<int>(static_cast<int32_t>(color.value))); }
 
 FlxColor DynamicConvert<FlxColor, void>::fromDynamic(const Dynamic& value) { return FlxColor(static_cast<uint32_t>(value.toInt())); }
+
+namespace {
+
+Dynamic colorValue(FlxColor c) { return DynamicConvert<FlxColor>::toDynamic(c); }
+double num(const std::vector<Dynamic>& a, size_t i, double fallback) {
+    return i < a.size() && !a[i].isNull() ? a[i].toFloat() : fallback;
+}
+FlxColor colorArg(const std::vector<Dynamic>& a, size_t i) {
+    return i < a.size() && !a[i].isNull() ? DynamicConvert<FlxColor>::fromDynamic(a[i]) : FlxColor();
+}
+
+}  // namespace
+
+// By name a colour is an Int; the class offers the named colours and the ways to make one.
+REFLECT_CLASS(FlxColor, "flixel.util.FlxColor")
+    .staticProperty("TRANSPARENT", +[] { return colorValue(FlxColor::TRANSPARENT); }, nullptr)
+    .staticProperty("WHITE", +[] { return colorValue(FlxColor::WHITE); }, nullptr)
+    .staticProperty("GRAY", +[] { return colorValue(FlxColor::GRAY); }, nullptr)
+    .staticProperty("BLACK", +[] { return colorValue(FlxColor::BLACK); }, nullptr)
+    .staticProperty("GREEN", +[] { return colorValue(FlxColor::GREEN); }, nullptr)
+    .staticProperty("LIME", +[] { return colorValue(FlxColor::LIME); }, nullptr)
+    .staticProperty("YELLOW", +[] { return colorValue(FlxColor::YELLOW); }, nullptr)
+    .staticProperty("ORANGE", +[] { return colorValue(FlxColor::ORANGE); }, nullptr)
+    .staticProperty("RED", +[] { return colorValue(FlxColor::RED); }, nullptr)
+    .staticProperty("PURPLE", +[] { return colorValue(FlxColor::PURPLE); }, nullptr)
+    .staticProperty("BLUE", +[] { return colorValue(FlxColor::BLUE); }, nullptr)
+    .staticProperty("BROWN", +[] { return colorValue(FlxColor::BROWN); }, nullptr)
+    .staticProperty("PINK", +[] { return colorValue(FlxColor::PINK); }, nullptr)
+    .staticProperty("MAGENTA", +[] { return colorValue(FlxColor::MAGENTA); }, nullptr)
+    .staticProperty("CYAN", +[] { return colorValue(FlxColor::CYAN); }, nullptr)
+    .staticMethodFn("fromRGB", -1, [](std::vector<Dynamic>& a) {
+        return colorValue(FlxColor::fromRGB(int(num(a, 0, 0)), int(num(a, 1, 0)), int(num(a, 2, 0)), int(num(a, 3, 255))));
+    })
+    .staticMethodFn("fromRGBFloat", -1, [](std::vector<Dynamic>& a) {
+        return colorValue(FlxColor::fromRGBFloat(num(a, 0, 0), num(a, 1, 0), num(a, 2, 0), num(a, 3, 1)));
+    })
+    .staticMethodFn("fromHSB", -1, [](std::vector<Dynamic>& a) {
+        return colorValue(FlxColor::fromHSB(num(a, 0, 0), num(a, 1, 0), num(a, 2, 0), num(a, 3, 1)));
+    })
+    .staticMethodFn("fromInt", 1, [](std::vector<Dynamic>& a) { return colorValue(colorArg(a, 0)); })
+    // Text that names no colour gives null, as the platform's does.
+    .staticMethodFn("fromString", 1, [](std::vector<Dynamic>& a) {
+        auto c = FlxColor::fromString(a.empty() ? std::string() : a[0].toString());
+        return c ? colorValue(*c) : Dynamic();
+    })
+    .staticMethodFn("interpolate", -1, [](std::vector<Dynamic>& a) {
+        return colorValue(FlxColor::interpolate(colorArg(a, 0), colorArg(a, 1), num(a, 2, 0.5)));
+    });

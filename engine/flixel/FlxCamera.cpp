@@ -102,6 +102,11 @@ void FlxCamera::setScrollBounds(std::optional<double> minX, std::optional<double
     updateScroll();
 }
 
+void FlxCamera::setScrollBoundsRect(double bx, double by, double bw, double bh, bool updateWorld) {
+    if (updateWorld) FlxG::worldBounds = FlxRect(bx, by, bw, bh);
+    setScrollBounds(bx, bx + bw, by, by + bh);
+}
+
 void FlxCamera::updateScroll() {
     if (maxScrollX) scroll.x = std::min(scroll.x, *maxScrollX - width);
     if (minScrollX) scroll.x = std::max(scroll.x, *minScrollX);
@@ -109,7 +114,7 @@ void FlxCamera::updateScroll() {
     if (minScrollY) scroll.y = std::max(scroll.y, *minScrollY);
 }
 
-void FlxCamera::updateFollow() {
+void FlxCamera::updateFollow(double elapsed) {
     auto t = target.lock();
     if (!t) return;
     FlxPoint goal = scroll;
@@ -134,14 +139,16 @@ void FlxCamera::updateFollow() {
             if (goal.y < edge) goal.y = edge;
         }
     }
-    double rate = FlxG::updateFramerate > 0 ? 60.0 / FlxG::updateFramerate : 1;
-    double factor = followLerp * rate;
-    if (!(factor < 1)) {
+    // followLerp is the share of the distance covered in a 60th of a second, so the camera eases
+    // at the same speed whatever the frame rate; 1 or more locks on at once at every rate.
+    if (!(followLerp < 1)) {
         scroll = goal;
-    } else if (factor > 0) {
-        scroll.x += (goal.x - scroll.x) * factor;
-        scroll.y += (goal.y - scroll.y) * factor;
+        return;
     }
+    if (!(followLerp > 0) || !(elapsed > 0)) return;
+    double factor = 1 - std::pow(1 - followLerp, elapsed * 60);
+    scroll.x += (goal.x - scroll.x) * factor;
+    scroll.y += (goal.y - scroll.y) * factor;
 }
 
 void FlxCamera::shake(double intensity, double duration, std::function<void()> onComplete, bool force, FlxAxes axes) {
@@ -192,7 +199,7 @@ void FlxCamera::fill(FlxColor c, double a) {
 }
 
 void FlxCamera::update(double elapsed) {
-    if (!target.expired()) updateFollow();
+    if (!target.expired()) updateFollow(elapsed);
     updateScroll();
 
     if (flashAlpha_ > 0) {
@@ -405,6 +412,10 @@ REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
     .method("setSize", &FlxCamera::setSize)
     .methodFn("setScrollBounds", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
         c.setScrollBounds(boundAt(a, 0), boundAt(a, 1), boundAt(a, 2), boundAt(a, 3));
+        return Dynamic();
+    })
+    .methodFn("setScrollBoundsRect", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
+        c.setScrollBoundsRect(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0), boolOr(a, 4, false));
         return Dynamic();
     })
     .method("updateScroll", &FlxCamera::updateScroll)

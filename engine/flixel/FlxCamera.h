@@ -69,7 +69,7 @@ public:
     FlxCameraFollowStyle style = FlxCameraFollowStyle::LOCKON;
     std::optional<FlxRect> deadzone;
     FlxPoint targetOffset;
-    // 0..1 of the distance covered per frame at 60 fps; 1 locks on at once.
+    // 0..1 of the distance covered per 60th of a second (whatever the frame rate); 1 locks on at once.
     double followLerp = 1;
     void follow(const std::shared_ptr<FlxObject>& target, FlxCameraFollowStyle style = FlxCameraFollowStyle::LOCKON,
                 double lerp = 1);
@@ -78,8 +78,10 @@ public:
     void focusOn(const FlxPoint& point);
     void setScrollBounds(std::optional<double> minX, std::optional<double> maxX, std::optional<double> minY,
                          std::optional<double> maxY);
+    // Scroll limits from a world rectangle; with updateWorld it also becomes FlxG::worldBounds.
+    void setScrollBoundsRect(double x = 0, double y = 0, double width = 0, double height = 0, bool updateWorld = false);
     void updateScroll();
-    void updateFollow();
+    void updateFollow(double elapsed);
 
     // Effects
     void shake(double intensity = 0.05, double duration = 0.5, std::function<void()> onComplete = nullptr,

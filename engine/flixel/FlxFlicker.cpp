@@ -1,5 +1,7 @@
 #include "flixel/FlxFlicker.h"
 
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxBasic.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxTimer.h"
@@ -113,3 +115,33 @@ void FlxFlicker::release() {
     auto& map = running();
     if (auto it = map.find(object.get()); it != map.end() && it->second.get() == this) map.erase(it);
 }
+
+namespace {
+
+// A script's function called with the flicker.
+FlxFlicker::Callback flickerCallback(const Dynamic& fn) {
+    if (!fn.isFunction()) return nullptr;
+    return [fn](FlxFlicker& f) { fn.call({dynamicRef<FlxFlicker>(f.shared_from_this(), &f)}); };
+}
+
+}  // namespace
+
+REFLECT_CLASS(FlxFlicker, "flixel.effects.FlxFlicker")
+    .field("object", &FlxFlicker::object)
+    .field("endVisibility", &FlxFlicker::endVisibility)
+    .field("duration", &FlxFlicker::duration)
+    .field("interval", &FlxFlicker::interval)
+    .field("timer", &FlxFlicker::timer)
+    .method("stop", &FlxFlicker::stop)
+    .staticMethodFn("flicker", -1, [](std::vector<Dynamic>& a) {
+        return dynamicOf(FlxFlicker::flicker(dynamicShared<FlxBasic>(argAt(a, 0)), numberOr(a, 1, 1), numberOr(a, 2, 0.04),
+                                             boolOr(a, 3, true), boolOr(a, 4, true), flickerCallback(argAt(a, 5)),
+                                             flickerCallback(argAt(a, 6))));
+    })
+    .staticMethodFn("isFlickering", 1, [](std::vector<Dynamic>& a) {
+        return Dynamic(FlxFlicker::isFlickering(dynamicPtr<FlxBasic>(argAt(a, 0))));
+    })
+    .staticMethodFn("stopFlickering", 1, [](std::vector<Dynamic>& a) {
+        FlxFlicker::stopFlickering(dynamicPtr<FlxBasic>(argAt(a, 0)));
+        return Dynamic();
+    });

@@ -343,3 +343,24 @@ REFLECT_CLASS(FlxGraphicsShader, "flixel.graphics.tile.FlxGraphicsShader")
     .methodFn("getBoolArray", 1, [](FlxGraphicsShader& s, std::vector<Dynamic>& a) {
         return listToDynamic(s.getBoolArray(argAt(a, 0).toString()));
     });
+
+namespace {
+
+// Shaders are reached through the framework's shader classes, which carry the names.
+Dynamic filterShaderValue(const std::shared_ptr<FlxShader>& shader)
+{
+    if (auto graphics = std::dynamic_pointer_cast<FlxGraphicsShader>(shader))
+        return dynamicOf(graphics);
+    return {};
+}
+
+} // namespace
+
+// ShaderFilter is declared beside FlxShader, a floor below; by name it carries the framework's
+// shader classes, which live here.
+REFLECT_CLASS(ShaderFilter, "openfl.filters.ShaderFilter")
+    .factory([](std::vector<Dynamic>& a) {
+        return std::make_shared<ShaderFilter>(dynamicShared<FlxGraphicsShader>(a.empty() ? Dynamic() : a[0]));
+    })
+    .propertyFn("shader", [](ShaderFilter& f) { return filterShaderValue(f.shader); },
+                [](ShaderFilter& f, const Dynamic& v) { f.shader = dynamicShared<FlxGraphicsShader>(v); });

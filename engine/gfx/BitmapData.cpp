@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 
 namespace {
 
@@ -257,3 +261,60 @@ Texture& BitmapData::texture() {
     }
     return *texture_;
 }
+
+namespace {
+
+// Content can ask for any size; a picture is kept to what a texture can hold.
+int side(const std::vector<Dynamic>& a, size_t i) { return std::clamp(intOr(a, i, 1), 1, 8192); }
+
+FlxRect rectArg(const std::vector<Dynamic>& a, size_t i, const BitmapData& fallback) {
+    const FlxRect* r = dynamicPtr<FlxRect>(argAt(a, i));
+    return r != nullptr ? *r : fallback.rect();
+}
+
+uint32_t argb(const std::vector<Dynamic>& a, size_t i) { return uint32_t(intOr(a, i, 0)); }
+
+}  // namespace
+
+// By name a bitmap is made blank or from another one; files come through the game's path resolver.
+REFLECT_CLASS(BitmapData, "openfl.display.BitmapData")
+    .factory([](std::vector<Dynamic>& a) {
+        return std::make_shared<BitmapData>(side(a, 0), side(a, 1), boolOr(a, 2, true), uint32_t(intOr(a, 3, int(0xFFFFFFFF))));
+    })
+    .property("width", &BitmapData::width, nullptr)
+    .property("height", &BitmapData::height, nullptr)
+    .property("transparent", &BitmapData::transparent, nullptr)
+    .property("rect", &BitmapData::rect, nullptr)
+    .methodFn("getPixel32", 2, [](BitmapData& b, std::vector<Dynamic>& a) {
+        return DynamicConvert<FlxColor>::toDynamic(b.getPixel32(intOr(a, 0, 0), intOr(a, 1, 0)));
+    })
+    .methodFn("getPixel", 2, [](BitmapData& b, std::vector<Dynamic>& a) {
+        return Dynamic(int(b.getPixel(intOr(a, 0, 0), intOr(a, 1, 0))));
+    })
+    .methodFn("setPixel32", 3, [](BitmapData& b, std::vector<Dynamic>& a) {
+        b.setPixel32(intOr(a, 0, 0), intOr(a, 1, 0), argb(a, 2));
+        return Dynamic();
+    })
+    .methodFn("setPixel", 3, [](BitmapData& b, std::vector<Dynamic>& a) {
+        b.setPixel(intOr(a, 0, 0), intOr(a, 1, 0), argb(a, 2));
+        return Dynamic();
+    })
+    .methodFn("fillRect", 2, [](BitmapData& b, std::vector<Dynamic>& a) {
+        b.fillRect(rectArg(a, 0, b), argb(a, 1));
+        return Dynamic();
+    })
+    .methodFn("copyPixels", -1, [](BitmapData& b, std::vector<Dynamic>& a) {
+        const BitmapData* source = dynamicPtr<BitmapData>(argAt(a, 0));
+        const FlxPoint* dest = dynamicPtr<FlxPoint>(argAt(a, 2));
+        if (source != nullptr)
+            b.copyPixels(*source, rectArg(a, 1, *source), dest != nullptr ? *dest : FlxPoint(), boolOr(a, 5, false));
+        return Dynamic();
+    })
+    .methodFn("draw", -1, [](BitmapData& b, std::vector<Dynamic>& a) {
+        const BitmapData* source = dynamicPtr<BitmapData>(argAt(a, 0));
+        const Matrix* matrix = dynamicPtr<Matrix>(argAt(a, 1));
+        if (source != nullptr) b.draw(*source, matrix != nullptr ? *matrix : Matrix(), nullptr, boolOr(a, 5, false));
+        return Dynamic();
+    })
+    .method("clone", &BitmapData::clone)
+    .method("dispose", &BitmapData::dispose);

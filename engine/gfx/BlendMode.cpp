@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/Dynamic.h"
+#include "core/StringTools.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr const char* NAMES[] = {"add",    "alpha",   "darken",   "difference", 
 
 std::optional<BlendMode> blendModeFromString(const std::string& name) {
     std::string lower;
-    for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : StringTools::trim(name)) lower += char(std::tolower(static_cast<unsigned char>(c)));
     for (int i = 0; i < int(std::size(NAMES)); ++i)
         if (lower == NAMES[i]) return static_cast<BlendMode>(i);
     return std::nullopt;

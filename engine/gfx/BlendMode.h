@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-// The platform's named blend modes. The renderer draws those GL's fixed blending can express
-// (ADD, ALPHA, DARKEN, ERASE, INVERT, LIGHTEN, MULTIPLY, NORMAL, SCREEN, SUBTRACT); the others
-// draw as NORMAL.
+// The platform's named blend modes. The renderer draws most with GL's fixed blending and
+// DIFFERENCE, HARDLIGHT and OVERLAY with a pass that reads what is under the sprite; LAYER and
+// SHADER draw as NORMAL. DARKEN and LIGHTEN are exact for opaque and clear pixels only.
 enum class BlendMode {
     ADD,
     ALPHA,
@@ -24,7 +24,8 @@ enum class BlendMode {
     SUBTRACT,
 };
 
-// Lower-case name ("add", "multiply", ...), any letter case accepted; unknown names yield nothing.
+// Lower-case name ("add", "multiply", ...), any letter case and surrounding spaces accepted;
+// unknown names yield nothing.
 std::optional<BlendMode> blendModeFromString(const std::string& name);
 const char* blendModeName(BlendMode mode);
 

@@ -1,5 +1,9 @@
 #include "gfx/FlxGraphic.h"
 
+#include <algorithm>
+
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "gfx/FlxFramesCollection.h"
 
@@ -167,3 +171,54 @@ std::vector<std::string> FlxGraphicCache::keys() const {
     for (auto& [k, g] : graphics_) out.push_back(k);
     return out;
 }
+
+// By name, graphics are made from pictures only: files are loaded through the game's path
+// resolver, which keeps script-given names inside the game's folders.
+REFLECT_CLASS(FlxGraphic, "flixel.graphics.FlxGraphic")
+    .property("key", &FlxGraphic::key, nullptr)
+    .propertyFn("bitmap", [](FlxGraphic& g) { return dynamicOf(g.bitmap()); },
+                [](FlxGraphic& g, const Dynamic& v) {
+                    if (auto b = dynamicShared<BitmapData>(v)) g.setBitmap(b);
+                })
+    .property("width", &FlxGraphic::width, nullptr)
+    .property("height", &FlxGraphic::height, nullptr)
+    .field("persist", &FlxGraphic::persist)
+    .field("destroyOnNoUse", &FlxGraphic::destroyOnNoUse)
+    .field("assetsKey", &FlxGraphic::assetsKey)
+    .propertyFn("useCount", [](FlxGraphic& g) { return Dynamic(int(g.useCount())); }, nullptr)
+    .property("isDestroyed", &FlxGraphic::isDestroyed, nullptr)
+    .method("destroy", &FlxGraphic::destroy)
+    .staticMethodFn("fromBitmapData", -1, [](std::vector<Dynamic>& a) {
+        return dynamicOf(FlxGraphic::fromBitmapData(dynamicShared<BitmapData>(argAt(a, 0)), boolOr(a, 1, false), textOr(a, 2),
+                                                    boolOr(a, 3, true)));
+    })
+    .staticMethodFn("fromRectangle", -1, [](std::vector<Dynamic>& a) {
+        return dynamicOf(FlxGraphic::fromRectangle(std::clamp(intOr(a, 0, 1), 1, 8192), std::clamp(intOr(a, 1, 1), 1, 8192),
+                                                   colorOr(a, 2, FlxColor::WHITE), boolOr(a, 3, true), textOr(a, 4)));
+    });
+
+REFLECT_CLASS(FlxGraphicCache, "flixel.system.frontEnds.BitmapFrontEnd")
+    .methodFn("add", -1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) -> Dynamic {
+        if (auto graphic = dynamicShared<FlxGraphic>(argAt(a, 0))) {
+            c.addGraphic(graphic);
+            return dynamicOf(graphic);
+        }
+        if (auto bitmap = dynamicShared<BitmapData>(argAt(a, 0)))
+            return dynamicOf(c.add(bitmap, boolOr(a, 1, false), textOr(a, 2)));
+        return Dynamic();
+    })
+    .methodFn("get", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) { return dynamicOf(c.get(textOr(a, 0))); })
+    .methodFn("checkCache", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) { return Dynamic(c.checkCache(textOr(a, 0))); })
+    .methodFn("remove", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
+        if (auto graphic = dynamicShared<FlxGraphic>(argAt(a, 0))) c.remove(graphic);
+        return Dynamic();
+    })
+    .methodFn("removeByKey", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
+        c.removeByKey(textOr(a, 0));
+        return Dynamic();
+    })
+    .method("clearCache", &FlxGraphicCache::clearCache)
+    .method("clearUnused", &FlxGraphicCache::clearUnused)
+    .methodFn("getUniqueKey", -1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
+        return Dynamic(c.getUniqueKey(textOr(a, 0, "pixels")));
+    });

@@ -107,6 +107,9 @@ void Renderer::shutdown() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     vbo_ = ibo_ = 0;
+    if (backdrop_ != 0) glDeleteTextures(1, &backdrop_);
+    backdrop_ = 0;
+    backdropW_ = backdropH_ = 0;
     delete white_;
     white_ = nullptr;
     vboCapacity_ = indexQuads_ = 0;
@@ -201,6 +204,9 @@ void Renderer::clearViewport(FlxColor color) {
 
 void Renderer::applyBlend(BlendMode mode) {
     GLenum eq = GL_FUNC_ADD, src = GL_ONE, dst = GL_ONE_MINUS_SRC_ALPHA;
+    // Coverage adds up as with normal drawing, so a camera's picture never gets holes from a
+    // blend meant for colour; only ERASE and ALPHA are about coverage.
+    GLenum srcAlpha = GL_ONE, dstAlpha = GL_ONE_MINUS_SRC_ALPHA;
     switch (mode) {
         case BlendMode::ADD: dst = GL_ONE; break;
         case BlendMode::MULTIPLY: src = GL_DST_COLOR; break;
@@ -208,13 +214,88 @@ void Renderer::applyBlend(BlendMode mode) {
         case BlendMode::SUBTRACT: eq = GL_FUNC_REVERSE_SUBTRACT; dst = GL_ONE; break;
         case BlendMode::DARKEN: eq = GL_MIN; dst = GL_ONE; break;
         case BlendMode::LIGHTEN: eq = GL_MAX; dst = GL_ONE; break;
-        case BlendMode::ERASE: src = GL_ZERO; break;
-        case BlendMode::ALPHA: src = GL_ZERO; dst = GL_SRC_ALPHA; break;
+        case BlendMode::ERASE:
+            src = srcAlpha = GL_ZERO;
+            break;
+        case BlendMode::ALPHA:
+            src = srcAlpha = GL_ZERO;
+            dst = dstAlpha = GL_SRC_ALPHA;
+            break;
         case BlendMode::INVERT: src = GL_ONE_MINUS_DST_COLOR; break;
+        case BlendMode::DIFFERENCE:
+        case BlendMode::HARDLIGHT:
+        case BlendMode::OVERLAY:
+            // The blend program composes with the backdrop itself.
+            src = srcAlpha = GL_ONE;
+            dst = dstAlpha = GL_ZERO;
+            break;
         default: break;
     }
-    glBlendEquation(eq);
-    glBlendFunc(src, dst);
+    glBlendEquationSeparate(eq, GL_FUNC_ADD);
+    glBlendFuncSeparate(src, dst, srcAlpha, dstAlpha);
+}
+
+namespace {
+
+// The blend program's mode number, or -1 for modes drawn by the usual programs.
+int blendProgramMode(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::DARKEN: return 0;
+        case BlendMode::INVERT: return 1;
+        case BlendMode::DIFFERENCE: return 2;
+        case BlendMode::HARDLIGHT: return 3;
+        case BlendMode::OVERLAY: return 4;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+bool Renderer::copyBackdrop(const DrawList& list, const DrawCommand& cmd, float rect[4]) {
+    // The command's quads' bounding box in target pixels.
+    const auto& verts = list.vertices();
+    const float* m = projection_;
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    size_t first = size_t(cmd.firstQuad) * 4, last = first + size_t(cmd.quadCount) * 4;
+    for (size_t i = first; i < last && i < verts.size(); ++i) {
+        double nx = m[0] * verts[i].x + m[4] * verts[i].y + m[12];
+        double ny = m[1] * verts[i].x + m[5] * verts[i].y + m[13];
+        double px = viewport_[0] + (nx + 1) * 0.5 * viewport_[2];
+        double py = viewport_[1] + (ny + 1) * 0.5 * viewport_[3];
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    int x0 = std::max(viewport_[0], int(std::floor(minX)));
+    int y0 = std::max(viewport_[1], int(std::floor(minY)));
+    int x1 = std::min(viewport_[0] + viewport_[2], int(std::ceil(maxX)));
+    int y1 = std::min(viewport_[1] + viewport_[3], int(std::ceil(maxY)));
+    if (x1 <= x0 || y1 <= y0) return false;
+    int w = x1 - x0, h = y1 - y0;
+    glActiveTexture(GL_TEXTURE1);
+    if (backdrop_ == 0) {
+        glGenTextures(1, &backdrop_);
+        glBindTexture(GL_TEXTURE_2D, backdrop_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, backdrop_);
+    }
+    if (w > backdropW_ || h > backdropH_) {
+        backdropW_ = std::max(w, backdropW_);
+        backdropH_ = std::max(h, backdropH_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, backdropW_, backdropH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x0, y0, w, h);
+    glActiveTexture(GL_TEXTURE0);
+    rect[0] = float(x0);
+    rect[1] = float(y0);
+    rect[2] = 1.0f / float(backdropW_);
+    rect[3] = 1.0f / float(backdropH_);
+    return true;
 }
 
 void Renderer::draw(const DrawList& list) {
@@ -259,7 +340,17 @@ void Renderer::draw(const DrawList& list) {
         ShaderProgram* program = nullptr;
         if (cmd.shader != nullptr) program = cmd.shader->program();
         bool own = program != nullptr;
-        if (!own) program = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();
+        // A sprite shader of a mod decides the colour itself; the special modes then draw as
+        // their fixed-blending approximation.
+        int special = own ? -1 : blendProgramMode(cmd.blend);
+        float backdropRect[4] = {0, 0, 1, 1};
+        if (special >= 2 && !copyBackdrop(list, cmd, backdropRect)) continue;
+        if (special >= 0) {
+            ShaderProgram* bp = ShaderProgram::blendProgram();
+            if (bp != nullptr && bp->valid()) program = bp;
+            else special = -1;
+        }
+        if (program == nullptr) program = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();
         const ShaderProgram::StandardUniforms& u = program->standardUniforms();
         if (program != currentProgram || firstCommand) {
             program->use();
@@ -284,6 +375,21 @@ void Renderer::draw(const DrawList& list) {
         if (int(cmd.blend) != currentBlend) {
             applyBlend(cmd.blend);
             currentBlend = int(cmd.blend);
+        }
+        if (special >= 0) {
+            if (blendModeLocation_ < 0) {
+                blendModeLocation_ = program->uniformLocation("engine_BlendMode");
+                backdropLocation_ = program->uniformLocation("engine_Backdrop");
+                backdropRectLocation_ = program->uniformLocation("engine_BackdropRect");
+            }
+            glUniform1i(blendModeLocation_, special);
+            glUniform1i(backdropLocation_, 1);
+            glUniform4fv(backdropRectLocation_, 1, backdropRect);
+            if (special >= 2) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, backdrop_);
+                glActiveTexture(GL_TEXTURE0);
+            }
         }
         glDrawElements(GL_TRIANGLES, GLsizei(cmd.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(size_t(cmd.firstQuad) * 6 * sizeof(uint32_t)));

@@ -54,6 +54,12 @@ public:
 
 private:
     void applyBlend(BlendMode mode);
+    // Copies the part of the current target that cmd's quads cover into the backdrop texture;
+    // rect receives its origin and inverse size for the blend program. False: nothing covered.
+    bool copyBackdrop(const DrawList& list, const DrawCommand& cmd, float rect[4]);
+    unsigned backdrop_ = 0;
+    int backdropW_ = 0, backdropH_ = 0;
+    int blendModeLocation_ = -1, backdropLocation_ = -1, backdropRectLocation_ = -1;
     bool initialized_ = false;
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;

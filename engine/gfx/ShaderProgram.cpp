@@ -107,6 +107,59 @@ void main() {
 }
 )";
 
+// Blend modes that fixed blending cannot express from the sprite's colour alone. The sprite's
+// colour is found as by the default program; then by engine_BlendMode:
+//   0 darken: the colour over white, so that the MIN equation leaves the backdrop where the
+//     sprite is transparent (opaque alpha keeps the picture's alpha);
+//   1 invert: the coverage in every channel, for (ONE_MINUS_DST_COLOR, ONE_MINUS_SRC_ALPHA);
+//   2 difference, 3 hard light, 4 overlay: composed with the backdrop copied into
+//     engine_Backdrop (x, y: its origin in target pixels; z, w: 1 / its texture size), written
+//     without blending.
+const char* BLEND_FRAGMENT = R"(#version 120
+uniform sampler2D bitmap;
+uniform sampler2D engine_Backdrop;
+uniform vec4 engine_BackdropRect;
+uniform int engine_BlendMode;
+uniform bool openfl_HasColorTransform;
+varying vec2 openfl_TextureCoordv;
+varying vec4 openfl_ColorMultiplierv;
+varying vec4 openfl_ColorOffsetv;
+varying float openfl_Alphav;
+vec3 hardLight(vec3 top, vec3 bottom) {
+    vec3 low = 2.0 * top * bottom;
+    vec3 high = 1.0 - 2.0 * (1.0 - top) * (1.0 - bottom);
+    return mix(low, high, step(0.5, top));
+}
+void main() {
+    vec4 color = texture2D(bitmap, openfl_TextureCoordv);
+    if (openfl_HasColorTransform) {
+        if (color.a > 0.0) {
+            color = vec4(color.rgb / color.a, color.a);
+            color = clamp(openfl_ColorOffsetv + color * openfl_ColorMultiplierv, 0.0, 1.0);
+            color = vec4(color.rgb * color.a, color.a);
+        }
+    }
+    color *= openfl_Alphav;
+    if (engine_BlendMode == 0) {
+        gl_FragColor = vec4(color.rgb + (1.0 - color.a), 1.0);
+        return;
+    }
+    if (engine_BlendMode == 1) {
+        gl_FragColor = vec4(color.a);
+        return;
+    }
+    vec4 back = texture2D(engine_Backdrop, (gl_FragCoord.xy - engine_BackdropRect.xy) * engine_BackdropRect.zw);
+    vec3 cs = color.a > 0.0 ? color.rgb / color.a : vec3(0.0);
+    vec3 cb = back.a > 0.0 ? back.rgb / back.a : vec3(0.0);
+    vec3 mixed;
+    if (engine_BlendMode == 2) mixed = abs(cb - cs);
+    else if (engine_BlendMode == 3) mixed = hardLight(cs, cb);
+    else mixed = hardLight(cb, cs);
+    vec3 rgb = color.a * (1.0 - back.a) * cs + color.a * back.a * mixed + (1.0 - color.a) * back.rgb;
+    gl_FragColor = vec4(rgb, color.a + back.a * (1.0 - color.a));
+}
+)";
+
 }  // namespace
 
 ShaderProgram::~ShaderProgram() { release(); }
@@ -312,6 +365,16 @@ ShaderProgram* ShaderProgram::plainProgram() {
         program = new ShaderProgram();
         std::string log;
         program->build(PLAIN_VERTEX, PLAIN_FRAGMENT, &log);
+    }
+    return program;
+}
+
+ShaderProgram* ShaderProgram::blendProgram() {
+    static ShaderProgram* program = nullptr;
+    if (program == nullptr) {
+        program = new ShaderProgram();
+        std::string log;
+        program->build(DEFAULT_VERTEX, BLEND_FRAGMENT, &log);
     }
     return program;
 }

@@ -72,6 +72,9 @@ public:
     static ShaderProgram* defaultProgram();
     // A leaner program for quads without colour offsets (tint and alpha only).
     static ShaderProgram* plainProgram();
+    // The default program's colour followed by the blend modes fixed blending cannot draw alone
+    // (see Renderer).
+    static ShaderProgram* blendProgram();
     static const char* defaultVertexSource();
     static const char* defaultFragmentSource();
 
