@@ -2,6 +2,7 @@
 
 #include "Main.h"
 #include "ManifestResources.h"
+#include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "flixel/FlxGame.h"
 #include "sys/Application.h"
@@ -134,3 +135,8 @@ void ApplicationMain::start()
 {
 	Main::main();
 }
+
+REFLECT_CLASS(ApplicationMain, "ApplicationMain")
+	.staticMethod("main", &ApplicationMain::main)
+	.staticMethod("start", &ApplicationMain::start)
+	.staticMethod("create", &ApplicationMain::create);

@@ -1,5 +1,7 @@
 #include "CustomFadeTransition.h"
 
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxEase.h"
 #include "flixel/FlxG.h"
@@ -101,3 +103,16 @@ void CustomFadeTransition::destroy()
 		FlxTween::globalManager->cancelTweensOf(transGradient.get());
 	MusicBeatSubstate::destroy();
 }
+
+REFLECT_CLASS(CustomFadeTransition, "CustomFadeTransition", MusicBeatSubstate)
+	.factory([](std::vector<Dynamic>& args) {
+		return std::make_shared<CustomFadeTransition>(numberOr(args, 0, 0), boolOr(args, 1, false));
+	})
+	.field("leTween", &CustomFadeTransition::leTween)
+	.field("isTransIn", &CustomFadeTransition::isTransIn)
+	.field("transBlack", &CustomFadeTransition::transBlack)
+	.field("transGradient", &CustomFadeTransition::transGradient)
+	.method("update", &CustomFadeTransition::update)
+	.method("destroy", &CustomFadeTransition::destroy)
+	.staticField("nextCamera", &CustomFadeTransition::nextCamera)
+	.staticField("finishCallback", &CustomFadeTransition::finishCallback);

@@ -2,6 +2,8 @@
 
 #include "Main.h"
 #include "MainMenuState.h"
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "presence/DiscordRpc.h"
 #include "sys/CrashSignals.h"
@@ -153,3 +155,22 @@ void DiscordClient::addLuaCallbacks(lua_State*)
 {
 	// Registered by the script host once it exists.
 }
+
+// Not creatable by name: the constructor is the service loop, which never returns, and made by
+// a script it would hold the game thread for good.
+REFLECT_CLASS(DiscordClient, "DiscordClient")
+	.staticField("isInitialized", &DiscordClient::isInitialized)
+	.staticMethod("initialize", &DiscordClient::initialize)
+	.staticMethod("shutdown", &DiscordClient::shutdown)
+	.staticMethodFn("changePresence", 5, [](std::vector<Dynamic>& args) {
+		std::optional<double> end;
+		if (!argAt(args, 4).isNull())
+			end = argAt(args, 4).toFloat();
+		DiscordClient::changePresence(textOr(args, 0), textOr(args, 1), textOr(args, 2), boolOr(args, 3, false), end);
+		return Dynamic();
+	})
+	// A Lua state cannot travel by name; the script hosts register the function themselves.
+	.staticMethodFn("addLuaCallbacks", 1, [](std::vector<Dynamic>&) { return Dynamic(); })
+	.staticMethod("onReady", &DiscordClient::onReady)
+	.staticMethod("onError", &DiscordClient::onError)
+	.staticMethod("onDisconnected", &DiscordClient::onDisconnected);

@@ -21,7 +21,6 @@ const char* const FlashingState::MESSAGE = "Hey, watch out!\n\n\t\t\t"
 
 FlashingState::FlashingState()
 {
-	factory = factoryOf<FlashingState>();
 }
 
 void FlashingState::create()

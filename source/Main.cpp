@@ -3,6 +3,8 @@
 #include "ClientPrefs.h"
 #include "DiscordClient.h"
 #include "TitleState.h"
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "flixel/FlxFPS.h"
 #include "flixel/FlxG.h"
@@ -221,3 +223,19 @@ void Main::onCrash(std::exception_ptr error)
 	std::fflush(stdout);
 	std::_Exit(1);
 }
+
+REFLECT_CLASS(Main, "Main")
+	.field("gameWidth", &Main::gameWidth)
+	.field("gameHeight", &Main::gameHeight)
+	.field("initialState", &Main::initialState)
+	.field("zoom", &Main::zoom)
+	.field("framerate", &Main::framerate)
+	.field("skipSplash", &Main::skipSplash)
+	.field("startFullscreen", &Main::startFullscreen)
+	.method("init", &Main::init)
+	.method("setupGame", &Main::setupGame)
+	.methodFn("onCrash", 1, [](Main&, std::vector<Dynamic>& args) -> Dynamic {
+		Main::onCrash(std::make_exception_ptr(std::runtime_error(textOr(args, 0, "null"))));
+	})
+	.staticField("fpsVar", &Main::fpsVar)
+	.staticMethod("main", &Main::main);

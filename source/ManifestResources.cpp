@@ -1,6 +1,8 @@
 #include "ManifestResources.h"
 
+#include "core/ClassBuilder.h"
 #include "gfx/text/FontRegistry.h"
+#include "sys/AssetLibrary.h"
 #include "sys/Assets.h"
 
 const std::vector<ManifestResources::LibraryEntry>& ManifestResources::libraries()
@@ -48,3 +50,30 @@ void ManifestResources::init(const Dynamic& config)
 			preloadLibraryNames.push_back(lib.name);
 	}
 }
+
+namespace
+{
+// The libraries live in the asset system's registry; by name they are plain references to it.
+Dynamic preloadLibrariesByName()
+{
+	DynArray out;
+	for (const AssetLibrary* library : ManifestResources::preloadLibraries)
+		out.push_back(dynamicRef(std::shared_ptr<void>(), library));
+	return Dynamic::array(std::move(out));
+}
+
+void setPreloadLibraries(const Dynamic& value)
+{
+	ManifestResources::preloadLibraries.clear();
+	if (value.isArray())
+		for (const Dynamic& entry : value.asArray())
+			if (const AssetLibrary* library = dynamicPtr<AssetLibrary>(entry))
+				ManifestResources::preloadLibraries.push_back(library);
+}
+} // namespace
+
+REFLECT_CLASS(ManifestResources, "ManifestResources")
+	.staticMethod("init", &ManifestResources::init)
+	.staticField("rootPath", &ManifestResources::rootPath)
+	.staticProperty("preloadLibraries", &preloadLibrariesByName, &setPreloadLibraries)
+	.staticField("preloadLibraryNames", &ManifestResources::preloadLibraryNames);

@@ -1,27 +1,28 @@
 #include "MusicBeatState.h"
 
-#include "ClientPrefs.h"
-#include "Conductor.h"
 #include "Controls.h"
 #include "CustomFadeTransition.h"
-#include "PlayState.h"
 #include "PlayerSettings.h"
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
+#include "core/Log.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 
 #include <algorithm>
 
-StepPosition songStepPosition()
-{
-	BpmChange change = Conductor::getBPMFromSeconds(Conductor::songPosition);
-	double steps = ((Conductor::songPosition - ClientPrefs::noteOffset) - change.songTime) / change.stepCrochet;
-	StepPosition p;
-	p.decStep = change.stepTime + steps;
-	p.step = change.stepTime + static_cast<int>(std::floor(steps));
-	return p;
-}
-
 MusicBeatState::MusicBeatState() = default;
+
+namespace
+{
+// Player 1's action set as scripts reach it; null before the input layer is set up.
+Dynamic controlsByName(const MusicBeatState&)
+{
+	if (!PlayerSettings::player1 || !PlayerSettings::player1->controls)
+		return Dynamic();
+	return dynamicOf(PlayerSettings::player1->controls);
+}
+} // namespace
 
 Controls& MusicBeatState::get_controls() const
 {
@@ -40,97 +41,10 @@ void MusicBeatState::create()
 
 void MusicBeatState::update(double elapsed)
 {
-	const int oldStep = curStep;
-	updateCurStep();
-	updateBeat();
-	if (oldStep != curStep)
-	{
-		if (curStep > 0)
-			stepHit();
-		if (!PlayState::SONG.isNull())
-		{
-			if (oldStep < curStep)
-				updateSection();
-			else
-				rollbackSection();
-		}
-	}
+	tickClock(true);
 	if (FlxG::save.isBound() && FlxG::save.data.isObject())
 		FlxG::save.data.asObject().set("fullscreen", FlxG::fullscreen());
 	FlxUIState::update(elapsed);
-}
-
-void MusicBeatState::updateCurStep()
-{
-	StepPosition p = songStepPosition();
-	curDecStep = p.decStep;
-	curStep = p.step;
-}
-
-void MusicBeatState::updateBeat()
-{
-	curBeat = static_cast<int>(std::floor(curStep / 4.0));
-	curDecBeat = curDecStep / 4;
-}
-
-void MusicBeatState::stepHit()
-{
-	if (curStep % 4 == 0)
-		beatHit();
-}
-
-double MusicBeatState::getBeatsOnSection() const
-{
-	Dynamic section = PlayState::SONG["notes"].at(curSection);
-	if (section.isNull())
-		return 4;
-	Dynamic beats = section["sectionBeats"];
-	return beats.isNumber() ? beats.toFloat() : 4;
-}
-
-// Steps of section curSection. A chart can hold any number here: a negative length counts as
-// none, so that the section loop always moves forward, and absurd lengths are capped before they
-// can overflow the step count.
-int MusicBeatState::sectionSteps() const
-{
-	double beats = getBeatsOnSection();
-	if (!std::isfinite(beats))
-		beats = 4;
-	return clockRound(std::clamp(beats, 0.0, 1.0e6) * 4);
-}
-
-void MusicBeatState::updateSection()
-{
-	if (stepsToDo < 1)
-		stepsToDo = sectionSteps();
-	while (curStep >= stepsToDo)
-	{
-		++curSection;
-		stepsToDo += sectionSteps();
-		sectionHit();
-	}
-}
-
-void MusicBeatState::rollbackSection()
-{
-	if (curStep < 0)
-		return;
-	const int lastSection = curSection;
-	curSection = 0;
-	stepsToDo = 0;
-	Dynamic notes = PlayState::SONG["notes"];
-	const int count = notes.isArray() ? static_cast<int>(notes.asArray().size()) : 0;
-	for (int i = 0; i < count; ++i)
-	{
-		if (notes.at(i).isNull())
-			continue;
-		stepsToDo += sectionSteps();
-		if (stepsToDo > curStep)
-			break;
-		++curSection;
-	}
-	if (curSection > lastSection)
-		sectionHit();
 }
 
 void MusicBeatState::switchState(std::shared_ptr<FlxState> nextState)
@@ -142,11 +56,20 @@ void MusicBeatState::switchState(std::shared_ptr<FlxState> nextState)
 		FlxG::switchState(std::move(nextState));
 		return;
 	}
-	current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
 	if (nextState.get() == current)
+	{
+		// A wipe that ends in no restart would cover a screen that no longer updates.
+		if (!current->restartFactory())
+		{
+			trace("MusicBeatState.resetState: this screen cannot be made anew; it stays as it is");
+			return;
+		}
+		current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
 		CustomFadeTransition::finishCallback = [] { FlxG::resetState(); };
-	else
-		CustomFadeTransition::finishCallback = [nextState] { FlxG::switchState(nextState); };
+		return;
+	}
+	current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
+	CustomFadeTransition::finishCallback = [nextState] { FlxG::switchState(nextState); };
 }
 
 void MusicBeatState::resetState()
@@ -158,3 +81,36 @@ MusicBeatState* MusicBeatState::getState()
 {
 	return dynamic_cast<MusicBeatState*>(FlxG::state().get());
 }
+
+REFLECT_CLASS(MusicBeatState, "MusicBeatState", FlxUIState)
+	.constructor<>()
+	.field("curSection", &MusicBeatState::curSection)
+	.field("stepsToDo", &MusicBeatState::stepsToDo)
+	.field("curStep", &MusicBeatState::curStep)
+	.field("curBeat", &MusicBeatState::curBeat)
+	.field("curDecStep", &MusicBeatState::curDecStep)
+	.field("curDecBeat", &MusicBeatState::curDecBeat)
+	.propertyFn("controls", [](MusicBeatState& self) { return controlsByName(self); }, nullptr)
+	.method("create", &MusicBeatState::create)
+	.method("update", &MusicBeatState::update)
+	.method("stepHit", &MusicBeatState::stepHit)
+	.method("beatHit", &MusicBeatState::beatHit)
+	.method("sectionHit", &MusicBeatState::sectionHit)
+	.method("updateBeat", &MusicBeatState::updateBeat)
+	.method("updateCurStep", &MusicBeatState::updateCurStep)
+	.method("updateSection", &MusicBeatState::updateSection)
+	.method("rollbackSection", &MusicBeatState::rollbackSection)
+	.method("getBeatsOnSection", &MusicBeatState::getBeatsOnSection)
+	.methodFn("get_controls", 0, [](MusicBeatState& self, std::vector<Dynamic>&) { return controlsByName(self); })
+	.staticField("camBeat", &MusicBeatState::camBeat)
+	.staticMethodFn("getState", 0, [](std::vector<Dynamic>&) {
+		return MusicBeatState::getState() ? dynamicOf(FlxG::state()) : Dynamic();
+	})
+	.staticMethod("resetState", &MusicBeatState::resetState)
+	.staticMethodFn("switchState", 1, [](std::vector<Dynamic>& args) {
+		if (auto next = dynamicShared<FlxState>(argAt(args, 0)))
+			MusicBeatState::switchState(next);
+		else
+			trace("MusicBeatState.switchState: no screen to switch to");
+		return Dynamic();
+	});

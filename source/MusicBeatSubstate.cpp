@@ -1,10 +1,21 @@
 #include "MusicBeatSubstate.h"
 
 #include "Controls.h"
-#include "MusicBeatState.h"
 #include "PlayerSettings.h"
 
+#include "core/ClassBuilder.h"
+
 MusicBeatSubstate::MusicBeatSubstate() = default;
+
+namespace
+{
+Dynamic controlsByName(const MusicBeatSubstate&)
+{
+	if (!PlayerSettings::player1 || !PlayerSettings::player1->controls)
+		return Dynamic();
+	return dynamicOf(PlayerSettings::player1->controls);
+}
+} // namespace
 
 Controls& MusicBeatSubstate::get_controls() const
 {
@@ -13,29 +24,22 @@ Controls& MusicBeatSubstate::get_controls() const
 
 void MusicBeatSubstate::update(double elapsed)
 {
-	const int oldStep = curStep;
-	updateCurStep();
-	updateBeat();
-	if (oldStep != curStep && curStep > 0)
-		stepHit();
+	tickClock(false);
 	FlxSubState::update(elapsed);
 }
 
-void MusicBeatSubstate::updateCurStep()
-{
-	StepPosition p = songStepPosition();
-	curDecStep = p.decStep;
-	curStep = p.step;
-}
-
-void MusicBeatSubstate::updateBeat()
-{
-	curBeat = static_cast<int>(std::floor(curStep / 4.0));
-	curDecBeat = curDecStep / 4;
-}
-
-void MusicBeatSubstate::stepHit()
-{
-	if (curStep % 4 == 0)
-		beatHit();
-}
+REFLECT_CLASS(MusicBeatSubstate, "MusicBeatSubstate", FlxSubState)
+	.constructor<>()
+	.field("lastBeat", &MusicBeatSubstate::lastBeat)
+	.field("lastStep", &MusicBeatSubstate::lastStep)
+	.field("curStep", &MusicBeatSubstate::curStep)
+	.field("curBeat", &MusicBeatSubstate::curBeat)
+	.field("curDecStep", &MusicBeatSubstate::curDecStep)
+	.field("curDecBeat", &MusicBeatSubstate::curDecBeat)
+	.propertyFn("controls", [](MusicBeatSubstate& self) { return controlsByName(self); }, nullptr)
+	.method("update", &MusicBeatSubstate::update)
+	.method("stepHit", &MusicBeatSubstate::stepHit)
+	.method("beatHit", &MusicBeatSubstate::beatHit)
+	.method("updateBeat", &MusicBeatSubstate::updateBeat)
+	.method("updateCurStep", &MusicBeatSubstate::updateCurStep)
+	.methodFn("get_controls", 0, [](MusicBeatSubstate& self, std::vector<Dynamic>&) { return controlsByName(self); });

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "BeatClock.h"
 #include "flixel/FlxSubState.h"
 
 class Controls;
 
 // Base of every overlay: the same step and beat clock as full screens, without sections.
-class MusicBeatSubstate : public FlxSubState
+class MusicBeatSubstate : public FlxSubState, public BeatClock
 {
 public:
 	MusicBeatSubstate();
@@ -13,17 +14,9 @@ public:
 	// Free for overlays; the clock does not use them.
 	double lastBeat = 0;
 	double lastStep = 0;
-	int curStep = 0;
-	int curBeat = 0;
-	double curDecStep = 0;
-	double curDecBeat = 0;
 
 	Controls& controls() const { return get_controls(); }
 	Controls& get_controls() const;
 
 	void update(double elapsed) override;
-	void stepHit();
-	virtual void beatHit() {}
-	void updateCurStep();
-	void updateBeat();
 };

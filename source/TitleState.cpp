@@ -119,7 +119,6 @@ const std::array<TitleState::Jingle, 4> TitleState::JINGLES = {{
 
 TitleState::TitleState()
 {
-	factory = factoryOf<TitleState>();
 }
 
 void TitleState::create()

@@ -195,3 +195,11 @@ std::pair<ClassInfo*, void*> ClassInfo::ofObject(Object* object)
     }
     return {found, found ? found->fromObject_(object) : nullptr};
 }
+
+const ClassInfo* ClassInfo::exactOf(const Object* object)
+{
+    if (!object)
+        return nullptr;
+    const ClassInfo* exact = registry().classes.ofType(std::type_index(typeid(*object)));
+    return exact && exact->registered_ ? exact : nullptr;
+}

@@ -45,6 +45,11 @@ public:
     const std::string& name() const { return name_; }
     bool registered() const { return registered_; }
     const ClassInfo* parent() const { return parent_ && parent_->registered_ ? parent_ : nullptr; }
+    // The parent named at registration, registered or not (a parent whose file was left out of
+    // the link has an entry but no name).
+    const ClassInfo* declaredParent() const { return parent_; }
+    // The C++ type's own name, for reports about classes that were never registered.
+    const char* typeName() const { return type_.name(); }
     bool isSubclassOf(const ClassInfo* other) const;
 
     // Own members only, in declaration order.
@@ -79,6 +84,9 @@ public:
     // Most-derived registered class of an object held through the base `Object`, with the
     // matching pointer; null class when nothing registered matches.
     static std::pair<ClassInfo*, void*> ofObject(Object* object);
+    // The registered class of exactly the object's dynamic type; null when that very type was
+    // not registered (an ancestor's registration does not count).
+    static const ClassInfo* exactOf(const Object* object);
 
     // Registration (used by ClassBuilder).
     static ClassInfo* entry(std::type_index type);

@@ -153,11 +153,14 @@ void FlxGame::requestSwitch(FlxStateFactory factory) {
 }
 
 void FlxGame::requestReset() {
-    if (state_ && state_->factory) {
-        requestSwitch(state_->factory);
+    // While the old state is torn down for a switch there is no current state: the switch
+    // already asked for is the one that lands.
+    if (!state_) return;
+    if (FlxStateFactory restart = state_->restartFactory()) {
+        requestSwitch(std::move(restart));
         return;
     }
-    trace("FlxG.resetState: the current state has no factory; staying");
+    trace("FlxG.resetState: the current state cannot be made anew; staying");
 }
 
 void FlxGame::requestGameReset() { resetGameRequested_ = true; }

@@ -9,6 +9,16 @@ FlxState::FlxState() = default;
 
 FlxState::~FlxState() = default;
 
+FlxStateFactory FlxState::restartFactory() const {
+    if (factory) return factory;
+    const ClassInfo* cls = ClassInfo::exactOf(this);
+    if (!cls || !cls->canCreate()) return nullptr;
+    return [cls]() -> std::shared_ptr<FlxState> {
+        std::vector<Dynamic> none;
+        return dynamicShared<FlxState>(cls->create(none));
+    };
+}
+
 void FlxState::openSubState(std::shared_ptr<FlxSubState> sub) {
     requestSubStateReset_ = true;
     requestedSubState_ = std::move(sub);

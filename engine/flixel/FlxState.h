@@ -24,9 +24,12 @@ public:
     bool destroySubStates = true;
 
     std::shared_ptr<FlxSubState> subState;
-    // Makes a fresh instance of this state for FlxG::resetState (set by the switch that made it,
-    // or by the subclass).
+    // Makes a fresh instance of this state for FlxG::resetState, when the switch that made it
+    // came with one. Without it a restart makes the state's own registered class by name.
     FlxStateFactory factory;
+    // What a restart of this state runs: `factory`, else creation of exactly this state's
+    // registered class with no arguments; empty when neither exists.
+    FlxStateFactory restartFactory() const;
 
     // Called once, when the state becomes current (or the sub-state opens the first time).
     virtual void create() {}

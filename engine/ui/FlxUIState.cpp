@@ -1,5 +1,7 @@
 #include "ui/FlxUIState.h"
 
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSubState.h"
 
@@ -20,3 +22,13 @@ void FlxUIState::dispatchEvent(const std::string& name, const Dynamic& sender, c
 		state = next;
 	}
 }
+
+REFLECT_CLASS(FlxUIState, "flixel.addons.ui.FlxUIState", FlxTransitionableState)
+	.constructor<>()
+	.methodFn("getEvent", 4, [](FlxUIState& self, std::vector<Dynamic>& args) {
+		std::vector<Dynamic> params;
+		if (argAt(args, 3).isArray())
+			params = argAt(args, 3).asArray();
+		self.getEvent(textOr(args, 0), argAt(args, 1), argAt(args, 2), params);
+		return Dynamic();
+	});

@@ -322,3 +322,20 @@ TEST_F(TitleScreen, SetsTheEngineForTheWholeRun)
 	EXPECT_EQ(FlxG::game->focusLostFramerate, 60);
 	EXPECT_EQ(FlxG::keys->preventDefaultKeys, std::vector<int>{FlxKey::TAB});
 }
+
+// The title was reached with an instance; a restart makes it anew by name and runs the new one.
+TEST_F(TitleScreen, ResetStateMakesTheTitleAnewAndRunsIt)
+{
+	runFor(1.05);
+	MusicBeatState::resetState();
+	runFor(0.7);
+	auto again = current<TitleState>();
+	ASSERT_NE(again, nullptr);
+	EXPECT_NE(again, title);
+	title.reset();
+	runFor(0.8);
+	EXPECT_EQ(again->subState, nullptr) << "its incoming wipe ended";
+	const int beats = again->sickBeats;
+	runFor(1.5);
+	EXPECT_GT(again->sickBeats, beats) << "the new title keeps time with the music";
+}
