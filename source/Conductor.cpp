@@ -46,35 +46,6 @@ void setTempoStatic(double& target, const char* name, double value)
 
 } // namespace
 
-REFLECT_CLASS(Conductor, "Conductor")
-	.constructor<>()
-	.staticProperty("bpm", +[]() { return Conductor::bpm; },
-		+[](double v) { setTempoStatic(Conductor::bpm, "bpm", v); })
-	.staticProperty("crochet", +[]() { return Conductor::crochet; },
-		+[](double v) { setTempoStatic(Conductor::crochet, "crochet", v); })
-	.staticProperty("stepCrochet", +[]() { return Conductor::stepCrochet; },
-		+[](double v) { setTempoStatic(Conductor::stepCrochet, "stepCrochet", v); })
-	.staticField("songPosition", &Conductor::songPosition)
-	.staticField("lastSongPos", &Conductor::lastSongPos)
-	.staticField("offset", &Conductor::offset)
-	.staticField("safeZoneOffset", &Conductor::safeZoneOffset)
-	.staticField("bpmChangeMap", &Conductor::bpmChangeMap)
-	.staticMethod("changeBPM", &Conductor::changeBPM)
-	.staticMethod("calculateCrochet", &Conductor::calculateCrochet)
-	.staticMethod("mapBPMChanges", &Conductor::mapBPMChanges)
-	.staticMethod("getBPMFromSeconds", &Conductor::getBPMFromSeconds)
-	.staticMethod("getBPMFromStep", &Conductor::getBPMFromStep)
-	.staticMethod("beatToSeconds", &Conductor::beatToSeconds)
-	.staticMethod("getStep", &Conductor::getStep)
-	.staticMethod("getStepRounded", &Conductor::getStepRounded)
-	.staticMethod("getBeat", &Conductor::getBeat)
-	.staticMethod("getBeatRounded", &Conductor::getBeatRounded)
-	.staticMethod("getCrotchetAtTime", &Conductor::getCrotchetAtTime)
-	.staticMethod("getSectionBeats", &Conductor::getSectionBeats)
-	.staticMethodFn("judgeNote", 2, [](std::vector<Dynamic>& args) {
-		const Dynamic diff = argAt(args, 1);
-		return dynamicOf(Conductor::judgeNote(nullptr, diff.isNull() ? 0 : diff.toFloat()));
-	});
 
 bool Conductor::isUsableTempo(double value)
 {
@@ -131,7 +102,7 @@ void Conductor::mapBPMChanges(const Dynamic& song)
 			else if (newBpm != curBPM)
 			{
 				curBPM = newBpm;
-				bpmChangeMap.push_back({totalSteps, totalPos, curBPM, calculateCrochet(curBPM) * 0.25});
+				bpmChangeMap.push_back(std::make_shared<BpmChange>(BpmChange{totalSteps, totalPos, curBPM, calculateCrochet(curBPM) * 0.25}));
 			}
 		}
 
@@ -140,43 +111,78 @@ void Conductor::mapBPMChanges(const Dynamic& song)
 		totalSteps += deltaSteps;
 		totalPos += calculateCrochet(curBPM) * 0.25 * deltaSteps;
 	}
-	trace("new BPM map BUDDY " + Std::string(DynamicConvert<std::vector<BpmChange>>::toDynamic(bpmChangeMap)));
+	trace("new BPM map BUDDY " + Std::string(DynamicConvert<std::vector<std::shared_ptr<BpmChange>>>::toDynamic(bpmChangeMap)));
 }
 
-BpmChange Conductor::getBPMFromSeconds(double time)
+namespace {
+
+// The record a lookup gives when no entry applies.
+BpmChange& defaultChange()
 {
-	BpmChange lastChange{0, 0, bpm, stepCrochet};
-	for (const BpmChange& change : bpmChangeMap)
-		if (time >= change.songTime)
-			lastChange = change;
-	return lastChange;
+	static BpmChange change;
+	change = BpmChange{0, 0, Conductor::bpm, Conductor::stepCrochet};
+	return change;
 }
 
-BpmChange Conductor::getBPMFromStep(double step)
+// The last entry at or before the position along one of the entry's times; null when none.
+template <class Key>
+const std::shared_ptr<BpmChange>* lastEntryAt(double position, Key key)
 {
-	BpmChange lastChange{0, 0, bpm, stepCrochet};
-	for (const BpmChange& change : bpmChangeMap)
-		if (change.stepTime <= step)
-			lastChange = change;
-	return lastChange;
+	const std::shared_ptr<BpmChange>* found = nullptr;
+	for (const std::shared_ptr<BpmChange>& change : Conductor::bpmChangeMap)
+		if (change && key(*change) <= position)
+			found = &change;
+	return found;
+}
+
+double bySongTime(const BpmChange& c)
+{
+	return c.songTime;
+}
+
+double byStepTime(const BpmChange& c)
+{
+	return c.stepTime;
+}
+
+// By name a lookup gives the entry itself, or a record of its own when none applies.
+Dynamic lookupByName(const std::shared_ptr<BpmChange>* found)
+{
+	if (found)
+		return dynamicOf(*found);
+	return dynamicOf(std::make_shared<BpmChange>(defaultChange()));
+}
+
+} // namespace
+
+BpmChange& Conductor::getBPMFromSeconds(double time)
+{
+	const std::shared_ptr<BpmChange>* found = lastEntryAt(time, bySongTime);
+	return found ? **found : defaultChange();
+}
+
+BpmChange& Conductor::getBPMFromStep(double step)
+{
+	const std::shared_ptr<BpmChange>* found = lastEntryAt(step, byStepTime);
+	return found ? **found : defaultChange();
 }
 
 double Conductor::beatToSeconds(double beat)
 {
 	const double step = beat * 4;
-	const BpmChange lastChange = getBPMFromStep(step);
+	const BpmChange& lastChange = getBPMFromStep(step);
 	return lastChange.songTime + (step - lastChange.stepTime) / (lastChange.bpm / 60) / 4 * 1000;
 }
 
 double Conductor::getStep(double time)
 {
-	const BpmChange lastChange = getBPMFromSeconds(time);
+	const BpmChange& lastChange = getBPMFromSeconds(time);
 	return lastChange.stepTime + (time - lastChange.songTime) / lastChange.stepCrochet;
 }
 
 double Conductor::getStepRounded(double time)
 {
-	const BpmChange lastChange = getBPMFromSeconds(time);
+	const BpmChange& lastChange = getBPMFromSeconds(time);
 	return lastChange.stepTime + floorToInt(time - lastChange.songTime) / lastChange.stepCrochet;
 }
 
@@ -220,50 +226,74 @@ std::shared_ptr<Rating> Conductor::judgeNote(const Note*, double diff)
 	return data.back();
 }
 
-Dynamic DynamicConvert<BpmChange>::toDynamic(const BpmChange& change)
-{
-	Dynamic record = Dynamic::object();
-	DynObject& o = record.asObject();
-	o.set("stepTime", Dynamic(change.stepTime));
-	o.set("songTime", Dynamic(change.songTime));
-	o.set("bpm", Dynamic(change.bpm));
-	o.set("stepCrochet", Dynamic(change.stepCrochet));
-	return record;
-}
-
-BpmChange DynamicConvert<BpmChange>::fromDynamic(const Dynamic& value)
-{
-	BpmChange change;
-	change.stepTime = value["stepTime"].toInt();
-	change.songTime = value["songTime"].toFloat();
-	change.bpm = value["bpm"].toFloat();
-	change.stepCrochet = value["stepCrochet"].toFloat();
-	return change;
-}
-
-Dynamic DynamicConvert<std::vector<BpmChange>>::toDynamic(const std::vector<BpmChange>& map)
+Dynamic DynamicConvert<std::vector<std::shared_ptr<BpmChange>>>::toDynamic(const std::vector<std::shared_ptr<BpmChange>>& map)
 {
 	DynArray out;
 	out.reserve(map.size());
-	for (const BpmChange& change : map)
-		out.push_back(DynamicConvert<BpmChange>::toDynamic(change));
+	for (const std::shared_ptr<BpmChange>& change : map)
+		out.push_back(dynamicOf(change));
 	return Dynamic::array(std::move(out));
 }
 
-std::vector<BpmChange> DynamicConvert<std::vector<BpmChange>>::fromDynamic(const Dynamic& value)
+std::vector<std::shared_ptr<BpmChange>> DynamicConvert<std::vector<std::shared_ptr<BpmChange>>>::fromDynamic(const Dynamic& value)
 {
-	std::vector<BpmChange> map;
+	std::vector<std::shared_ptr<BpmChange>> map;
 	if (!value.isArray())
 		return map;
 	for (const Dynamic& entry : value.asArray())
 	{
-		if (entry["stepTime"].isNull() || entry["songTime"].isNull())
-			continue;
-		BpmChange change = DynamicConvert<BpmChange>::fromDynamic(entry);
+		std::shared_ptr<BpmChange> change = dynamicShared<BpmChange>(entry);
+		if (!change)
+		{
+			// A record without a step or song time cannot be placed in the map.
+			if (entry["stepTime"].isNull() || entry["songTime"].isNull())
+				continue;
+			change = std::make_shared<BpmChange>(BpmChange{entry["stepTime"].toInt(), entry["songTime"].toFloat(),
+				entry["bpm"].toFloat(), entry["stepCrochet"].toFloat()});
+		}
 		// An entry that cannot divide is kept out, as a tempo change to it would be.
-		if (!Conductor::isUsableTempo(change.bpm) || !Conductor::isUsableTempo(change.stepCrochet))
+		if (!Conductor::isUsableTempo(change->bpm) || !Conductor::isUsableTempo(change->stepCrochet))
 			continue;
-		map.push_back(change);
+		map.push_back(std::move(change));
 	}
 	return map;
 }
+
+REFLECT_CLASS(BpmChange, "BpmChange")
+	.constructor<>()
+	.field("stepTime", &BpmChange::stepTime)
+	.field("songTime", &BpmChange::songTime)
+	.field("bpm", &BpmChange::bpm)
+	.field("stepCrochet", &BpmChange::stepCrochet);
+
+REFLECT_CLASS(Conductor, "Conductor")
+	.constructor<>()
+	.staticProperty("bpm", +[]() { return Conductor::bpm; },
+		+[](double v) { setTempoStatic(Conductor::bpm, "bpm", v); })
+	.staticProperty("crochet", +[]() { return Conductor::crochet; },
+		+[](double v) { setTempoStatic(Conductor::crochet, "crochet", v); })
+	.staticProperty("stepCrochet", +[]() { return Conductor::stepCrochet; },
+		+[](double v) { setTempoStatic(Conductor::stepCrochet, "stepCrochet", v); })
+	.staticField("songPosition", &Conductor::songPosition)
+	.staticField("lastSongPos", &Conductor::lastSongPos)
+	.staticField("offset", &Conductor::offset)
+	.staticField("safeZoneOffset", &Conductor::safeZoneOffset)
+	.staticField("bpmChangeMap", &Conductor::bpmChangeMap)
+	.staticMethod("changeBPM", &Conductor::changeBPM)
+	.staticMethod("calculateCrochet", &Conductor::calculateCrochet)
+	.staticMethod("mapBPMChanges", &Conductor::mapBPMChanges)
+	.staticMethodFn("getBPMFromSeconds", 1,
+		[](std::vector<Dynamic>& args) { return lookupByName(lastEntryAt(numberOr(args, 0, 0), bySongTime)); })
+	.staticMethodFn("getBPMFromStep", 1,
+		[](std::vector<Dynamic>& args) { return lookupByName(lastEntryAt(numberOr(args, 0, 0), byStepTime)); })
+	.staticMethod("beatToSeconds", &Conductor::beatToSeconds)
+	.staticMethod("getStep", &Conductor::getStep)
+	.staticMethod("getStepRounded", &Conductor::getStepRounded)
+	.staticMethod("getBeat", &Conductor::getBeat)
+	.staticMethod("getBeatRounded", &Conductor::getBeatRounded)
+	.staticMethod("getCrotchetAtTime", &Conductor::getCrotchetAtTime)
+	.staticMethod("getSectionBeats", &Conductor::getSectionBeats)
+	.staticMethodFn("judgeNote", 2, [](std::vector<Dynamic>& args) {
+		const Dynamic diff = argAt(args, 1);
+		return dynamicOf(Conductor::judgeNote(nullptr, diff.isNull() ? 0 : diff.toFloat()));
+	});

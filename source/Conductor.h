@@ -10,6 +10,7 @@ class Note;
 class Rating;
 
 // One entry of the tempo map: the tempo in force from a step (and the song time it falls on).
+// Entries are shared: a lookup hands out the entry itself, and scripts edit it by name.
 struct BpmChange
 {
 	int stepTime = 0;
@@ -30,15 +31,17 @@ public:
 	static inline double lastSongPos = 0;
 	static inline double offset = 0;
 	static double safeZoneOffset;
-	static inline std::vector<BpmChange> bpmChangeMap;
+	static inline std::vector<std::shared_ptr<BpmChange>> bpmChangeMap;
 
 	// A tempo that is 0, negative or not finite is refused: the current tempo stays.
 	static void changeBPM(double newBpm);
 	static double calculateCrochet(double bpm);
 	static void mapBPMChanges(const Dynamic& song);
 
-	static BpmChange getBPMFromSeconds(double time);
-	static BpmChange getBPMFromStep(double step);
+	// The entry in force, itself; when none applies, a default record at the current tempo from
+	// the start of the song, refilled by every lookup (the step clock asks each frame).
+	static BpmChange& getBPMFromSeconds(double time);
+	static BpmChange& getBPMFromStep(double step);
 	static double beatToSeconds(double beat);
 	static double getStep(double time);
 	static double getStepRounded(double time);
@@ -55,16 +58,10 @@ public:
 	static bool isUsableTempo(double value);
 };
 
-// Tempo-map entries travel by name as records {stepTime, songTime, bpm, stepCrochet}; a record
-// without a step or song time cannot be placed in the map and is dropped when a map is written.
-template <> struct DynamicConvert<BpmChange>
+// The map by name: its entries themselves; a written list takes entries as they are and makes
+// new ones of records.
+template <> struct DynamicConvert<std::vector<std::shared_ptr<BpmChange>>>
 {
-	static Dynamic toDynamic(const BpmChange& change);
-	static BpmChange fromDynamic(const Dynamic& value);
-};
-
-template <> struct DynamicConvert<std::vector<BpmChange>>
-{
-	static Dynamic toDynamic(const std::vector<BpmChange>& map);
-	static std::vector<BpmChange> fromDynamic(const Dynamic& value);
+	static Dynamic toDynamic(const std::vector<std::shared_ptr<BpmChange>>& map);
+	static std::vector<std::shared_ptr<BpmChange>> fromDynamic(const Dynamic& value);
 };

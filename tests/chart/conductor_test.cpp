@@ -104,7 +104,7 @@ TEST_F(ConductorTest, TempoMapFromSections)
 		ASSERT_EQ(Conductor::bpmChangeMap.size(), c.entries) << c.what;
 		if (c.entries == 1)
 		{
-			const BpmChange& e = Conductor::bpmChangeMap[0];
+			const BpmChange& e = *Conductor::bpmChangeMap[0];
 			EXPECT_EQ(e.stepTime, 32);
 			EXPECT_DOUBLE_EQ(e.songTime, 4800);
 			EXPECT_DOUBLE_EQ(e.bpm, 200);
@@ -134,14 +134,14 @@ TEST_F(ConductorTest, SectionLengthsInSteps)
 		Conductor::mapBPMChanges(parsed(R"({"bpm": 100, "notes": [{)" + c.beats
 			+ R"( "sectionNotes": []}, {"changeBPM": true, "bpm": 120, "sectionNotes": []}]})"));
 		ASSERT_EQ(Conductor::bpmChangeMap.size(), 1u) << c.beats;
-		EXPECT_EQ(Conductor::bpmChangeMap[0].stepTime, c.steps) << c.beats;
-		EXPECT_DOUBLE_EQ(Conductor::bpmChangeMap[0].songTime, c.steps * 150.0) << c.beats;
+		EXPECT_EQ(Conductor::bpmChangeMap[0]->stepTime, c.steps) << c.beats;
+		EXPECT_DOUBLE_EQ(Conductor::bpmChangeMap[0]->songTime, c.steps * 150.0) << c.beats;
 	}
 }
 
 TEST_F(ConductorTest, ChartsWithoutUsableSectionsOrTempo)
 {
-	Conductor::bpmChangeMap.push_back({1, 1, 1, 1});
+	Conductor::bpmChangeMap.push_back(std::make_shared<BpmChange>(BpmChange{1, 1, 1, 1}));
 	Conductor::mapBPMChanges(parsed(R"({"bpm": 100})"));
 	EXPECT_TRUE(Conductor::bpmChangeMap.empty());
 	Conductor::mapBPMChanges(Dynamic());
@@ -151,7 +151,7 @@ TEST_F(ConductorTest, ChartsWithoutUsableSectionsOrTempo)
 	Conductor::changeBPM(120);
 	Conductor::mapBPMChanges(parsed(R"({"notes": [{"sectionNotes": []}, {"changeBPM": true, "bpm": 60}]})"));
 	ASSERT_EQ(Conductor::bpmChangeMap.size(), 1u);
-	EXPECT_DOUBLE_EQ(Conductor::bpmChangeMap[0].songTime, 2000);
+	EXPECT_DOUBLE_EQ(Conductor::bpmChangeMap[0]->songTime, 2000);
 }
 
 TEST_F(ConductorTest, ClockAcrossOneTempoChange)
@@ -195,7 +195,8 @@ TEST_F(ConductorTest, LookupsWithAnEmptyMap)
 
 TEST_F(ConductorTest, EntryStartingAtTheArgumentApplies)
 {
-	Conductor::bpmChangeMap = {{16, 2400, 150, 100}, {32, 4000, 300, 50}};
+	Conductor::bpmChangeMap = {std::make_shared<BpmChange>(BpmChange{16, 2400, 150, 100}),
+		std::make_shared<BpmChange>(BpmChange{32, 4000, 300, 50})};
 	EXPECT_DOUBLE_EQ(Conductor::getBPMFromSeconds(2400).bpm, 150);
 	EXPECT_DOUBLE_EQ(Conductor::getBPMFromSeconds(2399.9).bpm, 100);
 	EXPECT_DOUBLE_EQ(Conductor::getBPMFromSeconds(4000).bpm, 300);
@@ -213,11 +214,23 @@ TEST_F(ConductorTest, MembersByName)
 	const Dynamic map = Reflect::field(klass, "bpmChangeMap");
 	ASSERT_TRUE(map.isArray());
 	ASSERT_EQ(map.asArray().size(), 1u);
-	EXPECT_EQ(map.at(0)["stepTime"], Dynamic(32));
-	EXPECT_EQ(map.at(0)["songTime"], Dynamic(4800.0));
+	EXPECT_EQ(Reflect::field(map.at(0), "stepTime"), Dynamic(32));
+	EXPECT_EQ(Reflect::field(map.at(0), "songTime"), Dynamic(4800.0));
 
+	// A lookup gives the entry itself: a script's edit of it is the map's.
 	const Dynamic entry = Reflect::callMethod(klass, "getBPMFromSeconds", {Dynamic(5000.0)});
-	EXPECT_EQ(entry["bpm"], Dynamic(200.0));
+	EXPECT_EQ(Reflect::field(entry, "bpm"), Dynamic(200.0));
+	EXPECT_EQ(entry.identity(), map.at(0).identity());
+	Reflect::setProperty(entry, "stepCrochet", Dynamic(50.0));
+	EXPECT_DOUBLE_EQ(Conductor::bpmChangeMap[0]->stepCrochet, 50);
+	EXPECT_DOUBLE_EQ(Conductor::getStep(4900), 32 + 100 / 50.0);
+	EXPECT_EQ(Reflect::callMethod(klass, "getBPMFromStep", {Dynamic(40)}).identity(), map.at(0).identity());
+	// Before the first entry a record of its own at the current tempo.
+	const Dynamic before = Reflect::callMethod(klass, "getBPMFromSeconds", {Dynamic(10.0)});
+	EXPECT_NE(before.identity(), map.at(0).identity());
+	EXPECT_EQ(Reflect::field(before, "bpm"), Dynamic(Conductor::bpm));
+	Reflect::setProperty(before, "bpm", Dynamic(1.0));
+	EXPECT_DOUBLE_EQ(Conductor::getBPMFromSeconds(10).bpm, Conductor::bpm);
 	EXPECT_EQ(Reflect::callMethod(klass, "getSectionBeats", {Dynamic(), Dynamic(0)}), Dynamic(4.0));
 
 	// A written map keeps only entries that can be placed and divided by.
@@ -225,7 +238,11 @@ TEST_F(ConductorTest, MembersByName)
 		parsed(R"([{"stepTime": 4, "songTime": 600, "bpm": 50, "stepCrochet": 300},
 			{"songTime": 900, "bpm": 50, "stepCrochet": 300}, {"stepTime": 8, "songTime": 1, "bpm": 0, "stepCrochet": 0}])"));
 	ASSERT_EQ(Conductor::bpmChangeMap.size(), 1u);
-	EXPECT_EQ(Conductor::bpmChangeMap[0].stepTime, 4);
+	EXPECT_EQ(Conductor::bpmChangeMap[0]->stepTime, 4);
+	// Entries read from the map go back in as themselves.
+	const Dynamic kept = Reflect::field(klass, "bpmChangeMap");
+	Reflect::writeStatic(cls, "bpmChangeMap", kept);
+	EXPECT_EQ(Reflect::field(klass, "bpmChangeMap").at(0).identity(), kept.at(0).identity());
 	EXPECT_TRUE(Type::createInstance(cls).isInstance());
 }
 
