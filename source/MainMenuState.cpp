@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "CoolUtil.h"
 #include "DiscordClient.h"
+#include "FreeplayState.h"
 #include "ModsMenuState.h"
 #include "Paths.h"
 #include "TitleState.h"
@@ -28,7 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
-const std::vector<std::string> MainMenuState::ENTRIES = {"story_mode", "freeplay", "credits", "options"};
+const std::vector<std::string> MainMenuState::ENTRIES = {"story_mode", "freeplay", "credits", "options", "mods"};
 
 namespace
 {
@@ -43,7 +44,6 @@ std::string applicationVersion()
 
 MainMenuState::MainMenuState()
 {
-	factory = factoryOf<MainMenuState>();
 	selectedSomethin = false;
 	optionShit = ENTRIES;
 }
@@ -161,7 +161,11 @@ void MainMenuState::create()
 void MainMenuState::update(double elapsed)
 {
 	if (FlxG::sound && FlxG::sound->music && FlxG::sound->music->volume() < 0.8)
+	{
 		FlxG::sound->music->setVolume(std::clamp(FlxG::sound->music->volume() + 0.5 * elapsed, 0.0, 1.0));
+		if (FreeplayState::vocals)
+			FreeplayState::vocals->setVolume(std::clamp(FreeplayState::vocals->volume() + 0.5 * elapsed, 0.0, 1.0));
+	}
 
 	const double f = std::clamp(elapsed * 7.5, 0.0, 1.0);
 	camFollowPos->setPosition(camFollowPos->x + (camFollow->x - camFollowPos->x) * f,
@@ -194,13 +198,12 @@ void MainMenuState::update(double elapsed)
 		}
 		else if (FlxG::keys && FlxG::keys->anyJustPressed(debugKeys) && !selectedSomethin)
 		{
+			// Silent, as the way to the editors is; without the editor hub the key does nothing.
 			if (auto editors = screenFor("editors"))
 			{
 				selectedSomethin = true;
 				MusicBeatState::switchState(editors);
 			}
-			else
-				FlxG::sound->play(Paths::sound("cancelMenu"));
 		}
 	}
 

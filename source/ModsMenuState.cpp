@@ -6,17 +6,17 @@
 #include "Controls.h"
 #include "CoolUtil.h"
 #include "DiscordClient.h"
+#include "FreeplayState.h"
+#include "MainMenuState.h"
 #include "Paths.h"
 #include "PlayerSettings.h"
 #include "TitleState.h"
 #include "WeekData.h"
 
 #include "core/ClassBuilder.h"
-#include "core/ClassInfo.h"
 #include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
-#include "core/Reflect.h"
 #include "flixel/FlxAnimationController.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
@@ -33,6 +33,7 @@
 #include "ui/FlxButton.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 
@@ -41,6 +42,10 @@ namespace {
 constexpr int ICON_SIZE = 150;
 constexpr int SELECTOR_W = 1100;
 constexpr int SELECTOR_H = 450;
+constexpr int DESCRIPTION_SIZE = 32;
+constexpr int DESCRIPTION_MIN_SIZE = 16;
+// From the description's top (the name's y + 160) to just above the buttons (the name's y + 320).
+constexpr double DESCRIPTION_HEIGHT = 150;
 
 bool inList(const std::vector<std::string>& list, const std::string& value)
 {
@@ -51,6 +56,18 @@ bool inList(const std::vector<std::string>& list, const std::string& value)
 bool listableFolder(const std::string& name)
 {
 	return Paths::isValidName(name) && name.find_first_of("|\r\n") == std::string::npos;
+}
+
+std::string lowerCase(std::string text)
+{
+	for (char& c : text)
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+	return text;
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+	return lowerCase(a) == lowerCase(b);
 }
 
 int clampChannel(const Dynamic& value)
@@ -254,22 +271,29 @@ void ModsMenuState::create()
 	noModsTxt->screenCenter();
 	visibleWhenNoMods.push_back(noModsTxt);
 
-	// Both passes judge folder names alike: exactly, as the mod-folder listing does, and a name
-	// that could not stand in a line of the list is never taken.
+	// The list pass compares lower-cased names with the content folders: the file system finds a
+	// folder whatever the case of its name, so "IMAGES|1" would otherwise let mods/images pass as a
+	// mod. A name that could not stand in a line of the list is never taken.
 	if (FileSystem::exists("modsList.txt"))
 		for (const std::string& line : CoolUtil::coolTextFile("modsList.txt"))
 		{
 			if (line.empty())
 				continue;
 			std::vector<std::string> pieces = CoolUtil::split(line, '|');
-			if (!listableFolder(pieces[0]) || inList(Paths::ignoreModFolders, pieces[0]))
+			if (!listableFolder(pieces[0]) || inList(Paths::ignoreModFolders, lowerCase(pieces[0])))
 				continue;
 			addToModsList({pieces[0], pieces.size() > 1 && pieces[1] == "1"});
 		}
-	// Run even without a list, so that a first opening shows the installed mods.
+	// Run even without a list, so that a first opening shows the installed mods. A row listed in
+	// another case takes the folder's own spelling.
 	for (const std::string& folder : Paths::getModDirectories())
 		if (listableFolder(folder) && !inList(Paths::ignoreModFolders, folder))
+		{
+			for (Row& row : modsList)
+				if (sameFolder(row.first, folder))
+					row.first = folder;
 			addToModsList({folder, true});
+		}
 	saveTxt();
 
 	selector = std::make_shared<AttachedSprite>();
@@ -310,10 +334,13 @@ void ModsMenuState::create()
 		auto mod = std::make_shared<ModMetadata>(folder);
 		mods.push_back(mod);
 
-		mod->alphabet = std::make_shared<Alphabet>(310, 0, mod->name, true);
+		// Laid out at x 0 and moved to 310 once shrunk: the sprite font's scale moves its letters
+		// toward x 0, which would slide a name laid out at 310 left under its icon.
+		mod->alphabet = std::make_shared<Alphabet>(0, 0, mod->name, true);
 		const double scale = mod->alphabet->width > 0 ? std::min(840.0 / mod->alphabet->width, 1.0) : 1.0;
 		mod->alphabet->set_scaleX(scale);
 		mod->alphabet->set_scaleY(scale);
+		mod->alphabet->setPosition(310, 0);
 		add(mod->alphabet);
 
 		mod->icon = std::make_shared<AttachedSprite>();
@@ -334,6 +361,7 @@ void ModsMenuState::create()
 	changeSelection(0);
 	updatePosition(-1);
 	playSound("scrollMenu");
+	cursorWasVisible_ = FlxG::mouse && FlxG::mouse->visible();
 	setMouseVisible(true);
 
 	MusicBeatState::create();
@@ -363,8 +391,9 @@ void ModsMenuState::setAllLabelsOffset(FlxButton& button, double x, double y)
 
 void ModsMenuState::addToModsList(const Row& values)
 {
+	// One folder, one row: the file system does not tell "mymod" from "MyMod".
 	for (const Row& row : modsList)
-		if (row.first == values.first)
+		if (sameFolder(row.first, values.first))
 			return;
 	modsList.push_back(values);
 }
@@ -402,21 +431,13 @@ void ModsMenuState::leave()
 	if (colorTween)
 		colorTween->cancel();
 	playSound("cancelMenu");
-	setMouseVisible(false);
+	// Back to how it was before the menu showed it: hidden for good, the next screens would
+	// have no cursor.
+	setMouseVisible(cursorWasVisible_);
 	saveTxt();
 	if (!needaReset)
 	{
-		// Made by name so that this screen does not hang on the menus being built in.
-		if (const ClassInfo* menu = ClassInfo::byName("MainMenuState"))
-		{
-			std::vector<Dynamic> none;
-			if (auto next = dynamicShared<FlxState>(menu->create(none)))
-			{
-				MusicBeatState::switchState(next);
-				return;
-			}
-		}
-		trace("ModsMenuState: no main menu to return to");
+		MusicBeatState::switchState(std::make_shared<MainMenuState>());
 		return;
 	}
 
@@ -424,15 +445,10 @@ void ModsMenuState::leave()
 	TitleState::closedState = false;
 	if (FlxG::sound && FlxG::sound->music)
 		FlxG::sound->music->fadeOut(0.3);
-	if (const ClassInfo* freeplay = ClassInfo::byName("FreeplayState"))
+	if (FreeplayState::vocals)
 	{
-		Dynamic vocals;
-		if (Reflect::readStatic(freeplay, "vocals", vocals))
-			if (auto sound = dynamicShared<FlxSound>(vocals))
-			{
-				sound->fadeOut(0.3);
-				Reflect::writeStatic(freeplay, "vocals", Dynamic());
-			}
+		FreeplayState::vocals->fadeOut(0.3);
+		FreeplayState::vocals = nullptr;
 	}
 	if (FlxG::camera)
 		FlxG::camera->fade(FlxColor::BLACK, 0.5, false, [] { FlxG::resetGame(); }, false);
@@ -471,6 +487,7 @@ void ModsMenuState::changeSelection(int change)
 		mods[i]->alphabet->alpha = i == size_t(curSelected) ? 1.0 : 0.6;
 	selector->sprTracker = selected.alphabet;
 	descriptionTxt->setText(selected.description + (selected.restart ? " (This Mod will restart the game!)" : ""));
+	fitDescription();
 
 	bringToFront(selector);
 	bringToFront(descriptionTxt);
@@ -479,6 +496,20 @@ void ModsMenuState::changeSelection(int change)
 	for (auto& button : buttonsArray)
 		bringToFront(button);
 	updateButtonToggle();
+}
+
+// A long description would run over the buttons below it: the text gets smaller until it fits
+// between the name's band and the buttons, and what still does not fit is cut off.
+void ModsMenuState::fitDescription()
+{
+	int size = DESCRIPTION_SIZE;
+	descriptionTxt->setSize(size);
+	while (descriptionTxt->height > DESCRIPTION_HEIGHT && size > DESCRIPTION_MIN_SIZE)
+		descriptionTxt->setSize(size -= 2);
+	if (descriptionTxt->height > DESCRIPTION_HEIGHT)
+		descriptionTxt->clipRect = FlxRect(0, 0, descriptionTxt->frameWidth, DESCRIPTION_HEIGHT);
+	else
+		descriptionTxt->clipRect.reset();
 }
 
 void ModsMenuState::bringToFront(const std::shared_ptr<FlxBasic>& object)

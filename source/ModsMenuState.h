@@ -96,5 +96,7 @@ private:
 	std::shared_ptr<FlxButton> makeButton(double x, const std::string& text, double w, double h, FlxColor labelColor,
 		double offsetX, double offsetY, double labelWidth, std::function<void()> action);
 	void bringToFront(const std::shared_ptr<FlxBasic>& object);
+	void fitDescription();
 	void leave();
+	bool cursorWasVisible_ = false;
 };

@@ -1,11 +1,15 @@
 #include "AchievementObject.h"
 #include "MenusFixture.h"
 
+#include "FreeplayState.h"
+#include "ModsMenuState.h"
+
 #include "flixel/FlxAnimationController.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxSound.h"
 #include "flixel/FlxSoundFrontEnd.h"
 #include "flixel/FlxText.h"
+#include "input/FlxMouse.h"
 
 namespace
 {
@@ -72,25 +76,29 @@ protected:
 };
 } // namespace
 
-TEST_F(MainMenu, FourEntriesInAColumnWithVersionLines)
+TEST_F(MainMenu, FiveEntriesInAColumnWithVersionLines)
 {
 	open();
-	ASSERT_EQ(menu->menuItems->length(), 4);
-	const double rows[] = {108, 248, 388, 528};
-	for (int i = 0; i < 4; ++i)
+	EXPECT_EQ(menu->optionShit, (std::vector<std::string>{"story_mode", "freeplay", "credits", "options", "mods"}));
+	ASSERT_EQ(menu->menuItems->length(), 5);
+	const double rows[] = {28, 168, 308, 448, 588};
+	for (int i = 0; i < 5; ++i)
 	{
 		const auto& item = menu->menuItems->members()[static_cast<size_t>(i)];
 		EXPECT_EQ(item->ID, i);
 		EXPECT_DOUBLE_EQ(item->y, rows[i]);
 		EXPECT_EQ(item->scrollFactor.y, 0);
 		EXPECT_NEAR(item->x + item->width / 2, 640, 1);
+		EXPECT_TRUE(item->animation->exists("idle")) << "menu art of " << menu->optionShit[static_cast<size_t>(i)];
 	}
+	// The view is lifted by eight pixels per entry above the highlighted one's centre.
+	EXPECT_NEAR(menu->camFollow->y, menu->menuItems->members()[0]->getGraphicMidpoint().y - 40, 1e-6);
 	EXPECT_EQ(menu->versionShit->text(), "Grimtune v1.5");
 	EXPECT_EQ(menu->versionShit2->text(), "Rhymbafest' v0.2.8");
 	EXPECT_DOUBLE_EQ(menu->versionShit->x, 12);
 	EXPECT_DOUBLE_EQ(menu->versionShit->y, 676);
 	EXPECT_DOUBLE_EQ(menu->versionShit2->y, 696);
-	EXPECT_EQ(menu->magenta->scrollFactor.y, 0.25);
+	EXPECT_DOUBLE_EQ(menu->magenta->scrollFactor.y, 0.2);
 	EXPECT_FALSE(menu->magenta->visible);
 	EXPECT_EQ(menu->camAchievement->bgColor.alpha(), 0);
 }
@@ -103,7 +111,7 @@ TEST_F(MainMenu, SelectionWrapsAtBothEnds)
 		SDL_Keycode key;
 		int selected;
 	};
-	const Step steps[] = {{SDLK_UP, 3}, {SDLK_DOWN, 0}, {SDLK_DOWN, 1}, {SDLK_UP, 0}, {SDLK_UP, 3}, {SDLK_DOWN, 0}};
+	const Step steps[] = {{SDLK_UP, 4}, {SDLK_DOWN, 0}, {SDLK_DOWN, 1}, {SDLK_UP, 0}, {SDLK_UP, 4}, {SDLK_DOWN, 0}};
 	for (const Step& s : steps)
 	{
 		tap(s.key);
@@ -113,7 +121,7 @@ TEST_F(MainMenu, SelectionWrapsAtBothEnds)
 	}
 	// The view heads for the highlighted entry's centre.
 	const auto& last = menu->menuItems->members()[0];
-	EXPECT_NEAR(menu->camFollow->y, last->getGraphicMidpoint().y, 1e-6);
+	EXPECT_NEAR(menu->camFollow->y, last->getGraphicMidpoint().y - 40, 1e-6);
 }
 
 // Screens that are not part of the game yet answer with the cancel sound; the menu stays usable.
@@ -131,8 +139,11 @@ TEST_F(MainMenu, UnavailableEntryCancelsAndStaysUsable)
 		runFor(0.5);
 		tap(SDLK_DOWN);
 	}
-	EXPECT_EQ(MainMenuState::curSelected, 0);
-	tap(SDLK_7); // the editors' key
+	EXPECT_EQ(MainMenuState::curSelected, 4);
+	// The editors' key makes no sound, and without the editor hub it does nothing.
+	const int cancels = playing("cancelMenu");
+	tap(SDLK_7);
+	EXPECT_LE(playing("cancelMenu"), cancels);
 	EXPECT_FALSE(menu->selectedSomethin);
 	EXPECT_EQ(current<MainMenuState>(), menu);
 }
@@ -190,20 +201,56 @@ TEST_F(BoundMainMenu, FridayEveningClockTable)
 	}
 }
 
-// "mods" is not in the built list, but a list that holds it opens the mods menu after the blink.
-TEST_F(MainMenu, ModsEntryOpensTheModsMenu)
+// The fifth entry opens the mods menu after the blink and the wipe; its BACK returns to a new main
+// menu, with the mouse cursor as it was before.
+TEST_F(MainMenu, ModsEntryOpensTheModsMenuAndBackReturns)
 {
 	open();
-	ASSERT_NE(MainMenuState::screenFor("mods"), nullptr);
-	menu->optionShit[0] = "mods";
+	const bool cursor = FlxG::mouse->visible();
+	tap(SDLK_UP);
+	ASSERT_EQ(menu->optionShit[static_cast<size_t>(MainMenuState::curSelected)], "mods");
 	tap(SDLK_RETURN);
 	EXPECT_TRUE(menu->selectedSomethin);
 	runFor(0.5);
 	// The other entries have faded out and are gone.
 	for (const auto& item : menu->menuItems->members())
-		EXPECT_EQ(item->exists, item->ID == 0);
+		EXPECT_EQ(item->exists, item->ID == 4);
 	runFor(0.6);
 	ASSERT_NE(std::dynamic_pointer_cast<CustomFadeTransition>(menu->subState), nullptr);
 	runFor(0.7);
-	EXPECT_EQ(current<MainMenuState>(), nullptr);
+	auto mods = current<ModsMenuState>();
+	ASSERT_NE(mods, nullptr);
+	EXPECT_TRUE(FlxG::mouse->visible());
+	menu.reset();
+
+	runFor(0.8);
+	tap(SDLK_ESCAPE);
+	runFor(0.8);
+	menu = current<MainMenuState>();
+	ASSERT_NE(menu, nullptr) << "BACK leaves the mods menu for the main menu";
+	EXPECT_EQ(FlxG::mouse->visible(), cursor);
+	EXPECT_EQ(MainMenuState::curSelected, 4) << "the menu reopens on the entry last highlighted";
+	runFor(0.8);
+	tap(SDLK_DOWN);
+	EXPECT_EQ(MainMenuState::curSelected, 0) << "and takes input";
+}
+
+// The free-play preview's vocals rise with the menu music.
+TEST_F(MainMenu, PreviewVocalsFadeInWithTheMusic)
+{
+	open();
+	FlxG::sound->playMusic(Paths::music("freakyMenu"), 0);
+	auto vocals = std::make_shared<FlxSound>();
+	vocals->loadEmbedded(Paths::music("freakyMenu"));
+	vocals->setVolume(0);
+	FreeplayState::vocals = vocals;
+	runFor(1);
+	EXPECT_NEAR(FlxG::sound->music->volume(), 0.5, 0.02);
+	EXPECT_NEAR(vocals->volume(), 0.5, 0.02);
+	runFor(1);
+	// Only while the music is still below 0.8.
+	EXPECT_NEAR(vocals->volume(), FlxG::sound->music->volume(), 0.02);
+	runFor(1);
+	EXPECT_NEAR(vocals->volume(), 0.8, 0.02);
+	FreeplayState::vocals = nullptr;
 }

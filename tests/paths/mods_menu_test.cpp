@@ -18,6 +18,7 @@
 #include "sys/FileSystem.h"
 #include "ui/FlxButton.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -135,12 +136,48 @@ TEST(ModsMenu, ListPassThenFolderPassAndMissingFoldersDropped)
 	run.write("modsList.txt", " b|0 \r\na|1|x\ngone|1\n\nImages|0\nb|1\n../up|1");
 	ModsMenuState::curSelected = -3;
 	run.open();
-	EXPECT_EQ(run.menu->modsList, (Rows{{"b", false}, {"a", true}, {"Images", false}, {"c", true}}));
+	// "Images" is a content folder to the list pass (compared lower-cased) but a mod folder to the
+	// folder listing, so it comes in enabled whatever its line says.
+	EXPECT_EQ(run.menu->modsList, (Rows{{"b", false}, {"a", true}, {"c", true}, {"Images", true}}));
 	EXPECT_EQ(ModsMenuState::curSelected, 0);
 	// The list saved on opening still held the missing folder; leaving drops it.
-	EXPECT_EQ(run.modsList(), "b|0\na|1\ngone|1\nImages|0\nc|1");
+	EXPECT_EQ(run.modsList(), "b|0\na|1\ngone|1\nc|1\nImages|1");
 	run.menu->saveTxt();
-	EXPECT_EQ(run.modsList(), "b|0\na|1\nImages|0\nc|1");
+	EXPECT_EQ(run.modsList(), "b|0\na|1\nc|1\nImages|1");
+}
+
+// The file system finds a folder whatever the case of its name, so the list's names are matched
+// without case: one folder gives one row, spelt as the folder is, and a line naming a content
+// folder in any case is no mod.
+TEST(ModsMenu, ListLinesMatchFoldersWithoutCase)
+{
+	struct Case
+	{
+		const char* what;
+		std::vector<const char*> folders;
+		const char* list;
+		Rows rows;
+		const char* saved;
+	};
+	const std::vector<Case> cases = {
+		{"a line in other case", {"MyMod"}, "mymod|0", {{"MyMod", false}}, "MyMod|0"},
+		{"two lines for one folder", {"MyMod"}, "MYMOD|1\nmymod|0", {{"MyMod", true}}, "MyMod|1"},
+		{"a content folder in capitals", {"mod"}, "IMAGES|1\nSongs|1\nmod|1", {{"mod", true}}, "mod|1"},
+		{"the content folder itself", {"mod"}, "images|1\nmod|0", {{"mod", false}}, "mod|0"},
+	};
+	for (const Case& c : cases)
+	{
+		MenuRun run;
+		run.write("mods/images/x.png", "x");
+		run.write("mods/songs/readme.txt", "x");
+		for (const char* folder : c.folders)
+			run.write(std::string("mods/") + folder + "/readme.txt", "x");
+		run.write("modsList.txt", c.list);
+		run.open();
+		EXPECT_EQ(run.menu->modsList, c.rows) << c.what;
+		EXPECT_EQ(run.menu->mods.size(), c.rows.size()) << c.what;
+		EXPECT_EQ(run.modsList(), c.saved) << c.what;
+	}
 }
 
 TEST(ModsMenu, ButtonsToggleMoveAndSendToTop)
@@ -309,4 +346,70 @@ TEST(ModsMenu, DrawsTheSelectorPanelOverTheBackground)
 	auto brightness = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
 	EXPECT_LT(brightness(panel), brightness(outside)) << "the half-dark panel darkens what is behind it";
 	EXPECT_GT(brightness(panel), 0);
+}
+
+// The main menu reaches this screen with an instance; a restart must still make it anew and run
+// it, not leave the finished wipe over a screen that no longer updates.
+TEST(ModsMenu, ResetStateMakesTheMenuAnewAndRunsIt)
+{
+	MenuRun run;
+	run.open();
+	auto before = run.menu;
+	MusicBeatState::resetState();
+	run.menu.reset();
+	run.harness->step(60);
+	auto again = std::dynamic_pointer_cast<ModsMenuState>(FlxG::state());
+	ASSERT_NE(again, nullptr);
+	EXPECT_NE(again, before);
+	run.harness->step(45);
+	EXPECT_EQ(again->subState, nullptr) << "its incoming wipe ended";
+	const double sine = again->noModsSine;
+	run.harness->step(10);
+	EXPECT_GT(again->noModsSine, sine) << "the new menu updates";
+	EXPECT_NE(run.harness->pixel(640, 100) & 0xFFFFFF, 0u) << "the view is not left covered";
+}
+
+// Names stay right of their icons within 840 pixels from x 310, and descriptions stay above the
+// buttons, however long they are.
+TEST(ModsMenu, LongNamesAndDescriptionsStayInTheirBoxes)
+{
+	MenuRun run;
+	const std::string longName = "An Extraordinarily Long Mod Name For Testing";
+	std::string longText;
+	while (longText.size() < 400)
+		longText += "words that go on and on ";
+	longText.resize(400);
+	run.write("mods/long/pack.json", R"({"name": ")" + longName + R"(", "description": ")" + longText + R"("})");
+	run.write("mods/short/pack.json", R"({"name": "Short", "description": "Brief."})");
+	run.write("modsList.txt", "long|1\nshort|1");
+	run.open();
+	ModsMenuState& menu = *run.menu;
+	ASSERT_EQ(menu.mods.size(), 2u);
+
+	const Alphabet& name = *menu.mods[0]->alphabet;
+	ASSERT_FALSE(name.letters.empty());
+	double left = 1e9, right = -1e9;
+	for (const auto& letter : name.letters)
+	{
+		left = std::min(left, letter->x);
+		right = std::max(right, letter->x + letter->width);
+	}
+	EXPECT_NEAR(left, 310, 1);
+	EXPECT_LE(right, 310 + 840 + 1);
+	EXPECT_GT(right, 310 + 800) << "shrunk to the box, not further";
+	const AttachedSprite& icon = *menu.mods[0]->icon;
+	EXPECT_LE(icon.x + icon.width, left);
+
+	auto shownBottom = [&] {
+		const FlxText& d = *menu.descriptionTxt;
+		return d.y + (d.clipRect ? d.clipRect->height : d.height);
+	};
+	EXPECT_LE(shownBottom(), menu.buttonToggle->y);
+	EXPECT_EQ(menu.descriptionTxt->text(), longText);
+
+	run.harness->tapKey(SDLK_DOWN);
+	run.harness->step(30);
+	EXPECT_EQ(menu.descriptionTxt->size(), 32) << "a short description keeps the full size";
+	EXPECT_FALSE(menu.descriptionTxt->clipRect.has_value());
+	EXPECT_LE(shownBottom(), menu.buttonToggle->y);
 }
