@@ -276,6 +276,19 @@ public:
         return *this;
     }
 
+    // A read-only member computed from the object and the owner that keeps it alive:
+    // fn(const std::shared_ptr<void>& owner, T&) -> Dynamic. For parts of an object that are
+    // reached by reference without a member of their own type (list elements, optional records).
+    template <class F> ClassBuilder& reader(std::string name, F fn)
+    {
+        MemberInfo m;
+        m.name = std::move(name);
+        m.kind = MemberKind::Property;
+        m.get = [fn](const InstanceRef& self) { return Dynamic(fn(self.ptr, reflect_detail::selfOf<T>(self))); };
+        info_->addMember(std::move(m));
+        return *this;
+    }
+
     // A member function; reading it gives a function value bound to the object.
     template <class F> ClassBuilder& method(std::string name, F fn)
     {

@@ -1,5 +1,9 @@
 #include "animateatlas/AnimationData.h"
 
+#include "animateatlas/LoopMode.h"
+#include "animateatlas/SymbolType.h"
+#include "core/ClassBuilder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -319,3 +323,121 @@ AtlasRead readAtlasData(const Dynamic& document) {
     }
     return r;
 }
+
+// --- The records by name --------------------------------------------------------------------
+
+namespace {
+
+// A list of records held by value, as references to its elements (the owner keeps them alive).
+template <class E> Dynamic elementRefs(const std::shared_ptr<void>& owner, std::vector<E>& list) {
+    DynArray out;
+    out.reserve(list.size());
+    for (E& e : list) out.push_back(dynamicRef<E>(owner, &e));
+    return Dynamic::array(std::move(out));
+}
+
+template <class E> Dynamic optionalRef(const std::shared_ptr<void>& owner, std::optional<E>& value) {
+    return value ? dynamicRef<E>(owner, &*value) : Dynamic();
+}
+
+}  // namespace
+
+REFLECT_CLASS(Matrix3DData, "animateatlas.JSONData.Matrix3DData")
+    .constructor<>()
+    .field("m00", &Matrix3DData::m00)
+    .field("m01", &Matrix3DData::m01)
+    .field("m10", &Matrix3DData::m10)
+    .field("m11", &Matrix3DData::m11)
+    .field("m30", &Matrix3DData::m30)
+    .field("m31", &Matrix3DData::m31);
+
+REFLECT_CLASS(ColorData, "animateatlas.JSONData.ColorData")
+    .constructor<>()
+    .field("RedMultiplier", &ColorData::RedMultiplier)
+    .field("greenMultiplier", &ColorData::greenMultiplier)
+    .field("blueMultiplier", &ColorData::blueMultiplier)
+    .field("alphaMultiplier", &ColorData::alphaMultiplier)
+    .field("redOffset", &ColorData::redOffset)
+    .field("greenOffset", &ColorData::greenOffset)
+    .field("blueOffset", &ColorData::blueOffset)
+    .field("AlphaOffset", &ColorData::AlphaOffset);
+
+REFLECT_CLASS(FilterData, "animateatlas.JSONData.FilterData")
+    .constructor<>()
+    .field("blurX", &FilterData::blurX)
+    .field("blurY", &FilterData::blurY)
+    .field("quality", &FilterData::quality);
+
+REFLECT_CLASS(SpriteInstanceData, "animateatlas.JSONData.SpriteInstanceData")
+    .constructor<>()
+    .field("name", &SpriteInstanceData::name)
+    .reader("Position", [](const std::shared_ptr<void>&, SpriteInstanceData& s) {
+        Dynamic position = Dynamic::object();
+        position.asObject().set("x", Dynamic(s.positionX));
+        position.asObject().set("y", Dynamic(s.positionY));
+        return position;
+    });
+
+REFLECT_CLASS(SymbolInstanceData, "animateatlas.JSONData.SymbolInstanceData")
+    .constructor<>()
+    .field("SYMBOL_name", &SymbolInstanceData::SYMBOL_name)
+    .field("Instance_Name", &SymbolInstanceData::Instance_Name)
+    .field("bitmap", &SymbolInstanceData::bitmap)
+    .field("symbolType", &SymbolInstanceData::symbolType)
+    .field("firstFrame", &SymbolInstanceData::firstFrame)
+    .field("loop", &SymbolInstanceData::loop)
+    .field("Matrix3D", &SymbolInstanceData::Matrix3D)
+    .reader("color", [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.color); })
+    .reader("filters", [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.filters); });
+
+REFLECT_CLASS(ElementData, "animateatlas.JSONData.ElementData")
+    .constructor<>()
+    .field("SYMBOL_Instance", &ElementData::SYMBOL_Instance)
+    .field("ATLAS_SPRITE_instance", &ElementData::ATLAS_SPRITE_instance);
+
+REFLECT_CLASS(FrameData, "animateatlas.JSONData.FrameData")
+    .constructor<>()
+    .field("index", &FrameData::index)
+    .field("duration", &FrameData::duration)
+    .field("name", &FrameData::name)
+    .reader("elements", [](const std::shared_ptr<void>& owner, FrameData& f) { return elementRefs(owner, f.elements); });
+
+REFLECT_CLASS(LayerData, "animateatlas.JSONData.LayerData")
+    .constructor<>()
+    .field("Layer_name", &LayerData::Layer_name)
+    .reader("Frames", [](const std::shared_ptr<void>& owner, LayerData& l) { return elementRefs(owner, l.Frames); });
+
+REFLECT_CLASS(TimelineData, "animateatlas.JSONData.TimelineData")
+    .constructor<>()
+    .reader("LAYERS", [](const std::shared_ptr<void>& owner, TimelineData& t) { return elementRefs(owner, t.LAYERS); })
+    .field("sortedForRender", &TimelineData::sortedForRender);
+
+REFLECT_CLASS(SymbolData, "animateatlas.JSONData.SymbolData")
+    .constructor<>()
+    .field("SYMBOL_name", &SymbolData::SYMBOL_name)
+    .field("TIMELINE", &SymbolData::TIMELINE);
+
+REFLECT_CLASS(SpriteData, "animateatlas.JSONData.SpriteData")
+    .constructor<>()
+    .field("name", &SpriteData::name)
+    .field("x", &SpriteData::x)
+    .field("y", &SpriteData::y)
+    .field("w", &SpriteData::w)
+    .field("h", &SpriteData::h)
+    .field("rotated", &SpriteData::rotated);
+
+namespace {
+// The two value sets travel as texts; by name only their validity tests are reached.
+struct SymbolTypeSet {};
+struct LoopModeSet {};
+
+bool validText(const std::vector<Dynamic>& args, bool (*isValid)(std::string_view)) {
+    return !args.empty() && args[0].isString() && isValid(args[0].asString());
+}
+}  // namespace
+
+REFLECT_CLASS(SymbolTypeSet, "animateatlas.JSONData.SymbolType")
+    .staticMethodFn("isValid", 1, [](std::vector<Dynamic>& args) { return Dynamic(validText(args, &SymbolType::isValid)); });
+
+REFLECT_CLASS(LoopModeSet, "animateatlas.JSONData.LoopMode")
+    .staticMethodFn("isValid", 1, [](std::vector<Dynamic>& args) { return Dynamic(validText(args, &LoopMode::isValid)); });

@@ -9,6 +9,7 @@
 #include "animateatlas/displayobject/SpriteMovieClip.h"
 #include "core/FlxColor.h"
 #include "core/Json.h"
+#include "core/DynamicArgs.h"
 #include "core/Log.h"
 
 namespace {
@@ -134,7 +135,7 @@ std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMov
 
 #include "core/ClassBuilder.h"
 
-REFLECT_CLASS(AtlasFrameMaker, "animateatlas.AtlasFrameMaker")
+REFLECT_CLASS(AtlasFrameMaker, "animateatlas.AtlasFrameMaker", FlxFramesCollection)
     .staticMethodFn("construct", 3, [](std::vector<Dynamic>& args) -> Dynamic {
         args.resize(3);
         std::optional<std::vector<std::string>> labels;
@@ -144,4 +145,11 @@ REFLECT_CLASS(AtlasFrameMaker, "animateatlas.AtlasFrameMaker")
         }
         auto frames = AtlasFrameMaker::construct(args[0].toString(), labels, args[2].toBool());
         return frames ? dynamicOf(frames) : Dynamic();
+    })
+    .staticMethodFn("getFramesArray", 2, [](std::vector<Dynamic>& args) -> Dynamic {
+        SpriteMovieClip* clip = dynamicPtr<SpriteMovieClip>(argAt(args, 0));
+        if (!clip) throw DynamicError("Null Object Reference");
+        DynArray out;
+        for (const auto& frame : AtlasFrameMaker::getFramesArray(*clip, textOr(args, 1))) out.push_back(dynamicOf(frame));
+        return Dynamic::array(std::move(out));
     });

@@ -226,11 +226,53 @@ std::string SpriteAnimationLibrary::validate() const {
 }
 
 #include "core/ClassBuilder.h"
+#include "core/Log.h"
+
+#include "core/DynamicArgs.h"
+
+namespace {
+
+// A parsed document read into the library; a document that holds no atlas is an error by name,
+// as the reading of a broken document is for the library's maker.
+template <class Read, class Parse>
+Dynamic parseByName(const Dynamic& document, Read read, Parse parse) {
+    auto result = read(document);
+    if (!result.data) throw DynamicError(result.error);
+    parse(*result.data);
+    return {};
+}
+
+}  // namespace
 
 REFLECT_CLASS(SpriteAnimationLibrary, "animateatlas.SpriteAnimationLibrary")
     .field("frameRate", &SpriteAnimationLibrary::frameRate)
+    .reader("_atlas", [](const std::shared_ptr<void>& owner, SpriteAnimationLibrary& lib) {
+        Dynamic sprites = Dynamic::map();
+        for (auto& [name, sprite] : lib._atlas) sprites.asMap().set(Dynamic(name), dynamicRef(owner, &sprite));
+        return sprites;
+    })
+    .field("_symbolData", &SpriteAnimationLibrary::_symbolData)
+    .field("_symbolPool", &SpriteAnimationLibrary::_symbolPool)
     .field("_defaultSymbolName", &SpriteAnimationLibrary::_defaultSymbolName)
+    .field("_texture", &SpriteAnimationLibrary::_texture)
     .field("smoothing", &SpriteAnimationLibrary::smoothing)
+    .method("getSpriteData", &SpriteAnimationLibrary::getSpriteData)
+    .method("getSymbolPool", &SpriteAnimationLibrary::getSymbolPool)
+    .method("getSymbolData", &SpriteAnimationLibrary::getSymbolData)
+    .methodFn("parseAnimationData", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
+        return parseByName(argAt(args, 0), readAnimationData, [&](AnimationData& data) { lib.parseAnimationData(data); });
+    })
+    .methodFn("parseAtlasData", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
+        return parseByName(argAt(args, 0), readAtlasData, [&](AtlasData& data) { lib.parseAtlasData(data); });
+    })
+    .methodFn("preprocessSymbolData", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
+        return dynamicOf(lib.preprocessSymbolData(dynamicShared<SymbolData>(argAt(args, 0))));
+    })
+    // The shared identity must stay the identity: by name a copy of it is read, and a write is
+    // refused.
+    .staticProperty("STD_MATRIX3D_DATA",
+                    +[]() { return dynamicOf(std::make_shared<Matrix3DData>(*SpriteAnimationLibrary::STD_MATRIX3D_DATA)); },
+                    +[](const Dynamic&) { trace("SpriteAnimationLibrary.STD_MATRIX3D_DATA is shared by every sprite element and stays as it is"); })
     .method("hasAnimation", &SpriteAnimationLibrary::hasAnimation)
     .method("hasSymbol", &SpriteAnimationLibrary::hasSymbol)
     .method("createAnimation", &SpriteAnimationLibrary::createAnimation)

@@ -63,3 +63,9 @@ FlxRect DisplayContainer::contentBounds() const {
 void DisplayContainer::drawInto(BitmapData& target, bool smoothing) const {
     drawContent(target, Matrix(), ColorTransform(), smoothing);
 }
+
+#include "core/ClassBuilder.h"
+
+REFLECT_CLASS(DisplayContainer, "openfl.display.DisplayObjectContainer", DisplayObject)
+    .property("numChildren", &DisplayContainer::numChildren, nullptr)
+    .method("getChildAt", &DisplayContainer::getChildAt);

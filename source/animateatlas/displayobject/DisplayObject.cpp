@@ -45,3 +45,16 @@ void DisplayObject::addBoundsAsChild(const Matrix& outer, FlxRect& bounds, bool&
     m.concat(outer);
     addContentBounds(m, bounds, any);
 }
+
+#include "animateatlas/displayobject/DisplayContainer.h"
+#include "core/ClassBuilder.h"
+
+REFLECT_CLASS(DisplayObject, "openfl.display.DisplayObject")
+    .field("name", &DisplayObject::name)
+    .field("alpha", &DisplayObject::alpha)
+    .reader("x", [](const std::shared_ptr<void>&, DisplayObject& o) { return Dynamic(o.x()); })
+    .reader("y", [](const std::shared_ptr<void>&, DisplayObject& o) { return Dynamic(o.y()); })
+    .reader("parent", [](const std::shared_ptr<void>&, DisplayObject& o) -> Dynamic {
+        if (!o.parent()) return {};
+        return dynamicOf(o.parent()->weak_from_this().lock());
+    });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/FlxRect.h"
+#include "core/Object.h"
 #include "gfx/BitmapData.h"
 #include "gfx/ColorTransform.h"
 #include "gfx/Matrix.h"
@@ -12,9 +13,9 @@ class DisplayContainer;
 // A node of the atlas player's offscreen display tree: a transform, a colour transform and an
 // alpha, composed with those of its ancestors when the tree is drawn into a BitmapData. The tree
 // never reaches the screen; it only exists to render atlas frames into bitmaps.
-class DisplayObject {
+class DisplayObject : public Object {
 public:
-    virtual ~DisplayObject() = default;
+    ~DisplayObject() override = default;
 
     std::string name;
     double alpha = 1;

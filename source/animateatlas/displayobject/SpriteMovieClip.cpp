@@ -69,7 +69,16 @@ const std::vector<DisplayContainer*>& SpriteMovieClip::get_layers() const { retu
 
 #include "core/ClassBuilder.h"
 
-REFLECT_CLASS(SpriteMovieClip, "animateatlas.displayobject.SpriteMovieClip")
+namespace {
+Dynamic layerRefs(const SpriteMovieClip& clip) {
+    DynArray out;
+    for (DisplayContainer* layer : clip.get_layers())
+        out.push_back(layer ? dynamicOf(layer->weak_from_this().lock()) : Dynamic());
+    return Dynamic::array(std::move(out));
+}
+}  // namespace
+
+REFLECT_CLASS(SpriteMovieClip, "animateatlas.displayobject.SpriteMovieClip", DisplayContainer)
     .property("framerate", &SpriteMovieClip::get_framerate, &SpriteMovieClip::set_framerate)
     .property("currentLabel", &SpriteMovieClip::get_currentLabel, &SpriteMovieClip::set_currentLabel)
     .property("currentFrame", &SpriteMovieClip::get_currentFrame, &SpriteMovieClip::set_currentFrame)
@@ -78,6 +87,7 @@ REFLECT_CLASS(SpriteMovieClip, "animateatlas.displayobject.SpriteMovieClip")
     .property("symbolName", &SpriteMovieClip::get_symbolName, nullptr)
     .property("numLayers", &SpriteMovieClip::get_numLayers, nullptr)
     .property("numFrames", &SpriteMovieClip::get_numFrames, nullptr)
+    .reader("layers", [](const std::shared_ptr<void>&, SpriteMovieClip& c) { return layerRefs(c); })
     .propertyFn(
         "symbol", [](SpriteMovieClip& c) { return c.symbol ? dynamicOf(c.symbol) : Dynamic(); },
         [](SpriteMovieClip& c, const Dynamic& v) {
@@ -109,4 +119,5 @@ REFLECT_CLASS(SpriteMovieClip, "animateatlas.displayobject.SpriteMovieClip")
     .method("set_currentFrame", &SpriteMovieClip::set_currentFrame)
     .method("get_symbolName", &SpriteMovieClip::get_symbolName)
     .method("get_numLayers", &SpriteMovieClip::get_numLayers)
-    .method("get_numFrames", &SpriteMovieClip::get_numFrames);
+    .method("get_numFrames", &SpriteMovieClip::get_numFrames)
+    .methodFn("get_layers", 0, [](SpriteMovieClip& c, std::vector<Dynamic>&) { return layerRefs(c); });

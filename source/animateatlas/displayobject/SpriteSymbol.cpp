@@ -305,9 +305,71 @@ void SpriteSymbol::setType(const std::optional<std::string>& data) {
 }
 
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
+#include "core/Reflect.h"
 
-REFLECT_CLASS(SpriteSymbol, "animateatlas.displayobject.SpriteSymbol")
+namespace {
+
+Dynamic labelRecord(const FrameLabel& label) {
+    Dynamic record = Dynamic::object();
+    record.asObject().set("name", Dynamic(label.name));
+    record.asObject().set("frame", Dynamic(label.frame));
+    return record;
+}
+
+FrameLabel labelOf(const Dynamic& record) {
+    return FrameLabel{Reflect::field(record, "name").toString(), Reflect::field(record, "frame").toInt()};
+}
+
+// The layer containers as their symbol holds them: a symbol with one layer is its own.
+Dynamic layerRefs(const std::vector<DisplayContainer*>& layers) {
+    DynArray out;
+    out.reserve(layers.size());
+    for (DisplayContainer* layer : layers) out.push_back(layer ? dynamicOf(layer->weak_from_this().lock()) : Dynamic());
+    return Dynamic::array(std::move(out));
+}
+
+}  // namespace
+
+REFLECT_CLASS(SpriteSymbol, "animateatlas.displayobject.SpriteSymbol", DisplayContainer)
+    .factory([](std::vector<Dynamic>& args) {
+        // A symbol without its record cannot be made; the constructor says so.
+        return std::make_shared<SpriteSymbol>(dynamicShared<SymbolData>(argAt(args, 0)),
+                                              dynamicShared<SpriteAnimationLibrary>(argAt(args, 1)),
+                                              dynamicShared<BitmapData>(argAt(args, 2)));
+    })
     .field("smoothing", &SpriteSymbol::smoothing)
+    .reader("_data", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return dynamicOf(s.data()); })
+    .reader("_library", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return dynamicOf(s.library()); })
+    .reader("_symbolName", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_symbolName()); })
+    .reader("_type", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_type()); })
+    .reader("_loopMode", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_loopMode()); })
+    .reader("_currentFrame", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_currentFrame()); })
+    .reader("_composedFrame", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.composedFrame()); })
+    .reader("_bitmap", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return dynamicOf(s.bitmap()); })
+    .reader("_numFrames", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_numFrames()); })
+    .reader("_numLayers", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_numLayers()); })
+    .reader("_frameLabels", [](const std::shared_ptr<void>&, SpriteSymbol& s) {
+        DynArray out;
+        for (const FrameLabel& label : s._getFrameLabels()) out.push_back(labelRecord(label));
+        return Dynamic::array(std::move(out));
+    })
+    .reader("_layers", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return layerRefs(s.get_layers()); })
+    .reader("_texture", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return dynamicOf(s.getTexture()); })
+    .method("getLayer", &SpriteSymbol::getLayer)
+    .method("getLayerData", &SpriteSymbol::getLayerData)
+    .method("getFrameData", &SpriteSymbol::getFrameData)
+    .method("getTexture", &SpriteSymbol::getTexture)
+    .methodFn("_getFrameLabels", 0, [](SpriteSymbol& s, std::vector<Dynamic>&) {
+        DynArray out;
+        for (const FrameLabel& label : s._getFrameLabels()) out.push_back(labelRecord(label));
+        return Dynamic::array(std::move(out));
+    })
+    .staticMethodFn("sortLabels", 2, [](std::vector<Dynamic>& args) {
+        return Dynamic(SpriteSymbol::sortLabels(labelOf(argAt(args, 0)), labelOf(argAt(args, 1))));
+    })
+    .method("createLayers", &SpriteSymbol::createLayers)
+    .methodFn("get_layers", 0, [](SpriteSymbol& s, std::vector<Dynamic>&) { return layerRefs(s.get_layers()); })
     .property("currentFrame", &SpriteSymbol::get_currentFrame, &SpriteSymbol::set_currentFrame)
     .property("currentLabel", &SpriteSymbol::get_currentLabel, nullptr)
     .property("type", &SpriteSymbol::get_type, &SpriteSymbol::set_type)
