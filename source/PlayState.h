@@ -3,10 +3,12 @@
 #include "core/Dynamic.h"
 #include "core/FlxColor.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class FlxState;
 class Rating;
 
 // The gameplay state. Menus, editors and scripts set its statics before a song starts; the
@@ -46,4 +48,16 @@ public:
 	int shits = 0;
 
 	void addTextToDebug(const std::string& text, FlxColor color);
+
+	// The screen whose display list the song's cutscenes join; the gameplay screen will be it.
+	std::weak_ptr<FlxState> screen;
+	// Lines of the open portrait dialogue shown so far, for the scripts' dialogue hooks.
+	int dialogueCount = 0;
+	// Where hooks go until the song's scripts can run; with nothing plugged in there are no
+	// scripts and a hook does nothing.
+	std::function<void(const std::string& event, const std::vector<Dynamic>& args)> scriptHooks;
+
+	void callOnLuas(const std::string& event, const std::vector<Dynamic>& args);
+	void startNextDialogue();
+	void skipDialogue();
 };
