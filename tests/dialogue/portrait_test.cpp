@@ -36,7 +36,8 @@ TEST_F(PortraitTest, FileLookupModFirstThenAssetsThenTheDefault) {
         SCOPED_TRACE(name);
         auto missing = std::make_shared<DialogueCharacter>(0, 0, name);
         EXPECT_EQ(missing->curCharacter, name);
-        EXPECT_TRUE(missing->jsonFile.isObject());
+        EXPECT_EQ(missing->jsonFile["image"].toString(), "bf_portrait");
+        EXPECT_EQ(missing->dialogueAnimations.size(), 2u);
     }
     EXPECT_EQ(std::make_shared<DialogueCharacter>(0, 0, std::nullopt)->curCharacter, "bf");
 }

@@ -31,3 +31,6 @@ void generateBadges(GenContext& ctx);
 void generateSongs(GenContext& ctx);
 void generateWeeks(GenContext& ctx);
 void generateStages(GenContext& ctx);
+
+// The dialogue boxes' bubbles, portraits and pixel-week boxes.
+void generateDialogue(GenContext& ctx);
