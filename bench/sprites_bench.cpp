@@ -11,10 +11,10 @@
 
 #include <stb_image_write.h>
 
-#include "flixel/FlxG.h"
-#include "flixel/FlxGame.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "gfx/FlxFramesCollection.h"
 #include "gfx/FlxGraphic.h"
 #include "sys/Window.h"

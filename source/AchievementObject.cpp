@@ -5,10 +5,10 @@
 #include "Paths.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxText.h"
-#include "flixel/FlxTween.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/text/FlxText.h"
+#include "flixel/tweens/FlxTween.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flixel/FlxSpriteGroup.h"
+#include "flixel/group/FlxSpriteGroup.h"
 
 #include <functional>
 #include <memory>

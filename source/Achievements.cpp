@@ -3,8 +3,8 @@
 #include "Paths.h"
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 
 const std::vector<AchievementRow> Achievements::achievementsStuff = {
 	{"Weekend Warm-Up", "Play on a Friday evening.", "friday_evening_play", true},

@@ -2,7 +2,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 
 #include <algorithm>
 #include <cctype>

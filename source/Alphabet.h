@@ -4,7 +4,7 @@
 
 #include "core/DynamicConvert.h"
 #include "core/FlxPoint.h"
-#include "flixel/FlxSpriteGroup.h"
+#include "flixel/group/FlxSpriteGroup.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "ManifestResources.h"
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
-#include "flixel/FlxGame.h"
+#include "flixel/system/FlxGame.h"
 #include "sys/Application.h"
 #include "sys/Assets.h"
 #include "sys/Window.h"

@@ -5,7 +5,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/FlxAnimation.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/animation/FlxAnimationController.h"
 
 REFLECT_CLASS(Boyfriend, "Boyfriend", Character)
 	.factory([](std::vector<Dynamic>& a) {

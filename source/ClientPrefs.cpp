@@ -11,8 +11,8 @@
 #include "core/FlxSave.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "input/FlxKey.h"
 
 #include <algorithm>

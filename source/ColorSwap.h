@@ -2,7 +2,7 @@
 
 #include "core/Dynamic.h"
 #include "core/Object.h"
-#include "flixel/FlxGraphicsShader.h"
+#include "flixel/shaders/FlxGraphicsShader.h"
 
 #include <memory>
 #include <string>

@@ -2,13 +2,13 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxEase.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxGradient.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/tweens/FlxEase.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/util/FlxGradient.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxTween.h"
-#include "flixel/FlxTweenManager.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/tweens/FlxTweenManager.h"
 
 #include <algorithm>
 

@@ -6,11 +6,11 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 
 #include <algorithm>
 

@@ -8,13 +8,13 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
-#include "flixel/FlxText.h"
-#include "flixel/FlxTimer.h"
-#include "flixel/FlxTypeText.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/text/FlxText.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/text/FlxTypeText.h"
 
 #include <algorithm>
 #include <cctype>

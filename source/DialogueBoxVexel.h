@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Dynamic.h"
-#include "flixel/FlxSpriteGroup.h"
+#include "flixel/group/FlxSpriteGroup.h"
 
 #include <functional>
 #include <memory>

@@ -8,8 +8,8 @@
 #include "core/FlxRandom.h"
 #include "core/Json.h"
 #include "core/Log.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
 #include "sys/FileSystem.h"
 
 #include <cmath>

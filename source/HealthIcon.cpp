@@ -6,7 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "sys/AssetLibrary.h"
 
 #include <cmath>

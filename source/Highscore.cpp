@@ -6,7 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 
 #include <cmath>
 

@@ -11,12 +11,12 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxTimer.h"
+#include "flixel/util/FlxTimer.h"
 #include "sys/Assets.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flixel/FlxFPS.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxFPS.h"
+#include "flixel/system/FlxState.h"
 
 class FlxGame;
 struct StackFrame;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MusicBeatState.h"
-#include "flixel/FlxSpriteGroup.h"
+#include "flixel/group/FlxSpriteGroup.h"
 
 #include <memory>
 #include <string>

@@ -6,8 +6,8 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 
 #include <algorithm>
 

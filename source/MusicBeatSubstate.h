@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BeatClock.h"
-#include "flixel/FlxSubState.h"
+#include "flixel/system/FlxSubState.h"
 
 class Controls;
 

@@ -11,8 +11,8 @@
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
-#include "flixel/FlxAnimation.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
 
 #include <cmath>

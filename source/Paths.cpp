@@ -7,7 +7,7 @@
 #include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxGraphic.h"

@@ -2,7 +2,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "input/FlxGamepadManager.h"
 
 #include <string>

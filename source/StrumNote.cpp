@@ -8,9 +8,9 @@
 #include "PlayState.h"
 
 #include "core/ClassBuilder.h"
-#include "flixel/FlxAnimation.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/FlxAtlasFrames.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
 #include "core/FlxColor.h"
-#include "flixel/FlxSpriteGroup.h"
+#include "flixel/group/FlxSpriteGroup.h"
 #include "input/FlxKey.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 
 REFLECT_CLASS(TypedAlphabet, "TypedAlphabet", Alphabet)
 	.factory([](std::vector<Dynamic>& a) {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/ClassBuilder.h"
-#include "flixel/FlxCamera.h"
+#include "flixel/system/FlxCamera.h"
 
 namespace {
 

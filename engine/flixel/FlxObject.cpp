@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/ClassBuilder.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 
 FlxObject::FlxObject(double px, double py, double w, double h) : x(px), y(py), width(w), height(h) {
     last.set(px, py);

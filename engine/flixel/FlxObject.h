@@ -4,7 +4,7 @@
 
 #include "core/FlxPoint.h"
 #include "core/FlxRect.h"
-#include "flixel/FlxAxes.h"
+#include "flixel/util/FlxAxes.h"
 #include "flixel/FlxBasic.h"
 
 // An FlxBasic with a position, a hit box and simple motion.

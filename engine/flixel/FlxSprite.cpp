@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/ClassBuilder.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxRuntimeShader.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/shaders/FlxRuntimeShader.h"
 #include "gfx/BitmapData.h"
 #include "gfx/Texture.h"
 

@@ -1,7 +1,7 @@
 #include "ui/FlxButton.h"
 
 #include "core/ClassBuilder.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxGraphic.h"
 #include "gfx/FlxTileFrames.h"

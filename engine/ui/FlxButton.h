@@ -2,7 +2,7 @@
 
 #include "core/FlxPoint.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxText.h"
+#include "flixel/text/FlxText.h"
 
 #include <array>
 #include <functional>

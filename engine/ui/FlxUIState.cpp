@@ -2,8 +2,8 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSubState.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxSubState.h"
 
 void FlxUIState::getEvent(const std::string&, const Dynamic&, const Dynamic&, const std::vector<Dynamic>&)
 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/Dynamic.h"
-#include "flixel/FlxTransitionableState.h"
+#include "flixel/system/FlxTransitionableState.h"
 
 // A state that receives the events of its widgets ("click_check_box", "change_numeric_stepper",
 // ...) by name.

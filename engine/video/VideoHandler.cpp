@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/Log.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxGame.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "gfx/BitmapData.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"

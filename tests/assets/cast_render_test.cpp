@@ -15,11 +15,11 @@
 
 #include "Paths.h"
 
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 #include "sys/Assets.h"
 

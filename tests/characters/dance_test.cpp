@@ -4,8 +4,8 @@
 #include "Character.h"
 
 #include "audio/SoundBuffer.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 
 #include <string>
 

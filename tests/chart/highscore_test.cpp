@@ -6,7 +6,7 @@
 #include "core/FlxSave.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 
 #include <gtest/gtest.h>
 

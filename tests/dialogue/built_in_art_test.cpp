@@ -11,10 +11,10 @@
 #include "PlayState.h"
 #include "TypedAlphabet.h"
 #include "core/Json.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxTypeText.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/text/FlxTypeText.h"
 
 // The boxes with nothing but the built-in art: every animation they ask for is there, each
 // goes through a line, and a picture of each kind mid-line is kept for a person to look at.

@@ -8,12 +8,12 @@
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxSubState.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/system/FlxSubState.h"
 
 namespace {
 

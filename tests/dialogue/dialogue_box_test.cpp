@@ -10,9 +10,9 @@
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxState.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
 
 namespace {
 

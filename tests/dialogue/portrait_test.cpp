@@ -8,7 +8,7 @@
 #include "Paths.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimationController.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "PlayState.h"
 #include "core/Json.h"
 #include "core/Type.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxText.h"
-#include "flixel/FlxTypeText.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/text/FlxText.h"
+#include "flixel/text/FlxTypeText.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ cat >"$tree/engine/gfx/text/Bad.cpp" <<'SRC'
 #include "core/Fine.h"
 #include <epoxy/gl.h>
 #include <vector>
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
   #  include <SDL.h>
 #include "../../flixel/FlxG.h"
 #include "Paths.h"
@@ -31,7 +31,7 @@ expect() {
 	fi
 }
 [[ $status -ne 0 ]] || { echo "the checker passed a tree that breaks the rule"; fails=1; }
-expect 'engine/gfx/text/Bad.cpp:6: includes "flixel/FlxG.h": floor gfx may include only the floors gfx, sys, core'
+expect 'engine/gfx/text/Bad.cpp:6: includes "flixel/system/FlxG.h": floor gfx may include only the floors gfx, sys, core'
 expect 'engine/gfx/text/Bad.cpp:7: includes <SDL.h> of package SDL, which floor gfx does not link'
 expect 'engine/gfx/text/Bad.cpp:8: includes "../../flixel/FlxG.h": a path with .. steps around the floor rule'
 expect 'engine/gfx/text/Bad.cpp:9: includes "Paths.h", which is no header of floor gfx'

@@ -1,8 +1,8 @@
 #include "AchievementObject.h"
 #include "MenusFixture.h"
 
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "MenusFixture.h"
 
-#include "flixel/FlxText.h"
+#include "flixel/text/FlxText.h"
 
 #include <filesystem>
 

@@ -4,11 +4,11 @@
 #include "FreeplayState.h"
 #include "ModsMenuState.h"
 
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
-#include "flixel/FlxText.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/text/FlxText.h"
 #include "input/FlxMouse.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "Alphabet.h"
 #include "ModsMenuState.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 
 
 namespace

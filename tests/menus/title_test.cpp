@@ -1,8 +1,8 @@
 #include "MenusFixture.h"
 
 #include "Alphabet.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
 

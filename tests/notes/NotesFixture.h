@@ -11,8 +11,8 @@
 #include "PlayState.h"
 
 #include "core/Json.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 #include "sys/Assets.h"
 

@@ -4,8 +4,8 @@
 #include "NoteSplash.h"
 #include "StrumNote.h"
 
-#include "flixel/FlxAnimation.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/animation/FlxAnimationController.h"
 
 #include <cmath>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "core/FlxRandom.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxAnimation.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/animation/FlxAnimationController.h"
 
 #include <set>
 

@@ -4,8 +4,8 @@
 
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxAnimation.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "gfx/FlxGraphic.h"
 
 #include <filesystem>

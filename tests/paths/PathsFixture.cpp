@@ -7,7 +7,7 @@
 
 #include "audio/SoundBuffer.h"
 #include "core/Json.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/FlxGraphic.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"

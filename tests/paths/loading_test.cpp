@@ -4,9 +4,9 @@
 #include "Paths.h"
 #include "StageData.h"
 
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 #include "sys/Assets.h"
 

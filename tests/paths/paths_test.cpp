@@ -6,7 +6,7 @@
 #include "audio/SoundBuffer.h"
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxGraphic.h"
 

@@ -9,8 +9,8 @@
 
 #include "core/FlxSave.h"
 #include "core/Reflect.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "input/FlxGamepadManager.h"
 #include "input/FlxInputContext.h"
 #include "input/FlxKeyboard.h"

@@ -3,8 +3,8 @@
 
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxSubState.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/system/FlxSubState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "CustomFadeTransition.h"
 #include "MusicBeatState.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxTween.h"
-#include "flixel/FlxTransitionableState.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/system/FlxTransitionableState.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "Paths.h"
 #include "audio/SoundBuffer.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/FlxGraphic.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"

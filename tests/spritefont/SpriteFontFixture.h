@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 
 // A running game on an empty screen with the generated asset libraries loaded, so that letters

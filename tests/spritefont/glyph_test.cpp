@@ -9,7 +9,7 @@
 #include "core/DynamicConvert.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimationController.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "core/DynamicConvert.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
 
 namespace {
 

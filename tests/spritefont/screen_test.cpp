@@ -9,8 +9,8 @@
 
 #include "Alphabet.h"
 #include "TypedAlphabet.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
 #include "SpriteFontFixture.h"
 #include "support/GameHarness.h"
 

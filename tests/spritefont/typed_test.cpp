@@ -7,8 +7,8 @@
 #include "core/DynamicConvert.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "sys/Application.h"
 #include "sys/Clock.h"
 #include "sys/Window.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "flixel/FlxGame.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxGame.h"
+#include "flixel/system/FlxState.h"
 #include "support/TestGameFolder.h"
 
 // Runs the real game loop headless for a test: a temporary game folder, a manual clock, a game

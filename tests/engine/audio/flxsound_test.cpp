@@ -4,11 +4,11 @@
 #include "audio/SoundBuffer.h"
 #include "core/FlxSave.h"
 #include "core/Reflect.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
-#include "flixel/FlxTween.h"
-#include "flixel/FlxTweenManager.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/tweens/FlxTweenManager.h"
 #include "input/FlxKeyboard.h"
 
 #include <SDL2/SDL.h>

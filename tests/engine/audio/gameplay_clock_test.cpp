@@ -4,11 +4,11 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/SoundBuffer.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxSoundFrontEnd.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxSubState.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/system/FlxSubState.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "support/GameHarness.h"
 
-#include "flixel/FlxG.h"
-#include "flixel/FlxSoundFrontEnd.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 
 // A state that runs a set-up function in create(), for scenes built by a test.

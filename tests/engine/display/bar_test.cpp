@@ -6,8 +6,8 @@
 
 #include "DisplayScene.h"
 #include "core/DynamicConvert.h"
-#include "flixel/FlxBar.h"
-#include "flixel/FlxG.h"
+#include "flixel/ui/FlxBar.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxObject.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DisplayScene.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
 #include "gfx/BlendMode.h"

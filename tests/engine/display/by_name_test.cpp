@@ -7,9 +7,9 @@
 #include "DisplayScene.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/FlxBar.h"
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/ui/FlxBar.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/FlxGraphic.h"
 

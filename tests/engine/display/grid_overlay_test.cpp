@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "DisplayScene.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxGridOverlay.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/effects/FlxGridOverlay.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "flixel/FlxSpriteGroup.h"
-#include "flixel/FlxTypedGroup.h"
+#include "flixel/group/FlxSpriteGroup.h"
+#include "flixel/group/FlxTypedGroup.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "flixel/FlxG.h"
-#include "flixel/FlxGame.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
+#include "flixel/system/FlxState.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
 #include "input/FlxMouse.h"

@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxFPS.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxFPS.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "gfx/FlxShader.h"
 #include "gfx/Renderer.h"
 #include "input/FlxKeyboard.h"

@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 
 namespace {

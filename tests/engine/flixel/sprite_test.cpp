@@ -5,7 +5,7 @@
 
 #include "core/FlxColor.h"
 #include "core/FlxRandom.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxFramesCollection.h"

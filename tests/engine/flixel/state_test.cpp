@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxSubState.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/system/FlxSubState.h"
 #include "support/GameHarness.h"
 
 namespace {

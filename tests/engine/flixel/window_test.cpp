@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "flixel/FlxG.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 #include "gfx/GLSurface.h"
 #include "input/FlxMouse.h"

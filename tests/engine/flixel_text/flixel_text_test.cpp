@@ -1,7 +1,7 @@
 #include "core/Reflect.h"
-#include "flixel/FlxSound.h"
-#include "flixel/FlxText.h"
-#include "flixel/FlxTypeText.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/text/FlxText.h"
+#include "flixel/text/FlxTypeText.h"
 #include "gfx/BitmapData.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include <functional>
 #include <memory>
 
-#include "flixel/FlxCamera.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxRuntimeShader.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/shaders/FlxRuntimeShader.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxText.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/text/FlxText.h"
 #include "gfx/BitmapData.h"
 #include "gfx/text/FontRegistry.h"
 #include "support/GameHarness.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Reflect.h"
-#include "flixel/FlxAnimationController.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxAtlasFrames.h"

@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "flixel/FlxAnimationController.h"
-#include "flixel/FlxG.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxGraphic.h"

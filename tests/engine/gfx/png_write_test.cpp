@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 
 namespace {

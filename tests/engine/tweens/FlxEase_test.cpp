@@ -1,4 +1,4 @@
-#include "flixel/FlxEase.h"
+#include "flixel/tweens/FlxEase.h"
 
 #include <gtest/gtest.h>
 

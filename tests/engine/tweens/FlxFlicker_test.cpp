@@ -1,8 +1,8 @@
 #include "flixel/FlxBasic.h"
-#include "flixel/FlxFlicker.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxTimer.h"
-#include "flixel/FlxTimerManager.h"
+#include "flixel/effects/FlxFlicker.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "flixel/FlxTimer.h"
-#include "flixel/FlxTimerManager.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
 
 #include <gtest/gtest.h>
 

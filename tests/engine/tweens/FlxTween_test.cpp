@@ -1,6 +1,6 @@
-#include "flixel/FlxEase.h"
-#include "flixel/FlxTween.h"
-#include "flixel/FlxTweenManager.h"
+#include "flixel/tweens/FlxEase.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/tweens/FlxTweenManager.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Object.h"

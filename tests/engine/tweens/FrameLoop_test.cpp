@@ -1,9 +1,9 @@
-#include "flixel/FlxG.h"
-#include "flixel/FlxState.h"
-#include "flixel/FlxTimer.h"
-#include "flixel/FlxTimerManager.h"
-#include "flixel/FlxTween.h"
-#include "flixel/FlxTweenManager.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/tweens/FlxTweenManager.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "flixel/FlxEase.h"
-#include "flixel/FlxTimer.h"
-#include "flixel/FlxTimerManager.h"
-#include "flixel/FlxTween.h"
-#include "flixel/FlxTweenManager.h"
+#include "flixel/tweens/FlxEase.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/tweens/FlxTweenManager.h"
 
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "Paths.h"
-#include "flixel/FlxG.h"
-#include "flixel/FlxGame.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/FlxState.h"
+#include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 #include "video/VideoHandler.h"
 

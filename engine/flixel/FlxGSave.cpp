@@ -1,3 +1,0 @@
-#include "flixel/FlxG.h"
-
-FlxSave FlxG::save;

@@ -1,8 +1,0 @@
-#include "flixel/FlxTransitionableState.h"
-
-#include "core/ClassBuilder.h"
-
-REFLECT_CLASS(FlxTransitionableState, "flixel.addons.transition.FlxTransitionableState", FlxState)
-    .constructor<>()
-    .staticField("skipNextTransIn", &FlxTransitionableState::skipNextTransIn)
-    .staticField("skipNextTransOut", &FlxTransitionableState::skipNextTransOut);

@@ -1,0 +1,3 @@
+#include "flixel/system/FlxG.h"
+
+FlxSave FlxG::save;
