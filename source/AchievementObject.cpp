@@ -100,6 +100,6 @@ REFLECT_CLASS(AchievementObject, "AchievementObject", FlxSpriteGroup)
 		return std::make_shared<AchievementObject>(textOr(a, 0),
 			dynamicShared<FlxCamera>(a[1]));
 	})
-	.field("onFinish", &AchievementObject::onFinish)
-	.field("alphaTween", &AchievementObject::alphaTween)
-	.method("destroy", &AchievementObject::destroy);
+	.field(REFLECTED(AchievementObject::onFinish))
+	.field(REFLECTED(AchievementObject::alphaTween))
+	.method(REFLECTED(AchievementObject::destroy));

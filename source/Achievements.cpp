@@ -87,9 +87,9 @@ Dynamic tableAsDynamic()
 
 REFLECT_CLASS(Achievements, "Achievements")
 	.staticProperty("achievementsStuff", &tableAsDynamic, nullptr)
-	.staticField("achievementsMap", &Achievements::achievementsMap)
-	.staticField("henchmenDeath", &Achievements::henchmenDeath)
-	.staticMethod("getAchievementIndex", &Achievements::getAchievementIndex)
-	.staticMethod("isAchievementUnlocked", &Achievements::isAchievementUnlocked)
-	.staticMethod("loadAchievements", &Achievements::loadAchievements)
-	.staticMethod("unlockAchievement", &Achievements::unlockAchievement);
+	.staticField(REFLECTED(Achievements::achievementsMap))
+	.staticField(REFLECTED(Achievements::henchmenDeath))
+	.staticMethod(REFLECTED(Achievements::getAchievementIndex))
+	.staticMethod(REFLECTED(Achievements::isAchievementUnlocked))
+	.staticMethod(REFLECTED(Achievements::loadAchievements))
+	.staticMethod(REFLECTED(Achievements::unlockAchievement));

@@ -137,6 +137,6 @@ void ApplicationMain::start()
 }
 
 REFLECT_CLASS(ApplicationMain, "ApplicationMain")
-	.staticMethod("main", &ApplicationMain::main)
-	.staticMethod("start", &ApplicationMain::start)
-	.staticMethod("create", &ApplicationMain::create);
+	.staticMethod(REFLECTED(ApplicationMain::main))
+	.staticMethod(REFLECTED(ApplicationMain::start))
+	.staticMethod(REFLECTED(ApplicationMain::create));

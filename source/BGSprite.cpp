@@ -31,7 +31,7 @@ REFLECT_CLASS(BGSprite, "BGSprite", FlxSprite)
 		return std::make_shared<BGSprite>(optionalText(argAt(a, 0)), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 1),
 			numberOr(a, 4, 1), optionalNames(argAt(a, 5)), boolOr(a, 6, false));
 	})
-	.field("idleAnim", &BGSprite::idleAnim)
+	.field(REFLECTED(BGSprite::idleAnim))
 	.methodFn("dance", 1, [](BGSprite& s, std::vector<Dynamic>& a) {
 		s.dance(boolOr(a, 0, false));
 		return Dynamic();

@@ -11,8 +11,8 @@
 
 REFLECT_CLASS(BackgroundDancer, "BackgroundDancer", FlxSprite)
 	.factory([](std::vector<Dynamic>& a) { return std::make_shared<BackgroundDancer>(numberOr(a, 0, 0), numberOr(a, 1, 0)); })
-	.field("danceDir", &BackgroundDancer::danceDir)
-	.method("dance", &BackgroundDancer::dance);
+	.field(REFLECTED(BackgroundDancer::danceDir))
+	.method(REFLECTED(BackgroundDancer::dance));
 
 BackgroundDancer::BackgroundDancer(double xIn, double yIn)
 	: FlxSprite(xIn, yIn)

@@ -10,10 +10,10 @@
 
 REFLECT_CLASS(BackgroundGirls, "BackgroundGirls", FlxSprite)
 	.factory([](std::vector<Dynamic>& a) { return std::make_shared<BackgroundGirls>(numberOr(a, 0, 0), numberOr(a, 1, 0)); })
-	.field("isPissed", &BackgroundGirls::isPissed)
-	.field("danceDir", &BackgroundGirls::danceDir)
-	.method("swapDanceType", &BackgroundGirls::swapDanceType)
-	.method("dance", &BackgroundGirls::dance);
+	.field(REFLECTED(BackgroundGirls::isPissed))
+	.field(REFLECTED(BackgroundGirls::danceDir))
+	.method(REFLECTED(BackgroundGirls::swapDanceType))
+	.method(REFLECTED(BackgroundGirls::dance));
 
 BackgroundGirls::BackgroundGirls(double xIn, double yIn)
 	: FlxSprite(xIn, yIn)

@@ -9,8 +9,8 @@ REFLECT_CLASS(Boyfriend, "Boyfriend", Character)
 	.factory([](std::vector<Dynamic>& a) {
 		return std::make_shared<Boyfriend>(numberOr(a, 0, 0), numberOr(a, 1, 0), textOr(a, 2, "bf"));
 	})
-	.field("startedDeath", &Boyfriend::startedDeath)
-	.method("update", &Boyfriend::update);
+	.field(REFLECTED(Boyfriend::startedDeath))
+	.method(REFLECTED(Boyfriend::update));
 
 Boyfriend::Boyfriend(double xIn, double yIn, const std::string& character)
 	: Character(xIn, yIn, character, true)

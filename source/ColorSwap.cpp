@@ -156,10 +156,10 @@ REFLECT_CLASS(ColorSwapShader, "ColorSwapShader", FlxGraphicsShader)
 
 REFLECT_CLASS(ColorSwap, "ColorSwap")
 	.constructor<>()
-	.field("shader", &ColorSwap::shader)
-	.property("hue", &ColorSwap::hue, &ColorSwap::set_hue)
-	.property("saturation", &ColorSwap::saturation, &ColorSwap::set_saturation)
-	.property("brightness", &ColorSwap::brightness, &ColorSwap::set_brightness)
-	.method("set_hue", &ColorSwap::set_hue)
-	.method("set_saturation", &ColorSwap::set_saturation)
-	.method("set_brightness", &ColorSwap::set_brightness);
+	.field(REFLECTED(ColorSwap::shader))
+	.property(REFLECTED(ColorSwap::hue), &ColorSwap::set_hue)
+	.property(REFLECTED(ColorSwap::saturation), &ColorSwap::set_saturation)
+	.property(REFLECTED(ColorSwap::brightness), &ColorSwap::set_brightness)
+	.method(REFLECTED(ColorSwap::set_hue))
+	.method(REFLECTED(ColorSwap::set_saturation))
+	.method(REFLECTED(ColorSwap::set_brightness));

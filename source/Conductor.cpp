@@ -261,10 +261,10 @@ std::vector<std::shared_ptr<BpmChange>> DynamicConvert<std::vector<std::shared_p
 
 REFLECT_CLASS(BpmChange, "BpmChange")
 	.constructor<>()
-	.field("stepTime", &BpmChange::stepTime)
-	.field("songTime", &BpmChange::songTime)
-	.field("bpm", &BpmChange::bpm)
-	.field("stepCrochet", &BpmChange::stepCrochet);
+	.field(REFLECTED(BpmChange::stepTime))
+	.field(REFLECTED(BpmChange::songTime))
+	.field(REFLECTED(BpmChange::bpm))
+	.field(REFLECTED(BpmChange::stepCrochet));
 
 REFLECT_CLASS(Conductor, "Conductor")
 	.constructor<>()
@@ -274,25 +274,25 @@ REFLECT_CLASS(Conductor, "Conductor")
 		+[](double v) { setTempoStatic(Conductor::crochet, "crochet", v); })
 	.staticProperty("stepCrochet", +[]() { return Conductor::stepCrochet; },
 		+[](double v) { setTempoStatic(Conductor::stepCrochet, "stepCrochet", v); })
-	.staticField("songPosition", &Conductor::songPosition)
-	.staticField("lastSongPos", &Conductor::lastSongPos)
-	.staticField("offset", &Conductor::offset)
-	.staticField("safeZoneOffset", &Conductor::safeZoneOffset)
-	.staticField("bpmChangeMap", &Conductor::bpmChangeMap)
-	.staticMethod("changeBPM", &Conductor::changeBPM)
-	.staticMethod("calculateCrochet", &Conductor::calculateCrochet)
-	.staticMethod("mapBPMChanges", &Conductor::mapBPMChanges)
+	.staticField(REFLECTED(Conductor::songPosition))
+	.staticField(REFLECTED(Conductor::lastSongPos))
+	.staticField(REFLECTED(Conductor::offset))
+	.staticField(REFLECTED(Conductor::safeZoneOffset))
+	.staticField(REFLECTED(Conductor::bpmChangeMap))
+	.staticMethod(REFLECTED(Conductor::changeBPM))
+	.staticMethod(REFLECTED(Conductor::calculateCrochet))
+	.staticMethod(REFLECTED(Conductor::mapBPMChanges))
 	.staticMethodFn("getBPMFromSeconds", 1,
 		[](std::vector<Dynamic>& args) { return lookupByName(lastEntryAt(numberOr(args, 0, 0), bySongTime)); })
 	.staticMethodFn("getBPMFromStep", 1,
 		[](std::vector<Dynamic>& args) { return lookupByName(lastEntryAt(numberOr(args, 0, 0), byStepTime)); })
-	.staticMethod("beatToSeconds", &Conductor::beatToSeconds)
-	.staticMethod("getStep", &Conductor::getStep)
-	.staticMethod("getStepRounded", &Conductor::getStepRounded)
-	.staticMethod("getBeat", &Conductor::getBeat)
-	.staticMethod("getBeatRounded", &Conductor::getBeatRounded)
-	.staticMethod("getCrotchetAtTime", &Conductor::getCrotchetAtTime)
-	.staticMethod("getSectionBeats", &Conductor::getSectionBeats)
+	.staticMethod(REFLECTED(Conductor::beatToSeconds))
+	.staticMethod(REFLECTED(Conductor::getStep))
+	.staticMethod(REFLECTED(Conductor::getStepRounded))
+	.staticMethod(REFLECTED(Conductor::getBeat))
+	.staticMethod(REFLECTED(Conductor::getBeatRounded))
+	.staticMethod(REFLECTED(Conductor::getCrotchetAtTime))
+	.staticMethod(REFLECTED(Conductor::getSectionBeats))
 	.staticMethodFn("judgeNote", 2, [](std::vector<Dynamic>& args) {
 		const Dynamic diff = argAt(args, 1);
 		return dynamicOf(Conductor::judgeNote(nullptr, diff.isNull() ? 0 : diff.toFloat()));

@@ -63,13 +63,13 @@ void reapOpeners()
 
 REFLECT_CLASS(CoolUtil, "CoolUtil")
 	.constructor<>()
-	.staticField("defaultDifficulties", &CoolUtil::defaultDifficulties)
-	.staticField("defaultDifficulty", &CoolUtil::defaultDifficulty)
-	.staticField("difficulties", &CoolUtil::difficulties)
-	.staticMethod("boundTo", &CoolUtil::boundTo)
-	.staticMethod("browserLoad", &CoolUtil::browserLoad)
-	.staticMethod("coolTextFile", &CoolUtil::coolTextFile)
-	.staticMethod("difficultyString", &CoolUtil::difficultyString)
+	.staticField(REFLECTED(CoolUtil::defaultDifficulties))
+	.staticField(REFLECTED(CoolUtil::defaultDifficulty))
+	.staticField(REFLECTED(CoolUtil::difficulties))
+	.staticMethod(REFLECTED(CoolUtil::boundTo))
+	.staticMethod(REFLECTED(CoolUtil::browserLoad))
+	.staticMethod(REFLECTED(CoolUtil::coolTextFile))
+	.staticMethod(REFLECTED(CoolUtil::difficultyString))
 	.staticMethodFn("dominantColor", 1, [](std::vector<Dynamic>& args) {
 		FlxSprite* sprite = dynamicPtr<FlxSprite>(argAt(args, 0));
 		if (!sprite)
@@ -81,7 +81,7 @@ REFLECT_CLASS(CoolUtil, "CoolUtil")
 			return Dynamic(CoolUtil::getDifficultyFilePath(*num));
 		return Dynamic(CoolUtil::getDifficultyFilePath());
 	})
-	.staticMethod("listFromString", &CoolUtil::listFromString)
+	.staticMethod(REFLECTED(CoolUtil::listFromString))
 	.staticMethodFn("numberArray", 2, [](std::vector<Dynamic>& args) {
 		const int max = intOr(args, 0, 0);
 		const int min = intOr(args, 1, 0);
@@ -95,7 +95,7 @@ REFLECT_CLASS(CoolUtil, "CoolUtil")
 		CoolUtil::precacheSound(textOr(args, 0), textOr(args, 1));
 		return Dynamic();
 	})
-	.staticMethod("quantize", &CoolUtil::quantize);
+	.staticMethod(REFLECTED(CoolUtil::quantize));
 
 std::string CoolUtil::getDifficultyFilePath()
 {

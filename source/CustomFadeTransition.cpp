@@ -108,11 +108,11 @@ REFLECT_CLASS(CustomFadeTransition, "CustomFadeTransition", MusicBeatSubstate)
 	.factory([](std::vector<Dynamic>& args) {
 		return std::make_shared<CustomFadeTransition>(numberOr(args, 0, 0), boolOr(args, 1, false));
 	})
-	.field("leTween", &CustomFadeTransition::leTween)
-	.field("isTransIn", &CustomFadeTransition::isTransIn)
-	.field("transBlack", &CustomFadeTransition::transBlack)
-	.field("transGradient", &CustomFadeTransition::transGradient)
-	.method("update", &CustomFadeTransition::update)
-	.method("destroy", &CustomFadeTransition::destroy)
-	.staticField("nextCamera", &CustomFadeTransition::nextCamera)
-	.staticField("finishCallback", &CustomFadeTransition::finishCallback);
+	.field(REFLECTED(CustomFadeTransition::leTween))
+	.field(REFLECTED(CustomFadeTransition::isTransIn))
+	.field(REFLECTED(CustomFadeTransition::transBlack))
+	.field(REFLECTED(CustomFadeTransition::transGradient))
+	.method(REFLECTED(CustomFadeTransition::update))
+	.method(REFLECTED(CustomFadeTransition::destroy))
+	.staticField(REFLECTED(CustomFadeTransition::nextCamera))
+	.staticField(REFLECTED(CustomFadeTransition::finishCallback));

@@ -33,21 +33,21 @@ Dynamic eventsOf(const CutsceneHandler& self)
 REFLECT_CLASS(CutsceneHandler, "CutsceneHandler", FlxBasic)
 	.factory([](std::vector<Dynamic>&) { return CutsceneHandler::create(); })
 	.propertyFn("timedEvents", [](CutsceneHandler& self) { return eventsOf(self); }, nullptr)
-	.field("finishCallback", &CutsceneHandler::finishCallback)
-	.field("finishCallback2", &CutsceneHandler::finishCallback2)
-	.field("onStart", &CutsceneHandler::onStart)
-	.field("endTime", &CutsceneHandler::endTime)
-	.field("objects", &CutsceneHandler::objects)
-	.field("music", &CutsceneHandler::music)
-	.field("cutsceneTime", &CutsceneHandler::cutsceneTime)
-	.field("firstFrame", &CutsceneHandler::firstFrame)
-	.method("push", &CutsceneHandler::push)
+	.field(REFLECTED(CutsceneHandler::finishCallback))
+	.field(REFLECTED(CutsceneHandler::finishCallback2))
+	.field(REFLECTED(CutsceneHandler::onStart))
+	.field(REFLECTED(CutsceneHandler::endTime))
+	.field(REFLECTED(CutsceneHandler::objects))
+	.field(REFLECTED(CutsceneHandler::music))
+	.field(REFLECTED(CutsceneHandler::cutsceneTime))
+	.field(REFLECTED(CutsceneHandler::firstFrame))
+	.method(REFLECTED(CutsceneHandler::push))
 	.methodFn("timer", 2,
 		[](CutsceneHandler& self, std::vector<Dynamic>& a) {
 			self.timer(numberOr(a, 0, 0), callbackAt(a, 1));
 			return Dynamic();
 		})
-	.method("update", &CutsceneHandler::update);
+	.method(REFLECTED(CutsceneHandler::update));
 
 std::shared_ptr<CutsceneHandler> CutsceneHandler::create()
 {

@@ -21,23 +21,23 @@ REFLECT_CLASS(DialogueCharacter, "DialogueCharacter", FlxSprite)
 		return std::make_shared<DialogueCharacter>(numberOr(a, 0, 0), numberOr(a, 1, 0),
 			name.isNull() ? std::nullopt : std::optional<std::string>(name.toString()));
 	})
-	.field("jsonFile", &DialogueCharacter::jsonFile)
-	.field("dialogueAnimations", &DialogueCharacter::dialogueAnimations)
-	.field("startingPos", &DialogueCharacter::startingPos)
-	.field("isGhost", &DialogueCharacter::isGhost)
-	.field("curCharacter", &DialogueCharacter::curCharacter)
-	.method("reloadCharacterJson", &DialogueCharacter::reloadCharacterJson)
-	.method("reloadAnimations", &DialogueCharacter::reloadAnimations)
+	.field(REFLECTED(DialogueCharacter::jsonFile))
+	.field(REFLECTED(DialogueCharacter::dialogueAnimations))
+	.field(REFLECTED(DialogueCharacter::startingPos))
+	.field(REFLECTED(DialogueCharacter::isGhost))
+	.field(REFLECTED(DialogueCharacter::curCharacter))
+	.method(REFLECTED(DialogueCharacter::reloadCharacterJson))
+	.method(REFLECTED(DialogueCharacter::reloadAnimations))
 	.methodFn("playAnim", 2,
 		[](DialogueCharacter& self, std::vector<Dynamic>& a) {
 			const Dynamic name = argAt(a, 0);
 			self.playAnim(name.isNull() ? std::nullopt : std::optional<std::string>(name.toString()), boolOr(a, 1, false));
 			return Dynamic();
 		})
-	.method("animationIsLoop", &DialogueCharacter::animationIsLoop)
-	.staticField("IDLE_SUFFIX", &DialogueCharacter::IDLE_SUFFIX)
-	.staticField("DEFAULT_CHARACTER", &DialogueCharacter::DEFAULT_CHARACTER)
-	.staticField("DEFAULT_SCALE", &DialogueCharacter::DEFAULT_SCALE);
+	.method(REFLECTED(DialogueCharacter::animationIsLoop))
+	.staticField(REFLECTED(DialogueCharacter::IDLE_SUFFIX))
+	.staticField(REFLECTED(DialogueCharacter::DEFAULT_CHARACTER))
+	.staticField(REFLECTED(DialogueCharacter::DEFAULT_SCALE));
 
 namespace {
 

@@ -159,9 +159,9 @@ void DiscordClient::addLuaCallbacks(lua_State*)
 // Not creatable by name: the constructor is the service loop, which never returns, and made by
 // a script it would hold the game thread for good.
 REFLECT_CLASS(DiscordClient, "DiscordClient")
-	.staticField("isInitialized", &DiscordClient::isInitialized)
-	.staticMethod("initialize", &DiscordClient::initialize)
-	.staticMethod("shutdown", &DiscordClient::shutdown)
+	.staticField(REFLECTED(DiscordClient::isInitialized))
+	.staticMethod(REFLECTED(DiscordClient::initialize))
+	.staticMethod(REFLECTED(DiscordClient::shutdown))
 	.staticMethodFn("changePresence", 5, [](std::vector<Dynamic>& args) {
 		std::optional<double> end;
 		if (!argAt(args, 4).isNull())
@@ -171,6 +171,6 @@ REFLECT_CLASS(DiscordClient, "DiscordClient")
 	})
 	// A Lua state cannot travel by name; the script hosts register the function themselves.
 	.staticMethodFn("addLuaCallbacks", 1, [](std::vector<Dynamic>&) { return Dynamic(); })
-	.staticMethod("onReady", &DiscordClient::onReady)
-	.staticMethod("onError", &DiscordClient::onError)
-	.staticMethod("onDisconnected", &DiscordClient::onDisconnected);
+	.staticMethod(REFLECTED(DiscordClient::onReady))
+	.staticMethod(REFLECTED(DiscordClient::onError))
+	.staticMethod(REFLECTED(DiscordClient::onDisconnected));

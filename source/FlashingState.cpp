@@ -91,5 +91,5 @@ void FlashingState::destroy()
 
 REFLECT_CLASS(FlashingState, "FlashingState", MusicBeatState)
 	.constructor<>()
-	.staticField("leftState", &FlashingState::leftState)
-	.field("warnText", &FlashingState::warnText);
+	.staticField(REFLECTED(FlashingState::leftState))
+	.field(REFLECTED(FlashingState::warnText));

@@ -16,15 +16,15 @@ REFLECT_CLASS(HealthIcon, "HealthIcon", FlxSprite)
 	.propertyFn(
 		"sprTracker", [](HealthIcon& icon) { return dynamicOf(icon.sprTracker.lock()); },
 		[](HealthIcon& icon, const Dynamic& v) { icon.sprTracker = dynamicShared<FlxSprite>(v); })
-	.field("isOldIcon", &HealthIcon::isOldIcon)
-	.field("isPlayer", &HealthIcon::isPlayer)
+	.field(REFLECTED(HealthIcon::isOldIcon))
+	.field(REFLECTED(HealthIcon::isPlayer))
 	.field("char", &HealthIcon::iconChar)
-	.field("iconOffsets", &HealthIcon::iconOffsets)
-	.method("update", &HealthIcon::update)
-	.method("updateHitbox", &HealthIcon::updateHitbox)
-	.method("swapOldIcon", &HealthIcon::swapOldIcon)
-	.method("changeIcon", &HealthIcon::changeIcon)
-	.method("getCharacter", &HealthIcon::getCharacter);
+	.field(REFLECTED(HealthIcon::iconOffsets))
+	.method(REFLECTED(HealthIcon::update))
+	.method(REFLECTED(HealthIcon::updateHitbox))
+	.method(REFLECTED(HealthIcon::swapOldIcon))
+	.method(REFLECTED(HealthIcon::changeIcon))
+	.method(REFLECTED(HealthIcon::getCharacter));
 
 HealthIcon::HealthIcon(const std::string& character, bool isPlayerIn)
 	: FlxSprite(0, 0)

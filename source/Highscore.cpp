@@ -65,7 +65,7 @@ REFLECT_CLASS(Highscore, "Highscore")
 		Highscore::resetWeek(args[0].toString(), args[1].toInt());
 		return Dynamic();
 	})
-	.staticMethod("floorDecimal", &Highscore::floorDecimal)
+	.staticMethod(REFLECTED(Highscore::floorDecimal))
 	.staticMethodFn("saveScore", 4, [](std::vector<Dynamic>& args) {
 		args.resize(4);
 		Highscore::saveScore(args[0].toString(), args[1].toInt(), args[2].toInt(), numberOr(args, 3, -1));
@@ -76,14 +76,14 @@ REFLECT_CLASS(Highscore, "Highscore")
 		Highscore::saveWeekScore(args[0].toString(), args[1].toInt(), args[2].toInt());
 		return Dynamic();
 	})
-	.staticMethod("setScore", &Highscore::setScore)
-	.staticMethod("setWeekScore", &Highscore::setWeekScore)
-	.staticMethod("setRating", &Highscore::setRating)
-	.staticMethod("formatSong", &Highscore::formatSong)
-	.staticMethod("getScore", &Highscore::getScore)
-	.staticMethod("getRating", &Highscore::getRating)
-	.staticMethod("getWeekScore", &Highscore::getWeekScore)
-	.staticMethod("load", &Highscore::load);
+	.staticMethod(REFLECTED(Highscore::setScore))
+	.staticMethod(REFLECTED(Highscore::setWeekScore))
+	.staticMethod(REFLECTED(Highscore::setRating))
+	.staticMethod(REFLECTED(Highscore::formatSong))
+	.staticMethod(REFLECTED(Highscore::getScore))
+	.staticMethod(REFLECTED(Highscore::getRating))
+	.staticMethod(REFLECTED(Highscore::getWeekScore))
+	.staticMethod(REFLECTED(Highscore::load));
 
 void Highscore::resetSong(const std::string& song, int diff)
 {

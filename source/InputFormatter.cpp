@@ -38,7 +38,7 @@ const char* fixedName(int key)
 } // namespace
 
 REFLECT_CLASS(InputFormatter, "InputFormatter")
-	.staticMethod("getKeyName", &InputFormatter::getKeyName);
+	.staticMethod(REFLECTED(InputFormatter::getKeyName));
 
 std::string InputFormatter::getKeyName(int key)
 {

@@ -49,38 +49,38 @@ REFLECT_CLASS(MultiCallback, "MultiCallback")
 	.factory([](std::vector<Dynamic>& args) {
 		return std::make_shared<MultiCallback>(callbackAt(args, 0), optionalAt<std::string>(args, 1));
 	})
-	.field("logId", &MultiCallback::logId)
-	.field("length", &MultiCallback::length)
-	.field("numRemaining", &MultiCallback::numRemaining)
-	.field("unfired", &MultiCallback::unfired)
-	.field("fired", &MultiCallback::fired)
-	.field("callback", &MultiCallback::callback)
+	.field(REFLECTED(MultiCallback::logId))
+	.field(REFLECTED(MultiCallback::length))
+	.field(REFLECTED(MultiCallback::numRemaining))
+	.field(REFLECTED(MultiCallback::unfired))
+	.field(REFLECTED(MultiCallback::fired))
+	.field(REFLECTED(MultiCallback::callback))
 	.methodFn("add", 1, [](MultiCallback& self, std::vector<Dynamic>& args) {
 		const std::string id = textOr(args, 0, "untitled");
 		return DynamicConvert<std::function<void()>>::toDynamic(self.add(id));
 	})
-	.method("log", &MultiCallback::log)
-	.method("getFired", &MultiCallback::getFired)
-	.method("getUnfired", &MultiCallback::getUnfired);
+	.method(REFLECTED(MultiCallback::log))
+	.method(REFLECTED(MultiCallback::getFired))
+	.method(REFLECTED(MultiCallback::getUnfired));
 
 REFLECT_CLASS(LoadingState, "LoadingState", MusicBeatState)
 	.factory([](std::vector<Dynamic>& args) {
 		return std::make_shared<LoadingState>(dynamicShared<FlxState>(argAt(args, 0)), boolOr(args, 1, false),
 			optionalAt<std::string>(args, 2));
 	})
-	.field("target", &LoadingState::target)
-	.field("stopMusic", &LoadingState::stopMusic)
-	.field("directory", &LoadingState::directory)
-	.field("callbacks", &LoadingState::callbacks)
-	.field("targetShit", &LoadingState::targetShit)
-	.field("rhymbay", &LoadingState::rhymbay)
-	.field("loadBar", &LoadingState::loadBar)
-	.method("create", &LoadingState::create)
-	.method("update", &LoadingState::update)
-	.method("destroy", &LoadingState::destroy)
-	.method("onLoad", &LoadingState::onLoad)
-	.method("checkLibrary", &LoadingState::checkLibrary)
-	.method("checkLoadSong", &LoadingState::checkLoadSong)
+	.field(REFLECTED(LoadingState::target))
+	.field(REFLECTED(LoadingState::stopMusic))
+	.field(REFLECTED(LoadingState::directory))
+	.field(REFLECTED(LoadingState::callbacks))
+	.field(REFLECTED(LoadingState::targetShit))
+	.field(REFLECTED(LoadingState::rhymbay))
+	.field(REFLECTED(LoadingState::loadBar))
+	.method(REFLECTED(LoadingState::create))
+	.method(REFLECTED(LoadingState::update))
+	.method(REFLECTED(LoadingState::destroy))
+	.method(REFLECTED(LoadingState::onLoad))
+	.method(REFLECTED(LoadingState::checkLibrary))
+	.method(REFLECTED(LoadingState::checkLoadSong))
 	.staticMethodFn("getNextState", 2, [](std::vector<Dynamic>& args) {
 		args.resize(2);
 		return dynamicOf(LoadingState::getNextState(dynamicShared<FlxState>(args[0]), args[1].toBool()));

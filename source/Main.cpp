@@ -225,17 +225,17 @@ void Main::onCrash(std::exception_ptr error)
 }
 
 REFLECT_CLASS(Main, "Main")
-	.field("gameWidth", &Main::gameWidth)
-	.field("gameHeight", &Main::gameHeight)
-	.field("initialState", &Main::initialState)
-	.field("zoom", &Main::zoom)
-	.field("framerate", &Main::framerate)
-	.field("skipSplash", &Main::skipSplash)
-	.field("startFullscreen", &Main::startFullscreen)
-	.method("init", &Main::init)
-	.method("setupGame", &Main::setupGame)
+	.field(REFLECTED(Main::gameWidth))
+	.field(REFLECTED(Main::gameHeight))
+	.field(REFLECTED(Main::initialState))
+	.field(REFLECTED(Main::zoom))
+	.field(REFLECTED(Main::framerate))
+	.field(REFLECTED(Main::skipSplash))
+	.field(REFLECTED(Main::startFullscreen))
+	.method(REFLECTED(Main::init))
+	.method(REFLECTED(Main::setupGame))
 	.methodFn("onCrash", 1, [](Main&, std::vector<Dynamic>& args) -> Dynamic {
 		Main::onCrash(std::make_exception_ptr(std::runtime_error(textOr(args, 0, "null"))));
 	})
-	.staticField("fpsVar", &Main::fpsVar)
-	.staticMethod("main", &Main::main);
+	.staticField(REFLECTED(Main::fpsVar))
+	.staticMethod(REFLECTED(Main::main));

@@ -73,7 +73,7 @@ void setPreloadLibraries(const Dynamic& value)
 } // namespace
 
 REFLECT_CLASS(ManifestResources, "ManifestResources")
-	.staticMethod("init", &ManifestResources::init)
-	.staticField("rootPath", &ManifestResources::rootPath)
+	.staticMethod(REFLECTED(ManifestResources::init))
+	.staticField(REFLECTED(ManifestResources::rootPath))
 	.staticProperty("preloadLibraries", &preloadLibrariesByName, &setPreloadLibraries)
-	.staticField("preloadLibraryNames", &ManifestResources::preloadLibraryNames);
+	.staticField(REFLECTED(ManifestResources::preloadLibraryNames));

@@ -86,9 +86,9 @@ REFLECT_CLASS(NoteSplash, "NoteSplash", FlxSprite)
 	.factory([](std::vector<Dynamic>& a) {
 		return std::make_shared<NoteSplash>(argAt(a, 0).toFloat(), argAt(a, 1).toFloat(), argAt(a, 2).toInt());
 	})
-	.field("colorSwap", &NoteSplash::colorSwap)
-	.field("idleAnim", &NoteSplash::idleAnim)
-	.field("textureLoaded", &NoteSplash::textureLoaded)
+	.field(REFLECTED(NoteSplash::colorSwap))
+	.field(REFLECTED(NoteSplash::idleAnim))
+	.field(REFLECTED(NoteSplash::textureLoaded))
 	.methodFn("loadAnims", 1,
 		[](NoteSplash& s, std::vector<Dynamic>& a) {
 			s.loadAnims(argAt(a, 0).isNull() ? std::string() : argAt(a, 0).toString());
@@ -102,4 +102,4 @@ REFLECT_CLASS(NoteSplash, "NoteSplash", FlxSprite)
 			                  argAt(a, 4).toFloat(), argAt(a, 5).toFloat(), argAt(a, 6).toFloat());
 			return Dynamic();
 		})
-	.method("update", &NoteSplash::update);
+	.method(REFLECTED(NoteSplash::update));

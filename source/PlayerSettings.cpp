@@ -24,14 +24,14 @@ void addPad(PlayerSettings& player, int id)
 } // namespace
 
 REFLECT_CLASS(PlayerSettings, "PlayerSettings")
-	.field("id", &PlayerSettings::id)
-	.field("controls", &PlayerSettings::controls)
-	.method("setKeyboardScheme", &PlayerSettings::setKeyboardScheme)
-	.staticField("player1", &PlayerSettings::player1)
-	.staticField("player2", &PlayerSettings::player2)
-	.staticField("numPlayers", &PlayerSettings::numPlayers)
-	.staticMethod("init", &PlayerSettings::init)
-	.staticMethod("reset", &PlayerSettings::reset)
+	.field(REFLECTED(PlayerSettings::id))
+	.field(REFLECTED(PlayerSettings::controls))
+	.method(REFLECTED(PlayerSettings::setKeyboardScheme))
+	.staticField(REFLECTED(PlayerSettings::player1))
+	.staticField(REFLECTED(PlayerSettings::player2))
+	.staticField(REFLECTED(PlayerSettings::numPlayers))
+	.staticMethod(REFLECTED(PlayerSettings::init))
+	.staticMethod(REFLECTED(PlayerSettings::reset))
 	.constructor<int, KeyboardScheme>();
 
 PlayerSettings::PlayerSettings(int id, KeyboardScheme scheme)

@@ -15,9 +15,9 @@ REFLECT_CLASS(Rating, "Rating")
 		const Dynamic name = argAt(args, 0);
 		return std::make_shared<Rating>(name.isNull() ? std::string("null") : name.toString());
 	})
-	.field("name", &Rating::name)
-	.field("image", &Rating::image)
-	.field("counter", &Rating::counter)
+	.field(REFLECTED(Rating::name))
+	.field(REFLECTED(Rating::image))
+	.field(REFLECTED(Rating::counter))
 	.propertyFn(
 		"hitWindow",
 		[](Rating& r) { return r.hitWindow ? Dynamic(*r.hitWindow) : Dynamic(); },
@@ -27,9 +27,9 @@ REFLECT_CLASS(Rating, "Rating")
 			else
 				r.hitWindow = v.toInt();
 		})
-	.field("ratingMod", &Rating::ratingMod)
-	.field("score", &Rating::score)
-	.field("noteSplash", &Rating::noteSplash)
+	.field(REFLECTED(Rating::ratingMod))
+	.field(REFLECTED(Rating::score))
+	.field(REFLECTED(Rating::noteSplash))
 	.methodFn("increase", 1, [](Rating& r, std::vector<Dynamic>& args) {
 		const Dynamic amount = argAt(args, 0);
 		r.increase(amount.isNull() ? 1 : amount.toInt());

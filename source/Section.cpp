@@ -10,12 +10,12 @@ REFLECT_CLASS(Section, "Section")
 		const Dynamic beats = argAt(args, 0);
 		return std::make_shared<Section>(beats.isNull() ? 4.0 : beats.toFloat());
 	})
-	.field("sectionNotes", &Section::sectionNotes)
-	.field("sectionBeats", &Section::sectionBeats)
-	.field("gfSection", &Section::gfSection)
-	.field("typeOfSection", &Section::typeOfSection)
-	.field("mustHitSection", &Section::mustHitSection)
-	.staticField("COPYCAT", &Section::COPYCAT);
+	.field(REFLECTED(Section::sectionNotes))
+	.field(REFLECTED(Section::sectionBeats))
+	.field(REFLECTED(Section::gfSection))
+	.field(REFLECTED(Section::typeOfSection))
+	.field(REFLECTED(Section::mustHitSection))
+	.staticField(REFLECTED(Section::COPYCAT));
 
 Section::Section(double beats)
 	: sectionNotes(std::make_shared<DynArray>())

@@ -33,18 +33,18 @@ std::optional<std::string> readGameText(const std::string& id)
 
 REFLECT_CLASS(Song, "Song")
 	.constructor<std::optional<std::string>, std::shared_ptr<DynArray>, double>()
-	.field("song", &Song::song)
-	.field("notes", &Song::notes)
-	.field("events", &Song::events)
-	.field("bpm", &Song::bpm)
-	.field("needsVoices", &Song::needsVoices)
-	.field("arrowSkin", &Song::arrowSkin)
-	.field("splashSkin", &Song::splashSkin)
-	.field("speed", &Song::speed)
-	.field("stage", &Song::stage)
-	.field("player1", &Song::player1)
-	.field("player2", &Song::player2)
-	.field("gfVersion", &Song::gfVersion)
+	.field(REFLECTED(Song::song))
+	.field(REFLECTED(Song::notes))
+	.field(REFLECTED(Song::events))
+	.field(REFLECTED(Song::bpm))
+	.field(REFLECTED(Song::needsVoices))
+	.field(REFLECTED(Song::arrowSkin))
+	.field(REFLECTED(Song::splashSkin))
+	.field(REFLECTED(Song::speed))
+	.field(REFLECTED(Song::stage))
+	.field(REFLECTED(Song::player1))
+	.field(REFLECTED(Song::player2))
+	.field(REFLECTED(Song::gfVersion))
 	.staticMethodFn("loadFromJson", 2, [](std::vector<Dynamic>& args) {
 		const Dynamic file = argAt(args, 0);
 		const Dynamic folder = argAt(args, 1);
@@ -54,7 +54,7 @@ REFLECT_CLASS(Song, "Song")
 			trace(chart.error);
 		return chart.value;
 	})
-	.staticMethod("onLoadJson", &Song::onLoadJson)
+	.staticMethod(REFLECTED(Song::onLoadJson))
 	.staticMethodFn("parseJSONshit", 1, [](std::vector<Dynamic>& args) {
 		const Dynamic text = argAt(args, 0);
 		JsonResult chart = Song::parseJSONshit(text.isString() ? text.asString() : std::string());

@@ -21,8 +21,8 @@ REFLECT_CLASS(StageData, "StageData")
 			trace(file.error);
 		return file.value;
 	})
-	.staticMethod("loadDirectory", &StageData::loadDirectory)
-	.staticField("forceNextDirectory", &StageData::forceNextDirectory);
+	.staticMethod(REFLECTED(StageData::loadDirectory))
+	.staticField(REFLECTED(StageData::forceNextDirectory));
 
 JsonResult StageData::getStageFile(const std::string& stage)
 {

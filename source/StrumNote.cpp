@@ -168,25 +168,25 @@ REFLECT_CLASS(StrumNote, "StrumNote", FlxSprite)
 		return std::make_shared<StrumNote>(argAt(a, 0).toFloat(), argAt(a, 1).toFloat(), argAt(a, 2).toInt(),
 		                                   argAt(a, 3).toInt());
 	})
-	.field("colorSwap", &StrumNote::colorSwap)
-	.field("resetAnim", &StrumNote::resetAnim)
-	.field("noteData", &StrumNote::noteData)
-	.field("direction", &StrumNote::direction)
-	.field("downScroll", &StrumNote::downScroll)
-	.field("sustainReduce", &StrumNote::sustainReduce)
-	.field("player", &StrumNote::player)
-	.property("texture", &StrumNote::texture, &StrumNote::set_texture)
+	.field(REFLECTED(StrumNote::colorSwap))
+	.field(REFLECTED(StrumNote::resetAnim))
+	.field(REFLECTED(StrumNote::noteData))
+	.field(REFLECTED(StrumNote::direction))
+	.field(REFLECTED(StrumNote::downScroll))
+	.field(REFLECTED(StrumNote::sustainReduce))
+	.field(REFLECTED(StrumNote::player))
+	.property(REFLECTED(StrumNote::texture), &StrumNote::set_texture)
 	.methodFn("playAnim", 2,
 		[](StrumNote& s, std::vector<Dynamic>& a) {
 			s.playAnim(argAt(a, 0).isNull() ? std::string() : argAt(a, 0).toString(), argAt(a, 1).toBool());
 			return Dynamic();
 		})
-	.method("reloadNote", &StrumNote::reloadNote)
+	.method(REFLECTED(StrumNote::reloadNote))
 	.methodFn("set_texture", 1,
 		[](StrumNote& s, std::vector<Dynamic>& a) {
 			const Dynamic v = argAt(a, 0);
 			auto r = s.set_texture(v.isNull() ? std::nullopt : std::optional<std::string>(v.toString()));
 			return r ? Dynamic(*r) : Dynamic();
 		})
-	.method("postAddedToGroup", &StrumNote::postAddedToGroup)
-	.method("update", &StrumNote::update);
+	.method(REFLECTED(StrumNote::postAddedToGroup))
+	.method(REFLECTED(StrumNote::update));

@@ -91,36 +91,36 @@ REFLECT_CLASS(WeekData, "WeekData")
 		const std::string name = textOr(args, 1);
 		return std::make_shared<WeekData>(file, name);
 	})
-	.field("folder", &WeekData::folder)
-	.field("songs", &WeekData::songs)
-	.field("weekCharacters", &WeekData::weekCharacters)
-	.field("weekBackground", &WeekData::weekBackground)
-	.field("weekBefore", &WeekData::weekBefore)
-	.field("storyName", &WeekData::storyName)
-	.field("weekName", &WeekData::weekName)
-	.field("freeplayColor", &WeekData::freeplayColor)
-	.field("startUnlocked", &WeekData::startUnlocked)
-	.field("hiddenUntilUnlocked", &WeekData::hiddenUntilUnlocked)
-	.field("hideStoryMode", &WeekData::hideStoryMode)
-	.field("hideFreeplay", &WeekData::hideFreeplay)
-	.field("difficulties", &WeekData::difficulties)
-	.field("fileName", &WeekData::fileName)
-	.staticField("weeksLoaded", &WeekData::weeksLoaded)
-	.staticField("weeksList", &WeekData::weeksList)
+	.field(REFLECTED(WeekData::folder))
+	.field(REFLECTED(WeekData::songs))
+	.field(REFLECTED(WeekData::weekCharacters))
+	.field(REFLECTED(WeekData::weekBackground))
+	.field(REFLECTED(WeekData::weekBefore))
+	.field(REFLECTED(WeekData::storyName))
+	.field(REFLECTED(WeekData::weekName))
+	.field(REFLECTED(WeekData::freeplayColor))
+	.field(REFLECTED(WeekData::startUnlocked))
+	.field(REFLECTED(WeekData::hiddenUntilUnlocked))
+	.field(REFLECTED(WeekData::hideStoryMode))
+	.field(REFLECTED(WeekData::hideFreeplay))
+	.field(REFLECTED(WeekData::difficulties))
+	.field(REFLECTED(WeekData::fileName))
+	.staticField(REFLECTED(WeekData::weeksLoaded))
+	.staticField(REFLECTED(WeekData::weeksList))
 	.staticMethodFn("addWeek", 6, [](std::vector<Dynamic>& a) {
 		a.resize(6);
 		const bool story = boolOr(a, 5, PlayState::isStoryMode);
 		WeekData::addWeek(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toInt(), intOr(a, 4, 2), story);
 		return Dynamic();
 	})
-	.staticMethod("createWeekFile", &WeekData::createWeekFile)
+	.staticMethod(REFLECTED(WeekData::createWeekFile))
 	.staticMethodFn("getCurrentWeek", 0, [](std::vector<Dynamic>&) { return dynamicOf(WeekData::getCurrentWeek()); })
-	.staticMethod("getWeekFile", &WeekData::getWeekFile)
+	.staticMethod(REFLECTED(WeekData::getWeekFile))
 	.staticMethodFn("getWeekFileName", 0, [](std::vector<Dynamic>&) {
 		auto name = WeekData::getWeekFileName();
 		return name ? Dynamic(*name) : Dynamic();
 	})
-	.staticMethod("loadTheFirstEnabledMod", &WeekData::loadTheFirstEnabledMod)
+	.staticMethod(REFLECTED(WeekData::loadTheFirstEnabledMod))
 	.staticMethodFn("reloadWeekFiles", 1, [](std::vector<Dynamic>& a) {
 		WeekData::reloadWeekFiles(optionalAt<bool>(a, 0));
 		return Dynamic();

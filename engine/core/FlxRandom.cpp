@@ -96,9 +96,9 @@ FlxColor FlxRandom::color(int minValue, int maxValue, int alpha) {
 
 REFLECT_CLASS(FlxRandom, "flixel.math.FlxRandom")
     .constructor<int32_t>()
-    .property("initialSeed", &FlxRandom::initialSeed, &FlxRandom::setInitialSeed)
-    .property("currentSeed", &FlxRandom::currentSeed, &FlxRandom::setCurrentSeed)
-    .method("resetInitialSeed", &FlxRandom::resetInitialSeed)
+    .property(REFLECTED(FlxRandom::initialSeed), &FlxRandom::setInitialSeed)
+    .property(REFLECTED(FlxRandom::currentSeed), &FlxRandom::setCurrentSeed)
+    .method(REFLECTED(FlxRandom::resetInitialSeed))
     .methodFn("int", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
         std::vector<int32_t> excludes = DynamicConvert<std::vector<int32_t>>::fromDynamic(argAt(a, 2));
         return Dynamic(static_cast<int>(r.int_(intOr(a, 0, 0), intOr(a, 1, 0x7FFFFFFF), excludes.empty() ? nullptr : &excludes)));

@@ -297,14 +297,14 @@ bool FlxSave::decode(std::string_view text, Dynamic& record, std::string& error)
 
 REFLECT_CLASS(FlxSave, "flixel.util.FlxSave")
     .constructor<>()
-    .field("data", &FlxSave::data)
-    .property("name", &FlxSave::name, nullptr)
-    .property("path", &FlxSave::path, nullptr)
-    .property("isBound", &FlxSave::isBound, nullptr)
+    .field(REFLECTED(FlxSave::data))
+    .property(REFLECTED(FlxSave::name), nullptr)
+    .property(REFLECTED(FlxSave::path), nullptr)
+    .property(REFLECTED(FlxSave::isBound), nullptr)
     .methodFn("bind", -1,
               [](FlxSave& s, std::vector<Dynamic>& a) {
                   return Dynamic(s.bind(textOr(a, 0), textOr(a, 1)));
               })
     .methodFn("flush", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.flush()); })
     .methodFn("close", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.close()); })
-    .method("erase", &FlxSave::erase);
+    .method(REFLECTED(FlxSave::erase));

@@ -63,17 +63,17 @@ void FlxBasic::revive() {
 
 REFLECT_CLASS(FlxBasic, "flixel.FlxBasic")
     .constructor<>()
-    .field("ID", &FlxBasic::ID)
-    .field("active", &FlxBasic::active)
-    .field("visible", &FlxBasic::visible)
-    .field("alive", &FlxBasic::alive)
-    .field("exists", &FlxBasic::exists)
+    .field(REFLECTED(FlxBasic::ID))
+    .field(REFLECTED(FlxBasic::active))
+    .field(REFLECTED(FlxBasic::visible))
+    .field(REFLECTED(FlxBasic::alive))
+    .field(REFLECTED(FlxBasic::exists))
     .propertyFn("cameras", [](FlxBasic& b) { return DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::toDynamic(b.getCameras()); },
                 [](FlxBasic& b, const Dynamic& v) { b.setCameras(DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::fromDynamic(v)); })
     .propertyFn("camera", [](FlxBasic& b) { return dynamicOf(b.getCamera()); },
                 [](FlxBasic& b, const Dynamic& v) { b.setCamera(dynamicShared<FlxCamera>(v)); })
-    .method("update", &FlxBasic::update)
-    .method("draw", &FlxBasic::draw)
-    .method("kill", &FlxBasic::kill)
-    .method("revive", &FlxBasic::revive)
-    .method("destroy", &FlxBasic::destroy);
+    .method(REFLECTED(FlxBasic::update))
+    .method(REFLECTED(FlxBasic::draw))
+    .method(REFLECTED(FlxBasic::kill))
+    .method(REFLECTED(FlxBasic::revive))
+    .method(REFLECTED(FlxBasic::destroy));

@@ -281,10 +281,10 @@ REFLECT_CLASS(BitmapData, "openfl.display.BitmapData")
     .factory([](std::vector<Dynamic>& a) {
         return std::make_shared<BitmapData>(side(a, 0), side(a, 1), boolOr(a, 2, true), uint32_t(intOr(a, 3, int(0xFFFFFFFF))));
     })
-    .property("width", &BitmapData::width, nullptr)
-    .property("height", &BitmapData::height, nullptr)
-    .property("transparent", &BitmapData::transparent, nullptr)
-    .property("rect", &BitmapData::rect, nullptr)
+    .property(REFLECTED(BitmapData::width), nullptr)
+    .property(REFLECTED(BitmapData::height), nullptr)
+    .property(REFLECTED(BitmapData::transparent), nullptr)
+    .property(REFLECTED(BitmapData::rect), nullptr)
     .methodFn("getPixel32", 2, [](BitmapData& b, std::vector<Dynamic>& a) {
         return DynamicConvert<FlxColor>::toDynamic(b.getPixel32(intOr(a, 0, 0), intOr(a, 1, 0)));
     })
@@ -316,5 +316,5 @@ REFLECT_CLASS(BitmapData, "openfl.display.BitmapData")
         if (source != nullptr) b.draw(*source, matrix != nullptr ? *matrix : Matrix(), nullptr, boolOr(a, 5, false));
         return Dynamic();
     })
-    .method("clone", &BitmapData::clone)
-    .method("dispose", &BitmapData::dispose);
+    .method(REFLECTED(BitmapData::clone))
+    .method(REFLECTED(BitmapData::dispose));

@@ -98,11 +98,11 @@ std::shared_ptr<FlxFramesCollection> FlxFramesCollection::fromGrid(const std::sh
 }
 
 REFLECT_CLASS(FlxFramesCollection, "flixel.graphics.frames.FlxFramesCollection")
-    .field("parent", &FlxFramesCollection::parent)
-    .field("frames", &FlxFramesCollection::frames)
-    .property("numFrames", &FlxFramesCollection::numFrames, nullptr)
-    .method("getByName", &FlxFramesCollection::getByName)
-    .method("getByIndex", &FlxFramesCollection::getByIndex)
-    .method("getIndexByName", &FlxFramesCollection::getIndexByName)
-    .method("exists", &FlxFramesCollection::exists)
-    .method("getFramesByPrefix", &FlxFramesCollection::getFramesByPrefix);
+    .field(REFLECTED(FlxFramesCollection::parent))
+    .field(REFLECTED(FlxFramesCollection::frames))
+    .property(REFLECTED(FlxFramesCollection::numFrames), nullptr)
+    .method(REFLECTED(FlxFramesCollection::getByName))
+    .method(REFLECTED(FlxFramesCollection::getByIndex))
+    .method(REFLECTED(FlxFramesCollection::getIndexByName))
+    .method(REFLECTED(FlxFramesCollection::exists))
+    .method(REFLECTED(FlxFramesCollection::getFramesByPrefix));

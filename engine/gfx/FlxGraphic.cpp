@@ -175,19 +175,19 @@ std::vector<std::string> FlxGraphicCache::keys() const {
 // By name, graphics are made from pictures only: files are loaded through the game's path
 // resolver, which keeps script-given names inside the game's folders.
 REFLECT_CLASS(FlxGraphic, "flixel.graphics.FlxGraphic")
-    .property("key", &FlxGraphic::key, nullptr)
+    .property(REFLECTED(FlxGraphic::key), nullptr)
     .propertyFn("bitmap", [](FlxGraphic& g) { return dynamicOf(g.bitmap()); },
                 [](FlxGraphic& g, const Dynamic& v) {
                     if (auto b = dynamicShared<BitmapData>(v)) g.setBitmap(b);
                 })
-    .property("width", &FlxGraphic::width, nullptr)
-    .property("height", &FlxGraphic::height, nullptr)
-    .field("persist", &FlxGraphic::persist)
-    .field("destroyOnNoUse", &FlxGraphic::destroyOnNoUse)
-    .field("assetsKey", &FlxGraphic::assetsKey)
+    .property(REFLECTED(FlxGraphic::width), nullptr)
+    .property(REFLECTED(FlxGraphic::height), nullptr)
+    .field(REFLECTED(FlxGraphic::persist))
+    .field(REFLECTED(FlxGraphic::destroyOnNoUse))
+    .field(REFLECTED(FlxGraphic::assetsKey))
     .propertyFn("useCount", [](FlxGraphic& g) { return Dynamic(int(g.useCount())); }, nullptr)
-    .property("isDestroyed", &FlxGraphic::isDestroyed, nullptr)
-    .method("destroy", &FlxGraphic::destroy)
+    .property(REFLECTED(FlxGraphic::isDestroyed), nullptr)
+    .method(REFLECTED(FlxGraphic::destroy))
     .staticMethodFn("fromBitmapData", -1, [](std::vector<Dynamic>& a) {
         return dynamicOf(FlxGraphic::fromBitmapData(dynamicShared<BitmapData>(argAt(a, 0)), boolOr(a, 1, false), textOr(a, 2),
                                                     boolOr(a, 3, true)));
@@ -217,8 +217,8 @@ REFLECT_CLASS(FlxGraphicCache, "flixel.system.frontEnds.BitmapFrontEnd")
         c.removeByKey(textOr(a, 0));
         return Dynamic();
     })
-    .method("clearCache", &FlxGraphicCache::clearCache)
-    .method("clearUnused", &FlxGraphicCache::clearUnused)
+    .method(REFLECTED(FlxGraphicCache::clearCache))
+    .method(REFLECTED(FlxGraphicCache::clearUnused))
     .methodFn("getUniqueKey", -1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
         return Dynamic(c.getUniqueKey(textOr(a, 0, "pixels")));
     });

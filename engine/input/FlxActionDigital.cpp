@@ -70,9 +70,9 @@ REFLECT_CLASS(FlxActionDigital, "flixel.input.actions.FlxActionDigital")
     .factory([](std::vector<Dynamic>& a) {
         return std::make_shared<FlxActionDigital>(textOr(a, 0));
     })
-    .field("name", &FlxActionDigital::name)
-    .field("inputs", &FlxActionDigital::inputs)
-    .field("triggered", &FlxActionDigital::triggered)
+    .field(REFLECTED(FlxActionDigital::name))
+    .field(REFLECTED(FlxActionDigital::inputs))
+    .field(REFLECTED(FlxActionDigital::triggered))
     .methodFn("addKey", 2, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
         d.addKey(intOr(a, 0, FlxKey::NONE), static_cast<FlxInputState>(intOr(a, 1, 1)));
         return Dynamic();
@@ -86,6 +86,6 @@ REFLECT_CLASS(FlxActionDigital, "flixel.input.actions.FlxActionDigital")
         d.removeAll(boolOr(a, 0, true));
         return Dynamic();
     })
-    .method("check", &FlxActionDigital::check)
-    .method("update", &FlxActionDigital::update)
-    .method("destroy", &FlxActionDigital::destroy);
+    .method(REFLECTED(FlxActionDigital::check))
+    .method(REFLECTED(FlxActionDigital::update))
+    .method(REFLECTED(FlxActionDigital::destroy));

@@ -45,12 +45,12 @@ REFLECT_CLASS(FlxActionSet, "flixel.input.actions.FlxActionSet")
     .factory([](std::vector<Dynamic>& a) {
         return std::make_shared<FlxActionSet>(textOr(a, 0), valueOr<std::vector<std::shared_ptr<FlxActionDigital>>>(a, 1, {}));
     })
-    .field("name", &FlxActionSet::name)
-    .field("active", &FlxActionSet::active)
-    .field("digitalActions", &FlxActionSet::digitalActions)
-    .method("add", &FlxActionSet::add)
+    .field(REFLECTED(FlxActionSet::name))
+    .field(REFLECTED(FlxActionSet::active))
+    .field(REFLECTED(FlxActionSet::digitalActions))
+    .method(REFLECTED(FlxActionSet::add))
     .methodFn("remove", -1, [](FlxActionSet& s, std::vector<Dynamic>& a) {
         return Dynamic(s.remove(dynamicShared<FlxActionDigital>(argAt(a, 0)), boolOr(a, 1, true)));
     })
-    .method("update", &FlxActionSet::update)
-    .method("destroy", &FlxActionSet::destroy);
+    .method(REFLECTED(FlxActionSet::update))
+    .method(REFLECTED(FlxActionSet::destroy));

@@ -190,9 +190,9 @@ std::vector<int> inputIDs(const std::vector<Dynamic>& args) {
 }  // namespace
 
 REFLECT_CLASS(FlxGamepad, "flixel.input.gamepad.FlxGamepad")
-    .property("id", &FlxGamepad::id, nullptr)
-    .property("connected", &FlxGamepad::connected, nullptr)
-    .property("deadZone", &FlxGamepad::deadZone, &FlxGamepad::setDeadZone)
+    .property(REFLECTED(FlxGamepad::id), nullptr)
+    .property(REFLECTED(FlxGamepad::connected), nullptr)
+    .property(REFLECTED(FlxGamepad::deadZone), &FlxGamepad::setDeadZone)
     .propertyFn("pressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::PRESSED); }, nullptr)
     .propertyFn("justPressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_PRESSED); }, nullptr)
     .propertyFn("justReleased", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_RELEASED); }, nullptr)
@@ -205,11 +205,11 @@ REFLECT_CLASS(FlxGamepad, "flixel.input.gamepad.FlxGamepad")
     .methodFn("anyButton", -1, [](FlxGamepad& p, std::vector<Dynamic>& a) {
         return Dynamic(p.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
     })
-    .method("anyInput", &FlxGamepad::anyInput)
-    .method("firstPressedID", &FlxGamepad::firstPressedID)
-    .method("firstJustPressedID", &FlxGamepad::firstJustPressedID)
-    .method("firstJustReleasedID", &FlxGamepad::firstJustReleasedID)
-    .method("getXAxis", &FlxGamepad::getXAxis)
-    .method("getYAxis", &FlxGamepad::getYAxis)
-    .method("getAxis", &FlxGamepad::getAxis)
-    .method("reset", &FlxGamepad::reset);
+    .method(REFLECTED(FlxGamepad::anyInput))
+    .method(REFLECTED(FlxGamepad::firstPressedID))
+    .method(REFLECTED(FlxGamepad::firstJustPressedID))
+    .method(REFLECTED(FlxGamepad::firstJustReleasedID))
+    .method(REFLECTED(FlxGamepad::getXAxis))
+    .method(REFLECTED(FlxGamepad::getYAxis))
+    .method(REFLECTED(FlxGamepad::getAxis))
+    .method(REFLECTED(FlxGamepad::reset));

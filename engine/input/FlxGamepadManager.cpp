@@ -144,22 +144,22 @@ void FlxGamepadManager::rebuildActive() {
 }
 
 REFLECT_CLASS(FlxGamepadManager, "flixel.input.gamepad.FlxGamepadManager")
-    .property("numActiveGamepads", &FlxGamepadManager::numActiveGamepads, nullptr)
-    .property("firstActive", &FlxGamepadManager::firstActive, nullptr)
-    .property("lastActive", &FlxGamepadManager::lastActive, nullptr)
-    .property("deadZone", &FlxGamepadManager::deadZone, &FlxGamepadManager::setDeadZone)
-    .method("getByID", &FlxGamepadManager::getByID)
+    .property(REFLECTED(FlxGamepadManager::numActiveGamepads), nullptr)
+    .property(REFLECTED(FlxGamepadManager::firstActive), nullptr)
+    .property(REFLECTED(FlxGamepadManager::lastActive), nullptr)
+    .property(REFLECTED(FlxGamepadManager::deadZone), &FlxGamepadManager::setDeadZone)
+    .method(REFLECTED(FlxGamepadManager::getByID))
     .methodFn("getActiveGamepads", 0, [](FlxGamepadManager& m, std::vector<Dynamic>&) {
         DynArray out;
         for (FlxGamepad* pad : m.getActiveGamepads()) out.push_back(dynamicRef<FlxGamepad>(nullptr, pad));
         return Dynamic::array(std::move(out));
     })
-    .method("getActiveGamepadIDs", &FlxGamepadManager::getActiveGamepadIDs)
-    .method("anyPressed", &FlxGamepadManager::anyPressed)
-    .method("anyJustPressed", &FlxGamepadManager::anyJustPressed)
-    .method("anyJustReleased", &FlxGamepadManager::anyJustReleased)
+    .method(REFLECTED(FlxGamepadManager::getActiveGamepadIDs))
+    .method(REFLECTED(FlxGamepadManager::anyPressed))
+    .method(REFLECTED(FlxGamepadManager::anyJustPressed))
+    .method(REFLECTED(FlxGamepadManager::anyJustReleased))
     .methodFn("anyButton", -1, [](FlxGamepadManager& m, std::vector<Dynamic>& a) {
         return Dynamic(m.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
     })
-    .method("anyInput", &FlxGamepadManager::anyInput)
-    .method("reset", &FlxGamepadManager::reset);
+    .method(REFLECTED(FlxGamepadManager::anyInput))
+    .method(REFLECTED(FlxGamepadManager::reset));

@@ -171,8 +171,8 @@ std::vector<int> keyCodes(const std::vector<Dynamic>& args) {
 }  // namespace
 
 REFLECT_CLASS(FlxKeyboard, "flixel.input.keyboard.FlxKeyboard")
-    .field("enabled", &FlxKeyboard::enabled)
-    .field("preventDefaultKeys", &FlxKeyboard::preventDefaultKeys)
+    .field(REFLECTED(FlxKeyboard::enabled))
+    .field(REFLECTED(FlxKeyboard::preventDefaultKeys))
     .propertyFn("pressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::PRESSED); }, nullptr)
     .propertyFn("justPressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_PRESSED); }, nullptr)
     .propertyFn("justReleased", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_RELEASED); }, nullptr)
@@ -183,7 +183,7 @@ REFLECT_CLASS(FlxKeyboard, "flixel.input.keyboard.FlxKeyboard")
     .methodFn("anyJustPressed", 1, [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyJustPressed(keyCodes(a))); })
     .methodFn("anyJustReleased", 1,
               [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyJustReleased(keyCodes(a))); })
-    .method("firstPressed", &FlxKeyboard::firstPressed)
-    .method("firstJustPressed", &FlxKeyboard::firstJustPressed)
-    .method("firstJustReleased", &FlxKeyboard::firstJustReleased)
-    .method("reset", &FlxKeyboard::reset);
+    .method(REFLECTED(FlxKeyboard::firstPressed))
+    .method(REFLECTED(FlxKeyboard::firstJustPressed))
+    .method(REFLECTED(FlxKeyboard::firstJustReleased))
+    .method(REFLECTED(FlxKeyboard::reset));

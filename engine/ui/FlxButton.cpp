@@ -33,10 +33,10 @@ std::shared_ptr<FlxGraphic> defaultGraphic() {
 }  // namespace
 
 REFLECT_CLASS(FlxButton, "flixel.ui.FlxButton", FlxSprite)
-    .field("label", &FlxButton::label)
-    .field("status", &FlxButton::status)
-    .field("onUp", &FlxButton::onUp)
-    .property("text", &FlxButton::text, &FlxButton::setText);
+    .field(REFLECTED(FlxButton::label))
+    .field(REFLECTED(FlxButton::status))
+    .field(REFLECTED(FlxButton::onUp))
+    .property(REFLECTED(FlxButton::text), &FlxButton::setText);
 
 FlxButton::FlxButton(double x, double y, const std::string& text, std::function<void()> onClick)
     : FlxSprite(x, y), onUp(std::move(onClick)) {

@@ -344,33 +344,33 @@ template <class E> Dynamic optionalRef(const std::shared_ptr<void>& owner, std::
 
 REFLECT_CLASS(Matrix3DData, "animateatlas.JSONData.Matrix3DData")
     .constructor<>()
-    .field("m00", &Matrix3DData::m00)
-    .field("m01", &Matrix3DData::m01)
-    .field("m10", &Matrix3DData::m10)
-    .field("m11", &Matrix3DData::m11)
-    .field("m30", &Matrix3DData::m30)
-    .field("m31", &Matrix3DData::m31);
+    .field(REFLECTED(Matrix3DData::m00))
+    .field(REFLECTED(Matrix3DData::m01))
+    .field(REFLECTED(Matrix3DData::m10))
+    .field(REFLECTED(Matrix3DData::m11))
+    .field(REFLECTED(Matrix3DData::m30))
+    .field(REFLECTED(Matrix3DData::m31));
 
 REFLECT_CLASS(ColorData, "animateatlas.JSONData.ColorData")
     .constructor<>()
-    .field("RedMultiplier", &ColorData::RedMultiplier)
-    .field("greenMultiplier", &ColorData::greenMultiplier)
-    .field("blueMultiplier", &ColorData::blueMultiplier)
-    .field("alphaMultiplier", &ColorData::alphaMultiplier)
-    .field("redOffset", &ColorData::redOffset)
-    .field("greenOffset", &ColorData::greenOffset)
-    .field("blueOffset", &ColorData::blueOffset)
-    .field("AlphaOffset", &ColorData::AlphaOffset);
+    .field(REFLECTED(ColorData::RedMultiplier))
+    .field(REFLECTED(ColorData::greenMultiplier))
+    .field(REFLECTED(ColorData::blueMultiplier))
+    .field(REFLECTED(ColorData::alphaMultiplier))
+    .field(REFLECTED(ColorData::redOffset))
+    .field(REFLECTED(ColorData::greenOffset))
+    .field(REFLECTED(ColorData::blueOffset))
+    .field(REFLECTED(ColorData::AlphaOffset));
 
 REFLECT_CLASS(FilterData, "animateatlas.JSONData.FilterData")
     .constructor<>()
-    .field("blurX", &FilterData::blurX)
-    .field("blurY", &FilterData::blurY)
-    .field("quality", &FilterData::quality);
+    .field(REFLECTED(FilterData::blurX))
+    .field(REFLECTED(FilterData::blurY))
+    .field(REFLECTED(FilterData::quality));
 
 REFLECT_CLASS(SpriteInstanceData, "animateatlas.JSONData.SpriteInstanceData")
     .constructor<>()
-    .field("name", &SpriteInstanceData::name)
+    .field(REFLECTED(SpriteInstanceData::name))
     .reader("Position", [](const std::shared_ptr<void>&, SpriteInstanceData& s) {
         Dynamic position = Dynamic::object();
         position.asObject().set("x", Dynamic(s.positionX));
@@ -380,51 +380,51 @@ REFLECT_CLASS(SpriteInstanceData, "animateatlas.JSONData.SpriteInstanceData")
 
 REFLECT_CLASS(SymbolInstanceData, "animateatlas.JSONData.SymbolInstanceData")
     .constructor<>()
-    .field("SYMBOL_name", &SymbolInstanceData::SYMBOL_name)
-    .field("Instance_Name", &SymbolInstanceData::Instance_Name)
-    .field("bitmap", &SymbolInstanceData::bitmap)
-    .field("symbolType", &SymbolInstanceData::symbolType)
-    .field("firstFrame", &SymbolInstanceData::firstFrame)
-    .field("loop", &SymbolInstanceData::loop)
-    .field("Matrix3D", &SymbolInstanceData::Matrix3D)
+    .field(REFLECTED(SymbolInstanceData::SYMBOL_name))
+    .field(REFLECTED(SymbolInstanceData::Instance_Name))
+    .field(REFLECTED(SymbolInstanceData::bitmap))
+    .field(REFLECTED(SymbolInstanceData::symbolType))
+    .field(REFLECTED(SymbolInstanceData::firstFrame))
+    .field(REFLECTED(SymbolInstanceData::loop))
+    .field(REFLECTED(SymbolInstanceData::Matrix3D))
     .reader("color", [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.color); })
     .reader("filters", [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.filters); });
 
 REFLECT_CLASS(ElementData, "animateatlas.JSONData.ElementData")
     .constructor<>()
-    .field("SYMBOL_Instance", &ElementData::SYMBOL_Instance)
-    .field("ATLAS_SPRITE_instance", &ElementData::ATLAS_SPRITE_instance);
+    .field(REFLECTED(ElementData::SYMBOL_Instance))
+    .field(REFLECTED(ElementData::ATLAS_SPRITE_instance));
 
 REFLECT_CLASS(FrameData, "animateatlas.JSONData.FrameData")
     .constructor<>()
-    .field("index", &FrameData::index)
-    .field("duration", &FrameData::duration)
-    .field("name", &FrameData::name)
+    .field(REFLECTED(FrameData::index))
+    .field(REFLECTED(FrameData::duration))
+    .field(REFLECTED(FrameData::name))
     .reader("elements", [](const std::shared_ptr<void>& owner, FrameData& f) { return elementRefs(owner, f.elements); });
 
 REFLECT_CLASS(LayerData, "animateatlas.JSONData.LayerData")
     .constructor<>()
-    .field("Layer_name", &LayerData::Layer_name)
+    .field(REFLECTED(LayerData::Layer_name))
     .reader("Frames", [](const std::shared_ptr<void>& owner, LayerData& l) { return elementRefs(owner, l.Frames); });
 
 REFLECT_CLASS(TimelineData, "animateatlas.JSONData.TimelineData")
     .constructor<>()
     .reader("LAYERS", [](const std::shared_ptr<void>& owner, TimelineData& t) { return elementRefs(owner, t.LAYERS); })
-    .field("sortedForRender", &TimelineData::sortedForRender);
+    .field(REFLECTED(TimelineData::sortedForRender));
 
 REFLECT_CLASS(SymbolData, "animateatlas.JSONData.SymbolData")
     .constructor<>()
-    .field("SYMBOL_name", &SymbolData::SYMBOL_name)
-    .field("TIMELINE", &SymbolData::TIMELINE);
+    .field(REFLECTED(SymbolData::SYMBOL_name))
+    .field(REFLECTED(SymbolData::TIMELINE));
 
 REFLECT_CLASS(SpriteData, "animateatlas.JSONData.SpriteData")
     .constructor<>()
-    .field("name", &SpriteData::name)
-    .field("x", &SpriteData::x)
-    .field("y", &SpriteData::y)
-    .field("w", &SpriteData::w)
-    .field("h", &SpriteData::h)
-    .field("rotated", &SpriteData::rotated);
+    .field(REFLECTED(SpriteData::name))
+    .field(REFLECTED(SpriteData::x))
+    .field(REFLECTED(SpriteData::y))
+    .field(REFLECTED(SpriteData::w))
+    .field(REFLECTED(SpriteData::h))
+    .field(REFLECTED(SpriteData::rotated));
 
 namespace {
 // The two value sets travel as texts; by name only their validity tests are reached.

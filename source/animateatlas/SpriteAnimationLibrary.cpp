@@ -245,20 +245,20 @@ Dynamic parseByName(const Dynamic& document, Read read, Parse parse) {
 }  // namespace
 
 REFLECT_CLASS(SpriteAnimationLibrary, "animateatlas.SpriteAnimationLibrary")
-    .field("frameRate", &SpriteAnimationLibrary::frameRate)
+    .field(REFLECTED(SpriteAnimationLibrary::frameRate))
     .reader("_atlas", [](const std::shared_ptr<void>& owner, SpriteAnimationLibrary& lib) {
         Dynamic sprites = Dynamic::map();
         for (auto& [name, sprite] : lib._atlas) sprites.asMap().set(Dynamic(name), dynamicRef(owner, &sprite));
         return sprites;
     })
-    .field("_symbolData", &SpriteAnimationLibrary::_symbolData)
-    .field("_symbolPool", &SpriteAnimationLibrary::_symbolPool)
-    .field("_defaultSymbolName", &SpriteAnimationLibrary::_defaultSymbolName)
-    .field("_texture", &SpriteAnimationLibrary::_texture)
-    .field("smoothing", &SpriteAnimationLibrary::smoothing)
-    .method("getSpriteData", &SpriteAnimationLibrary::getSpriteData)
-    .method("getSymbolPool", &SpriteAnimationLibrary::getSymbolPool)
-    .method("getSymbolData", &SpriteAnimationLibrary::getSymbolData)
+    .field(REFLECTED(SpriteAnimationLibrary::_symbolData))
+    .field(REFLECTED(SpriteAnimationLibrary::_symbolPool))
+    .field(REFLECTED(SpriteAnimationLibrary::_defaultSymbolName))
+    .field(REFLECTED(SpriteAnimationLibrary::_texture))
+    .field(REFLECTED(SpriteAnimationLibrary::smoothing))
+    .method(REFLECTED(SpriteAnimationLibrary::getSpriteData))
+    .method(REFLECTED(SpriteAnimationLibrary::getSymbolPool))
+    .method(REFLECTED(SpriteAnimationLibrary::getSymbolData))
     .methodFn("parseAnimationData", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
         return parseByName(argAt(args, 0), readAnimationData, [&](AnimationData& data) { lib.parseAnimationData(data); });
     })
@@ -273,11 +273,11 @@ REFLECT_CLASS(SpriteAnimationLibrary, "animateatlas.SpriteAnimationLibrary")
     .staticProperty("STD_MATRIX3D_DATA",
                     +[]() { return dynamicOf(std::make_shared<Matrix3DData>(*SpriteAnimationLibrary::STD_MATRIX3D_DATA)); },
                     +[](const Dynamic&) { trace("SpriteAnimationLibrary.STD_MATRIX3D_DATA is shared by every sprite element and stays as it is"); })
-    .method("hasAnimation", &SpriteAnimationLibrary::hasAnimation)
-    .method("hasSymbol", &SpriteAnimationLibrary::hasSymbol)
-    .method("createAnimation", &SpriteAnimationLibrary::createAnimation)
-    .method("getAnimationNames", &SpriteAnimationLibrary::getAnimationNames)
-    .method("getSymbol", &SpriteAnimationLibrary::getSymbol)
+    .method(REFLECTED(SpriteAnimationLibrary::hasAnimation))
+    .method(REFLECTED(SpriteAnimationLibrary::hasSymbol))
+    .method(REFLECTED(SpriteAnimationLibrary::createAnimation))
+    .method(REFLECTED(SpriteAnimationLibrary::getAnimationNames))
+    .method(REFLECTED(SpriteAnimationLibrary::getSymbol))
     .methodFn("putSymbol", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
         if (!args.empty())
             if (SpriteSymbol* s = dynamicPtr<SpriteSymbol>(args[0]))

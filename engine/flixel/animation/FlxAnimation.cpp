@@ -123,26 +123,26 @@ void FlxAnimation::show(bool fireCallback) {
 }
 
 REFLECT_CLASS(FlxAnimation, "flixel.animation.FlxAnimation")
-    .field("name", &FlxAnimation::name)
-    .field("frames", &FlxAnimation::frames)
-    .field("looped", &FlxAnimation::looped)
-    .field("flipX", &FlxAnimation::flipX)
-    .field("flipY", &FlxAnimation::flipY)
-    .field("finished", &FlxAnimation::finished)
-    .field("paused", &FlxAnimation::paused)
-    .field("reversed", &FlxAnimation::reversed)
-    .property("numFrames", &FlxAnimation::numFrames, nullptr)
-    .property("frameRate", &FlxAnimation::frameRate, &FlxAnimation::setFrameRate)
-    .property("delay", &FlxAnimation::delay, nullptr)
-    .property("curFrame", &FlxAnimation::curFrame, &FlxAnimation::setCurFrame)
+    .field(REFLECTED(FlxAnimation::name))
+    .field(REFLECTED(FlxAnimation::frames))
+    .field(REFLECTED(FlxAnimation::looped))
+    .field(REFLECTED(FlxAnimation::flipX))
+    .field(REFLECTED(FlxAnimation::flipY))
+    .field(REFLECTED(FlxAnimation::finished))
+    .field(REFLECTED(FlxAnimation::paused))
+    .field(REFLECTED(FlxAnimation::reversed))
+    .property(REFLECTED(FlxAnimation::numFrames), nullptr)
+    .property(REFLECTED(FlxAnimation::frameRate), &FlxAnimation::setFrameRate)
+    .property(REFLECTED(FlxAnimation::delay), nullptr)
+    .property(REFLECTED(FlxAnimation::curFrame), &FlxAnimation::setCurFrame)
     .methodFn("play", -1,
               [](FlxAnimation& a, std::vector<Dynamic>& args) {
                   a.play(boolOr(args, 0, false), boolOr(args, 1, false), intOr(args, 2, 0));
                   return Dynamic();
               })
-    .method("restart", &FlxAnimation::restart)
-    .method("stop", &FlxAnimation::stop)
-    .method("reset", &FlxAnimation::reset)
-    .method("finish", &FlxAnimation::finish)
-    .method("pause", &FlxAnimation::pause)
-    .method("resume", &FlxAnimation::resume);
+    .method(REFLECTED(FlxAnimation::restart))
+    .method(REFLECTED(FlxAnimation::stop))
+    .method(REFLECTED(FlxAnimation::reset))
+    .method(REFLECTED(FlxAnimation::finish))
+    .method(REFLECTED(FlxAnimation::pause))
+    .method(REFLECTED(FlxAnimation::resume));

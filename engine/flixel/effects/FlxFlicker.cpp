@@ -127,12 +127,12 @@ FlxFlicker::Callback flickerCallback(const Dynamic& fn) {
 }  // namespace
 
 REFLECT_CLASS(FlxFlicker, "flixel.effects.FlxFlicker")
-    .field("object", &FlxFlicker::object)
-    .field("endVisibility", &FlxFlicker::endVisibility)
-    .field("duration", &FlxFlicker::duration)
-    .field("interval", &FlxFlicker::interval)
-    .field("timer", &FlxFlicker::timer)
-    .method("stop", &FlxFlicker::stop)
+    .field(REFLECTED(FlxFlicker::object))
+    .field(REFLECTED(FlxFlicker::endVisibility))
+    .field(REFLECTED(FlxFlicker::duration))
+    .field(REFLECTED(FlxFlicker::interval))
+    .field(REFLECTED(FlxFlicker::timer))
+    .method(REFLECTED(FlxFlicker::stop))
     .staticMethodFn("flicker", -1, [](std::vector<Dynamic>& a) {
         return dynamicOf(FlxFlicker::flicker(dynamicShared<FlxBasic>(argAt(a, 0)), numberOr(a, 1, 1), numberOr(a, 2, 0.04),
                                              boolOr(a, 3, true), boolOr(a, 4, true), flickerCallback(argAt(a, 5)),

@@ -91,5 +91,5 @@ REFLECT_CLASS(FlxTrail, "flixel.addons.effects.FlxTrail", FlxSpriteGroup)
     })
     .propertyFn("target", [](FlxTrail& t) { return dynamicOf(t.target.lock()); },
                 [](FlxTrail& t, const Dynamic& v) { t.target = dynamicShared<FlxSprite>(v); })
-    .field("delay", &FlxTrail::delay)
-    .method("resetTrail", &FlxTrail::resetTrail);
+    .field(REFLECTED(FlxTrail::delay))
+    .method(REFLECTED(FlxTrail::resetTrail));

@@ -33,7 +33,7 @@ REFLECT_CLASS(FlxSpriteGroup, "flixel.group.FlxTypedSpriteGroup", FlxSprite)
     .propertyFn("group", [](FlxSpriteGroup& g) { return dynamicOf(g.group); }, nullptr)
     .propertyFn("members", [](FlxSpriteGroup& g) { return DynamicConvert<std::vector<std::shared_ptr<FlxSprite>>>::toDynamic(g.members()); },
                 nullptr)
-    .property("length", &FlxSpriteGroup::length, nullptr)
+    .property(REFLECTED(FlxSpriteGroup::length), nullptr)
     .methodFn("add", 1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return dynamicOf(g.add(spriteArg(a, 0))); })
     .methodFn("insert", 2, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) {
         return dynamicOf(g.insert(argAt(a, 0).toInt(), spriteArg(a, 1)));
@@ -42,10 +42,10 @@ REFLECT_CLASS(FlxSpriteGroup, "flixel.group.FlxTypedSpriteGroup", FlxSprite)
         return dynamicOf(g.remove(spriteArg(a, 0), argAt(a, 1).toBool()));
     })
     .methodFn("indexOf", 1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return Dynamic(g.indexOf(spriteArg(a, 0))); })
-    .method("clear", &FlxSpriteGroup::clear)
+    .method(REFLECTED(FlxSpriteGroup::clear))
     .methodFn("forEach", -1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return eachMember(g, argAt(a, 0), false); })
     .methodFn("forEachAlive", -1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return eachMember(g, argAt(a, 0), true); })
-    .method("findMinX", &FlxSpriteGroup::findMinX)
-    .method("findMaxX", &FlxSpriteGroup::findMaxX)
-    .method("findMinY", &FlxSpriteGroup::findMinY)
-    .method("findMaxY", &FlxSpriteGroup::findMaxY);
+    .method(REFLECTED(FlxSpriteGroup::findMinX))
+    .method(REFLECTED(FlxSpriteGroup::findMaxX))
+    .method(REFLECTED(FlxSpriteGroup::findMinY))
+    .method(REFLECTED(FlxSpriteGroup::findMaxY));

@@ -37,7 +37,7 @@ REFLECT_CLASS(FlxGroupBase, "flixel.group.FlxTypedGroup", FlxBasic)
         for (int i = 0; i < g.length(); ++i) out.push_back(dynamicOf(g.basicAt(i)));
         return Dynamic::array(std::move(out));
     }, nullptr)
-    .property("length", &FlxGroupBase::length, nullptr)
+    .property(REFLECTED(FlxGroupBase::length), nullptr)
     .methodFn("add", 1, [](FlxGroupBase& g, std::vector<Dynamic>& a) { return dynamicOf(g.addBasic(basicArg(a, 0))); })
     .methodFn("insert", 2, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
         return dynamicOf(g.insertBasic(argAt(a, 0).toInt(), basicArg(a, 1)));
@@ -46,7 +46,7 @@ REFLECT_CLASS(FlxGroupBase, "flixel.group.FlxTypedGroup", FlxBasic)
         return dynamicOf(g.removeBasic(basicArg(a, 0), argAt(a, 1).toBool()));
     })
     .methodFn("indexOf", 1, [](FlxGroupBase& g, std::vector<Dynamic>& a) { return Dynamic(g.indexOfBasic(basicArg(a, 0))); })
-    .method("clear", &FlxGroupBase::clear)
+    .method(REFLECTED(FlxGroupBase::clear))
     .methodFn("forEach", -1, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
         return eachMember(g, argAt(a, 0), [](const FlxBasic&) { return true; });
     })

@@ -244,15 +244,15 @@ void FlxSound::updateAllTransforms() {
 }
 
 REFLECT_CLASS(FlxSound, "flixel.system.FlxSound", FlxBasic)
-    .property("time", &FlxSound::time, &FlxSound::setTime)
-    .property("length", &FlxSound::length, nullptr)
-    .property("playing", &FlxSound::playing, nullptr)
-    .property("volume", &FlxSound::volume, &FlxSound::setVolume)
-    .property("pitch", &FlxSound::pitch, &FlxSound::setPitch)
-    .property("pan", &FlxSound::pan, &FlxSound::setPan)
-    .field("looped", &FlxSound::looped)
-    .field("autoDestroy", &FlxSound::autoDestroy)
-    .field("persist", &FlxSound::persist)
+    .property(REFLECTED(FlxSound::time), &FlxSound::setTime)
+    .property(REFLECTED(FlxSound::length), nullptr)
+    .property(REFLECTED(FlxSound::playing), nullptr)
+    .property(REFLECTED(FlxSound::volume), &FlxSound::setVolume)
+    .property(REFLECTED(FlxSound::pitch), &FlxSound::setPitch)
+    .property(REFLECTED(FlxSound::pan), &FlxSound::setPan)
+    .field(REFLECTED(FlxSound::looped))
+    .field(REFLECTED(FlxSound::autoDestroy))
+    .field(REFLECTED(FlxSound::persist))
     .methodFn("play", -1,
               [](FlxSound& s, std::vector<Dynamic>& args) {
                   s.play(boolOr(args, 0, false), numberOr(args, 1, 0.0));

@@ -165,10 +165,10 @@ void FlxSoundFrontEnd::destroyNonPersistent(bool force) {
 }
 
 REFLECT_CLASS(FlxSoundFrontEnd, "flixel.system.frontEnds.SoundFrontEnd")
-    .field("music", &FlxSoundFrontEnd::music)
-    .field("muteKeys", &FlxSoundFrontEnd::muteKeys)
-    .field("volumeDownKeys", &FlxSoundFrontEnd::volumeDownKeys)
-    .field("volumeUpKeys", &FlxSoundFrontEnd::volumeUpKeys)
-    .field("soundTrayEnabled", &FlxSoundFrontEnd::soundTrayEnabled)
-    .property("volume", &FlxSoundFrontEnd::volume, &FlxSoundFrontEnd::setVolume)
-    .property("muted", &FlxSoundFrontEnd::muted, &FlxSoundFrontEnd::setMuted);
+    .field(REFLECTED(FlxSoundFrontEnd::music))
+    .field(REFLECTED(FlxSoundFrontEnd::muteKeys))
+    .field(REFLECTED(FlxSoundFrontEnd::volumeDownKeys))
+    .field(REFLECTED(FlxSoundFrontEnd::volumeUpKeys))
+    .field(REFLECTED(FlxSoundFrontEnd::soundTrayEnabled))
+    .property(REFLECTED(FlxSoundFrontEnd::volume), &FlxSoundFrontEnd::setVolume)
+    .property(REFLECTED(FlxSoundFrontEnd::muted), &FlxSoundFrontEnd::setMuted);

@@ -377,39 +377,39 @@ REFLECT_ENUM(FlxCameraFollowStyle, "flixel.FlxCameraFollowStyle")
 
 REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
     .constructor<double, double, int, int, double>()
-    .field("x", &FlxCamera::x)
-    .field("y", &FlxCamera::y)
+    .field(REFLECTED(FlxCamera::x))
+    .field(REFLECTED(FlxCamera::y))
     .propertyFn("width", [](FlxCamera& c) { return Dynamic(c.width); },
                 [](FlxCamera& c, const Dynamic& v) { c.setSize(v.toInt(), c.height); })
     .propertyFn("height", [](FlxCamera& c) { return Dynamic(c.height); },
                 [](FlxCamera& c, const Dynamic& v) { c.setSize(c.width, v.toInt()); })
-    .field("scroll", &FlxCamera::scroll)
-    .field("angle", &FlxCamera::angle)
-    .field("alpha", &FlxCamera::alpha)
-    .field("bgColor", &FlxCamera::bgColor)
-    .field("antialiasing", &FlxCamera::antialiasing)
-    .field("initialZoom", &FlxCamera::initialZoom)
-    .property("zoom", &FlxCamera::zoom, &FlxCamera::setZoom)
+    .field(REFLECTED(FlxCamera::scroll))
+    .field(REFLECTED(FlxCamera::angle))
+    .field(REFLECTED(FlxCamera::alpha))
+    .field(REFLECTED(FlxCamera::bgColor))
+    .field(REFLECTED(FlxCamera::antialiasing))
+    .field(REFLECTED(FlxCamera::initialZoom))
+    .property(REFLECTED(FlxCamera::zoom), &FlxCamera::setZoom)
     .propertyFn("target", [](FlxCamera& c) { return dynamicOf(c.target.lock()); },
                 [](FlxCamera& c, const Dynamic& v) { c.target = dynamicShared<FlxObject>(v); })
-    .field("style", &FlxCamera::style)
+    .field(REFLECTED(FlxCamera::style))
     .propertyFn("deadzone", [](FlxCamera& c) { return c.deadzone ? dynamicOf(std::make_shared<FlxRect>(*c.deadzone)) : Dynamic(); },
                 [](FlxCamera& c, const Dynamic& v) {
                     if (const FlxRect* r = dynamicPtr<FlxRect>(v)) c.deadzone = *r;
                     else c.deadzone.reset();
                 })
-    .field("targetOffset", &FlxCamera::targetOffset)
-    .field("followLerp", &FlxCamera::followLerp)
-    .field("filters", &FlxCamera::filters)
-    .staticField("defaultZoom", &FlxCamera::defaultZoom)
+    .field(REFLECTED(FlxCamera::targetOffset))
+    .field(REFLECTED(FlxCamera::followLerp))
+    .field(REFLECTED(FlxCamera::filters))
+    .staticField(REFLECTED(FlxCamera::defaultZoom))
     .methodFn("follow", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
         c.follow(dynamicShared<FlxObject>(argAt(a, 0)), valueOr(a, 1, FlxCameraFollowStyle::LOCKON), numberOr(a, 2, 1));
         return Dynamic();
     })
-    .method("unfollow", &FlxCamera::unfollow)
-    .method("focusOn", &FlxCamera::focusOn)
-    .method("setPosition", &FlxCamera::setPosition)
-    .method("setSize", &FlxCamera::setSize)
+    .method(REFLECTED(FlxCamera::unfollow))
+    .method(REFLECTED(FlxCamera::focusOn))
+    .method(REFLECTED(FlxCamera::setPosition))
+    .method(REFLECTED(FlxCamera::setSize))
     .methodFn("setScrollBounds", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
         c.setScrollBounds(boundAt(a, 0), boundAt(a, 1), boundAt(a, 2), boundAt(a, 3));
         return Dynamic();
@@ -418,7 +418,7 @@ REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
         c.setScrollBoundsRect(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0), boolOr(a, 4, false));
         return Dynamic();
     })
-    .method("updateScroll", &FlxCamera::updateScroll)
+    .method(REFLECTED(FlxCamera::updateScroll))
     .methodFn("shake", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
         c.shake(numberOr(a, 0, 0.05), numberOr(a, 1, 0.5), callbackAt(a, 2), boolOr(a, 3, true),
                 flxAxesFromDynamic(argAt(a, 4)));
@@ -432,9 +432,9 @@ REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
         c.fade(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 1, 1), boolOr(a, 2, false), callbackAt(a, 3), boolOr(a, 4, false));
         return Dynamic();
     })
-    .method("stopFX", &FlxCamera::stopFX)
+    .method(REFLECTED(FlxCamera::stopFX))
     .methodFn("fill", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
         c.fill(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 2, 1));
         return Dynamic();
     })
-    .method("setFilters", &FlxCamera::setFilters);
+    .method(REFLECTED(FlxCamera::setFilters));

@@ -88,8 +88,8 @@ namespace {
 }  // namespace
 
 REFLECT_CLASS(FlxCameraFrontEnd, "flixel.system.frontEnds.CameraFrontEnd")
-    .field("list", &FlxCameraFrontEnd::list)
-    .field("defaults", &FlxCameraFrontEnd::defaults)
+    .field(REFLECTED(FlxCameraFrontEnd::list))
+    .field(REFLECTED(FlxCameraFrontEnd::defaults))
     .propertyFn("bgColor", [](FlxCameraFrontEnd& f) { return DynamicConvert<FlxColor>::toDynamic(f.bgColor()); },
                 [](FlxCameraFrontEnd& f, const Dynamic& v) { f.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
     .methodFn("reset", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {

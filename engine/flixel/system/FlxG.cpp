@@ -95,18 +95,18 @@ void FlxG::setFullscreen(bool value) {
 int64_t FlxG::getTicks() { return Clock::ticks(); }
 
 REFLECT_CLASS(FlxG, "flixel.FlxG")
-    .staticField("width", &FlxG::width)
-    .staticField("height", &FlxG::height)
-    .staticField("elapsed", &FlxG::elapsed)
-    .staticField("timeScale", &FlxG::timeScale)
-    .staticField("maxElapsed", &FlxG::maxElapsed)
-    .staticField("updateFramerate", &FlxG::updateFramerate)
-    .staticField("drawFramerate", &FlxG::drawFramerate)
-    .staticField("autoPause", &FlxG::autoPause)
-    .staticField("worldBounds", &FlxG::worldBounds)
-    .staticProperty("state", &FlxG::state, nullptr)
+    .staticField(REFLECTED(FlxG::width))
+    .staticField(REFLECTED(FlxG::height))
+    .staticField(REFLECTED(FlxG::elapsed))
+    .staticField(REFLECTED(FlxG::timeScale))
+    .staticField(REFLECTED(FlxG::maxElapsed))
+    .staticField(REFLECTED(FlxG::updateFramerate))
+    .staticField(REFLECTED(FlxG::drawFramerate))
+    .staticField(REFLECTED(FlxG::autoPause))
+    .staticField(REFLECTED(FlxG::worldBounds))
+    .staticProperty(REFLECTED(FlxG::state), nullptr)
     .staticProperty("cameras", +[] { return &FlxG::cameras; }, nullptr)
-    .staticField("camera", &FlxG::camera)
+    .staticField(REFLECTED(FlxG::camera))
     .staticProperty("random", +[] { return &FlxG::random; }, nullptr)
     .staticProperty("bitmap", +[] { return &FlxG::bitmap; }, nullptr)
     .staticProperty("save", +[] { return &FlxG::save; }, nullptr)
@@ -114,10 +114,10 @@ REFLECT_CLASS(FlxG, "flixel.FlxG")
     .staticProperty("mouse", +[] { return FlxG::mouse; }, nullptr)
     .staticProperty("gamepads", +[] { return FlxG::gamepads; }, nullptr)
     .staticProperty("sound", +[] { return FlxG::sound; }, nullptr)
-    .staticProperty("fullscreen", &FlxG::fullscreen, &FlxG::setFullscreen)
+    .staticProperty(REFLECTED(FlxG::fullscreen), &FlxG::setFullscreen)
     .staticMethodFn("switchState", 1, [](std::vector<Dynamic>& a) {
         if (!a.empty()) FlxG::switchState(dynamicShared<FlxState>(a[0]));
         return Dynamic();
     })
-    .staticMethod("resetState", &FlxG::resetState)
-    .staticMethod("resetGame", &FlxG::resetGame);
+    .staticMethod(REFLECTED(FlxG::resetState))
+    .staticMethod(REFLECTED(FlxG::resetGame));

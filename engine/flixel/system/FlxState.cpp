@@ -100,19 +100,19 @@ void FlxState::destroy() {
 
 REFLECT_CLASS(FlxState, "flixel.FlxState", FlxGroupBase)
     .constructor<>()
-    .field("persistentUpdate", &FlxState::persistentUpdate)
-    .field("persistentDraw", &FlxState::persistentDraw)
-    .field("destroySubStates", &FlxState::destroySubStates)
-    .field("subState", &FlxState::subState)
+    .field(REFLECTED(FlxState::persistentUpdate))
+    .field(REFLECTED(FlxState::persistentDraw))
+    .field(REFLECTED(FlxState::destroySubStates))
+    .field(REFLECTED(FlxState::subState))
     .propertyFn("bgColor", [](FlxState& s) { return DynamicConvert<FlxColor>::toDynamic(s.bgColor()); },
                 [](FlxState& s, const Dynamic& v) { s.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
-    .method("create", &FlxState::create)
+    .method(REFLECTED(FlxState::create))
     .methodFn("openSubState", 1, [](FlxState& s, std::vector<Dynamic>& a) {
         s.openSubState(dynamicShared<FlxSubState>(argAt(a, 0)));
         return Dynamic();
     })
-    .method("closeSubState", &FlxState::closeSubState)
-    .method("resetSubState", &FlxState::resetSubState)
-    .method("onFocus", &FlxState::onFocus)
-    .method("onFocusLost", &FlxState::onFocusLost)
-    .method("onResize", &FlxState::onResize);
+    .method(REFLECTED(FlxState::closeSubState))
+    .method(REFLECTED(FlxState::resetSubState))
+    .method(REFLECTED(FlxState::onFocus))
+    .method(REFLECTED(FlxState::onFocusLost))
+    .method(REFLECTED(FlxState::onResize));

@@ -29,6 +29,6 @@ REFLECT_CLASS(FlxSubState, "flixel.FlxSubState", FlxState)
     .factory([](std::vector<Dynamic>& a) {
         return std::make_shared<FlxSubState>(colorOr(a, 0, FlxColor::TRANSPARENT));
     })
-    .field("openCallback", &FlxSubState::openCallback)
-    .field("closeCallback", &FlxSubState::closeCallback)
-    .method("close", &FlxSubState::close);
+    .field(REFLECTED(FlxSubState::openCallback))
+    .field(REFLECTED(FlxSubState::closeCallback))
+    .method(REFLECTED(FlxSubState::close));

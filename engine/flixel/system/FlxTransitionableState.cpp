@@ -4,5 +4,5 @@
 
 REFLECT_CLASS(FlxTransitionableState, "flixel.addons.transition.FlxTransitionableState", FlxState)
     .constructor<>()
-    .staticField("skipNextTransIn", &FlxTransitionableState::skipNextTransIn)
-    .staticField("skipNextTransOut", &FlxTransitionableState::skipNextTransOut);
+    .staticField(REFLECTED(FlxTransitionableState::skipNextTransIn))
+    .staticField(REFLECTED(FlxTransitionableState::skipNextTransOut));

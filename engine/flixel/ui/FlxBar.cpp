@@ -244,25 +244,25 @@ REFLECT_CLASS(FlxBar, "flixel.ui.FlxBar", FlxSprite)
                                         intOr(a, 4, 10), argAt(a, 5), textOr(a, 6), numberOr(a, 7, 0),
                                         numberOr(a, 8, 100), boolOr(a, 9, false));
     })
-    .field("barWidth", &FlxBar::barWidth)
-    .field("barHeight", &FlxBar::barHeight)
+    .field(REFLECTED(FlxBar::barWidth))
+    .field(REFLECTED(FlxBar::barHeight))
     .propertyFn("numDivisions", [](FlxBar& b) { return Dynamic(b.numDivisions); },
                 [](FlxBar& b, const Dynamic& v) {
                     b.numDivisions = std::max(1, v.toInt());
                     b.updateBar();
                 })
-    .property("value", &FlxBar::value, &FlxBar::setValue)
-    .property("percent", &FlxBar::percent, &FlxBar::setPercent)
-    .property("min", &FlxBar::min, nullptr)
-    .property("max", &FlxBar::max, nullptr)
-    .property("range", &FlxBar::range, nullptr)
-    .property("fillDirection", &FlxBar::fillDirection, &FlxBar::setFillDirection)
-    .property("parent", &FlxBar::parent, nullptr)
-    .property("parentVariable", &FlxBar::parentVariable, nullptr)
-    .field("fixedPosition", &FlxBar::fixedPosition)
-    .field("positionOffset", &FlxBar::positionOffset)
-    .method("setRange", &FlxBar::setRange)
-    .method("updateBar", &FlxBar::updateBar)
+    .property(REFLECTED(FlxBar::value), &FlxBar::setValue)
+    .property(REFLECTED(FlxBar::percent), &FlxBar::setPercent)
+    .property(REFLECTED(FlxBar::min), nullptr)
+    .property(REFLECTED(FlxBar::max), nullptr)
+    .property(REFLECTED(FlxBar::range), nullptr)
+    .property(REFLECTED(FlxBar::fillDirection), &FlxBar::setFillDirection)
+    .property(REFLECTED(FlxBar::parent), nullptr)
+    .property(REFLECTED(FlxBar::parentVariable), nullptr)
+    .field(REFLECTED(FlxBar::fixedPosition))
+    .field(REFLECTED(FlxBar::positionOffset))
+    .method(REFLECTED(FlxBar::setRange))
+    .method(REFLECTED(FlxBar::updateBar))
     .methodFn("setParent", -1, [](FlxBar& b, std::vector<Dynamic>& a) {
         b.setParent(argAt(a, 0), textOr(a, 1), boolOr(a, 2, false), numberOr(a, 3, 0), numberOr(a, 4, 0));
         return Dynamic();

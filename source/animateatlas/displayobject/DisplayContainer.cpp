@@ -67,5 +67,5 @@ void DisplayContainer::drawInto(BitmapData& target, bool smoothing) const {
 #include "core/ClassBuilder.h"
 
 REFLECT_CLASS(DisplayContainer, "openfl.display.DisplayObjectContainer", DisplayObject)
-    .property("numChildren", &DisplayContainer::numChildren, nullptr)
-    .method("getChildAt", &DisplayContainer::getChildAt);
+    .property(REFLECTED(DisplayContainer::numChildren), nullptr)
+    .method(REFLECTED(DisplayContainer::getChildAt));

@@ -50,8 +50,8 @@ void DisplayObject::addBoundsAsChild(const Matrix& outer, FlxRect& bounds, bool&
 #include "core/ClassBuilder.h"
 
 REFLECT_CLASS(DisplayObject, "openfl.display.DisplayObject")
-    .field("name", &DisplayObject::name)
-    .field("alpha", &DisplayObject::alpha)
+    .field(REFLECTED(DisplayObject::name))
+    .field(REFLECTED(DisplayObject::alpha))
     .reader("x", [](const std::shared_ptr<void>&, DisplayObject& o) { return Dynamic(o.x()); })
     .reader("y", [](const std::shared_ptr<void>&, DisplayObject& o) { return Dynamic(o.y()); })
     .reader("parent", [](const std::shared_ptr<void>&, DisplayObject& o) -> Dynamic {
