@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "core/ClassBuilder.h"
-#include "flixel/ui/FlxBar.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/text/FlxText.h"
-#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/ui/FlxBar.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxGraphic.h"
@@ -51,14 +51,15 @@ std::shared_ptr<FlxAtlasFrames> makeAtlas() {
     std::string xml = "<TextureAtlas imagePath=\"bench.png\">\n";
     for (int i = 0; i < 64; ++i) {
         int cx = (i % 8) * 64, cy = (i / 8) * 64;
-        uint32_t colour = 0xFF000000u | (uint32_t(i * 37 % 256) << 16) | (uint32_t(i * 91 % 256) << 8) | uint32_t(i * 53 % 256);
+        uint32_t colour =
+            0xFF000000u | (uint32_t(i * 37 % 256) << 16) | (uint32_t(i * 91 % 256) << 8) | uint32_t(i * 53 % 256);
         bitmap->fillRect(FlxRect(cx + 4, cy + 4, 56, 56), colour);
         char name[64];
         if (i < 8) std::snprintf(name, sizeof name, "dance%04d", i);
         else if (i < 12) std::snprintf(name, sizeof name, "note%d0000", i - 8);
         else std::snprintf(name, sizeof name, "prop%04d", i - 12);
-        xml += std::string("<SubTexture name=\"") + name + "\" x=\"" + std::to_string(cx) + "\" y=\"" + std::to_string(cy) +
-               "\" width=\"64\" height=\"64\"/>\n";
+        xml += std::string("<SubTexture name=\"") + name + "\" x=\"" + std::to_string(cx) + "\" y=\"" +
+               std::to_string(cy) + "\" width=\"64\" height=\"64\"/>\n";
     }
     xml += "</TextureAtlas>\n";
     auto graphic = FlxGraphic::fromBitmapData(bitmap, false, "bench-atlas");

@@ -11,9 +11,9 @@
 
 #include <stb_image_write.h>
 
+#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "gfx/FlxFramesCollection.h"
 #include "gfx/FlxGraphic.h"
@@ -39,8 +39,7 @@ public:
                 bitmap->setPixel32(x, y, 0xFF000000u | (uint32_t(x) << 16) | (uint32_t(y) << 8) | 0x80u);
         auto graphic = FlxGraphic::fromBitmapData(bitmap, false, "bench");
         auto frames = std::make_shared<FlxFramesCollection>(graphic);
-        for (int i = 0; i < 16; ++i)
-            frames->addSpriteSheetFrame(FlxRect((i % 4) * 64, (i / 4) * 64, size_, size_));
+        for (int i = 0; i < 16; ++i) frames->addSpriteSheetFrame(FlxRect((i % 4) * 64, (i / 4) * 64, size_, size_));
         sprites_.reserve(size_t(n_));
         for (int i = 1; i <= n_; ++i) {
             auto s = std::make_shared<FlxSprite>();

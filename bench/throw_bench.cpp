@@ -6,42 +6,31 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace
-{
-[[gnu::noinline]] void failDeep(int depth)
-{
-	if (depth == 0)
-		throw std::runtime_error("bad content");
-	failDeep(depth - 1);
+namespace {
+[[gnu::noinline]] void failDeep(int depth) {
+    if (depth == 0) throw std::runtime_error("bad content");
+    failDeep(depth - 1);
 }
 
-template <class F>
-double microsecondsEach(int runs, F f)
-{
-	auto t0 = std::chrono::steady_clock::now();
-	for (int i = 0; i < runs; ++i)
-		f();
-	return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / runs;
+template <class F> double microsecondsEach(int runs, F f) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / runs;
 }
-} // namespace
+}  // namespace
 
-int main()
-{
-	const int runs = 2000;
-	auto throwAndCatch = [] {
-		try
-		{
-			failDeep(10);
-		}
-		catch (const std::exception&)
-		{
-		}
-	};
-	throwAndCatch();
-	(void)StackTrace::capture();
-	double thrown = microsecondsEach(runs, throwAndCatch);
-	double symbolised = microsecondsEach(runs, [] { (void)StackTrace::capture(); });
-	std::printf("throw+catch %.2f us; a symbolised stack %.2f us (%.1fx the whole throw)\n", thrown, symbolised,
-		symbolised / thrown);
-	return 0;
+int main() {
+    const int runs = 2000;
+    auto throwAndCatch = [] {
+        try {
+            failDeep(10);
+        } catch (const std::exception&) {}
+    };
+    throwAndCatch();
+    (void)StackTrace::capture();
+    double thrown = microsecondsEach(runs, throwAndCatch);
+    double symbolised = microsecondsEach(runs, [] { (void)StackTrace::capture(); });
+    std::printf("throw+catch %.2f us; a symbolised stack %.2f us (%.1fx the whole throw)\n", thrown, symbolised,
+                symbolised / thrown);
+    return 0;
 }

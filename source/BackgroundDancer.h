@@ -3,13 +3,12 @@
 #include "flixel/FlxSprite.h"
 
 // One of the limo stage's dancers: two halves of a dance, one per call of dance.
-class BackgroundDancer : public FlxSprite
-{
+class BackgroundDancer : public FlxSprite {
 public:
-	BackgroundDancer(double x, double y);
+    BackgroundDancer(double x, double y);
 
-	void dance();
+    void dance();
 
-	// True after "danceRight", false after "danceLeft".
-	bool danceDir = false;
+    // True after "danceRight", false after "danceLeft".
+    bool danceDir = false;
 };

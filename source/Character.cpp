@@ -13,9 +13,9 @@
 #include "core/Log.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/tweens/FlxTween.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "sys/Assets.h"
@@ -31,545 +31,436 @@ namespace {
 constexpr std::array<const char*, 4> MISS_ANIMATIONS = {"singLEFTmiss", "singDOWNmiss", "singUPmiss", "singRIGHTmiss"};
 constexpr std::array<const char*, 5> SHOOT_ANIMATIONS = {"shoot0", "shoot1", "shoot2", "shoot3", "shoot4"};
 
-bool startsWith(const std::string& text, std::string_view prefix)
-{
-	return text.compare(0, prefix.size(), prefix) == 0;
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The numbers of a JSON list, or nothing when the value is not a list.
-std::optional<std::vector<double>> numbersOf(const Dynamic& value)
-{
-	if (!value.isArray())
-		return std::nullopt;
-	std::vector<double> out;
-	out.reserve(value.asArray().size());
-	for (const Dynamic& item : value.asArray())
-		out.push_back(item.toFloat());
-	return out;
+std::optional<std::vector<double>> numbersOf(const Dynamic& value) {
+    if (!value.isArray()) return std::nullopt;
+    std::vector<double> out;
+    out.reserve(value.asArray().size());
+    for (const Dynamic& item : value.asArray()) out.push_back(item.toFloat());
+    return out;
 }
 
-std::optional<std::vector<int>> integersOf(const Dynamic& value)
-{
-	if (!value.isArray())
-		return std::nullopt;
-	std::vector<int> out;
-	out.reserve(value.asArray().size());
-	for (const Dynamic& item : value.asArray())
-		out.push_back(item.toInt());
-	return out;
+std::optional<std::vector<int>> integersOf(const Dynamic& value) {
+    if (!value.isArray()) return std::nullopt;
+    std::vector<int> out;
+    out.reserve(value.asArray().size());
+    for (const Dynamic& item : value.asArray()) out.push_back(item.toInt());
+    return out;
 }
 
 // [x, y] from a list that may be short or absent; missing entries count as 0.
-std::vector<double> pairOf(const Dynamic& value)
-{
-	std::vector<double> out = numbersOf(value).value_or(std::vector<double>());
-	out.resize(std::max<size_t>(out.size(), 2), 0);
-	return out;
+std::vector<double> pairOf(const Dynamic& value) {
+    std::vector<double> out = numbersOf(value).value_or(std::vector<double>());
+    out.resize(std::max<size_t>(out.size(), 2), 0);
+    return out;
 }
 
-double entry(const std::vector<double>& list, size_t index)
-{
-	return index < list.size() ? list[index] : 0.0;
+double entry(const std::vector<double>& list, size_t index) { return index < list.size() ? list[index] : 0.0; }
+
+Dynamic numbersToDynamic(const std::vector<double>& list) {
+    return DynamicConvert<std::vector<double>>::toDynamic(list);
 }
 
-Dynamic numbersToDynamic(const std::vector<double>& list)
-{
-	return DynamicConvert<std::vector<double>>::toDynamic(list);
+double noteTime(const Dynamic& row) { return row.at(0).toFloat(); }
+
+bool fileOnDiskOrInLibraries(const std::string& key) {
+    const std::string mod = Paths::modFolders(key);
+    if (!mod.empty() && FileSystem::exists(mod)) return true;
+    const std::string id = Paths::getPath(key, AssetType::TEXT);
+    if (id.empty()) return false;
+    return FileSystem::exists(id) || Assets::exists(id, AssetType::TEXT);
 }
 
-double noteTime(const Dynamic& row)
-{
-	return row.at(0).toFloat();
+std::optional<std::string> readCharacterText(const std::string& path) {
+    if (FileSystem::isDirectory(path)) return std::nullopt;
+    return FileSystem::getText(path);
 }
 
-bool fileOnDiskOrInLibraries(const std::string& key)
-{
-	const std::string mod = Paths::modFolders(key);
-	if (!mod.empty() && FileSystem::exists(mod))
-		return true;
-	const std::string id = Paths::getPath(key, AssetType::TEXT);
-	if (id.empty())
-		return false;
-	return FileSystem::exists(id) || Assets::exists(id, AssetType::TEXT);
-}
-
-std::optional<std::string> readCharacterText(const std::string& path)
-{
-	if (FileSystem::isDirectory(path))
-		return std::nullopt;
-	return FileSystem::getText(path);
-}
-
-} // namespace
+}  // namespace
 
 // --- character file records --------------------------------------------------------------------
 
-Dynamic DynamicConvert<CharacterAnimation>::toDynamic(const CharacterAnimation& a)
-{
-	Dynamic out = Dynamic::object();
-	DynObject& o = out.asObject();
-	if (a.offsets)
-		o.set("offsets", numbersToDynamic(*a.offsets));
-	if (a.indices)
-		o.set("indices", DynamicConvert<std::vector<int>>::toDynamic(*a.indices));
-	o.set("fps", Dynamic(a.fps));
-	o.set("anim", Dynamic(a.anim));
-	o.set("loop", Dynamic(a.loop));
-	o.set("name", Dynamic(a.name));
-	return out;
+Dynamic DynamicConvert<CharacterAnimation>::toDynamic(const CharacterAnimation& a) {
+    Dynamic out = Dynamic::object();
+    DynObject& o = out.asObject();
+    if (a.offsets) o.set("offsets", numbersToDynamic(*a.offsets));
+    if (a.indices) o.set("indices", DynamicConvert<std::vector<int>>::toDynamic(*a.indices));
+    o.set("fps", Dynamic(a.fps));
+    o.set("anim", Dynamic(a.anim));
+    o.set("loop", Dynamic(a.loop));
+    o.set("name", Dynamic(a.name));
+    return out;
 }
 
-CharacterAnimation DynamicConvert<CharacterAnimation>::fromDynamic(const Dynamic& d)
-{
-	CharacterAnimation a;
-	a.offsets = numbersOf(d["offsets"]);
-	a.indices = integersOf(d["indices"]);
-	a.fps = d["fps"].toInt();
-	const Dynamic anim = d["anim"];
-	a.anim = anim.isNull() ? std::string() : anim.toString();
-	a.loop = d["loop"].toBool();
-	const Dynamic name = d["name"];
-	a.name = name.isNull() ? std::string() : name.toString();
-	return a;
+CharacterAnimation DynamicConvert<CharacterAnimation>::fromDynamic(const Dynamic& d) {
+    CharacterAnimation a;
+    a.offsets = numbersOf(d["offsets"]);
+    a.indices = integersOf(d["indices"]);
+    a.fps = d["fps"].toInt();
+    const Dynamic anim = d["anim"];
+    a.anim = anim.isNull() ? std::string() : anim.toString();
+    a.loop = d["loop"].toBool();
+    const Dynamic name = d["name"];
+    a.name = name.isNull() ? std::string() : name.toString();
+    return a;
 }
 
-Dynamic DynamicConvert<CharacterFile>::toDynamic(const CharacterFile& f)
-{
-	Dynamic out = Dynamic::object();
-	DynObject& o = out.asObject();
-	o.set("animations", DynamicConvert<std::vector<CharacterAnimation>>::toDynamic(f.animations));
-	o.set("no_antialiasing", Dynamic(f.no_antialiasing));
-	o.set("image", Dynamic(f.image));
-	o.set("position", numbersToDynamic(f.position));
-	o.set("healthicon", f.healthicon ? Dynamic(*f.healthicon) : Dynamic());
-	o.set("flip_x", Dynamic(f.flip_x));
-	o.set("healthbar_colors", DynamicConvert<std::vector<int>>::toDynamic(f.healthbar_colors));
-	o.set("camera_position", numbersToDynamic(f.camera_position));
-	o.set("sing_duration", Dynamic(f.sing_duration));
-	o.set("scale", Dynamic(f.scale));
-	return out;
+Dynamic DynamicConvert<CharacterFile>::toDynamic(const CharacterFile& f) {
+    Dynamic out = Dynamic::object();
+    DynObject& o = out.asObject();
+    o.set("animations", DynamicConvert<std::vector<CharacterAnimation>>::toDynamic(f.animations));
+    o.set("no_antialiasing", Dynamic(f.no_antialiasing));
+    o.set("image", Dynamic(f.image));
+    o.set("position", numbersToDynamic(f.position));
+    o.set("healthicon", f.healthicon ? Dynamic(*f.healthicon) : Dynamic());
+    o.set("flip_x", Dynamic(f.flip_x));
+    o.set("healthbar_colors", DynamicConvert<std::vector<int>>::toDynamic(f.healthbar_colors));
+    o.set("camera_position", numbersToDynamic(f.camera_position));
+    o.set("sing_duration", Dynamic(f.sing_duration));
+    o.set("scale", Dynamic(f.scale));
+    return out;
 }
 
-CharacterFile DynamicConvert<CharacterFile>::fromDynamic(const Dynamic& d)
-{
-	CharacterFile f;
-	if (d["animations"].isArray())
-		for (const Dynamic& item : d["animations"].asArray())
-			f.animations.push_back(DynamicConvert<CharacterAnimation>::fromDynamic(item));
-	f.no_antialiasing = d["no_antialiasing"].toBool();
-	const Dynamic image = d["image"];
-	f.image = image.isNull() ? std::string() : image.toString();
-	f.position = pairOf(d["position"]);
-	const Dynamic icon = d["healthicon"];
-	if (!icon.isNull())
-		f.healthicon = icon.toString();
-	f.flip_x = d["flip_x"].toBool();
-	f.healthbar_colors = integersOf(d["healthbar_colors"]).value_or(std::vector<int>());
-	f.camera_position = pairOf(d["camera_position"]);
-	f.sing_duration = d["sing_duration"].toFloat();
-	f.scale = d["scale"].toFloat();
-	return f;
+CharacterFile DynamicConvert<CharacterFile>::fromDynamic(const Dynamic& d) {
+    CharacterFile f;
+    if (d["animations"].isArray())
+        for (const Dynamic& item : d["animations"].asArray())
+            f.animations.push_back(DynamicConvert<CharacterAnimation>::fromDynamic(item));
+    f.no_antialiasing = d["no_antialiasing"].toBool();
+    const Dynamic image = d["image"];
+    f.image = image.isNull() ? std::string() : image.toString();
+    f.position = pairOf(d["position"]);
+    const Dynamic icon = d["healthicon"];
+    if (!icon.isNull()) f.healthicon = icon.toString();
+    f.flip_x = d["flip_x"].toBool();
+    f.healthbar_colors = integersOf(d["healthbar_colors"]).value_or(std::vector<int>());
+    f.camera_position = pairOf(d["camera_position"]);
+    f.sing_duration = d["sing_duration"].toFloat();
+    f.scale = d["scale"].toFloat();
+    return f;
 }
 
-std::optional<CharacterFile> CharacterFile::fromDynamic(const Dynamic& document, std::string& error)
-{
-	if (!document.isObject())
-	{
-		error = "not a JSON object";
-		return std::nullopt;
-	}
-	if (!document["animations"].isArray())
-	{
-		error = "no \"animations\" list";
-		return std::nullopt;
-	}
-	CharacterFile file = DynamicConvert<CharacterFile>::fromDynamic(document);
-	if (!std::isfinite(file.scale))
-		file.scale = 0;
-	if (!std::isfinite(file.sing_duration))
-		file.sing_duration = 0;
-	return file;
+std::optional<CharacterFile> CharacterFile::fromDynamic(const Dynamic& document, std::string& error) {
+    if (!document.isObject()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    if (!document["animations"].isArray()) {
+        error = "no \"animations\" list";
+        return std::nullopt;
+    }
+    CharacterFile file = DynamicConvert<CharacterFile>::fromDynamic(document);
+    if (!std::isfinite(file.scale)) file.scale = 0;
+    if (!std::isfinite(file.sing_duration)) file.sing_duration = 0;
+    return file;
 }
 
 // --- reflection --------------------------------------------------------------------------------
 
 REFLECT_CLASS(Character, "Character", FlxSprite)
-	.factory([](std::vector<Dynamic>& a) {
-		return std::make_shared<Character>(numberOr(a, 0, 0), numberOr(a, 1, 0), textOr(a, 2, "bf"), boolOr(a, 3, false));
-	})
-	.staticField(REFLECTED(Character::DEFAULT_CHARACTER))
-	.field(REFLECTED(Character::animOffsets))
-	.field(REFLECTED(Character::debugMode))
-	.field(REFLECTED(Character::isPlayer))
-	.field(REFLECTED(Character::curCharacter))
-	.field(REFLECTED(Character::colorTween))
-	.field(REFLECTED(Character::holdTimer))
-	.field(REFLECTED(Character::heyTimer))
-	.field(REFLECTED(Character::specialAnim))
-	.field(REFLECTED(Character::animationNotes))
-	.field(REFLECTED(Character::stunned))
-	.field(REFLECTED(Character::singDuration))
-	.field(REFLECTED(Character::idleSuffix))
-	.field(REFLECTED(Character::danceIdle))
-	.field(REFLECTED(Character::skipDance))
-	.field(REFLECTED(Character::healthIcon))
-	.field(REFLECTED(Character::animationsArray))
-	.field(REFLECTED(Character::positionArray))
-	.field(REFLECTED(Character::cameraPosition))
-	.field(REFLECTED(Character::hasMissAnimations))
-	.field(REFLECTED(Character::imageFile))
-	.field(REFLECTED(Character::jsonScale))
-	.field(REFLECTED(Character::noAntialiasing))
-	.field(REFLECTED(Character::originalFlipX))
-	.field(REFLECTED(Character::healthColorArray))
-	.field(REFLECTED(Character::danced))
-	.field(REFLECTED(Character::danceEveryNumBeats))
-	.field(REFLECTED(Character::settingCharacterUp))
-	.methodFn("addOffset", 3, [](Character& c, std::vector<Dynamic>& a) {
-		c.addOffset(textOr(a, 0), numberOr(a, 1, 0), numberOr(a, 2, 0));
-		return Dynamic();
-	})
-	.method(REFLECTED(Character::quickAnimAdd))
-	.method(REFLECTED(Character::recalculateDanceIdle))
-	.method(REFLECTED(Character::loadMappedAnims))
-	.staticMethod(REFLECTED(Character::sortAnims))
-	.method(REFLECTED(Character::dance))
-	.methodFn("playAnim", 4, [](Character& c, std::vector<Dynamic>& a) {
-		c.playAnim(textOr(a, 0), boolOr(a, 1, false), boolOr(a, 2, false), intOr(a, 3, 0));
-		return Dynamic();
-	})
-	.method(REFLECTED(Character::update));
+    .factory([](std::vector<Dynamic>& a) {
+        return std::make_shared<Character>(numberOr(a, 0, 0), numberOr(a, 1, 0), textOr(a, 2, "bf"),
+                                           boolOr(a, 3, false));
+    })
+    .staticField(REFLECTED(Character::DEFAULT_CHARACTER))
+    .field(REFLECTED(Character::animOffsets))
+    .field(REFLECTED(Character::debugMode))
+    .field(REFLECTED(Character::isPlayer))
+    .field(REFLECTED(Character::curCharacter))
+    .field(REFLECTED(Character::colorTween))
+    .field(REFLECTED(Character::holdTimer))
+    .field(REFLECTED(Character::heyTimer))
+    .field(REFLECTED(Character::specialAnim))
+    .field(REFLECTED(Character::animationNotes))
+    .field(REFLECTED(Character::stunned))
+    .field(REFLECTED(Character::singDuration))
+    .field(REFLECTED(Character::idleSuffix))
+    .field(REFLECTED(Character::danceIdle))
+    .field(REFLECTED(Character::skipDance))
+    .field(REFLECTED(Character::healthIcon))
+    .field(REFLECTED(Character::animationsArray))
+    .field(REFLECTED(Character::positionArray))
+    .field(REFLECTED(Character::cameraPosition))
+    .field(REFLECTED(Character::hasMissAnimations))
+    .field(REFLECTED(Character::imageFile))
+    .field(REFLECTED(Character::jsonScale))
+    .field(REFLECTED(Character::noAntialiasing))
+    .field(REFLECTED(Character::originalFlipX))
+    .field(REFLECTED(Character::healthColorArray))
+    .field(REFLECTED(Character::danced))
+    .field(REFLECTED(Character::danceEveryNumBeats))
+    .field(REFLECTED(Character::settingCharacterUp))
+    .methodFn("addOffset", 3,
+              [](Character& c, std::vector<Dynamic>& a) {
+                  c.addOffset(textOr(a, 0), numberOr(a, 1, 0), numberOr(a, 2, 0));
+                  return Dynamic();
+              })
+    .method(REFLECTED(Character::quickAnimAdd))
+    .method(REFLECTED(Character::recalculateDanceIdle))
+    .method(REFLECTED(Character::loadMappedAnims))
+    .staticMethod(REFLECTED(Character::sortAnims))
+    .method(REFLECTED(Character::dance))
+    .methodFn("playAnim", 4,
+              [](Character& c, std::vector<Dynamic>& a) {
+                  c.playAnim(textOr(a, 0), boolOr(a, 1, false), boolOr(a, 2, false), intOr(a, 3, 0));
+                  return Dynamic();
+              })
+    .method(REFLECTED(Character::update));
 
 // --- construction ------------------------------------------------------------------------------
 
-Character::Character(double xIn, double yIn, const std::string& character, bool isPlayerIn)
-	: FlxSprite(xIn, yIn)
-{
-	curCharacter = character;
-	isPlayer = isPlayerIn;
-	antialiasing = ClientPrefs::globalAntialiasing;
+Character::Character(double xIn, double yIn, const std::string& character, bool isPlayerIn) : FlxSprite(xIn, yIn) {
+    curCharacter = character;
+    isPlayer = isPlayerIn;
+    antialiasing = ClientPrefs::globalAntialiasing;
 
-	if (std::optional<CharacterFile> file = loadCharacterFile(character))
-		applyFile(*file);
+    if (std::optional<CharacterFile> file = loadCharacterFile(character)) applyFile(*file);
 
-	recalculateDanceIdle();
-	dance();
+    recalculateDanceIdle();
+    dance();
 
-	if (isPlayer)
-		flipX = !flipX;
+    if (isPlayer) flipX = !flipX;
 
-	if (curCharacter == "pico-speaker")
-	{
-		skipDance = true;
-		loadMappedAnims();
-		playAnim("shoot1");
-	}
+    if (curCharacter == "pico-speaker") {
+        skipDance = true;
+        loadMappedAnims();
+        playAnim("shoot1");
+    }
 }
 
-std::optional<CharacterFile> Character::loadCharacterFile(const std::string& character, std::string* pathOut)
-{
-	// Names come from charts, events and scripts: each must stay one file in the characters folder.
-	std::string path;
-	if (Paths::isValidName(character + ".json"))
-	{
-		const std::string key = "characters/" + character + ".json";
-		path = Paths::modFolders(key);
-		if (path.empty() || !FileSystem::exists(path))
-		{
-			path = Paths::getPreloadPath(key);
-			if (path.empty() || !FileSystem::exists(path))
-				path.clear();
-		}
-	}
-	else
-	{
-		trace("Character: \"" + character + "\" cannot name a character file");
-	}
+std::optional<CharacterFile> Character::loadCharacterFile(const std::string& character, std::string* pathOut) {
+    // Names come from charts, events and scripts: each must stay one file in the characters folder.
+    std::string path;
+    if (Paths::isValidName(character + ".json")) {
+        const std::string key = "characters/" + character + ".json";
+        path = Paths::modFolders(key);
+        if (path.empty() || !FileSystem::exists(path)) {
+            path = Paths::getPreloadPath(key);
+            if (path.empty() || !FileSystem::exists(path)) path.clear();
+        }
+    } else {
+        trace("Character: \"" + character + "\" cannot name a character file");
+    }
 
-	const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
-	auto parse = [&](const std::string& from) -> std::optional<CharacterFile> {
-		std::optional<std::string> text = readCharacterText(from);
-		if (!text)
-		{
-			trace(from + ": cannot be read");
-			return std::nullopt;
-		}
-		JsonResult parsed = Json::parse(*text);
-		std::string error = parsed.error;
-		std::optional<CharacterFile> file;
-		if (parsed.ok())
-			file = CharacterFile::fromDynamic(parsed.value, error);
-		if (!file)
-			trace(from + ": " + error + "; not a character file");
-		return file;
-	};
+    const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
+    auto parse = [&](const std::string& from) -> std::optional<CharacterFile> {
+        std::optional<std::string> text = readCharacterText(from);
+        if (!text) {
+            trace(from + ": cannot be read");
+            return std::nullopt;
+        }
+        JsonResult parsed = Json::parse(*text);
+        std::string error = parsed.error;
+        std::optional<CharacterFile> file;
+        if (parsed.ok()) file = CharacterFile::fromDynamic(parsed.value, error);
+        if (!file) trace(from + ": " + error + "; not a character file");
+        return file;
+    };
 
-	std::optional<CharacterFile> file;
-	if (!path.empty())
-	{
-		file = parse(path);
-		// A broken file is replaced by the default character's, as a missing one is.
-		if (!file && path == fallback)
-			return std::nullopt;
-	}
-	if (!file)
-	{
-		path = fallback;
-		if (!Paths::isValidName(DEFAULT_CHARACTER + ".json") || !FileSystem::exists(path))
-		{
-			trace("Character: no default character file " + fallback + "; \"" + character + "\" has no frames");
-			return std::nullopt;
-		}
-		file = parse(path);
-	}
-	if (file && pathOut)
-		*pathOut = path;
-	return file;
+    std::optional<CharacterFile> file;
+    if (!path.empty()) {
+        file = parse(path);
+        // A broken file is replaced by the default character's, as a missing one is.
+        if (!file && path == fallback) return std::nullopt;
+    }
+    if (!file) {
+        path = fallback;
+        if (!Paths::isValidName(DEFAULT_CHARACTER + ".json") || !FileSystem::exists(path)) {
+            trace("Character: no default character file " + fallback + "; \"" + character + "\" has no frames");
+            return std::nullopt;
+        }
+        file = parse(path);
+    }
+    if (file && pathOut) *pathOut = path;
+    return file;
 }
 
-void Character::loadSheet(const std::string& image)
-{
-	bool packer = fileOnDiskOrInLibraries("images/" + image + ".txt");
-	bool animate = fileOnDiskOrInLibraries("images/" + image + "/Animation.json");
-	if (animate)
-		setFrames(AtlasFrameMaker::construct(image));
-	else if (packer)
-		setFrames(Paths::getPackerAtlas(image));
-	else
-		setFrames(Paths::getSparrowAtlas(image));
+void Character::loadSheet(const std::string& image) {
+    bool packer = fileOnDiskOrInLibraries("images/" + image + ".txt");
+    bool animate = fileOnDiskOrInLibraries("images/" + image + "/Animation.json");
+    if (animate) setFrames(AtlasFrameMaker::construct(image));
+    else if (packer) setFrames(Paths::getPackerAtlas(image));
+    else setFrames(Paths::getSparrowAtlas(image));
 }
 
-void Character::applyFile(const CharacterFile& file)
-{
-	loadSheet(file.image);
-	imageFile = file.image;
+void Character::applyFile(const CharacterFile& file) {
+    loadSheet(file.image);
+    imageFile = file.image;
 
-	if (file.scale != 1)
-	{
-		jsonScale = file.scale;
-		setGraphicSize(std::trunc(width * jsonScale));
-		updateHitbox();
-	}
+    if (file.scale != 1) {
+        jsonScale = file.scale;
+        setGraphicSize(std::trunc(width * jsonScale));
+        updateHitbox();
+    }
 
-	positionArray = file.position;
-	cameraPosition = file.camera_position;
-	healthIcon = file.healthicon;
-	singDuration = file.sing_duration;
-	flipX = file.flip_x;
-	if (file.no_antialiasing)
-	{
-		antialiasing = false;
-		noAntialiasing = true;
-	}
-	if (file.healthbar_colors.size() > 2)
-		healthColorArray = file.healthbar_colors;
+    positionArray = file.position;
+    cameraPosition = file.camera_position;
+    healthIcon = file.healthicon;
+    singDuration = file.sing_duration;
+    flipX = file.flip_x;
+    if (file.no_antialiasing) {
+        antialiasing = false;
+        noAntialiasing = true;
+    }
+    if (file.healthbar_colors.size() > 2) healthColorArray = file.healthbar_colors;
 
-	antialiasing = !noAntialiasing;
-	if (!ClientPrefs::globalAntialiasing)
-		antialiasing = false;
+    antialiasing = !noAntialiasing;
+    if (!ClientPrefs::globalAntialiasing) antialiasing = false;
 
-	animationsArray = file.animations;
-	if (!animationsArray.empty())
-	{
-		for (const CharacterAnimation& anim : animationsArray)
-		{
-			if (anim.indices && !anim.indices->empty())
-				animation->addByIndices(anim.anim, anim.name, *anim.indices, "", anim.fps, anim.loop);
-			else
-				animation->addByPrefix(anim.anim, anim.name, anim.fps, anim.loop);
-			if (anim.offsets && anim.offsets->size() > 1)
-				addOffset(anim.anim, (*anim.offsets)[0], (*anim.offsets)[1]);
-		}
-	}
-	else
-	{
-		quickAnimAdd("idle", "BF idle dance");
-	}
-	originalFlipX = flipX;
+    animationsArray = file.animations;
+    if (!animationsArray.empty()) {
+        for (const CharacterAnimation& anim : animationsArray) {
+            if (anim.indices && !anim.indices->empty())
+                animation->addByIndices(anim.anim, anim.name, *anim.indices, "", anim.fps, anim.loop);
+            else animation->addByPrefix(anim.anim, anim.name, anim.fps, anim.loop);
+            if (anim.offsets && anim.offsets->size() > 1) addOffset(anim.anim, (*anim.offsets)[0], (*anim.offsets)[1]);
+        }
+    } else {
+        quickAnimAdd("idle", "BF idle dance");
+    }
+    originalFlipX = flipX;
 
-	// Decided from the stored offsets, not from the frames.
-	hasMissAnimations = std::any_of(MISS_ANIMATIONS.begin(), MISS_ANIMATIONS.end(),
-		[this](const char* name) { return animOffsets.count(name) != 0; });
+    // Decided from the stored offsets, not from the frames.
+    hasMissAnimations = std::any_of(MISS_ANIMATIONS.begin(), MISS_ANIMATIONS.end(),
+                                    [this](const char* name) { return animOffsets.count(name) != 0; });
 }
 
-void Character::addOffset(const std::string& name, double offsetX, double offsetY)
-{
-	animOffsets[name] = {offsetX, offsetY};
+void Character::addOffset(const std::string& name, double offsetX, double offsetY) {
+    animOffsets[name] = {offsetX, offsetY};
 }
 
-void Character::quickAnimAdd(const std::string& name, const std::string& anim)
-{
-	animation->addByPrefix(name, anim, 24, false);
+void Character::quickAnimAdd(const std::string& name, const std::string& anim) {
+    animation->addByPrefix(name, anim, 24, false);
 }
 
-void Character::recalculateDanceIdle()
-{
-	const bool lastDanceIdle = danceIdle;
-	danceIdle = animation->exists("danceLeft" + idleSuffix) && animation->exists("danceRight" + idleSuffix);
+void Character::recalculateDanceIdle() {
+    const bool lastDanceIdle = danceIdle;
+    danceIdle = animation->exists("danceLeft" + idleSuffix) && animation->exists("danceRight" + idleSuffix);
 
-	if (settingCharacterUp)
-	{
-		danceEveryNumBeats = danceIdle ? 1 : 2;
-	}
-	else if (lastDanceIdle != danceIdle)
-	{
-		double value = danceEveryNumBeats;
-		value = danceIdle ? value / 2 : value * 2;
-		const double rounded = std::floor(std::max(value, 1.0) + 0.5);
-		danceEveryNumBeats = rounded >= double(INT_MAX) ? INT_MAX : int(rounded);
-	}
-	settingCharacterUp = false;
+    if (settingCharacterUp) {
+        danceEveryNumBeats = danceIdle ? 1 : 2;
+    } else if (lastDanceIdle != danceIdle) {
+        double value = danceEveryNumBeats;
+        value = danceIdle ? value / 2 : value * 2;
+        const double rounded = std::floor(std::max(value, 1.0) + 0.5);
+        danceEveryNumBeats = rounded >= double(INT_MAX) ? INT_MAX : int(rounded);
+    }
+    settingCharacterUp = false;
 }
 
-void Character::loadMappedAnims()
-{
-	const Dynamic songName = PlayState::SONG["song"];
-	JsonResult chart;
-	if (songName.isNull())
-		chart.error = "no song is loaded";
-	else
-		chart = Song::loadFromJson("picospeaker", Paths::formatToSongPath(songName.toString()));
-	if (!chart.ok())
-	{
-		// Without its chart the speaker has no shots to play and stands where it is.
-		trace("Character: no speaker chart (" + chart.error + "); \"" + curCharacter + "\" plays no shots");
-		return;
-	}
+void Character::loadMappedAnims() {
+    const Dynamic songName = PlayState::SONG["song"];
+    JsonResult chart;
+    if (songName.isNull()) chart.error = "no song is loaded";
+    else chart = Song::loadFromJson("picospeaker", Paths::formatToSongPath(songName.toString()));
+    if (!chart.ok()) {
+        // Without its chart the speaker has no shots to play and stands where it is.
+        trace("Character: no speaker chart (" + chart.error + "); \"" + curCharacter + "\" plays no shots");
+        return;
+    }
 
-	const Dynamic sections = chart.value["notes"];
-	if (sections.isArray())
-		for (const Dynamic& section : sections.asArray())
-		{
-			const Dynamic rows = section["sectionNotes"];
-			if (!rows.isArray())
-				continue;
-			for (const Dynamic& row : rows.asArray())
-				animationNotes->push_back(row);
-		}
-	std::stable_sort(animationNotes->begin(), animationNotes->end(),
-		[](const Dynamic& a, const Dynamic& b) { return sortAnims(a, b) < 0; });
+    const Dynamic sections = chart.value["notes"];
+    if (sections.isArray())
+        for (const Dynamic& section : sections.asArray()) {
+            const Dynamic rows = section["sectionNotes"];
+            if (!rows.isArray()) continue;
+            for (const Dynamic& row : rows.asArray()) animationNotes->push_back(row);
+        }
+    std::stable_sort(animationNotes->begin(), animationNotes->end(),
+                     [](const Dynamic& a, const Dynamic& b) { return sortAnims(a, b) < 0; });
 }
 
-int Character::sortAnims(const Dynamic& a, const Dynamic& b)
-{
-	const double timeA = noteTime(a);
-	const double timeB = noteTime(b);
-	if (timeA < timeB)
-		return -1;
-	if (timeA > timeB)
-		return 1;
-	return 0;
+int Character::sortAnims(const Dynamic& a, const Dynamic& b) {
+    const double timeA = noteTime(a);
+    const double timeB = noteTime(b);
+    if (timeA < timeB) return -1;
+    if (timeA > timeB) return 1;
+    return 0;
 }
 
-bool Character::dancesOnBeat(int beat) const
-{
-	return danceEveryNumBeats > 0 && beat % danceEveryNumBeats == 0;
-}
+bool Character::dancesOnBeat(int beat) const { return danceEveryNumBeats > 0 && beat % danceEveryNumBeats == 0; }
 
 // --- dance and singing -------------------------------------------------------------------------
 
-void Character::dance()
-{
-	if (debugMode || skipDance || specialAnim)
-		return;
-	if (danceIdle)
-	{
-		danced = !danced;
-		playAnim((danced ? "danceRight" : "danceLeft") + idleSuffix);
-	}
-	else if (animation->exists("idle" + idleSuffix))
-	{
-		playAnim("idle" + idleSuffix);
-	}
+void Character::dance() {
+    if (debugMode || skipDance || specialAnim) return;
+    if (danceIdle) {
+        danced = !danced;
+        playAnim((danced ? "danceRight" : "danceLeft") + idleSuffix);
+    } else if (animation->exists("idle" + idleSuffix)) {
+        playAnim("idle" + idleSuffix);
+    }
 }
 
-void Character::playAnim(const std::string& animName, bool force, bool reversed, int frame)
-{
-	specialAnim = false;
-	animation->play(animName, force, reversed, frame);
+void Character::playAnim(const std::string& animName, bool force, bool reversed, int frame) {
+    specialAnim = false;
+    animation->play(animName, force, reversed, frame);
 
-	auto stored = animOffsets.find(animName);
-	if (stored != animOffsets.end())
-		offset.set(entry(stored->second, 0), entry(stored->second, 1));
-	else
-		offset.set(0, 0);
+    auto stored = animOffsets.find(animName);
+    if (stored != animOffsets.end()) offset.set(entry(stored->second, 0), entry(stored->second, 1));
+    else offset.set(0, 0);
 
-	if (startsWith(curCharacter, "gf"))
-	{
-		if (animName == "singLEFT")
-			danced = true;
-		else if (animName == "singRIGHT")
-			danced = false;
-		if (animName == "singUP" || animName == "singDOWN")
-			danced = !danced;
-	}
+    if (startsWith(curCharacter, "gf")) {
+        if (animName == "singLEFT") danced = true;
+        else if (animName == "singRIGHT") danced = false;
+        if (animName == "singUP" || animName == "singDOWN") danced = !danced;
+    }
 }
 
-void Character::update(double elapsed)
-{
-	if (!debugMode && animation->curAnim())
-	{
-		if (heyTimer > 0)
-		{
-			const double rate = PlayState::instance ? PlayState::instance->playbackRate : 1.0;
-			heyTimer -= elapsed * rate;
-			if (heyTimer <= 0)
-			{
-				const std::string& name = animation->curAnim()->name;
-				if ((specialAnim && name == "hey") || name == "cheer")
-				{
-					specialAnim = false;
-					dance();
-				}
-				heyTimer = 0;
-			}
-		}
-		else if (specialAnim && animation->curAnim()->finished)
-		{
-			specialAnim = false;
-			dance();
-		}
+void Character::update(double elapsed) {
+    if (!debugMode && animation->curAnim()) {
+        if (heyTimer > 0) {
+            const double rate = PlayState::instance ? PlayState::instance->playbackRate : 1.0;
+            heyTimer -= elapsed * rate;
+            if (heyTimer <= 0) {
+                const std::string& name = animation->curAnim()->name;
+                if ((specialAnim && name == "hey") || name == "cheer") {
+                    specialAnim = false;
+                    dance();
+                }
+                heyTimer = 0;
+            }
+        } else if (specialAnim && animation->curAnim()->finished) {
+            specialAnim = false;
+            dance();
+        }
 
-		if (curCharacter == "pico-speaker")
-		{
-			if (!animationNotes->empty() && Conductor::songPosition > noteTime(animationNotes->front()))
-			{
-				int shot = 1;
-				if (animationNotes->front().at(1).toInt() > 2)
-					shot = 3;
-				shot += FlxG::random.int_(0, 1);
-				playAnim(SHOOT_ANIMATIONS[size_t(shot)], true);
-				animationNotes->erase(animationNotes->begin());
-			}
-			FlxAnimation* current = animation->curAnim();
-			// Sheets with fewer than three frames repeat from their first.
-			if (current && current->finished)
-				animation->play(current->name, false, false, std::max(0, current->numFrames() - 3));
-		}
+        if (curCharacter == "pico-speaker") {
+            if (!animationNotes->empty() && Conductor::songPosition > noteTime(animationNotes->front())) {
+                int shot = 1;
+                if (animationNotes->front().at(1).toInt() > 2) shot = 3;
+                shot += FlxG::random.int_(0, 1);
+                playAnim(SHOOT_ANIMATIONS[size_t(shot)], true);
+                animationNotes->erase(animationNotes->begin());
+            }
+            FlxAnimation* current = animation->curAnim();
+            // Sheets with fewer than three frames repeat from their first.
+            if (current && current->finished)
+                animation->play(current->name, false, false, std::max(0, current->numFrames() - 3));
+        }
 
-		if (!isPlayer)
-		{
-			if (startsWith(animation->curAnim()->name, "sing"))
-				holdTimer += elapsed;
+        if (!isPlayer) {
+            if (startsWith(animation->curAnim()->name, "sing")) holdTimer += elapsed;
 
-			double pitch = 1;
-			if (FlxG::sound && FlxG::sound->music && FlxG::sound->music->playing() && FlxG::sound->music->pitch() > 0)
-				pitch = FlxG::sound->music->pitch();
-			if (holdTimer >= (0.0011 / pitch) * Conductor::stepCrochet * singDuration)
-			{
-				dance();
-				holdTimer = 0;
-			}
-		}
+            double pitch = 1;
+            if (FlxG::sound && FlxG::sound->music && FlxG::sound->music->playing() && FlxG::sound->music->pitch() > 0)
+                pitch = FlxG::sound->music->pitch();
+            if (holdTimer >= (0.0011 / pitch) * Conductor::stepCrochet * singDuration) {
+                dance();
+                holdTimer = 0;
+            }
+        }
 
-		FlxAnimation* current = animation->curAnim();
-		if (current->finished)
-		{
-			loopName_.assign(current->name);
-			loopName_ += "-loop";
-			if (animation->exists(loopName_))
-				playAnim(loopName_);
-		}
-	}
-	FlxSprite::update(elapsed);
+        FlxAnimation* current = animation->curAnim();
+        if (current->finished) {
+            loopName_.assign(current->name);
+            loopName_ += "-loop";
+            if (animation->exists(loopName_)) playAnim(loopName_);
+        }
+    }
+    FlxSprite::update(elapsed);
 }

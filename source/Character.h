@@ -14,111 +14,106 @@ class FlxTween;
 
 // One entry of a character file's animation list. The two optional keys stay absent when the
 // file left them out, so the character editor writes the entry back as it was read.
-struct CharacterAnimation
-{
-	std::optional<std::vector<double>> offsets;
-	std::optional<std::vector<int>> indices;
-	int fps = 0;
-	std::string anim;
-	bool loop = false;
-	std::string name;
+struct CharacterAnimation {
+    std::optional<std::vector<double>> offsets;
+    std::optional<std::vector<int>> indices;
+    int fps = 0;
+    std::string anim;
+    bool loop = false;
+    std::string name;
 };
 
 // A character file, characters/<name>.json: sheet, scale, flip, placement, camera offset, icon,
 // bar colour, sing hold and the animation list.
-struct CharacterFile
-{
-	std::vector<CharacterAnimation> animations;
-	bool no_antialiasing = false;
-	std::string image;
-	std::vector<double> position;
-	std::optional<std::string> healthicon;
-	bool flip_x = false;
-	std::vector<int> healthbar_colors;
-	std::vector<double> camera_position;
-	double sing_duration = 0;
-	double scale = 0;
+struct CharacterFile {
+    std::vector<CharacterAnimation> animations;
+    bool no_antialiasing = false;
+    std::string image;
+    std::vector<double> position;
+    std::optional<std::string> healthicon;
+    bool flip_x = false;
+    std::vector<int> healthbar_colors;
+    std::vector<double> camera_position;
+    double sing_duration = 0;
+    double scale = 0;
 
-	// The record of a parsed document, or nothing (with the reason in `error`) when it is not an
-	// object holding an "animations" list.
-	static std::optional<CharacterFile> fromDynamic(const Dynamic& document, std::string& error);
+    // The record of a parsed document, or nothing (with the reason in `error`) when it is not an
+    // object holding an "animations" list.
+    static std::optional<CharacterFile> fromDynamic(const Dynamic& document, std::string& error);
 };
 
-template <> struct DynamicConvert<CharacterAnimation>
-{
-	static Dynamic toDynamic(const CharacterAnimation& a);
-	static CharacterAnimation fromDynamic(const Dynamic& d);
+template <> struct DynamicConvert<CharacterAnimation> {
+    static Dynamic toDynamic(const CharacterAnimation& a);
+    static CharacterAnimation fromDynamic(const Dynamic& d);
 };
 
-template <> struct DynamicConvert<CharacterFile>
-{
-	static Dynamic toDynamic(const CharacterFile& f);
-	static CharacterFile fromDynamic(const Dynamic& d);
+template <> struct DynamicConvert<CharacterFile> {
+    static Dynamic toDynamic(const CharacterFile& f);
+    static CharacterFile fromDynamic(const Dynamic& d);
 };
 
 // The animated sprite of one song character, built from its character file: sheet of the right
 // kind, animations with their draw offsets, scale, flip, smoothing, placement and camera offsets,
 // icon and bar colour, and the idle and singing logic that runs on the beat and every frame.
-class Character : public FlxSprite
-{
+class Character : public FlxSprite {
 public:
-	static inline std::string DEFAULT_CHARACTER = "bf";
+    static inline std::string DEFAULT_CHARACTER = "bf";
 
-	std::map<std::string, std::vector<double>> animOffsets;
-	bool debugMode = false;
-	bool isPlayer = false;
-	std::string curCharacter = DEFAULT_CHARACTER;
-	std::shared_ptr<FlxTween> colorTween;
-	double holdTimer = 0;
-	double heyTimer = 0;
-	bool specialAnim = false;
-	// Chart note rows [time, column, length, type], sorted by time; shared with whoever shows the
-	// same shots.
-	std::shared_ptr<DynArray> animationNotes = std::make_shared<DynArray>();
-	bool stunned = false;
-	double singDuration = 4;
-	std::string idleSuffix;
-	bool danceIdle = false;
-	bool skipDance = false;
-	// Null when the file names no icon (an icon made from it shows "bf").
-	std::optional<std::string> healthIcon = std::string("face");
-	std::vector<CharacterAnimation> animationsArray;
-	std::vector<double> positionArray = {0, 0};
-	std::vector<double> cameraPosition = {0, 0};
-	bool hasMissAnimations = false;
-	std::string imageFile;
-	double jsonScale = 1;
-	bool noAntialiasing = false;
-	bool originalFlipX = false;
-	std::vector<int> healthColorArray = {255, 0, 0};
-	bool danced = false;
-	int danceEveryNumBeats = 2;
-	bool settingCharacterUp = true;
+    std::map<std::string, std::vector<double>> animOffsets;
+    bool debugMode = false;
+    bool isPlayer = false;
+    std::string curCharacter = DEFAULT_CHARACTER;
+    std::shared_ptr<FlxTween> colorTween;
+    double holdTimer = 0;
+    double heyTimer = 0;
+    bool specialAnim = false;
+    // Chart note rows [time, column, length, type], sorted by time; shared with whoever shows the
+    // same shots.
+    std::shared_ptr<DynArray> animationNotes = std::make_shared<DynArray>();
+    bool stunned = false;
+    double singDuration = 4;
+    std::string idleSuffix;
+    bool danceIdle = false;
+    bool skipDance = false;
+    // Null when the file names no icon (an icon made from it shows "bf").
+    std::optional<std::string> healthIcon = std::string("face");
+    std::vector<CharacterAnimation> animationsArray;
+    std::vector<double> positionArray = {0, 0};
+    std::vector<double> cameraPosition = {0, 0};
+    bool hasMissAnimations = false;
+    std::string imageFile;
+    double jsonScale = 1;
+    bool noAntialiasing = false;
+    bool originalFlipX = false;
+    std::vector<int> healthColorArray = {255, 0, 0};
+    bool danced = false;
+    int danceEveryNumBeats = 2;
+    bool settingCharacterUp = true;
 
-	Character(double x, double y, const std::string& character = "bf", bool isPlayer = false);
+    Character(double x, double y, const std::string& character = "bf", bool isPlayer = false);
 
-	void addOffset(const std::string& name, double x = 0, double y = 0);
-	void quickAnimAdd(const std::string& name, const std::string& anim);
-	void recalculateDanceIdle();
-	void loadMappedAnims();
-	static int sortAnims(const Dynamic& a, const Dynamic& b);
+    void addOffset(const std::string& name, double x = 0, double y = 0);
+    void quickAnimAdd(const std::string& name, const std::string& anim);
+    void recalculateDanceIdle();
+    void loadMappedAnims();
+    static int sortAnims(const Dynamic& a, const Dynamic& b);
 
-	void dance();
-	void playAnim(const std::string& animName, bool force = false, bool reversed = false, int frame = 0);
-	void update(double elapsed) override;
+    void dance();
+    void playAnim(const std::string& animName, bool force = false, bool reversed = false, int frame = 0);
+    void update(double elapsed) override;
 
-	// Whether the beat hook lets the character take an idle step on this beat; never with a beat
-	// interval of 0 or below (a script may set one).
-	bool dancesOnBeat(int beat) const;
+    // Whether the beat hook lets the character take an idle step on this beat; never with a beat
+    // interval of 0 or below (a script may set one).
+    bool dancesOnBeat(int beat) const;
 
-	// The character file that a character name resolves to, parsed, with the path it came from;
-	// a file that cannot be read as one is replaced by the default character's, with one trace.
-	static std::optional<CharacterFile> loadCharacterFile(const std::string& character, std::string* path = nullptr);
+    // The character file that a character name resolves to, parsed, with the path it came from;
+    // a file that cannot be read as one is replaced by the default character's, with one trace.
+    static std::optional<CharacterFile> loadCharacterFile(const std::string& character, std::string* path = nullptr);
 
 private:
-	void applyFile(const CharacterFile& file);
-	void loadSheet(const std::string& image);
+    void applyFile(const CharacterFile& file);
+    void loadSheet(const std::string& image);
 
-	// Reused for the "-loop" lookup so the per-frame test builds no new string.
-	std::string loopName_;
+    // Reused for the "-loop" lookup so the per-frame test builds no new string.
+    std::string loopName_;
 };

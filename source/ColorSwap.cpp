@@ -54,112 +54,91 @@ void main()
 }
 )";
 
-ColorSwapShader::ColorSwapShader()
-	: FlxGraphicsShader(FRAGMENT_SOURCE, "")
-{
-}
+ColorSwapShader::ColorSwapShader() : FlxGraphicsShader(FRAGMENT_SOURCE, "") {}
 
 ShaderParameterView::ShaderParameterView(std::shared_ptr<FlxGraphicsShader> shader, std::string name, bool boolean)
-	: shader_(std::move(shader)), name_(std::move(name)), boolean_(boolean)
-{
+    : shader_(std::move(shader)), name_(std::move(name)), boolean_(boolean) {}
+
+Dynamic ShaderParameterView::getValue() const {
+    if (!shader_) return {};
+    if (boolean_) {
+        auto values = shader_->getBoolArray(name_);
+        return values ? DynamicConvert<std::vector<bool>>::toDynamic(*values) : Dynamic();
+    }
+    auto values = shader_->getFloatArray(name_);
+    return values ? DynamicConvert<std::vector<double>>::toDynamic(*values) : Dynamic();
 }
 
-Dynamic ShaderParameterView::getValue() const
-{
-	if (!shader_)
-		return {};
-	if (boolean_)
-	{
-		auto values = shader_->getBoolArray(name_);
-		return values ? DynamicConvert<std::vector<bool>>::toDynamic(*values) : Dynamic();
-	}
-	auto values = shader_->getFloatArray(name_);
-	return values ? DynamicConvert<std::vector<double>>::toDynamic(*values) : Dynamic();
+void ShaderParameterView::setValue(const Dynamic& value) {
+    if (!shader_) return;
+    if (boolean_) shader_->setBoolArray(name_, DynamicConvert<std::vector<bool>>::fromDynamic(value));
+    else shader_->setFloatArray(name_, DynamicConvert<std::vector<double>>::fromDynamic(value));
 }
 
-void ShaderParameterView::setValue(const Dynamic& value)
-{
-	if (!shader_)
-		return;
-	if (boolean_)
-		shader_->setBoolArray(name_, DynamicConvert<std::vector<bool>>::fromDynamic(value));
-	else
-		shader_->setFloatArray(name_, DynamicConvert<std::vector<double>>::fromDynamic(value));
+ColorSwap::ColorSwap() : shader(std::make_shared<ColorSwapShader>()) {
+    shader->setFloatArray("uTime", {0.0, 0.0, 0.0});
+    shader->setBoolArray("awesomeOutline", {false});
 }
 
-ColorSwap::ColorSwap()
-	: shader(std::make_shared<ColorSwapShader>())
-{
-	shader->setFloatArray("uTime", {0.0, 0.0, 0.0});
-	shader->setBoolArray("awesomeOutline", {false});
+void ColorSwap::storeComponent(size_t index, double value) {
+    std::vector<double> values = shader->getFloatArray("uTime").value_or(std::vector<double>());
+    if (values.size() < index + 1) values.resize(index + 1, 0.0);
+    values[index] = value;
+    shader->setFloatArray("uTime", values);
 }
 
-void ColorSwap::storeComponent(size_t index, double value)
-{
-	std::vector<double> values = shader->getFloatArray("uTime").value_or(std::vector<double>());
-	if (values.size() < index + 1)
-		values.resize(index + 1, 0.0);
-	values[index] = value;
-	shader->setFloatArray("uTime", values);
+double ColorSwap::set_hue(double value) {
+    hue = value;
+    storeComponent(0, value);
+    return value;
 }
 
-double ColorSwap::set_hue(double value)
-{
-	hue = value;
-	storeComponent(0, value);
-	return value;
+double ColorSwap::set_saturation(double value) {
+    saturation = value;
+    storeComponent(1, value);
+    return value;
 }
 
-double ColorSwap::set_saturation(double value)
-{
-	saturation = value;
-	storeComponent(1, value);
-	return value;
-}
-
-double ColorSwap::set_brightness(double value)
-{
-	brightness = value;
-	storeComponent(2, value);
-	return value;
+double ColorSwap::set_brightness(double value) {
+    brightness = value;
+    storeComponent(2, value);
+    return value;
 }
 
 namespace {
 
-Dynamic parameterOf(ColorSwapShader& shader, const char* name, bool boolean)
-{
-	std::shared_ptr<FlxGraphicsShader> self = shader.weak_from_this().lock();
-	if (!self)
-		return {};
-	return dynamicOf(std::make_shared<ShaderParameterView>(std::move(self), name, boolean));
+Dynamic parameterOf(ColorSwapShader& shader, const char* name, bool boolean) {
+    std::shared_ptr<FlxGraphicsShader> self = shader.weak_from_this().lock();
+    if (!self) return {};
+    return dynamicOf(std::make_shared<ShaderParameterView>(std::move(self), name, boolean));
 }
 
-} // namespace
+}  // namespace
 
 REFLECT_CLASS(ShaderParameterView, "openfl.display.ShaderParameter")
-	.property("value", &ShaderParameterView::getValue, &ShaderParameterView::setValue);
+    .property("value", &ShaderParameterView::getValue, &ShaderParameterView::setValue);
 
 REFLECT_CLASS(ColorSwapShader, "ColorSwapShader", FlxGraphicsShader)
-	.constructor<>()
-	.propertyFn(
-		"uTime", [](ColorSwapShader& s) { return parameterOf(s, "uTime", false); },
-		[](ColorSwapShader& s, const Dynamic& v) {
-			if (auto* view = dynamicPtr<ShaderParameterView>(v))
-				s.setFloatArray("uTime", DynamicConvert<std::vector<double>>::fromDynamic(view->getValue()));
-		})
-	.propertyFn(
-		"awesomeOutline", [](ColorSwapShader& s) { return parameterOf(s, "awesomeOutline", true); },
-		[](ColorSwapShader& s, const Dynamic& v) {
-			if (auto* view = dynamicPtr<ShaderParameterView>(v))
-				s.setBoolArray("awesomeOutline", DynamicConvert<std::vector<bool>>::fromDynamic(view->getValue()));
-		});
+    .constructor<>()
+    .propertyFn(
+        "uTime", [](ColorSwapShader& s) { return parameterOf(s, "uTime", false); },
+        [](ColorSwapShader& s, const Dynamic& v) {
+            if (auto* view = dynamicPtr<ShaderParameterView>(v))
+                s.setFloatArray("uTime", DynamicConvert<std::vector<double>>::fromDynamic(view->getValue()));
+        })
+    .propertyFn(
+        "awesomeOutline", [](ColorSwapShader& s) { return parameterOf(s, "awesomeOutline", true); },
+        [](ColorSwapShader& s, const Dynamic& v) {
+            if (auto* view = dynamicPtr<ShaderParameterView>(v))
+                s.setBoolArray("awesomeOutline", DynamicConvert<std::vector<bool>>::fromDynamic(view->getValue()));
+        });
 
 REFLECT_CLASS(ColorSwap, "ColorSwap")
-	.constructor<>()
-	.field(REFLECTED(ColorSwap::shader))
-	.property(REFLECTED(ColorSwap::hue), &ColorSwap::set_hue)
-	.property(REFLECTED(ColorSwap::saturation), &ColorSwap::set_saturation)
-	.property(REFLECTED(ColorSwap::brightness), &ColorSwap::set_brightness)
-	.method(REFLECTED(ColorSwap::set_hue))
-	.method(REFLECTED(ColorSwap::set_saturation))
-	.method(REFLECTED(ColorSwap::set_brightness));
+    .constructor<>()
+    .field(REFLECTED(ColorSwap::shader))
+    .property(REFLECTED(ColorSwap::hue), &ColorSwap::set_hue)
+    .property(REFLECTED(ColorSwap::saturation), &ColorSwap::set_saturation)
+    .property(REFLECTED(ColorSwap::brightness), &ColorSwap::set_brightness)
+    .method(REFLECTED(ColorSwap::set_hue))
+    .method(REFLECTED(ColorSwap::set_saturation))
+    .method(REFLECTED(ColorSwap::set_brightness));

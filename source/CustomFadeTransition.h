@@ -11,23 +11,22 @@ class FlxTween;
 
 // The gradient wipe between screens: incoming, a black curtain slides down off the view;
 // outgoing, it slides down until the view is covered, then finishCallback performs the switch.
-class CustomFadeTransition : public MusicBeatSubstate
-{
+class CustomFadeTransition : public MusicBeatSubstate {
 public:
-	static inline std::function<void()> finishCallback;
-	// Draws the next wipe constructed on this camera; every construction consumes it.
-	static inline std::shared_ptr<FlxCamera> nextCamera;
+    static inline std::function<void()> finishCallback;
+    // Draws the next wipe constructed on this camera; every construction consumes it.
+    static inline std::shared_ptr<FlxCamera> nextCamera;
 
-	CustomFadeTransition(double duration, bool isTransIn);
+    CustomFadeTransition(double duration, bool isTransIn);
 
-	std::shared_ptr<FlxTween> leTween;
-	bool isTransIn = false;
-	std::shared_ptr<FlxSprite> transBlack;
-	std::shared_ptr<FlxSprite> transGradient;
+    std::shared_ptr<FlxTween> leTween;
+    bool isTransIn = false;
+    std::shared_ptr<FlxSprite> transBlack;
+    std::shared_ptr<FlxSprite> transGradient;
 
-	void update(double elapsed) override;
-	void destroy() override;
+    void update(double elapsed) override;
+    void destroy() override;
 
 private:
-	void glue();
+    void glue();
 };

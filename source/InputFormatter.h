@@ -3,9 +3,8 @@
 #include <string>
 
 // Short display texts of key codes for the key-binding page.
-class InputFormatter
-{
+class InputFormatter {
 public:
-	// Never empty: "---" for an empty slot or a code without a key name.
-	static std::string getKeyName(int key);
+    // Never empty: "---" for an empty slot or a code without a key name.
+    static std::string getKeyName(int key);
 };

@@ -13,104 +13,85 @@
 
 MusicBeatState::MusicBeatState() = default;
 
-namespace
-{
+namespace {
 // Player 1's action set as scripts reach it; null before the input layer is set up.
-Dynamic controlsByName(const MusicBeatState&)
-{
-	if (!PlayerSettings::player1 || !PlayerSettings::player1->controls)
-		return Dynamic();
-	return dynamicOf(PlayerSettings::player1->controls);
+Dynamic controlsByName(const MusicBeatState&) {
+    if (!PlayerSettings::player1 || !PlayerSettings::player1->controls) return Dynamic();
+    return dynamicOf(PlayerSettings::player1->controls);
 }
-} // namespace
+}  // namespace
 
-Controls& MusicBeatState::get_controls() const
-{
-	return *PlayerSettings::player1->controls;
-}
+Controls& MusicBeatState::get_controls() const { return *PlayerSettings::player1->controls; }
 
-void MusicBeatState::create()
-{
-	camBeat = FlxG::camera;
-	const bool skip = FlxTransitionableState::skipNextTransOut;
-	FlxUIState::create();
-	if (!skip)
-		openSubState(std::make_shared<CustomFadeTransition>(0.7, true));
-	FlxTransitionableState::skipNextTransOut = false;
+void MusicBeatState::create() {
+    camBeat = FlxG::camera;
+    const bool skip = FlxTransitionableState::skipNextTransOut;
+    FlxUIState::create();
+    if (!skip) openSubState(std::make_shared<CustomFadeTransition>(0.7, true));
+    FlxTransitionableState::skipNextTransOut = false;
 }
 
-void MusicBeatState::update(double elapsed)
-{
-	tickClock(true);
-	if (FlxG::save.isBound() && FlxG::save.data.isObject())
-		FlxG::save.data.asObject().set("fullscreen", FlxG::fullscreen());
-	FlxUIState::update(elapsed);
+void MusicBeatState::update(double elapsed) {
+    tickClock(true);
+    if (FlxG::save.isBound() && FlxG::save.data.isObject())
+        FlxG::save.data.asObject().set("fullscreen", FlxG::fullscreen());
+    FlxUIState::update(elapsed);
 }
 
-void MusicBeatState::switchState(std::shared_ptr<FlxState> nextState)
-{
-	MusicBeatState* current = getState();
-	if (FlxTransitionableState::skipNextTransIn || !current)
-	{
-		FlxTransitionableState::skipNextTransIn = false;
-		FlxG::switchState(std::move(nextState));
-		return;
-	}
-	if (nextState.get() == current)
-	{
-		// A wipe that ends in no restart would cover a screen that no longer updates.
-		if (!current->restartFactory())
-		{
-			trace("MusicBeatState.resetState: this screen cannot be made anew; it stays as it is");
-			return;
-		}
-		current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
-		CustomFadeTransition::finishCallback = [] { FlxG::resetState(); };
-		return;
-	}
-	current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
-	CustomFadeTransition::finishCallback = [nextState] { FlxG::switchState(nextState); };
+void MusicBeatState::switchState(std::shared_ptr<FlxState> nextState) {
+    MusicBeatState* current = getState();
+    if (FlxTransitionableState::skipNextTransIn || !current) {
+        FlxTransitionableState::skipNextTransIn = false;
+        FlxG::switchState(std::move(nextState));
+        return;
+    }
+    if (nextState.get() == current) {
+        // A wipe that ends in no restart would cover a screen that no longer updates.
+        if (!current->restartFactory()) {
+            trace("MusicBeatState.resetState: this screen cannot be made anew; it stays as it is");
+            return;
+        }
+        current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
+        CustomFadeTransition::finishCallback = [] { FlxG::resetState(); };
+        return;
+    }
+    current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
+    CustomFadeTransition::finishCallback = [nextState] { FlxG::switchState(nextState); };
 }
 
-void MusicBeatState::resetState()
-{
-	switchState(FlxG::state());
-}
+void MusicBeatState::resetState() { switchState(FlxG::state()); }
 
-MusicBeatState* MusicBeatState::getState()
-{
-	return dynamic_cast<MusicBeatState*>(FlxG::state().get());
-}
+MusicBeatState* MusicBeatState::getState() { return dynamic_cast<MusicBeatState*>(FlxG::state().get()); }
 
 REFLECT_CLASS(MusicBeatState, "MusicBeatState", FlxUIState)
-	.constructor<>()
-	.field(REFLECTED(MusicBeatState::curSection))
-	.field(REFLECTED(MusicBeatState::stepsToDo))
-	.field(REFLECTED(MusicBeatState::curStep))
-	.field(REFLECTED(MusicBeatState::curBeat))
-	.field(REFLECTED(MusicBeatState::curDecStep))
-	.field(REFLECTED(MusicBeatState::curDecBeat))
-	.propertyFn("controls", [](MusicBeatState& self) { return controlsByName(self); }, nullptr)
-	.method(REFLECTED(MusicBeatState::create))
-	.method(REFLECTED(MusicBeatState::update))
-	.method(REFLECTED(MusicBeatState::stepHit))
-	.method(REFLECTED(MusicBeatState::beatHit))
-	.method(REFLECTED(MusicBeatState::sectionHit))
-	.method(REFLECTED(MusicBeatState::updateBeat))
-	.method(REFLECTED(MusicBeatState::updateCurStep))
-	.method(REFLECTED(MusicBeatState::updateSection))
-	.method(REFLECTED(MusicBeatState::rollbackSection))
-	.method(REFLECTED(MusicBeatState::getBeatsOnSection))
-	.methodFn("get_controls", 0, [](MusicBeatState& self, std::vector<Dynamic>&) { return controlsByName(self); })
-	.staticField(REFLECTED(MusicBeatState::camBeat))
-	.staticMethodFn("getState", 0, [](std::vector<Dynamic>&) {
-		return MusicBeatState::getState() ? dynamicOf(FlxG::state()) : Dynamic();
-	})
-	.staticMethod(REFLECTED(MusicBeatState::resetState))
-	.staticMethodFn("switchState", 1, [](std::vector<Dynamic>& args) {
-		if (auto next = dynamicShared<FlxState>(argAt(args, 0)))
-			MusicBeatState::switchState(next);
-		else
-			trace("MusicBeatState.switchState: no screen to switch to");
-		return Dynamic();
-	});
+    .constructor<>()
+    .field(REFLECTED(MusicBeatState::curSection))
+    .field(REFLECTED(MusicBeatState::stepsToDo))
+    .field(REFLECTED(MusicBeatState::curStep))
+    .field(REFLECTED(MusicBeatState::curBeat))
+    .field(REFLECTED(MusicBeatState::curDecStep))
+    .field(REFLECTED(MusicBeatState::curDecBeat))
+    .propertyFn(
+        "controls", [](MusicBeatState& self) { return controlsByName(self); }, nullptr)
+    .method(REFLECTED(MusicBeatState::create))
+    .method(REFLECTED(MusicBeatState::update))
+    .method(REFLECTED(MusicBeatState::stepHit))
+    .method(REFLECTED(MusicBeatState::beatHit))
+    .method(REFLECTED(MusicBeatState::sectionHit))
+    .method(REFLECTED(MusicBeatState::updateBeat))
+    .method(REFLECTED(MusicBeatState::updateCurStep))
+    .method(REFLECTED(MusicBeatState::updateSection))
+    .method(REFLECTED(MusicBeatState::rollbackSection))
+    .method(REFLECTED(MusicBeatState::getBeatsOnSection))
+    .methodFn("get_controls", 0, [](MusicBeatState& self, std::vector<Dynamic>&) { return controlsByName(self); })
+    .staticField(REFLECTED(MusicBeatState::camBeat))
+    .staticMethodFn("getState", 0,
+                    [](std::vector<Dynamic>&) {
+                        return MusicBeatState::getState() ? dynamicOf(FlxG::state()) : Dynamic();
+                    })
+    .staticMethod(REFLECTED(MusicBeatState::resetState))
+    .staticMethodFn("switchState", 1, [](std::vector<Dynamic>& args) {
+        if (auto next = dynamicShared<FlxState>(argAt(args, 0))) MusicBeatState::switchState(next);
+        else trace("MusicBeatState.switchState: no screen to switch to");
+        return Dynamic();
+    });

@@ -10,32 +10,29 @@ class FlxCamera;
 
 // Base of every full screen: the step, beat and section clock driven by the song position, the
 // wipe in and out of screens, and player 1's actions.
-class MusicBeatState : public FlxUIState, public BeatClock
-{
+class MusicBeatState : public FlxUIState, public BeatClock {
 public:
-	MusicBeatState();
+    MusicBeatState();
 
-	Controls& controls() const { return get_controls(); }
-	Controls& get_controls() const;
+    Controls& controls() const { return get_controls(); }
+    Controls& get_controls() const;
 
-	// The default camera at the time the current screen was created.
-	static inline std::shared_ptr<FlxCamera> camBeat;
+    // The default camera at the time the current screen was created.
+    static inline std::shared_ptr<FlxCamera> camBeat;
 
-	void create() override;
-	void update(double elapsed) override;
+    void create() override;
+    void update(double elapsed) override;
 
-	// Leaves the current screen for nextState behind the outgoing wipe.
-	static void switchState(std::shared_ptr<FlxState> nextState);
-	// Restarts the current screen (a fresh instance made without arguments) behind the wipe.
-	static void resetState();
-	// The current screen, when it is one of ours.
-	static MusicBeatState* getState();
+    // Leaves the current screen for nextState behind the outgoing wipe.
+    static void switchState(std::shared_ptr<FlxState> nextState);
+    // Restarts the current screen (a fresh instance made without arguments) behind the wipe.
+    static void resetState();
+    // The current screen, when it is one of ours.
+    static MusicBeatState* getState();
 
-	// A factory for a screen class that is not registered by name (registered screens are made
-	// anew by name when restarted).
-	template <class T>
-	static FlxStateFactory factoryOf()
-	{
-		return [] { return std::static_pointer_cast<FlxState>(std::make_shared<T>()); };
-	}
+    // A factory for a screen class that is not registered by name (registered screens are made
+    // anew by name when restarted).
+    template <class T> static FlxStateFactory factoryOf() {
+        return [] { return std::static_pointer_cast<FlxState>(std::make_shared<T>()); };
+    }
 };

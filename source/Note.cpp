@@ -20,478 +20,391 @@
 
 // --- NoteLink --------------------------------------------------------------------------------------
 
-Note* NoteLink::get() const
-{
-	return alive_.expired() ? nullptr : note_;
+Note* NoteLink::get() const { return alive_.expired() ? nullptr : note_; }
+
+std::shared_ptr<Note> NoteLink::lock() const {
+    Note* note = get();
+    if (!note) return nullptr;
+    return std::static_pointer_cast<Note>(note->weak_from_this().lock());
 }
 
-std::shared_ptr<Note> NoteLink::lock() const
-{
-	Note* note = get();
-	if (!note)
-		return nullptr;
-	return std::static_pointer_cast<Note>(note->weak_from_this().lock());
-}
-
-void NoteLink::set(Note* note)
-{
-	note_ = note;
-	alive_ = note ? std::weak_ptr<const int>(note->lifeToken()) : std::weak_ptr<const int>();
+void NoteLink::set(Note* note) {
+    note_ = note;
+    alive_ = note ? std::weak_ptr<const int>(note->lifeToken()) : std::weak_ptr<const int>();
 }
 
 // --- Note --------------------------------------------------------------------------------------------
 
 namespace {
 
-double entryPart(const std::vector<int>& entry, size_t index)
-{
-	return index < entry.size() ? static_cast<double>(entry[index]) : 0.0;
+double entryPart(const std::vector<int>& entry, size_t index) {
+    return index < entry.size() ? static_cast<double>(entry[index]) : 0.0;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::string> Note::chartText(const char* key)
-{
-	if (!PlayState::SONG.isObject() && !PlayState::SONG.isInstance())
-		return std::nullopt;
-	Dynamic value = Reflect::field(PlayState::SONG, key);
-	if (!value.isString())
-		return std::nullopt;
-	return value.toString();
+std::optional<std::string> Note::chartText(const char* key) {
+    if (!PlayState::SONG.isObject() && !PlayState::SONG.isInstance()) return std::nullopt;
+    Dynamic value = Reflect::field(PlayState::SONG, key);
+    if (!value.isString()) return std::nullopt;
+    return value.toString();
 }
 
-bool Note::loadPixelSheet(FlxSprite& sprite, const std::string& key, int columns, int rows)
-{
-	std::shared_ptr<FlxGraphic> sheet = Paths::image("pixelUI/" + key);
-	if (!sheet || sheet->width() < columns || sheet->height() < rows)
-	{
-		trace("images/pixelUI/" + key + ".png: no pixel sheet of " + std::to_string(columns) + " x " +
-		      std::to_string(rows) + " frames; drawn without graphics");
-		sprite.setFrames(nullptr);
-		sprite.frameWidth = 0;
-		sprite.frameHeight = 0;
-		sprite.width = 0;
-		sprite.height = 0;
-		return false;
-	}
-	// Loaded once whole only to learn the frame size, as the sheet carries no frame description.
-	sprite.loadGraphic(sheet);
-	sprite.width /= columns;
-	sprite.height /= rows;
-	sprite.loadGraphic(sheet, true, static_cast<int>(std::floor(sprite.width)), static_cast<int>(std::floor(sprite.height)));
-	return true;
+bool Note::loadPixelSheet(FlxSprite& sprite, const std::string& key, int columns, int rows) {
+    std::shared_ptr<FlxGraphic> sheet = Paths::image("pixelUI/" + key);
+    if (!sheet || sheet->width() < columns || sheet->height() < rows) {
+        trace("images/pixelUI/" + key + ".png: no pixel sheet of " + std::to_string(columns) + " x " +
+              std::to_string(rows) + " frames; drawn without graphics");
+        sprite.setFrames(nullptr);
+        sprite.frameWidth = 0;
+        sprite.frameHeight = 0;
+        sprite.width = 0;
+        sprite.height = 0;
+        return false;
+    }
+    // Loaded once whole only to learn the frame size, as the sheet carries no frame description.
+    sprite.loadGraphic(sheet);
+    sprite.width /= columns;
+    sprite.height /= rows;
+    sprite.loadGraphic(sheet, true, static_cast<int>(std::floor(sprite.width)),
+                       static_cast<int>(std::floor(sprite.height)));
+    return true;
 }
 
-Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prevNoteIn, bool sustainNote, bool inEditorIn)
-	: FlxSprite(0, 0)
-{
-	prevNote.set(prevNoteIn ? prevNoteIn.get() : this);
-	isSustainNote = sustainNote;
-	inEditor = inEditorIn;
+Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prevNoteIn, bool sustainNote,
+           bool inEditorIn)
+    : FlxSprite(0, 0) {
+    prevNote.set(prevNoteIn ? prevNoteIn.get() : this);
+    isSustainNote = sustainNote;
+    inEditor = inEditorIn;
 
-	x += (ClientPrefs::middleScroll ? PlayState::STRUM_X_MIDDLESCROLL : PlayState::STRUM_X) + 50;
-	// Off screen until the gameplay state places it.
-	y -= 2000;
-	strumTime = strumTimeIn;
-	if (!inEditor)
-		strumTime += ClientPrefs::noteOffset;
-	noteData = noteDataIn;
+    x += (ClientPrefs::middleScroll ? PlayState::STRUM_X_MIDDLESCROLL : PlayState::STRUM_X) + 50;
+    // Off screen until the gameplay state places it.
+    y -= 2000;
+    strumTime = strumTimeIn;
+    if (!inEditor) strumTime += ClientPrefs::noteOffset;
+    noteData = noteDataIn;
 
-	if (noteData > -1)
-	{
-		set_texture(std::string());
-		colorSwap = std::make_shared<ColorSwap>();
-		shader = colorSwap->shader;
-		x += swagWidth * noteData;
-		if (!isSustainNote && noteData < 4)
-			playNoteAnim(colourName(noteData) + "Scroll");
-	}
+    if (noteData > -1) {
+        set_texture(std::string());
+        colorSwap = std::make_shared<ColorSwap>();
+        shader = colorSwap->shader;
+        x += swagWidth * noteData;
+        if (!isSustainNote && noteData < 4) playNoteAnim(colourName(noteData) + "Scroll");
+    }
 
-	Note* previous = prevNote.get();
-	previous->nextNote.set(this);
+    Note* previous = prevNote.get();
+    previous->nextNote.set(this);
 
-	if (!isSustainNote)
-	{
-		earlyHitMult = 1;
-	}
-	else
-	{
-		alpha = 0.6;
-		multAlpha = 0.6;
-		hitsoundDisabled = true;
-		if (ClientPrefs::downScroll)
-			flipY = true;
+    if (!isSustainNote) {
+        earlyHitMult = 1;
+    } else {
+        alpha = 0.6;
+        multAlpha = 0.6;
+        hitsoundDisabled = true;
+        if (ClientPrefs::downScroll) flipY = true;
 
-		// Centres the trail under the head: the end piece is narrower than the note it follows.
-		offsetX += width / 2;
-		copyAngle = false;
-		playNoteAnim(colourName(noteData) + "holdend");
-		updateHitbox();
-		offsetX -= width / 2;
-		if (PlayState::isPixelStage)
-			offsetX += 30;
+        // Centres the trail under the head: the end piece is narrower than the note it follows.
+        offsetX += width / 2;
+        copyAngle = false;
+        playNoteAnim(colourName(noteData) + "holdend");
+        updateHitbox();
+        offsetX -= width / 2;
+        if (PlayState::isPixelStage) offsetX += 30;
 
-		if (previous && previous->isSustainNote)
-		{
-			previous->playNoteAnim(colourName(previous->noteData) + "hold");
-			previous->scale.y *= Conductor::stepCrochet / 100 * 1.05;
-			if (PlayState::instance)
-				previous->scale.y *= PlayState::instance->songSpeed;
-			if (PlayState::isPixelStage)
-			{
-				previous->scale.y *= 1.19;
-				// A piece without a sheet has no height to fit the pixel trail to.
-				if (height > 0)
-					previous->scale.y *= 6 / height;
-			}
-			previous->updateHitbox();
-		}
+        if (previous && previous->isSustainNote) {
+            previous->playNoteAnim(colourName(previous->noteData) + "hold");
+            previous->scale.y *= Conductor::stepCrochet / 100 * 1.05;
+            if (PlayState::instance) previous->scale.y *= PlayState::instance->songSpeed;
+            if (PlayState::isPixelStage) {
+                previous->scale.y *= 1.19;
+                // A piece without a sheet has no height to fit the pixel trail to.
+                if (height > 0) previous->scale.y *= 6 / height;
+            }
+            previous->updateHitbox();
+        }
 
-		if (PlayState::isPixelStage)
-		{
-			scale.y *= PlayState::daPixelZoom;
-			updateHitbox();
-		}
-	}
-	x += offsetX;
+        if (PlayState::isPixelStage) {
+            scale.y *= PlayState::daPixelZoom;
+            updateHitbox();
+        }
+    }
+    x += offsetX;
 }
 
-std::string Note::colourName(int column) const
-{
-	if (colArray.empty())
-		return std::string();
-	return colArray[static_cast<size_t>(std::abs(column)) % colArray.size()];
+std::string Note::colourName(int column) const {
+    if (colArray.empty()) return std::string();
+    return colArray[static_cast<size_t>(std::abs(column)) % colArray.size()];
 }
 
-int Note::pixelColumn(int column) const
-{
-	if (pixelInt.empty())
-		return 0;
-	return pixelInt[static_cast<size_t>(std::abs(column)) % pixelInt.size()];
+int Note::pixelColumn(int column) const {
+    if (pixelInt.empty()) return 0;
+    return pixelInt[static_cast<size_t>(std::abs(column)) % pixelInt.size()];
 }
 
-void Note::playNoteAnim(const std::string& name, bool force)
-{
-	animation->play(name, force);
-	resetFrameSize();
+void Note::playNoteAnim(const std::string& name, bool force) {
+    animation->play(name, force);
+    resetFrameSize();
 }
 
-std::optional<std::string> Note::set_texture(const std::optional<std::string>& value)
-{
-	if (value != texture)
-		reloadNote("", value.value_or(std::string()), "");
-	texture = value;
-	return value;
+std::optional<std::string> Note::set_texture(const std::optional<std::string>& value) {
+    if (value != texture) reloadNote("", value.value_or(std::string()), "");
+    texture = value;
+    return value;
 }
 
-void Note::applyColumnColour()
-{
-	if (!colorSwap || noteData < 0 || static_cast<size_t>(noteData) >= ClientPrefs::arrowHSV.size())
-		return;
-	const std::vector<int>& entry = ClientPrefs::arrowHSV[static_cast<size_t>(noteData)];
-	colorSwap->set_hue(entryPart(entry, 0) / 360);
-	colorSwap->set_saturation(entryPart(entry, 1) / 100);
-	colorSwap->set_brightness(entryPart(entry, 2) / 100);
+void Note::applyColumnColour() {
+    if (!colorSwap || noteData < 0 || static_cast<size_t>(noteData) >= ClientPrefs::arrowHSV.size()) return;
+    const std::vector<int>& entry = ClientPrefs::arrowHSV[static_cast<size_t>(noteData)];
+    colorSwap->set_hue(entryPart(entry, 0) / 360);
+    colorSwap->set_saturation(entryPart(entry, 1) / 100);
+    colorSwap->set_brightness(entryPart(entry, 2) / 100);
 }
 
-void Note::applyBuiltInType(const std::string& type)
-{
-	if (type == "Hurt Note")
-	{
-		ignoreNote = mustPress;
-		reloadNote("HURT");
-		noteSplashTexture = "HURTnoteSplashes";
-		colorSwap->set_hue(0);
-		colorSwap->set_saturation(0);
-		colorSwap->set_brightness(0);
-		lowPriority = true;
-		missHealth = isSustainNote ? 0.1 : 0.3;
-		hitCausesMiss = true;
-	}
-	else if (type == "Alt Animation")
-	{
-		animSuffix = "-alt";
-	}
-	else if (type == "No Animation")
-	{
-		noAnimation = true;
-		noMissAnimation = true;
-	}
-	else if (type == "GF Sing")
-	{
-		gfNote = true;
-	}
+void Note::applyBuiltInType(const std::string& type) {
+    if (type == "Hurt Note") {
+        ignoreNote = mustPress;
+        reloadNote("HURT");
+        noteSplashTexture = "HURTnoteSplashes";
+        colorSwap->set_hue(0);
+        colorSwap->set_saturation(0);
+        colorSwap->set_brightness(0);
+        lowPriority = true;
+        missHealth = isSustainNote ? 0.1 : 0.3;
+        hitCausesMiss = true;
+    } else if (type == "Alt Animation") {
+        animSuffix = "-alt";
+    } else if (type == "No Animation") {
+        noAnimation = true;
+        noMissAnimation = true;
+    } else if (type == "GF Sing") {
+        gfNote = true;
+    }
 }
 
-std::optional<std::string> Note::set_noteType(const std::optional<std::string>& value)
-{
-	noteSplashTexture = chartText("splashSkin");
-	// A marker without a column has no colour swap and takes no type.
-	if (noteData > -1 && colorSwap)
-	{
-		applyColumnColour();
-		if (value != noteType)
-		{
-			if (value)
-				applyBuiltInType(*value);
-			noteType = value;
-		}
-		noteSplashHue = colorSwap->hue;
-		noteSplashSat = colorSwap->saturation;
-		noteSplashBrt = colorSwap->brightness;
-	}
-	return value;
+std::optional<std::string> Note::set_noteType(const std::optional<std::string>& value) {
+    noteSplashTexture = chartText("splashSkin");
+    // A marker without a column has no colour swap and takes no type.
+    if (noteData > -1 && colorSwap) {
+        applyColumnColour();
+        if (value != noteType) {
+            if (value) applyBuiltInType(*value);
+            noteType = value;
+        }
+        noteSplashHue = colorSwap->hue;
+        noteSplashSat = colorSwap->saturation;
+        noteSplashBrt = colorSwap->brightness;
+    }
+    return value;
 }
 
-double Note::set_multSpeed(double value)
-{
-	// A speed of 0 (or one that is not a number) gives no ratio to stretch by.
-	if (std::isfinite(multSpeed) && multSpeed != 0 && std::isfinite(value) && value != 0)
-		resizeByRatio(value / multSpeed);
-	multSpeed = value;
-	return value;
+double Note::set_multSpeed(double value) {
+    // A speed of 0 (or one that is not a number) gives no ratio to stretch by.
+    if (std::isfinite(multSpeed) && multSpeed != 0 && std::isfinite(value) && value != 0)
+        resizeByRatio(value / multSpeed);
+    multSpeed = value;
+    return value;
 }
 
-void Note::resizeByRatio(double ratio)
-{
-	FlxAnimation* current = animation->curAnim();
-	if (!isSustainNote || !current)
-		return;
-	const std::string& name = current->name;
-	if (name.size() >= 3 && name.compare(name.size() - 3, 3, "end") == 0)
-		return;
-	scale.y *= ratio;
-	updateHitbox();
+void Note::resizeByRatio(double ratio) {
+    FlxAnimation* current = animation->curAnim();
+    if (!isSustainNote || !current) return;
+    const std::string& name = current->name;
+    if (name.size() >= 3 && name.compare(name.size() - 3, 3, "end") == 0) return;
+    scale.y *= ratio;
+    updateHitbox();
 }
 
-void Note::reloadNote(const std::string& prefix, const std::string& textureName, const std::string& suffix)
-{
-	std::string skin = textureName;
-	if (skin.empty())
-		skin = chartText("arrowSkin").value_or(std::string());
-	if (skin.empty())
-		skin = "NOTE_assets";
+void Note::reloadNote(const std::string& prefix, const std::string& textureName, const std::string& suffix) {
+    std::string skin = textureName;
+    if (skin.empty()) skin = chartText("arrowSkin").value_or(std::string());
+    if (skin.empty()) skin = "NOTE_assets";
 
-	std::string animName;
-	if (FlxAnimation* current = animation->curAnim())
-		animName = current->name;
-	const double lastScaleY = scale.y;
+    std::string animName;
+    if (FlxAnimation* current = animation->curAnim()) animName = current->name;
+    const double lastScaleY = scale.y;
 
-	const size_t slash = skin.rfind('/');
-	const std::string key = slash == std::string::npos
-		? prefix + skin + suffix
-		: skin.substr(0, slash + 1) + prefix + skin.substr(slash + 1) + suffix;
+    const size_t slash = skin.rfind('/');
+    const std::string key = slash == std::string::npos
+                                ? prefix + skin + suffix
+                                : skin.substr(0, slash + 1) + prefix + skin.substr(slash + 1) + suffix;
 
-	if (PlayState::isPixelStage)
-	{
-		bool loaded;
-		if (isSustainNote)
-		{
-			loaded = loadPixelSheet(*this, key + "ENDS", 4, 2);
-			if (loaded)
-				originalHeightForCalcs = height;
-		}
-		else
-		{
-			loaded = loadPixelSheet(*this, key, 4, 5);
-		}
-		if (loaded)
-			setGraphicSize(static_cast<int>(width * PlayState::daPixelZoom));
-		loadPixelNoteAnims();
-		antialiasing = false;
-		if (isSustainNote)
-		{
-			offsetX += lastNoteOffsetXForPixelAutoAdjusting;
-			lastNoteOffsetXForPixelAutoAdjusting = (width - 7) * (PlayState::daPixelZoom / 2);
-			offsetX -= lastNoteOffsetXForPixelAutoAdjusting;
-		}
-	}
-	else
-	{
-		setFrames(Paths::getSparrowAtlas(key));
-		loadNoteAnims();
-		antialiasing = ClientPrefs::globalAntialiasing;
-	}
+    if (PlayState::isPixelStage) {
+        bool loaded;
+        if (isSustainNote) {
+            loaded = loadPixelSheet(*this, key + "ENDS", 4, 2);
+            if (loaded) originalHeightForCalcs = height;
+        } else {
+            loaded = loadPixelSheet(*this, key, 4, 5);
+        }
+        if (loaded) setGraphicSize(static_cast<int>(width * PlayState::daPixelZoom));
+        loadPixelNoteAnims();
+        antialiasing = false;
+        if (isSustainNote) {
+            offsetX += lastNoteOffsetXForPixelAutoAdjusting;
+            lastNoteOffsetXForPixelAutoAdjusting = (width - 7) * (PlayState::daPixelZoom / 2);
+            offsetX -= lastNoteOffsetXForPixelAutoAdjusting;
+        }
+    } else {
+        setFrames(Paths::getSparrowAtlas(key));
+        loadNoteAnims();
+        antialiasing = ClientPrefs::globalAntialiasing;
+    }
 
-	// The stretch of a trail piece survives a change of skin.
-	if (isSustainNote)
-		scale.y = lastScaleY;
-	updateHitbox();
-	if (!animName.empty())
-		playNoteAnim(animName, true);
+    // The stretch of a trail piece survives a change of skin.
+    if (isSustainNote) scale.y = lastScaleY;
+    updateHitbox();
+    if (!animName.empty()) playNoteAnim(animName, true);
 
-	if (inEditor)
-	{
-		setGraphicSize(ChartingState::GRID_SIZE, ChartingState::GRID_SIZE);
-		updateHitbox();
-	}
+    if (inEditor) {
+        setGraphicSize(ChartingState::GRID_SIZE, ChartingState::GRID_SIZE);
+        updateHitbox();
+    }
 }
 
-void Note::loadNoteAnims()
-{
-	const std::string c = colourName(noteData);
-	animation->addByPrefix(c + "Scroll", c + "0");
-	if (isSustainNote)
-	{
-		// The misspelt name comes first so that a sheet that only has it still gets an end piece.
-		animation->addByPrefix("purpleholdend", "pruple end hold");
-		animation->addByPrefix(c + "holdend", c + " hold end");
-		animation->addByPrefix(c + "hold", c + " hold piece");
-	}
-	setGraphicSize(static_cast<int>(width * 0.7));
-	updateHitbox();
+void Note::loadNoteAnims() {
+    const std::string c = colourName(noteData);
+    animation->addByPrefix(c + "Scroll", c + "0");
+    if (isSustainNote) {
+        // The misspelt name comes first so that a sheet that only has it still gets an end piece.
+        animation->addByPrefix("purpleholdend", "pruple end hold");
+        animation->addByPrefix(c + "holdend", c + " hold end");
+        animation->addByPrefix(c + "hold", c + " hold piece");
+    }
+    setGraphicSize(static_cast<int>(width * 0.7));
+    updateHitbox();
 }
 
-void Note::loadPixelNoteAnims()
-{
-	const std::string c = colourName(noteData);
-	const int i = pixelColumn(noteData);
-	if (isSustainNote)
-	{
-		animation->add(c + "holdend", {i + 4});
-		animation->add(c + "hold", {i});
-	}
-	else
-	{
-		animation->add(c + "Scroll", {i + 4});
-	}
+void Note::loadPixelNoteAnims() {
+    const std::string c = colourName(noteData);
+    const int i = pixelColumn(noteData);
+    if (isSustainNote) {
+        animation->add(c + "holdend", {i + 4});
+        animation->add(c + "hold", {i});
+    } else {
+        animation->add(c + "Scroll", {i + 4});
+    }
 }
 
-void Note::update(double elapsed)
-{
-	FlxSprite::update(elapsed);
-	resetFrameSize();
+void Note::update(double elapsed) {
+    FlxSprite::update(elapsed);
+    resetFrameSize();
 
-	const double t = strumTime;
-	const double p = Conductor::songPosition;
-	const double z = Conductor::safeZoneOffset;
-	if (mustPress)
-	{
-		canBeHit = t > p - z * lateHitMult && t < p + z * earlyHitMult;
-		if (t < p - z && !wasGoodHit)
-			tooLate = true;
-	}
-	else
-	{
-		canBeHit = false;
-		if (t < p + z * earlyHitMult)
-		{
-			const Note* previous = prevNote.get();
-			if ((isSustainNote && previous && previous->wasGoodHit) || t <= p)
-				wasGoodHit = true;
-		}
-	}
+    const double t = strumTime;
+    const double p = Conductor::songPosition;
+    const double z = Conductor::safeZoneOffset;
+    if (mustPress) {
+        canBeHit = t > p - z * lateHitMult && t < p + z * earlyHitMult;
+        if (t < p - z && !wasGoodHit) tooLate = true;
+    } else {
+        canBeHit = false;
+        if (t < p + z * earlyHitMult) {
+            const Note* previous = prevNote.get();
+            if ((isSustainNote && previous && previous->wasGoodHit) || t <= p) wasGoodHit = true;
+        }
+    }
 
-	if (tooLate && !inEditor && alpha > 0.3)
-		alpha = 0.3;
+    if (tooLate && !inEditor && alpha > 0.3) alpha = 0.3;
 }
 
 // --- reflection ----------------------------------------------------------------------------------------
 
 namespace {
 
-std::optional<std::string> optionalText(const Dynamic& value)
-{
-	if (value.isNull())
-		return std::nullopt;
-	return value.toString();
+std::optional<std::string> optionalText(const Dynamic& value) {
+    if (value.isNull()) return std::nullopt;
+    return value.toString();
 }
 
-Dynamic textOrNull(const std::optional<std::string>& value)
-{
-	return value ? Dynamic(*value) : Dynamic();
-}
+Dynamic textOrNull(const std::optional<std::string>& value) { return value ? Dynamic(*value) : Dynamic(); }
 
-void setLink(NoteLink& link, const Dynamic& value)
-{
-	link.set(dynamicPtr<Note>(value));
-}
+void setLink(NoteLink& link, const Dynamic& value) { link.set(dynamicPtr<Note>(value)); }
 
-} // namespace
+}  // namespace
 
 REFLECT_CLASS(Note, "Note", FlxSprite)
-	.factory([](std::vector<Dynamic>& a) {
-		return std::make_shared<Note>(argAt(a, 0).toFloat(), argAt(a, 1).toInt(), dynamicShared<Note>(argAt(a, 2)),
-		                              argAt(a, 3).toBool(), argAt(a, 4).toBool());
-	})
-	.staticField(REFLECTED(Note::swagWidth))
-	.field(REFLECTED(Note::extraData))
-	.field(REFLECTED(Note::strumTime))
-	.field(REFLECTED(Note::mustPress))
-	.field(REFLECTED(Note::noteData))
-	.field(REFLECTED(Note::canBeHit))
-	.field(REFLECTED(Note::tooLate))
-	.field(REFLECTED(Note::wasGoodHit))
-	.field(REFLECTED(Note::ignoreNote))
-	.field(REFLECTED(Note::hitByOpponent))
-	.field(REFLECTED(Note::noteWasHit))
-	.propertyFn(
-		"prevNote", [](Note& n) { return dynamicOf(n.prevNote.lock()); },
-		[](Note& n, const Dynamic& v) { setLink(n.prevNote, v); })
-	.propertyFn(
-		"nextNote", [](Note& n) { return dynamicOf(n.nextNote.lock()); },
-		[](Note& n, const Dynamic& v) { setLink(n.nextNote, v); })
-	.field(REFLECTED(Note::spawned))
-	.field(REFLECTED(Note::tail))
-	.propertyFn(
-		"parent", [](Note& n) { return dynamicOf(n.parent.lock()); },
-		[](Note& n, const Dynamic& v) { n.parent = dynamicShared<Note>(v); })
-	.field(REFLECTED(Note::blockHit))
-	.field(REFLECTED(Note::sustainLength))
-	.field(REFLECTED(Note::isSustainNote))
-	.property(REFLECTED(Note::noteType), &Note::set_noteType)
-	.field(REFLECTED(Note::eventName))
-	.field(REFLECTED(Note::eventLength))
-	.field(REFLECTED(Note::eventVal1))
-	.field(REFLECTED(Note::eventVal2))
-	.field(REFLECTED(Note::colorSwap))
-	.field(REFLECTED(Note::inEditor))
-	.field(REFLECTED(Note::animSuffix))
-	.field(REFLECTED(Note::gfNote))
-	.field(REFLECTED(Note::earlyHitMult))
-	.field(REFLECTED(Note::lateHitMult))
-	.field(REFLECTED(Note::lowPriority))
-	.field(REFLECTED(Note::colArray))
-	.field(REFLECTED(Note::pixelInt))
-	.field(REFLECTED(Note::noteSplashDisabled))
-	.field(REFLECTED(Note::noteSplashTexture))
-	.field(REFLECTED(Note::noteSplashHue))
-	.field(REFLECTED(Note::noteSplashSat))
-	.field(REFLECTED(Note::noteSplashBrt))
-	.field(REFLECTED(Note::offsetX))
-	.field(REFLECTED(Note::offsetY))
-	.field(REFLECTED(Note::offsetAngle))
-	.field(REFLECTED(Note::multAlpha))
-	.property(REFLECTED(Note::multSpeed), &Note::set_multSpeed)
-	.field(REFLECTED(Note::copyX))
-	.field(REFLECTED(Note::copyY))
-	.field(REFLECTED(Note::copyAngle))
-	.field(REFLECTED(Note::copyAlpha))
-	.field(REFLECTED(Note::hitHealth))
-	.field(REFLECTED(Note::missHealth))
-	.field(REFLECTED(Note::rating))
-	.field(REFLECTED(Note::ratingMod))
-	.field(REFLECTED(Note::ratingDisabled))
-	.property(REFLECTED(Note::texture), &Note::set_texture)
-	.field(REFLECTED(Note::noAnimation))
-	.field(REFLECTED(Note::noMissAnimation))
-	.field(REFLECTED(Note::hitCausesMiss))
-	.field(REFLECTED(Note::distance))
-	.field(REFLECTED(Note::hitsoundDisabled))
-	.field(REFLECTED(Note::lastNoteOffsetXForPixelAutoAdjusting))
-	.field(REFLECTED(Note::lastNoteScaleToo))
-	.field(REFLECTED(Note::originalHeightForCalcs))
-	.method(REFLECTED(Note::update))
-	.methodFn("reloadNote", 3,
-		[](Note& n, std::vector<Dynamic>& a) {
-			n.reloadNote(textOr(a, 0), textOr(a, 1), textOr(a, 2));
-			return Dynamic();
-		})
-	.method(REFLECTED(Note::loadNoteAnims))
-	.method(REFLECTED(Note::loadPixelNoteAnims))
-	.method(REFLECTED(Note::resizeByRatio))
-	.method(REFLECTED(Note::set_multSpeed))
-	.methodFn("set_noteType", 1,
-		[](Note& n, std::vector<Dynamic>& a) { return textOrNull(n.set_noteType(optionalText(argAt(a, 0)))); })
-	.methodFn("set_texture", 1,
-		[](Note& n, std::vector<Dynamic>& a) { return textOrNull(n.set_texture(optionalText(argAt(a, 0)))); });
+    .factory([](std::vector<Dynamic>& a) {
+        return std::make_shared<Note>(argAt(a, 0).toFloat(), argAt(a, 1).toInt(), dynamicShared<Note>(argAt(a, 2)),
+                                      argAt(a, 3).toBool(), argAt(a, 4).toBool());
+    })
+    .staticField(REFLECTED(Note::swagWidth))
+    .field(REFLECTED(Note::extraData))
+    .field(REFLECTED(Note::strumTime))
+    .field(REFLECTED(Note::mustPress))
+    .field(REFLECTED(Note::noteData))
+    .field(REFLECTED(Note::canBeHit))
+    .field(REFLECTED(Note::tooLate))
+    .field(REFLECTED(Note::wasGoodHit))
+    .field(REFLECTED(Note::ignoreNote))
+    .field(REFLECTED(Note::hitByOpponent))
+    .field(REFLECTED(Note::noteWasHit))
+    .propertyFn(
+        "prevNote", [](Note& n) { return dynamicOf(n.prevNote.lock()); },
+        [](Note& n, const Dynamic& v) { setLink(n.prevNote, v); })
+    .propertyFn(
+        "nextNote", [](Note& n) { return dynamicOf(n.nextNote.lock()); },
+        [](Note& n, const Dynamic& v) { setLink(n.nextNote, v); })
+    .field(REFLECTED(Note::spawned))
+    .field(REFLECTED(Note::tail))
+    .propertyFn(
+        "parent", [](Note& n) { return dynamicOf(n.parent.lock()); },
+        [](Note& n, const Dynamic& v) { n.parent = dynamicShared<Note>(v); })
+    .field(REFLECTED(Note::blockHit))
+    .field(REFLECTED(Note::sustainLength))
+    .field(REFLECTED(Note::isSustainNote))
+    .property(REFLECTED(Note::noteType), &Note::set_noteType)
+    .field(REFLECTED(Note::eventName))
+    .field(REFLECTED(Note::eventLength))
+    .field(REFLECTED(Note::eventVal1))
+    .field(REFLECTED(Note::eventVal2))
+    .field(REFLECTED(Note::colorSwap))
+    .field(REFLECTED(Note::inEditor))
+    .field(REFLECTED(Note::animSuffix))
+    .field(REFLECTED(Note::gfNote))
+    .field(REFLECTED(Note::earlyHitMult))
+    .field(REFLECTED(Note::lateHitMult))
+    .field(REFLECTED(Note::lowPriority))
+    .field(REFLECTED(Note::colArray))
+    .field(REFLECTED(Note::pixelInt))
+    .field(REFLECTED(Note::noteSplashDisabled))
+    .field(REFLECTED(Note::noteSplashTexture))
+    .field(REFLECTED(Note::noteSplashHue))
+    .field(REFLECTED(Note::noteSplashSat))
+    .field(REFLECTED(Note::noteSplashBrt))
+    .field(REFLECTED(Note::offsetX))
+    .field(REFLECTED(Note::offsetY))
+    .field(REFLECTED(Note::offsetAngle))
+    .field(REFLECTED(Note::multAlpha))
+    .property(REFLECTED(Note::multSpeed), &Note::set_multSpeed)
+    .field(REFLECTED(Note::copyX))
+    .field(REFLECTED(Note::copyY))
+    .field(REFLECTED(Note::copyAngle))
+    .field(REFLECTED(Note::copyAlpha))
+    .field(REFLECTED(Note::hitHealth))
+    .field(REFLECTED(Note::missHealth))
+    .field(REFLECTED(Note::rating))
+    .field(REFLECTED(Note::ratingMod))
+    .field(REFLECTED(Note::ratingDisabled))
+    .property(REFLECTED(Note::texture), &Note::set_texture)
+    .field(REFLECTED(Note::noAnimation))
+    .field(REFLECTED(Note::noMissAnimation))
+    .field(REFLECTED(Note::hitCausesMiss))
+    .field(REFLECTED(Note::distance))
+    .field(REFLECTED(Note::hitsoundDisabled))
+    .field(REFLECTED(Note::lastNoteOffsetXForPixelAutoAdjusting))
+    .field(REFLECTED(Note::lastNoteScaleToo))
+    .field(REFLECTED(Note::originalHeightForCalcs))
+    .method(REFLECTED(Note::update))
+    .methodFn("reloadNote", 3,
+              [](Note& n, std::vector<Dynamic>& a) {
+                  n.reloadNote(textOr(a, 0), textOr(a, 1), textOr(a, 2));
+                  return Dynamic();
+              })
+    .method(REFLECTED(Note::loadNoteAnims))
+    .method(REFLECTED(Note::loadPixelNoteAnims))
+    .method(REFLECTED(Note::resizeByRatio))
+    .method(REFLECTED(Note::set_multSpeed))
+    .methodFn("set_noteType", 1,
+              [](Note& n, std::vector<Dynamic>& a) { return textOrNull(n.set_noteType(optionalText(argAt(a, 0)))); })
+    .methodFn("set_texture", 1,
+              [](Note& n, std::vector<Dynamic>& a) { return textOrNull(n.set_texture(optionalText(argAt(a, 0)))); });

@@ -14,124 +14,122 @@ class Note;
 // A link from a note to a neighbour of its chain (possibly itself). It never owns the neighbour
 // (the gameplay state's lists do) and reads as null once that note is gone. Unlike a weak
 // pointer it can be made while the notes are being constructed.
-class NoteLink
-{
+class NoteLink {
 public:
-	Note* get() const;
-	// The linked note as a shared reference (null when gone or not held by one).
-	std::shared_ptr<Note> lock() const;
-	void set(Note* note);
+    Note* get() const;
+    // The linked note as a shared reference (null when gone or not held by one).
+    std::shared_ptr<Note> lock() const;
+    void set(Note* note);
 
 private:
-	Note* note_ = nullptr;
-	std::weak_ptr<const int> alive_;
+    Note* note_ = nullptr;
+    std::weak_ptr<const int> alive_;
 };
 
 // One chart note on screen, or one piece of a sustained note's trail: its timing flags, its skin
 // (atlas or pixel sheet) and its colour shift. Columns outside 0-3 are drawn with the colours of
 // |column| mod 4, so no column can index past colArray or pixelInt.
-class Note : public FlxSprite
-{
+class Note : public FlxSprite {
 public:
-	// Width of one note column on screen.
-	static inline double swagWidth = 160 * 0.7;
+    // Width of one note column on screen.
+    static inline double swagWidth = 160 * 0.7;
 
-	Note(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr, bool sustainNote = false,
-	     bool inEditor = false);
+    Note(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr, bool sustainNote = false,
+         bool inEditor = false);
 
-	std::shared_ptr<DynMap> extraData = std::make_shared<DynMap>();
-	double strumTime = 0;
-	bool mustPress = false;
-	int noteData = 0;
-	bool canBeHit = false;
-	bool tooLate = false;
-	bool wasGoodHit = false;
-	bool ignoreNote = false;
-	bool hitByOpponent = false;
-	bool noteWasHit = false;
-	NoteLink prevNote;
-	NoteLink nextNote;
-	bool spawned = false;
-	std::vector<std::shared_ptr<Note>> tail;
-	std::weak_ptr<Note> parent;
-	bool blockHit = false;
-	double sustainLength = 0;
-	bool isSustainNote = false;
-	// Assign through set_noteType.
-	std::optional<std::string> noteType;
-	std::string eventName;
-	int eventLength = 0;
-	std::string eventVal1;
-	std::string eventVal2;
-	std::shared_ptr<ColorSwap> colorSwap;
-	bool inEditor = false;
-	std::string animSuffix;
-	bool gfNote = false;
-	double earlyHitMult = 0.5;
-	double lateHitMult = 1;
-	bool lowPriority = false;
-	std::vector<std::string> colArray = {"purple", "blue", "green", "red"};
-	std::vector<int> pixelInt = {0, 1, 2, 3};
-	bool noteSplashDisabled = false;
-	std::optional<std::string> noteSplashTexture;
-	double noteSplashHue = 0;
-	double noteSplashSat = 0;
-	double noteSplashBrt = 0;
-	double offsetX = 0;
-	double offsetY = 0;
-	double offsetAngle = 0;
-	double multAlpha = 1;
-	// Assign through set_multSpeed.
-	double multSpeed = 1;
-	bool copyX = true;
-	bool copyY = true;
-	bool copyAngle = true;
-	bool copyAlpha = true;
-	double hitHealth = 0.023;
-	double missHealth = 0.0475;
-	std::string rating = "unknown";
-	double ratingMod = 0;
-	bool ratingDisabled = false;
-	// Assign through set_texture.
-	std::optional<std::string> texture;
-	bool noAnimation = false;
-	bool noMissAnimation = false;
-	bool hitCausesMiss = false;
-	double distance = 2000;
-	bool hitsoundDisabled = false;
-	double lastNoteOffsetXForPixelAutoAdjusting = 0;
-	double lastNoteScaleToo = 1;
-	double originalHeightForCalcs = 6;
+    std::shared_ptr<DynMap> extraData = std::make_shared<DynMap>();
+    double strumTime = 0;
+    bool mustPress = false;
+    int noteData = 0;
+    bool canBeHit = false;
+    bool tooLate = false;
+    bool wasGoodHit = false;
+    bool ignoreNote = false;
+    bool hitByOpponent = false;
+    bool noteWasHit = false;
+    NoteLink prevNote;
+    NoteLink nextNote;
+    bool spawned = false;
+    std::vector<std::shared_ptr<Note>> tail;
+    std::weak_ptr<Note> parent;
+    bool blockHit = false;
+    double sustainLength = 0;
+    bool isSustainNote = false;
+    // Assign through set_noteType.
+    std::optional<std::string> noteType;
+    std::string eventName;
+    int eventLength = 0;
+    std::string eventVal1;
+    std::string eventVal2;
+    std::shared_ptr<ColorSwap> colorSwap;
+    bool inEditor = false;
+    std::string animSuffix;
+    bool gfNote = false;
+    double earlyHitMult = 0.5;
+    double lateHitMult = 1;
+    bool lowPriority = false;
+    std::vector<std::string> colArray = {"purple", "blue", "green", "red"};
+    std::vector<int> pixelInt = {0, 1, 2, 3};
+    bool noteSplashDisabled = false;
+    std::optional<std::string> noteSplashTexture;
+    double noteSplashHue = 0;
+    double noteSplashSat = 0;
+    double noteSplashBrt = 0;
+    double offsetX = 0;
+    double offsetY = 0;
+    double offsetAngle = 0;
+    double multAlpha = 1;
+    // Assign through set_multSpeed.
+    double multSpeed = 1;
+    bool copyX = true;
+    bool copyY = true;
+    bool copyAngle = true;
+    bool copyAlpha = true;
+    double hitHealth = 0.023;
+    double missHealth = 0.0475;
+    std::string rating = "unknown";
+    double ratingMod = 0;
+    bool ratingDisabled = false;
+    // Assign through set_texture.
+    std::optional<std::string> texture;
+    bool noAnimation = false;
+    bool noMissAnimation = false;
+    bool hitCausesMiss = false;
+    double distance = 2000;
+    bool hitsoundDisabled = false;
+    double lastNoteOffsetXForPixelAutoAdjusting = 0;
+    double lastNoteScaleToo = 1;
+    double originalHeightForCalcs = 6;
 
-	std::optional<std::string> set_texture(const std::optional<std::string>& value);
-	std::optional<std::string> set_noteType(const std::optional<std::string>& value);
-	double set_multSpeed(double value);
-	void resizeByRatio(double ratio);
-	void reloadNote(const std::string& prefix = "", const std::string& texture = "", const std::string& suffix = "");
-	void loadNoteAnims();
-	void loadPixelNoteAnims();
+    std::optional<std::string> set_texture(const std::optional<std::string>& value);
+    std::optional<std::string> set_noteType(const std::optional<std::string>& value);
+    double set_multSpeed(double value);
+    void resizeByRatio(double ratio);
+    void reloadNote(const std::string& prefix = "", const std::string& texture = "", const std::string& suffix = "");
+    void loadNoteAnims();
+    void loadPixelNoteAnims();
 
-	void update(double elapsed) override;
+    void update(double elapsed) override;
 
-	// A text key of the chart being played (PlayState.SONG), when the chart has it as a string.
-	static std::optional<std::string> chartText(const char* key);
-	// Cuts the pixel sheet images/pixelUI/<key> into columns x rows equal frames of sprite.
-	// False, with the sprite's frames dropped and a trace line, when the sheet is missing or too
-	// small to cut (so nothing later sizes by a frame of 0 pixels).
-	static bool loadPixelSheet(FlxSprite& sprite, const std::string& key, int columns, int rows);
+    // A text key of the chart being played (PlayState.SONG), when the chart has it as a string.
+    static std::optional<std::string> chartText(const char* key);
+    // Cuts the pixel sheet images/pixelUI/<key> into columns x rows equal frames of sprite.
+    // False, with the sprite's frames dropped and a trace line, when the sheet is missing or too
+    // small to cut (so nothing later sizes by a frame of 0 pixels).
+    static bool loadPixelSheet(FlxSprite& sprite, const std::string& key, int columns, int rows);
 
-	// Expires when this note is destroyed (links to it then read as null).
-	const std::shared_ptr<const int>& lifeToken() const { return lifeToken_; }
+    // Expires when this note is destroyed (links to it then read as null).
+    const std::shared_ptr<const int>& lifeToken() const { return lifeToken_; }
 
-	// The colour name and pixel-sheet column of this note's column (|column| mod 4 of the lists).
-	std::string colourName(int column) const;
-	int pixelColumn(int column) const;
+    // The colour name and pixel-sheet column of this note's column (|column| mod 4 of the lists).
+    std::string colourName(int column) const;
+    int pixelColumn(int column) const;
 
 private:
-	std::shared_ptr<const int> lifeToken_ = std::make_shared<const int>(0);
+    std::shared_ptr<const int> lifeToken_ = std::make_shared<const int>(0);
 
-	// Plays an animation and takes the size of the frame it shows, as the hit box helpers need.
-	void playNoteAnim(const std::string& name, bool force = false);
-	void applyBuiltInType(const std::string& type);
-	void applyColumnColour();
+    // Plays an animation and takes the size of the frame it shows, as the hit box helpers need.
+    void playNoteAnim(const std::string& name, bool force = false);
+    void applyBuiltInType(const std::string& type);
+    void applyColumnColour();
 };

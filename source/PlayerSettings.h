@@ -6,22 +6,21 @@
 
 // The input of one player: the number and the action set. Player 1 always exists once the
 // title screen has run init; player 2 only when a second gamepad was active then.
-class PlayerSettings
-{
+class PlayerSettings {
 public:
-	PlayerSettings(int id, KeyboardScheme scheme);
+    PlayerSettings(int id, KeyboardScheme scheme);
 
-	int id = 0;
-	std::shared_ptr<Controls> controls;
+    int id = 0;
+    std::shared_ptr<Controls> controls;
 
-	static inline std::shared_ptr<PlayerSettings> player1;
-	static inline std::shared_ptr<PlayerSettings> player2;
-	static inline int numPlayers = 0;
+    static inline std::shared_ptr<PlayerSettings> player1;
+    static inline std::shared_ptr<PlayerSettings> player2;
+    static inline int numPlayers = 0;
 
-	// Applies the scheme to this player's action set, clearing its keyboard keys first.
-	void setKeyboardScheme(const KeyboardScheme& scheme);
+    // Applies the scheme to this player's action set, clearing its keyboard keys first.
+    void setKeyboardScheme(const KeyboardScheme& scheme);
 
-	// Makes the holders that do not exist yet and gives them the active gamepads 0 and 1.
-	static void init();
-	static void reset();
+    // Makes the holders that do not exist yet and gives them the active gamepads 0 and 1.
+    static void init();
+    static void reset();
 };

@@ -8,20 +8,19 @@
 
 // Stage files (stages/<stage>.json) and the asset library a loaded chart's stage asks for at the
 // next screen change. Static members only.
-class StageData
-{
+class StageData {
 public:
-	// The library chosen by the last loadDirectory; the next screen change reads and clears it.
-	static inline std::optional<std::string> forceNextDirectory;
+    // The library chosen by the last loadDirectory; the next screen change reads and clears it.
+    static inline std::optional<std::string> forceNextDirectory;
 
-	// The parsed stage file: a null value without an error when the stage has no file (or its
-	// name cannot name one); an error naming the file when it does not parse.
-	static JsonResult getStageFile(const std::string& stage);
+    // The parsed stage file: a null value without an error when the stage has no file (or its
+    // name cannot name one); an error naming the file when it does not parse.
+    static JsonResult getStageFile(const std::string& stage);
 
-	// Picks the stage the chart uses and stores its library in forceNextDirectory ("" for none,
-	// so the next screen uses the shared library).
-	static void loadDirectory(const Dynamic& song);
+    // Picks the stage the chart uses and stores its library in forceNextDirectory ("" for none,
+    // so the next screen uses the shared library).
+    static void loadDirectory(const Dynamic& song);
 
-	// The built-in stage of a song without one, by its name in lower case with hyphens for spaces.
-	static std::string stageForSong(const std::string& songName);
+    // The built-in stage of a song without one, by its name in lower case with hyphens for spaces.
+    static std::string stageForSong(const std::string& songName);
 };

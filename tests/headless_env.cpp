@@ -2,24 +2,19 @@
 // (ctest, a debugger, by hand). Values already in the environment win.
 #include <cstdlib>
 
-extern "C" const char* __asan_default_options()
-{
-	// The software GL driver keeps allocations until exit; they are not ours to report.
-	return "detect_leaks=0";
+extern "C" const char* __asan_default_options() {
+    // The software GL driver keeps allocations until exit; they are not ours to report.
+    return "detect_leaks=0";
 }
 
-extern "C" const char* __ubsan_default_options()
-{
-	return "print_stacktrace=1:halt_on_error=1";
-}
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
-namespace
-{
+namespace {
 const bool headless = [] {
-	setenv("SDL_VIDEODRIVER", "offscreen", 0);
-	setenv("SDL_AUDIODRIVER", "dummy", 0);
-	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-	setenv("ALSOFT_DRIVERS", "null", 0);
-	return true;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
 }();
-} // namespace
+}  // namespace

@@ -37,17 +37,13 @@ int memSeek(void* source, ogg_int64_t offset, int whence) {
     return 0;
 }
 
-long memTell(void* source) {
-    return static_cast<long>(static_cast<MemoryStream*>(source)->pos);
-}
+long memTell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->pos); }
 
 std::uint32_t readU32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
-std::uint16_t readU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t readU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 bool validFormat(int channels, long rate, std::string& error) {
     if (channels < 1 || channels > AudioDecoder::MAX_CHANNELS) {
@@ -61,7 +57,7 @@ bool validFormat(int channels, long rate, std::string& error) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool AudioDecoder::decodeFile(const std::string& path, PcmData& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -115,11 +111,12 @@ bool AudioDecoder::decodeVorbis(const std::uint8_t* data, std::size_t size, PcmD
     for (;;) {
         long got = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &section);
         if (got == 0) break;
-        if (got == OV_HOLE) continue; // a gap in the data: skip it and go on
-        if (got < 0) break;           // the rest is unreadable; keep what decoded
+        if (got == OV_HOLE) continue;  // a gap in the data: skip it and go on
+        if (got < 0) break;            // the rest is unreadable; keep what decoded
         if (section != currentLink) {
             vorbis_info* li = ov_info(&vf, section);
-            if (!li || li->channels != out.channels || li->rate != out.sampleRate) break; // a chained stream of another format
+            if (!li || li->channels != out.channels || li->rate != out.sampleRate)
+                break;  // a chained stream of another format
             currentLink = section;
         }
         std::size_t count = static_cast<std::size_t>(got) / 2;
@@ -154,10 +151,10 @@ bool AudioDecoder::decodeWav(const std::uint8_t* data, std::size_t size, PcmData
             channels = readU16(f + 2);
             rate = static_cast<long>(readU32(f + 4));
             bits = readU16(f + 14);
-            if (format == 0xFFFE && len >= 26) format = readU16(f + 24); // extensible: the sub-format's first word
+            if (format == 0xFFFE && len >= 26) format = readU16(f + 24);  // extensible: the sub-format's first word
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             samples = data + bodyAt;
-            sampleBytes = std::min(len, avail); // a truncated file keeps what it has
+            sampleBytes = std::min(len, avail);  // a truncated file keeps what it has
             break;
         }
         if (len > avail) break;

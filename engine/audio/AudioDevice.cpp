@@ -24,9 +24,7 @@ AudioDevice& AudioDevice::instance() {
     return *device;
 }
 
-AudioDevice::~AudioDevice() {
-    close();
-}
+AudioDevice::~AudioDevice() { close(); }
 
 bool AudioDevice::ensureOpen() {
     if (isOpen()) return true;
@@ -82,7 +80,8 @@ bool AudioDevice::openLoopback(int sampleRate, int channels) {
         trace("Audio: the loopback device is not available");
         return false;
     }
-    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openFn =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto renderFn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openFn || !renderFn) return false;
     ALCdevice* dev = openFn(nullptr);
@@ -92,11 +91,16 @@ bool AudioDevice::openLoopback(int sampleRate, int channels) {
     renderFn_ = reinterpret_cast<void*>(renderFn);
     outputChannels_ = channels == 1 ? 1 : 2;
     const ALCint attributes[] = {
-        ALC_FORMAT_CHANNELS_SOFT, outputChannels_ == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
-        ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-        ALC_FREQUENCY, sampleRate,
-        ALC_HRTF_SOFT, ALC_FALSE,
-        ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+        ALC_FORMAT_CHANNELS_SOFT,
+        outputChannels_ == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT,
+        ALC_SHORT_SOFT,
+        ALC_FREQUENCY,
+        sampleRate,
+        ALC_HRTF_SOFT,
+        ALC_FALSE,
+        ALC_OUTPUT_LIMITER_SOFT,
+        ALC_FALSE,
         0,
     };
     if (!makeContext(attributes)) {
@@ -153,18 +157,14 @@ void AudioDevice::renderSamples(int frames) {
     renderedFrames_ += frames;
 }
 
-void AudioDevice::addVoice(Voice* voice) {
-    voices_.push_back(voice);
-}
+void AudioDevice::addVoice(Voice* voice) { voices_.push_back(voice); }
 
 void AudioDevice::removeVoice(Voice* voice) {
     cancelStart(voice);
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
 
-void AudioDevice::addBuffer(SoundBuffer* buffer) {
-    buffers_.push_back(buffer);
-}
+void AudioDevice::addBuffer(SoundBuffer* buffer) { buffers_.push_back(buffer); }
 
 void AudioDevice::removeBuffer(SoundBuffer* buffer) {
     buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());

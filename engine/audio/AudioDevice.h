@@ -56,9 +56,9 @@ private:
     ~AudioDevice();
     bool makeContext(const int* attributes);
 
-    void* device_ = nullptr;   // ALCdevice*
-    void* context_ = nullptr;  // ALCcontext*
-    void* renderFn_ = nullptr; // LPALCRENDERSAMPLESSOFT
+    void* device_ = nullptr;    // ALCdevice*
+    void* context_ = nullptr;   // ALCcontext*
+    void* renderFn_ = nullptr;  // LPALCRENDERSAMPLESSOFT
     bool loopback_ = false;
     bool attempted_ = false;
     int sampleRate_ = 0;

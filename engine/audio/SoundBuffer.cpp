@@ -16,17 +16,24 @@ std::unordered_map<std::string, std::shared_ptr<SoundBuffer>>& cache() {
 
 ALenum alFormatFor(int channels) {
     switch (channels) {
-    case 1: return AL_FORMAT_MONO16;
-    case 2: return AL_FORMAT_STEREO16;
-    case 4: return alGetEnumValue("AL_FORMAT_QUAD16");
-    case 6: return alGetEnumValue("AL_FORMAT_51CHN16");
-    case 7: return alGetEnumValue("AL_FORMAT_61CHN16");
-    case 8: return alGetEnumValue("AL_FORMAT_71CHN16");
-    default: return 0;
+        case 1:
+            return AL_FORMAT_MONO16;
+        case 2:
+            return AL_FORMAT_STEREO16;
+        case 4:
+            return alGetEnumValue("AL_FORMAT_QUAD16");
+        case 6:
+            return alGetEnumValue("AL_FORMAT_51CHN16");
+        case 7:
+            return alGetEnumValue("AL_FORMAT_61CHN16");
+        case 8:
+            return alGetEnumValue("AL_FORMAT_71CHN16");
+        default:
+            return 0;
     }
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<SoundBuffer> SoundBuffer::fromFile(const std::string& path) {
     auto& map = cache();
@@ -55,9 +62,7 @@ std::shared_ptr<SoundBuffer> SoundBuffer::fromPcm(PcmData pcm) {
     return buffer;
 }
 
-bool SoundBuffer::isCached(const std::string& path) {
-    return cache().count(path) != 0;
-}
+bool SoundBuffer::isCached(const std::string& path) { return cache().count(path) != 0; }
 
 void SoundBuffer::uncache(const std::string& prefix) {
     auto& map = cache();
@@ -67,9 +72,7 @@ void SoundBuffer::uncache(const std::string& prefix) {
     }
 }
 
-SoundBuffer::SoundBuffer() {
-    AudioDevice::instance().addBuffer(this);
-}
+SoundBuffer::SoundBuffer() { AudioDevice::instance().addBuffer(this); }
 
 SoundBuffer::~SoundBuffer() {
     releaseAlBuffer();
@@ -87,7 +90,7 @@ unsigned SoundBuffer::alBuffer() {
     if (alBuffer_ != 0 && uploadedGeneration_ == device.generation()) return alBuffer_;
     ALenum format = alFormatFor(pcm_.channels);
     if (format == 0 || format == AL_NONE) return 0;
-    if (byteLength() > static_cast<std::size_t>(0x7FFFFFFF)) return 0; // AL sizes are 32-bit signed
+    if (byteLength() > static_cast<std::size_t>(0x7FFFFFFF)) return 0;  // AL sizes are 32-bit signed
     alGetError();
     ALuint name = 0;
     alGenBuffers(1, &name);
@@ -103,7 +106,8 @@ unsigned SoundBuffer::alBuffer() {
 }
 
 void SoundBuffer::releaseAlBuffer() {
-    if (alBuffer_ != 0 && AudioDevice::instance().isOpen() && uploadedGeneration_ == AudioDevice::instance().generation()) {
+    if (alBuffer_ != 0 && AudioDevice::instance().isOpen() &&
+        uploadedGeneration_ == AudioDevice::instance().generation()) {
         ALuint name = alBuffer_;
         alDeleteBuffers(1, &name);
     }

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-Voice::Voice() {
-    AudioDevice::instance().addVoice(this);
-}
+Voice::Voice() { AudioDevice::instance().addVoice(this); }
 
 Voice::~Voice() {
     cancelStart();
@@ -32,17 +30,11 @@ void Voice::setBuffer(std::shared_ptr<SoundBuffer> buffer) {
     position_ = 0.0;
 }
 
-bool Voice::hasData() const {
-    return buffer_ && !buffer_->empty();
-}
+bool Voice::hasData() const { return buffer_ && !buffer_->empty(); }
 
-double Voice::framesPerMs() const {
-    return buffer_ ? buffer_->sampleRate() / 1000.0 : 0.0;
-}
+double Voice::framesPerMs() const { return buffer_ ? buffer_->sampleRate() / 1000.0 : 0.0; }
 
-double Voice::lengthMs() const {
-    return buffer_ ? buffer_->lengthMs() : 0.0;
-}
+double Voice::lengthMs() const { return buffer_ ? buffer_->lengthMs() : 0.0; }
 
 bool Voice::acquireSource() {
     if (source_ != 0) return true;
@@ -52,7 +44,7 @@ bool Voice::acquireSource() {
     alGetError();
     ALuint name = 0;
     alGenSources(1, &name);
-    if (alGetError() != AL_NO_ERROR) return false; // out of sources: play on silently
+    if (alGetError() != AL_NO_ERROR) return false;  // out of sources: play on silently
     source_ = name;
     // Placed relative to the listener, so panning is just a position on the unit circle.
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);

@@ -85,8 +85,8 @@ private:
     bool looping_ = false;
     // Asked to start (or resume) and waiting for the device to start the frame's voices at once.
     bool startPending_ = false;
-    double position_ = 0.0;      // frames: the silent clock, and the position while stopped
-    double lastPolled_ = 0.0;    // frames at the previous poll, for detecting a loop's wrap
+    double position_ = 0.0;    // frames: the silent clock, and the position while stopped
+    double lastPolled_ = 0.0;  // frames at the previous poll, for detecting a loop's wrap
     // Smoothing between mixer updates on a real device.
     mutable std::int64_t anchorOffset_ = -1;
     mutable std::chrono::steady_clock::time_point anchorTime_{};

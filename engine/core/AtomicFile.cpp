@@ -10,14 +10,11 @@ namespace AtomicFile {
 
 namespace {
 
-void setError(std::string* error, const std::string& what)
-{
-    if (error)
-        *error = what + ": " + std::strerror(errno);
+void setError(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
 }
 
-void syncFolder(const std::filesystem::path& folder)
-{
+void syncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -25,15 +22,14 @@ void syncFolder(const std::filesystem::path& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::filesystem::path> prepare(const std::filesystem::path& target, std::string_view bytes, std::string* error)
-{
+std::optional<std::filesystem::path> prepare(const std::filesystem::path& target, std::string_view bytes,
+                                             std::string* error) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     std::filesystem::path folder = target.parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ec);
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     std::filesystem::path temp = target;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -46,8 +42,7 @@ std::optional<std::filesystem::path> prepare(const std::filesystem::path& target
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             setError(error, "cannot write " + temp.string());
             ::close(fd);
             ::unlink(temp.c_str());
@@ -64,8 +59,7 @@ std::optional<std::filesystem::path> prepare(const std::filesystem::path& target
     return temp;
 }
 
-bool commit(const std::filesystem::path& temp, const std::filesystem::path& target, std::string* error)
-{
+bool commit(const std::filesystem::path& temp, const std::filesystem::path& target, std::string* error) {
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         setError(error, "cannot replace " + target.string());
         ::unlink(temp.c_str());
@@ -75,10 +69,9 @@ bool commit(const std::filesystem::path& temp, const std::filesystem::path& targ
     return true;
 }
 
-bool write(const std::filesystem::path& target, std::string_view bytes, std::string* error)
-{
+bool write(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
     auto temp = prepare(target, bytes, error);
     return temp && commit(*temp, target, error);
 }
 
-} // namespace AtomicFile
+}  // namespace AtomicFile

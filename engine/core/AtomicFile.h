@@ -11,7 +11,8 @@ namespace AtomicFile {
 
 // Writes and syncs the temporary file beside `target` (creating missing folders); gives its
 // path, or nullopt with `error` set.
-std::optional<std::filesystem::path> prepare(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
+std::optional<std::filesystem::path> prepare(const std::filesystem::path& target, std::string_view bytes,
+                                             std::string* error = nullptr);
 
 // Renames the prepared file over the target and syncs the folder.
 bool commit(const std::filesystem::path& temp, const std::filesystem::path& target, std::string* error = nullptr);
@@ -19,4 +20,4 @@ bool commit(const std::filesystem::path& temp, const std::filesystem::path& targ
 // prepare + commit; the temporary file is removed when a step fails.
 bool write(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
 
-} // namespace AtomicFile
+}  // namespace AtomicFile

@@ -15,19 +15,16 @@
 
 namespace reflect_detail {
 
-template <class M> Dynamic valueToDynamic(const std::shared_ptr<void>& owner, M& value)
-{
+template <class M> Dynamic valueToDynamic(const std::shared_ptr<void>& owner, M& value) {
     using D = std::remove_cv_t<M>;
-    if constexpr (HasDynamicConvert<D>)
-        return DynamicConvert<D>::toDynamic(value);
+    if constexpr (HasDynamicConvert<D>) return DynamicConvert<D>::toDynamic(value);
     else {
         static_assert(std::is_class_v<D>, "no Dynamic conversion for this member type");
         return dynamicRef<D>(owner, const_cast<D*>(&value));
     }
 }
 
-template <class M> void assignFromDynamic(M& target, const Dynamic& value)
-{
+template <class M> void assignFromDynamic(M& target, const Dynamic& value) {
     if constexpr (std::is_const_v<M>) {
         (void)target;
         (void)value;
@@ -36,22 +33,18 @@ template <class M> void assignFromDynamic(M& target, const Dynamic& value)
     } else if constexpr (std::is_copy_assignable_v<M>) {
         // A member held by value takes a copy of an object of its class; other values are ignored,
         // since the member cannot hold null.
-        if (M* src = dynamicPtr<M>(value))
-            target = *src;
+        if (M* src = dynamicPtr<M>(value)) target = *src;
     }
 }
 
 // Result of a bound call: references and pointers to reflected objects stay references.
-template <class R> Dynamic resultToDynamic(const std::shared_ptr<void>& owner, R&& result)
-{
+template <class R> Dynamic resultToDynamic(const std::shared_ptr<void>& owner, R&& result) {
     using D = std::remove_cvref_t<R>;
     if constexpr (std::is_pointer_v<D>) {
         using P = std::remove_cv_t<std::remove_pointer_t<D>>;
-        if constexpr (HasDynamicConvert<D>)
-            return DynamicConvert<D>::toDynamic(result);
+        if constexpr (HasDynamicConvert<D>) return DynamicConvert<D>::toDynamic(result);
         else {
-            if (!result)
-                return {};
+            if (!result) return {};
             if constexpr (std::is_base_of_v<Object, P>) {
                 if (auto strong = static_cast<const Object*>(result)->weak_from_this().lock())
                     return dynamicRef<P>(std::const_pointer_cast<Object>(strong), const_cast<P*>(result));
@@ -73,25 +66,17 @@ template <class A> struct ArgHolder {
     static constexpr bool byObject = !HasDynamicConvert<D> && std::is_class_v<D>;
     static constexpr bool byPointer = std::is_pointer_v<D> && !HasDynamicConvert<D>;
 
-    explicit ArgHolder(const Dynamic& d)
-    {
-        if constexpr (byPointer)
-            value = dynamicPtr<std::remove_cv_t<std::remove_pointer_t<D>>>(d);
+    explicit ArgHolder(const Dynamic& d) {
+        if constexpr (byPointer) value = dynamicPtr<std::remove_cv_t<std::remove_pointer_t<D>>>(d);
         else if constexpr (byObject) {
             value = dynamicPtr<D>(d);
-            if (!value)
-                throw DynamicError("Null Object Reference");
-        } else
-            value = DynamicConvert<D>::fromDynamic(d);
+            if (!value) throw DynamicError("Null Object Reference");
+        } else value = DynamicConvert<D>::fromDynamic(d);
     }
-    decltype(auto) get()
-    {
-        if constexpr (byObject)
-            return static_cast<A>(*value);
-        else if constexpr (std::is_rvalue_reference_v<A>)
-            return std::move(value);
-        else
-            return static_cast<D&>(value);
+    decltype(auto) get() {
+        if constexpr (byObject) return static_cast<A>(*value);
+        else if constexpr (std::is_rvalue_reference_v<A>) return std::move(value);
+        else return static_cast<D&>(value);
     }
     std::conditional_t<byObject, D*, D> value{};
 };
@@ -114,37 +99,34 @@ template <class R, class... A> struct FnTraits<R (*)(A...)> {
 template <class R, class... A> struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
 
 template <class Tuple> struct HolderTuple;
-template <class... A> struct HolderTuple<std::tuple<A...>> {
-    using type = std::tuple<ArgHolder<A>...>;
-};
+template <class... A> struct HolderTuple<std::tuple<A...>> { using type = std::tuple<ArgHolder<A>...>; };
 
 // Calls `invoke(args...)` with the Dynamic arguments converted to the parameter types.
 template <class Args, class Invoke, size_t... I>
-decltype(auto) callConverted(std::vector<Dynamic>& args, Invoke&& invoke, std::index_sequence<I...>)
-{
-    if (args.size() < sizeof...(I))
-        args.resize(sizeof...(I));
+decltype(auto) callConverted(std::vector<Dynamic>& args, Invoke&& invoke, std::index_sequence<I...>) {
+    if (args.size() < sizeof...(I)) args.resize(sizeof...(I));
     typename HolderTuple<Args>::type holders{ArgHolder<std::tuple_element_t<I, Args>>(args[I])...};
     return invoke(std::get<I>(holders).get()...);
 }
 
 template <class F, class T>
-Dynamic callMember(F fn, const std::shared_ptr<void>& owner, T& self, std::vector<Dynamic>& args)
-{
+Dynamic callMember(F fn, const std::shared_ptr<void>& owner, T& self, std::vector<Dynamic>& args) {
     using Tr = FnTraits<F>;
     using C = typename Tr::Class;
     using R = typename Tr::Result;
-    auto invoke = [&](auto&&... a) -> decltype(auto) { return (static_cast<C&>(self).*fn)(std::forward<decltype(a)>(a)...); };
+    auto invoke = [&](auto&&... a) -> decltype(auto) {
+        return (static_cast<C&>(self).*fn)(std::forward<decltype(a)>(a)...);
+    };
     if constexpr (std::is_void_v<R>) {
         callConverted<typename Tr::Args>(args, invoke, std::make_index_sequence<Tr::arity>{});
         return {};
     } else {
-        return resultToDynamic<R>(owner, callConverted<typename Tr::Args>(args, invoke, std::make_index_sequence<Tr::arity>{}));
+        return resultToDynamic<R>(
+            owner, callConverted<typename Tr::Args>(args, invoke, std::make_index_sequence<Tr::arity>{}));
     }
 }
 
-template <class F> Dynamic callFree(F fn, std::vector<Dynamic>& args)
-{
+template <class F> Dynamic callFree(F fn, std::vector<Dynamic>& args) {
     using Tr = FnTraits<F>;
     using R = typename Tr::Result;
     auto invoke = [&](auto&&... a) -> decltype(auto) { return fn(std::forward<decltype(a)>(a)...); };
@@ -152,23 +134,22 @@ template <class F> Dynamic callFree(F fn, std::vector<Dynamic>& args)
         callConverted<typename Tr::Args>(args, invoke, std::make_index_sequence<Tr::arity>{});
         return {};
     } else {
-        return resultToDynamic<R>(nullptr, callConverted<typename Tr::Args>(args, invoke, std::make_index_sequence<Tr::arity>{}));
+        return resultToDynamic<R>(
+            nullptr, callConverted<typename Tr::Args>(args, invoke, std::make_index_sequence<Tr::arity>{}));
     }
 }
 
 template <class T> T& selfOf(const InstanceRef& ref) { return *static_cast<T*>(ref.ptr.get()); }
 
 // "FlxSprite::alpha" -> "alpha".
-constexpr const char* unqualifiedName(const char* qualified)
-{
+constexpr const char* unqualifiedName(const char* qualified) {
     const char* name = qualified;
     for (const char* p = qualified; *p; ++p)
-        if (*p == ':')
-            name = p + 1;
+        if (*p == ':') name = p + 1;
     return name;
 }
 
-} // namespace reflect_detail
+}  // namespace reflect_detail
 
 // The name and the member pointer of a member reached by its own C++ name, written once:
 //   .field(REFLECTED(FlxSprite::alpha))        is  .field("alpha", &FlxSprite::alpha)
@@ -185,8 +166,7 @@ constexpr const char* unqualifiedName(const char* qualified)
 //       .method(REFLECTED(FlxSprite::makeGraphic));
 template <class T, class Parent = void> class ClassBuilder {
 public:
-    explicit ClassBuilder(std::string name) : info_(ClassInfo::of<T>())
-    {
+    explicit ClassBuilder(std::string name) : info_(ClassInfo::of<T>()) {
         info_->setName(std::move(name));
         if constexpr (!std::is_void_v<Parent>) {
             static_assert(std::is_base_of_v<Parent, T>, "parent must be a base class");
@@ -198,8 +178,7 @@ public:
     }
 
     // A data member; writes convert the value to the member's type.
-    template <class C, class M> ClassBuilder& field(std::string name, M C::*member)
-    {
+    template <class C, class M> ClassBuilder& field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
         MemberInfo m;
         m.name = std::move(name);
@@ -218,8 +197,7 @@ public:
     // A property: the getter is a member function or a backing data member (then plain writes
     // store into it and skip the setter); the setter is a member function (its result, when it
     // has one, is the write's result) or nullptr for a read-only property.
-    template <class G, class S> ClassBuilder& property(std::string name, G getter, S setter)
-    {
+    template <class G, class S> ClassBuilder& property(std::string name, G getter, S setter) {
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberKind::Property;
@@ -241,10 +219,8 @@ public:
                 std::vector<Dynamic> args{v};
                 Dynamic r = reflect_detail::callMember(setter, self.ptr, reflect_detail::selfOf<T>(self), args);
                 using R = typename reflect_detail::FnTraits<S>::Result;
-                if constexpr (std::is_void_v<R>)
-                    return v;
-                else
-                    return r;
+                if constexpr (std::is_void_v<R>) return v;
+                else return r;
             };
             // Without a backing field a plain write has nowhere to go but the setter.
             if (!m.plainSet)
@@ -255,8 +231,7 @@ public:
     }
 
     // A property from callables: get(T&) -> Dynamic, set(T&, const Dynamic&) -> Dynamic or void.
-    template <class G, class S> ClassBuilder& propertyFn(std::string name, G getter, S setter)
-    {
+    template <class G, class S> ClassBuilder& propertyFn(std::string name, G getter, S setter) {
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberKind::Property;
@@ -279,8 +254,7 @@ public:
     // A read-only member computed from the object and the owner that keeps it alive:
     // fn(const std::shared_ptr<void>& owner, T&) -> Dynamic. For parts of an object that are
     // reached by reference without a member of their own type (list elements, optional records).
-    template <class F> ClassBuilder& reader(std::string name, F fn)
-    {
+    template <class F> ClassBuilder& reader(std::string name, F fn) {
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberKind::Property;
@@ -290,8 +264,7 @@ public:
     }
 
     // A member function; reading it gives a function value bound to the object.
-    template <class F> ClassBuilder& method(std::string name, F fn)
-    {
+    template <class F> ClassBuilder& method(std::string name, F fn) {
         static_assert(std::is_member_function_pointer_v<F>);
         MemberInfo m;
         m.name = std::move(name);
@@ -307,8 +280,7 @@ public:
     }
 
     // A method written against Dynamic arguments: fn(T&, std::vector<Dynamic>&) -> Dynamic.
-    template <class F> ClassBuilder& methodFn(std::string name, int arity, F fn)
-    {
+    template <class F> ClassBuilder& methodFn(std::string name, int arity, F fn) {
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberKind::Method;
@@ -322,8 +294,7 @@ public:
         return *this;
     }
 
-    template <class M> ClassBuilder& staticField(std::string name, M* variable)
-    {
+    template <class M> ClassBuilder& staticField(std::string name, M* variable) {
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Field;
@@ -335,8 +306,7 @@ public:
     }
 
     // getter() -> R and setter(A) -> R or void, free or static functions (nullptr for none).
-    template <class G, class S> ClassBuilder& staticProperty(std::string name, G getter, S setter)
-    {
+    template <class G, class S> ClassBuilder& staticProperty(std::string name, G getter, S setter) {
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Property;
@@ -349,10 +319,8 @@ public:
             s.propertySet = [setter](const Dynamic& v) {
                 std::vector<Dynamic> args{v};
                 Dynamic r = reflect_detail::callFree(setter, args);
-                if constexpr (std::is_void_v<typename reflect_detail::FnTraits<S>::Result>)
-                    return v;
-                else
-                    return r;
+                if constexpr (std::is_void_v<typename reflect_detail::FnTraits<S>::Result>) return v;
+                else return r;
             };
             s.plainSet = [set = s.propertySet](const Dynamic& v) { set(v); };
         }
@@ -360,22 +328,21 @@ public:
         return *this;
     }
 
-    template <class F> ClassBuilder& staticMethod(std::string name, F fn)
-    {
+    template <class F> ClassBuilder& staticMethod(std::string name, F fn) {
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Method;
         s.arity = reflect_detail::FnTraits<F>::arity;
         s.get = [fn, arity = s.arity]() {
-            return Dynamic::function(arity, [fn](std::vector<Dynamic>& args) { return reflect_detail::callFree(fn, args); });
+            return Dynamic::function(arity,
+                                     [fn](std::vector<Dynamic>& args) { return reflect_detail::callFree(fn, args); });
         };
         info_->addStatic(std::move(s));
         return *this;
     }
 
     // fn(std::vector<Dynamic>&) -> Dynamic.
-    template <class F> ClassBuilder& staticMethodFn(std::string name, int arity, F fn)
-    {
+    template <class F> ClassBuilder& staticMethodFn(std::string name, int arity, F fn) {
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Method;
@@ -388,24 +355,21 @@ public:
     }
 
     // Creation by name with these constructor parameter types (missing arguments are null).
-    template <class... A> ClassBuilder& constructor()
-    {
+    template <class... A> ClassBuilder& constructor() {
         info_->setFactory([](std::vector<Dynamic>& args) -> Dynamic {
             auto make = [](auto&&... a) { return std::make_shared<T>(std::forward<decltype(a)>(a)...); };
-            return dynamicOf(reflect_detail::callConverted<std::tuple<A...>>(args, make, std::index_sequence_for<A...>{}));
+            return dynamicOf(
+                reflect_detail::callConverted<std::tuple<A...>>(args, make, std::index_sequence_for<A...>{}));
         });
         return *this;
     }
 
     // Creation by name through fn(std::vector<Dynamic>&) -> std::shared_ptr<T> or Dynamic.
-    template <class F> ClassBuilder& factory(F fn)
-    {
+    template <class F> ClassBuilder& factory(F fn) {
         info_->setFactory([fn](std::vector<Dynamic>& args) -> Dynamic {
             auto made = fn(args);
-            if constexpr (std::is_same_v<decltype(made), Dynamic>)
-                return made;
-            else
-                return dynamicOf(made);
+            if constexpr (std::is_same_v<decltype(made), Dynamic>) return made;
+            else return dynamicOf(made);
         });
         return *this;
     }
@@ -418,6 +382,6 @@ private:
 
 #define REFLECT_CLASS_CAT2(a, b) a##b
 #define REFLECT_CLASS_CAT(a, b) REFLECT_CLASS_CAT2(a, b)
-#define REFLECT_CLASS(T, NAME, ...)                                                                  \
-    [[maybe_unused]] static const ::ClassBuilder<T __VA_OPT__(, ) __VA_ARGS__> REFLECT_CLASS_CAT( \
+#define REFLECT_CLASS(T, NAME, ...)                                                                                    \
+    [[maybe_unused]] static const ::ClassBuilder<T __VA_OPT__(, ) __VA_ARGS__> REFLECT_CLASS_CAT(                      \
         reflectClass_, __LINE__) = ::ClassBuilder<T __VA_OPT__(, ) __VA_ARGS__>(NAME)

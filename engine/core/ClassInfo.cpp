@@ -12,21 +12,18 @@ struct Registry {
     std::vector<ClassInfo*> objectClasses;
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
 
-} // namespace
+}  // namespace
 
-ClassInfo* ClassInfo::entry(std::type_index type)
-{
+ClassInfo* ClassInfo::entry(std::type_index type) {
     return registry().classes.forType(type, [type] { return new ClassInfo(type); });
 }
 
-void ClassInfo::setName(std::string name)
-{
+void ClassInfo::setName(std::string name) {
     auto& r = registry();
     name_ = std::move(name);
     registered_ = true;
@@ -34,14 +31,12 @@ void ClassInfo::setName(std::string name)
     r.objectCache.clear();
 }
 
-void ClassInfo::setParent(ClassInfo* parent, void* (*toParent)(void*))
-{
+void ClassInfo::setParent(ClassInfo* parent, void* (*toParent)(void*)) {
     parent_ = parent;
     toParent_ = toParent;
 }
 
-void ClassInfo::addMember(MemberInfo member)
-{
+void ClassInfo::addMember(MemberInfo member) {
     auto it = memberIndex_.find(member.name);
     if (it != memberIndex_.end()) {
         members_[it->second] = std::move(member);
@@ -51,8 +46,7 @@ void ClassInfo::addMember(MemberInfo member)
     members_.push_back(std::move(member));
 }
 
-void ClassInfo::addStatic(StaticInfo member)
-{
+void ClassInfo::addStatic(StaticInfo member) {
     auto it = staticIndex_.find(member.name);
     if (it != staticIndex_.end()) {
         statics_[it->second] = std::move(member);
@@ -62,114 +56,86 @@ void ClassInfo::addStatic(StaticInfo member)
     statics_.push_back(std::move(member));
 }
 
-bool ClassInfo::isSubclassOf(const ClassInfo* other) const
-{
+bool ClassInfo::isSubclassOf(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->parent())
-        if (c == other)
-            return true;
+        if (c == other) return true;
     return false;
 }
 
-const MemberInfo* ClassInfo::ownMember(std::string_view name) const
-{
+const MemberInfo* ClassInfo::ownMember(std::string_view name) const {
     auto it = memberIndex_.find(std::string(name));
     return it == memberIndex_.end() ? nullptr : &members_[it->second];
 }
 
-const StaticInfo* ClassInfo::ownStatic(std::string_view name) const
-{
+const StaticInfo* ClassInfo::ownStatic(std::string_view name) const {
     auto it = staticIndex_.find(std::string(name));
     return it == staticIndex_.end() ? nullptr : &statics_[it->second];
 }
 
-const MemberInfo* ClassInfo::findMember(std::string_view name, InstanceRef& self) const
-{
+const MemberInfo* ClassInfo::findMember(std::string_view name, InstanceRef& self) const {
     std::string key(name);
     void* raw = self.ptr.get();
     for (const ClassInfo* c = this; c; c = c->parent()) {
         auto it = c->memberIndex_.find(key);
         if (it != c->memberIndex_.end()) {
-            if (c != self.cls)
-                self = InstanceRef{std::shared_ptr<void>(self.ptr, raw), c};
+            if (c != self.cls) self = InstanceRef{std::shared_ptr<void>(self.ptr, raw), c};
             return &c->members_[it->second];
         }
-        if (!c->parent())
-            break;
+        if (!c->parent()) break;
         raw = c->toParent_(raw);
     }
     return nullptr;
 }
 
-InstanceRef ClassInfo::upcastTo(const InstanceRef& ref, const ClassInfo* target) const
-{
+InstanceRef ClassInfo::upcastTo(const InstanceRef& ref, const ClassInfo* target) const {
     void* raw = ref.ptr.get();
     for (const ClassInfo* c = this; c; c = c->parent()) {
-        if (c == target)
-            return InstanceRef{std::shared_ptr<void>(ref.ptr, raw), c};
-        if (!c->parent())
-            break;
+        if (c == target) return InstanceRef{std::shared_ptr<void>(ref.ptr, raw), c};
+        if (!c->parent()) break;
         raw = c->toParent_(raw);
     }
     return {};
 }
 
-std::vector<std::string> ClassInfo::instanceFields() const
-{
+std::vector<std::string> ClassInfo::instanceFields() const {
     std::vector<std::string> out;
     for (const ClassInfo* c = this; c; c = c->parent())
         for (const MemberInfo& m : c->members_)
-            if (m.kind != MemberKind::Method)
-                out.push_back(m.name);
+            if (m.kind != MemberKind::Method) out.push_back(m.name);
     return out;
 }
 
-std::vector<std::string> ClassInfo::instanceMembers() const
-{
+std::vector<std::string> ClassInfo::instanceMembers() const {
     std::vector<std::string> out;
     for (const ClassInfo* c = this; c; c = c->parent())
-        for (const MemberInfo& m : c->members_)
-            out.push_back(m.name);
+        for (const MemberInfo& m : c->members_) out.push_back(m.name);
     return out;
 }
 
-std::vector<std::string> ClassInfo::staticNames() const
-{
+std::vector<std::string> ClassInfo::staticNames() const {
     std::vector<std::string> out;
-    for (const StaticInfo& s : statics_)
-        out.push_back(s.name);
+    for (const StaticInfo& s : statics_) out.push_back(s.name);
     return out;
 }
 
-Dynamic ClassInfo::create(std::vector<Dynamic>& args) const
-{
-    return factory_ ? factory_(args) : Dynamic();
-}
+Dynamic ClassInfo::create(std::vector<Dynamic>& args) const { return factory_ ? factory_(args) : Dynamic(); }
 
-const ClassInfo* ClassInfo::byName(std::string_view name)
-{
-    return registry().classes.named(name);
-}
+const ClassInfo* ClassInfo::byName(std::string_view name) { return registry().classes.named(name); }
 
-std::vector<const ClassInfo*> ClassInfo::all()
-{
+std::vector<const ClassInfo*> ClassInfo::all() {
     std::vector<const ClassInfo*> out;
-    for (const auto& [name, info] : registry().classes.byName())
-        out.push_back(info);
+    for (const auto& [name, info] : registry().classes.byName()) out.push_back(info);
     return out;
 }
 
-int ClassInfo::depth() const
-{
+int ClassInfo::depth() const {
     int d = 0;
-    for (const ClassInfo* c = parent(); c; c = c->parent())
-        ++d;
+    for (const ClassInfo* c = parent(); c; c = c->parent()) ++d;
     return d;
 }
 
-std::pair<ClassInfo*, void*> ClassInfo::ofObject(Object* object)
-{
-    if (!object)
-        return {nullptr, nullptr};
+std::pair<ClassInfo*, void*> ClassInfo::ofObject(Object* object) {
+    if (!object) return {nullptr, nullptr};
     auto& r = registry();
     std::type_index type(typeid(*object));
     ClassInfo* found = nullptr;
@@ -182,8 +148,7 @@ std::pair<ClassInfo*, void*> ClassInfo::ofObject(Object* object)
             // A class without its own registration shows as its nearest registered ancestor.
             int best = -1;
             for (const auto& [t, info] : r.classes.byType()) {
-                if (!info->registered_ || !info->fromObject_ || !info->fromObject_(object))
-                    continue;
+                if (!info->registered_ || !info->fromObject_ || !info->fromObject_(object)) continue;
                 int d = info->depth();
                 if (d > best) {
                     best = d;
@@ -196,10 +161,8 @@ std::pair<ClassInfo*, void*> ClassInfo::ofObject(Object* object)
     return {found, found ? found->fromObject_(object) : nullptr};
 }
 
-const ClassInfo* ClassInfo::exactOf(const Object* object)
-{
-    if (!object)
-        return nullptr;
+const ClassInfo* ClassInfo::exactOf(const Object* object) {
+    if (!object) return nullptr;
     const ClassInfo* exact = registry().classes.ofType(std::type_index(typeid(*object)));
     return exact && exact->registered_ ? exact : nullptr;
 }

@@ -10,63 +10,53 @@
 
 namespace {
 
-const Dynamic& nullValue()
-{
+const Dynamic& nullValue() {
     static const Dynamic value;
     return value;
 }
 
-[[noreturn]] void wrongKind(Dynamic::Kind have, std::string_view want)
-{
+[[noreturn]] void wrongKind(Dynamic::Kind have, std::string_view want) {
     throw DynamicError("Expected " + std::string(want) + ", got " + std::string(kindName(have)));
 }
 
 // Leading base-10 integer of a text: "12" 12, "1.9" 1, "abc" 0.
-int32_t leadingInt(const std::string& text)
-{
+int32_t leadingInt(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX)
-            value = int64_t(INT32_MAX) + 1;
+        if (value > INT32_MAX) value = int64_t(INT32_MAX) + 1;
     }
     value = negative ? -value : value;
     // Out-of-range text saturates rather than wrapping into an unrelated number.
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-} // namespace
+}  // namespace
 
 // ---- DynObject ----
 
 bool DynObject::has(std::string_view key) const { return find(key) != nullptr; }
 
-const Dynamic& DynObject::get(std::string_view key) const
-{
+const Dynamic& DynObject::get(std::string_view key) const {
     const Dynamic* v = find(key);
     return v ? *v : nullValue();
 }
 
-Dynamic* DynObject::find(std::string_view key)
-{
+Dynamic* DynObject::find(std::string_view key) {
     auto it = index_.find(std::string(key));
     return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
-const Dynamic* DynObject::find(std::string_view key) const
-{
+const Dynamic* DynObject::find(std::string_view key) const {
     auto it = index_.find(std::string(key));
     return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
-void DynObject::set(std::string_view key, Dynamic value)
-{
+void DynObject::set(std::string_view key, Dynamic value) {
     if (Dynamic* v = find(key)) {
         *v = std::move(value);
         return;
@@ -75,63 +65,54 @@ void DynObject::set(std::string_view key, Dynamic value)
     entries_.emplace_back(std::string(key), std::move(value));
 }
 
-bool DynObject::remove(std::string_view key)
-{
+bool DynObject::remove(std::string_view key) {
     auto it = index_.find(std::string(key));
-    if (it == index_.end())
-        return false;
+    if (it == index_.end()) return false;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
     reindex();
     return true;
 }
 
-void DynObject::clear()
-{
+void DynObject::clear() {
     entries_.clear();
     index_.clear();
 }
 
-std::vector<std::string> DynObject::keys() const
-{
+std::vector<std::string> DynObject::keys() const {
     std::vector<std::string> out;
     out.reserve(entries_.size());
-    for (const auto& e : entries_)
-        out.push_back(e.first);
+    for (const auto& e : entries_) out.push_back(e.first);
     return out;
 }
 
-void DynObject::reindex()
-{
+void DynObject::reindex() {
     index_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i)
-        index_.emplace(entries_[i].first, i);
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
 }
 
 // ---- DynMap ----
 
-Dynamic DynMap::normaliseKey(const Dynamic& key) const
-{
+Dynamic DynMap::normaliseKey(const Dynamic& key) const {
     switch (kind_) {
-    case KeyKind::String:
-        return key.isNull() ? Dynamic() : Dynamic(key.toString());
-    case KeyKind::Int:
-        return Dynamic(static_cast<int>(key.toInt()));
-    default:
-        return key;
+        case KeyKind::String:
+            return key.isNull() ? Dynamic() : Dynamic(key.toString());
+        case KeyKind::Int:
+            return Dynamic(static_cast<int>(key.toInt()));
+        default:
+            return key;
     }
 }
 
-std::string DynMap::indexKey(const Dynamic& key) const
-{
+std::string DynMap::indexKey(const Dynamic& key) const {
     switch (kind_) {
-    case KeyKind::String:
-        return key.isNull() ? std::string("\x01null") : key.toString();
-    case KeyKind::Int:
-        return std::to_string(key.toInt());
-    case KeyKind::Object:
-        return std::to_string(reinterpret_cast<uintptr_t>(key.identity()));
-    case KeyKind::Enum:
-        break;
+        case KeyKind::String:
+            return key.isNull() ? std::string("\x01null") : key.toString();
+        case KeyKind::Int:
+            return std::to_string(key.toInt());
+        case KeyKind::Object:
+            return std::to_string(reinterpret_cast<uintptr_t>(key.identity()));
+        case KeyKind::Enum:
+            break;
     }
     // Enum values compare by enum, constructor and arguments.
     return key.toString();
@@ -139,14 +120,12 @@ std::string DynMap::indexKey(const Dynamic& key) const
 
 bool DynMap::exists(const Dynamic& key) const { return index_.count(indexKey(key)) != 0; }
 
-const Dynamic& DynMap::get(const Dynamic& key) const
-{
+const Dynamic& DynMap::get(const Dynamic& key) const {
     auto it = index_.find(indexKey(key));
     return it == index_.end() ? nullValue() : entries_[it->second].second;
 }
 
-void DynMap::set(const Dynamic& key, Dynamic value)
-{
+void DynMap::set(const Dynamic& key, Dynamic value) {
     std::string k = indexKey(key);
     auto it = index_.find(k);
     if (it != index_.end()) {
@@ -157,107 +136,118 @@ void DynMap::set(const Dynamic& key, Dynamic value)
     entries_.emplace_back(normaliseKey(key), std::move(value));
 }
 
-bool DynMap::remove(const Dynamic& key)
-{
+bool DynMap::remove(const Dynamic& key) {
     auto it = index_.find(indexKey(key));
-    if (it == index_.end())
-        return false;
+    if (it == index_.end()) return false;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
     reindex();
     return true;
 }
 
-void DynMap::clear()
-{
+void DynMap::clear() {
     entries_.clear();
     index_.clear();
 }
 
-void DynMap::reindex()
-{
+void DynMap::reindex() {
     index_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i)
-        index_.emplace(indexKey(entries_[i].first), i);
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(indexKey(entries_[i].first), i);
 }
 
 // ---- Dynamic ----
 
-Dynamic::Dynamic(std::shared_ptr<DynArray> a) { if (a) v_ = std::move(a); }
-Dynamic::Dynamic(std::shared_ptr<DynObject> o) { if (o) v_ = std::move(o); }
-Dynamic::Dynamic(std::shared_ptr<DynMap> m) { if (m) v_ = std::move(m); }
-Dynamic::Dynamic(std::shared_ptr<DynFunction> f) { if (f) v_ = std::move(f); }
-Dynamic::Dynamic(InstanceRef r) { if (r.ptr) v_ = std::move(r); }
-Dynamic::Dynamic(const ClassInfo* cls) { if (cls) v_ = cls; }
-Dynamic::Dynamic(const EnumInfo* e) { if (e) v_ = e; }
-Dynamic::Dynamic(std::shared_ptr<const EnumValueData> e) { if (e) v_ = std::move(e); }
+Dynamic::Dynamic(std::shared_ptr<DynArray> a) {
+    if (a) v_ = std::move(a);
+}
+Dynamic::Dynamic(std::shared_ptr<DynObject> o) {
+    if (o) v_ = std::move(o);
+}
+Dynamic::Dynamic(std::shared_ptr<DynMap> m) {
+    if (m) v_ = std::move(m);
+}
+Dynamic::Dynamic(std::shared_ptr<DynFunction> f) {
+    if (f) v_ = std::move(f);
+}
+Dynamic::Dynamic(InstanceRef r) {
+    if (r.ptr) v_ = std::move(r);
+}
+Dynamic::Dynamic(const ClassInfo* cls) {
+    if (cls) v_ = cls;
+}
+Dynamic::Dynamic(const EnumInfo* e) {
+    if (e) v_ = e;
+}
+Dynamic::Dynamic(std::shared_ptr<const EnumValueData> e) {
+    if (e) v_ = std::move(e);
+}
 
 Dynamic Dynamic::array(DynArray items) { return Dynamic(std::make_shared<DynArray>(std::move(items))); }
 Dynamic Dynamic::object() { return Dynamic(std::make_shared<DynObject>()); }
 Dynamic Dynamic::map(DynMap::KeyKind kind) { return Dynamic(std::make_shared<DynMap>(kind)); }
 
-Dynamic Dynamic::function(int arity, std::function<Dynamic(std::vector<Dynamic>&)> fn)
-{
+Dynamic Dynamic::function(int arity, std::function<Dynamic(std::vector<Dynamic>&)> fn) {
     auto f = std::make_shared<DynFunction>();
     f->arity = arity;
     f->fn = std::move(fn);
     return Dynamic(std::move(f));
 }
 
-int32_t Dynamic::toInt() const
-{
+int32_t Dynamic::toInt() const {
     switch (kind()) {
-    case Kind::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Kind::Int: return std::get<int32_t>(v_);
-    case Kind::Float: return Std::toInt32(std::get<double>(v_));
-    case Kind::String: return leadingInt(std::get<std::string>(v_));
-    default: return 0;
+        case Kind::Bool:
+            return std::get<bool>(v_) ? 1 : 0;
+        case Kind::Int:
+            return std::get<int32_t>(v_);
+        case Kind::Float:
+            return Std::toInt32(std::get<double>(v_));
+        case Kind::String:
+            return leadingInt(std::get<std::string>(v_));
+        default:
+            return 0;
     }
 }
 
-double Dynamic::toFloat() const
-{
+double Dynamic::toFloat() const {
     switch (kind()) {
-    case Kind::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
-    case Kind::Int: return std::get<int32_t>(v_);
-    case Kind::Float: return std::get<double>(v_);
-    case Kind::String: {
-        double d = Std::parseFloat(std::get<std::string>(v_));
-        return std::isnan(d) ? 0.0 : d;
-    }
-    default: return 0.0;
+        case Kind::Bool:
+            return std::get<bool>(v_) ? 1.0 : 0.0;
+        case Kind::Int:
+            return std::get<int32_t>(v_);
+        case Kind::Float:
+            return std::get<double>(v_);
+        case Kind::String: {
+            double d = Std::parseFloat(std::get<std::string>(v_));
+            return std::isnan(d) ? 0.0 : d;
+        }
+        default:
+            return 0.0;
     }
 }
 
-bool Dynamic::toBool() const
-{
-    if (isBool())
-        return std::get<bool>(v_);
+bool Dynamic::toBool() const {
+    if (isBool()) return std::get<bool>(v_);
     return toInt() != 0;
 }
 
 std::string Dynamic::toString() const { return Std::string(*this); }
 
-bool Dynamic::asBool() const
-{
+bool Dynamic::asBool() const {
     if (!isBool()) wrongKind(kind(), "Bool");
     return std::get<bool>(v_);
 }
 
-int32_t Dynamic::asInt() const
-{
+int32_t Dynamic::asInt() const {
     if (!isInt()) wrongKind(kind(), "Int");
     return std::get<int32_t>(v_);
 }
 
-double Dynamic::asFloat() const
-{
+double Dynamic::asFloat() const {
     if (isInt()) return std::get<int32_t>(v_);
     if (!isFloat()) wrongKind(kind(), "Float");
     return std::get<double>(v_);
 }
 
-const std::string& Dynamic::asString() const
-{
+const std::string& Dynamic::asString() const {
     if (!isString()) wrongKind(kind(), "String");
     return std::get<std::string>(v_);
 }
@@ -266,134 +256,140 @@ DynArray& Dynamic::asArray() const { return *arrayPtr(); }
 DynObject& Dynamic::asObject() const { return *objectPtr(); }
 DynMap& Dynamic::asMap() const { return *mapPtr(); }
 
-const std::shared_ptr<DynArray>& Dynamic::arrayPtr() const
-{
+const std::shared_ptr<DynArray>& Dynamic::arrayPtr() const {
     if (!isArray()) wrongKind(kind(), "Array");
     return std::get<std::shared_ptr<DynArray>>(v_);
 }
 
-const std::shared_ptr<DynObject>& Dynamic::objectPtr() const
-{
+const std::shared_ptr<DynObject>& Dynamic::objectPtr() const {
     if (!isObject()) wrongKind(kind(), "Object");
     return std::get<std::shared_ptr<DynObject>>(v_);
 }
 
-const std::shared_ptr<DynMap>& Dynamic::mapPtr() const
-{
+const std::shared_ptr<DynMap>& Dynamic::mapPtr() const {
     if (!isMap()) wrongKind(kind(), "Map");
     return std::get<std::shared_ptr<DynMap>>(v_);
 }
 
-const InstanceRef& Dynamic::asInstance() const
-{
+const InstanceRef& Dynamic::asInstance() const {
     if (!isInstance()) wrongKind(kind(), "Instance");
     return std::get<InstanceRef>(v_);
 }
 
-DynFunction& Dynamic::asFunction() const
-{
+DynFunction& Dynamic::asFunction() const {
     if (!isFunction()) wrongKind(kind(), "Function");
     return *std::get<std::shared_ptr<DynFunction>>(v_);
 }
 
-const ClassInfo* Dynamic::asClass() const
-{
+const ClassInfo* Dynamic::asClass() const {
     if (!isClass()) wrongKind(kind(), "Class");
     return std::get<const ClassInfo*>(v_);
 }
 
-const EnumInfo* Dynamic::asEnum() const
-{
+const EnumInfo* Dynamic::asEnum() const {
     if (!isEnum()) wrongKind(kind(), "Enum");
     return std::get<const EnumInfo*>(v_);
 }
 
-const EnumValueData& Dynamic::asEnumValue() const
-{
+const EnumValueData& Dynamic::asEnumValue() const {
     if (!isEnumValue()) wrongKind(kind(), "EnumValue");
     return *std::get<std::shared_ptr<const EnumValueData>>(v_);
 }
 
-Dynamic Dynamic::call(std::vector<Dynamic> args) const
-{
+Dynamic Dynamic::call(std::vector<Dynamic> args) const {
     DynFunction& f = asFunction();
-    if (f.arity >= 0 && args.size() < static_cast<size_t>(f.arity))
-        args.resize(static_cast<size_t>(f.arity));
+    if (f.arity >= 0 && args.size() < static_cast<size_t>(f.arity)) args.resize(static_cast<size_t>(f.arity));
     return f.fn(args);
 }
 
-Dynamic Dynamic::at(int index) const
-{
-    if (!isArray() || index < 0)
-        return {};
+Dynamic Dynamic::at(int index) const {
+    if (!isArray() || index < 0) return {};
     const DynArray& a = asArray();
     return static_cast<size_t>(index) < a.size() ? a[static_cast<size_t>(index)] : Dynamic();
 }
 
-Dynamic Dynamic::operator[](std::string_view key) const
-{
-    if (isObject())
-        return asObject().get(key);
-    if (isMap())
-        return asMap().get(Dynamic(key));
+Dynamic Dynamic::operator[](std::string_view key) const {
+    if (isObject()) return asObject().get(key);
+    if (isMap()) return asMap().get(Dynamic(key));
     return {};
 }
 
-const void* Dynamic::identity() const
-{
+const void* Dynamic::identity() const {
     switch (kind()) {
-    case Kind::Array: return std::get<std::shared_ptr<DynArray>>(v_).get();
-    case Kind::Object: return std::get<std::shared_ptr<DynObject>>(v_).get();
-    case Kind::Map: return std::get<std::shared_ptr<DynMap>>(v_).get();
-    case Kind::Instance: return std::get<InstanceRef>(v_).ptr.get();
-    case Kind::Function: return std::get<std::shared_ptr<DynFunction>>(v_).get();
-    case Kind::Class: return std::get<const ClassInfo*>(v_);
-    case Kind::Enum: return std::get<const EnumInfo*>(v_);
-    case Kind::EnumValue: return std::get<std::shared_ptr<const EnumValueData>>(v_).get();
-    default: return nullptr;
+        case Kind::Array:
+            return std::get<std::shared_ptr<DynArray>>(v_).get();
+        case Kind::Object:
+            return std::get<std::shared_ptr<DynObject>>(v_).get();
+        case Kind::Map:
+            return std::get<std::shared_ptr<DynMap>>(v_).get();
+        case Kind::Instance:
+            return std::get<InstanceRef>(v_).ptr.get();
+        case Kind::Function:
+            return std::get<std::shared_ptr<DynFunction>>(v_).get();
+        case Kind::Class:
+            return std::get<const ClassInfo*>(v_);
+        case Kind::Enum:
+            return std::get<const EnumInfo*>(v_);
+        case Kind::EnumValue:
+            return std::get<std::shared_ptr<const EnumValueData>>(v_).get();
+        default:
+            return nullptr;
     }
 }
 
-bool Dynamic::operator==(const Dynamic& other) const
-{
+bool Dynamic::operator==(const Dynamic& other) const {
     if (isNumber() && other.isNumber()) {
-        if (isInt() && other.isInt())
-            return asInt() == other.asInt();
+        if (isInt() && other.isInt()) return asInt() == other.asInt();
         return toFloat() == other.toFloat();
     }
-    if (kind() != other.kind())
-        return false;
+    if (kind() != other.kind()) return false;
     switch (kind()) {
-    case Kind::Null: return true;
-    case Kind::Bool: return asBool() == other.asBool();
-    case Kind::String: return asString() == other.asString();
-    case Kind::EnumValue: {
-        // Argument-less constructors are shared values; values with arguments compare as the
-        // platform's enum equality does: same constructor and equal arguments.
-        const EnumValueData& a = asEnumValue();
-        const EnumValueData& b = other.asEnumValue();
-        return a.enumInfo == b.enumInfo && a.index == b.index && a.args == b.args;
-    }
-    default: return identity() == other.identity();
+        case Kind::Null:
+            return true;
+        case Kind::Bool:
+            return asBool() == other.asBool();
+        case Kind::String:
+            return asString() == other.asString();
+        case Kind::EnumValue: {
+            // Argument-less constructors are shared values; values with arguments compare as the
+            // platform's enum equality does: same constructor and equal arguments.
+            const EnumValueData& a = asEnumValue();
+            const EnumValueData& b = other.asEnumValue();
+            return a.enumInfo == b.enumInfo && a.index == b.index && a.args == b.args;
+        }
+        default:
+            return identity() == other.identity();
     }
 }
 
-std::string_view kindName(Dynamic::Kind kind)
-{
+std::string_view kindName(Dynamic::Kind kind) {
     switch (kind) {
-    case Dynamic::Kind::Null: return "Null";
-    case Dynamic::Kind::Bool: return "Bool";
-    case Dynamic::Kind::Int: return "Int";
-    case Dynamic::Kind::Float: return "Float";
-    case Dynamic::Kind::String: return "String";
-    case Dynamic::Kind::Array: return "Array";
-    case Dynamic::Kind::Object: return "Object";
-    case Dynamic::Kind::Map: return "Map";
-    case Dynamic::Kind::Instance: return "Instance";
-    case Dynamic::Kind::Function: return "Function";
-    case Dynamic::Kind::Class: return "Class";
-    case Dynamic::Kind::Enum: return "Enum";
-    case Dynamic::Kind::EnumValue: return "EnumValue";
+        case Dynamic::Kind::Null:
+            return "Null";
+        case Dynamic::Kind::Bool:
+            return "Bool";
+        case Dynamic::Kind::Int:
+            return "Int";
+        case Dynamic::Kind::Float:
+            return "Float";
+        case Dynamic::Kind::String:
+            return "String";
+        case Dynamic::Kind::Array:
+            return "Array";
+        case Dynamic::Kind::Object:
+            return "Object";
+        case Dynamic::Kind::Map:
+            return "Map";
+        case Dynamic::Kind::Instance:
+            return "Instance";
+        case Dynamic::Kind::Function:
+            return "Function";
+        case Dynamic::Kind::Class:
+            return "Class";
+        case Dynamic::Kind::Enum:
+            return "Enum";
+        case Dynamic::Kind::EnumValue:
+            return "EnumValue";
     }
     return "Unknown";
 }

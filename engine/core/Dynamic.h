@@ -95,7 +95,21 @@ struct EnumValueData {
 
 class Dynamic {
 public:
-    enum class Kind : uint8_t { Null, Bool, Int, Float, String, Array, Object, Map, Instance, Function, Class, Enum, EnumValue };
+    enum class Kind : uint8_t {
+        Null,
+        Bool,
+        Int,
+        Float,
+        String,
+        Array,
+        Object,
+        Map,
+        Instance,
+        Function,
+        Class,
+        Enum,
+        EnumValue
+    };
 
     Dynamic() = default;
     Dynamic(std::nullptr_t) {}
@@ -179,10 +193,10 @@ public:
     const void* identity() const;
 
 private:
-    using Storage = std::variant<std::monostate, bool, int32_t, double, std::string, std::shared_ptr<DynArray>,
-                                 std::shared_ptr<DynObject>, std::shared_ptr<DynMap>, InstanceRef,
-                                 std::shared_ptr<DynFunction>, const ClassInfo*, const EnumInfo*,
-                                 std::shared_ptr<const EnumValueData>>;
+    using Storage =
+        std::variant<std::monostate, bool, int32_t, double, std::string, std::shared_ptr<DynArray>,
+                     std::shared_ptr<DynObject>, std::shared_ptr<DynMap>, InstanceRef, std::shared_ptr<DynFunction>,
+                     const ClassInfo*, const EnumInfo*, std::shared_ptr<const EnumValueData>>;
     Storage v_;
 };
 

@@ -29,41 +29,32 @@ concept HasDynamicConvert = requires(const T& v, const Dynamic& d) {
 
 // A reference to an object of a reflected class; `owner` keeps the memory alive (the object
 // itself, or the object that holds it as a member).
-template <class T> Dynamic dynamicRef(std::shared_ptr<void> owner, T* object)
-{
-    if (!object)
-        return {};
+template <class T> Dynamic dynamicRef(std::shared_ptr<void> owner, T* object) {
+    if (!object) return {};
     if constexpr (std::is_polymorphic_v<T> && std::is_base_of_v<Object, T>) {
         auto [cls, raw] = ClassInfo::ofObject(static_cast<Object*>(const_cast<std::remove_const_t<T>*>(object)));
-        if (cls)
-            return Dynamic(InstanceRef{std::shared_ptr<void>(owner, raw), cls});
+        if (cls) return Dynamic(InstanceRef{std::shared_ptr<void>(owner, raw), cls});
     }
     return Dynamic(InstanceRef{std::shared_ptr<void>(owner, const_cast<std::remove_const_t<T>*>(object)),
                                ClassInfo::of<std::remove_const_t<T>>()});
 }
 
-template <class T> Dynamic dynamicOf(const std::shared_ptr<T>& object)
-{
+template <class T> Dynamic dynamicOf(const std::shared_ptr<T>& object) {
     return dynamicRef<T>(std::const_pointer_cast<std::remove_const_t<T>>(object), object.get());
 }
 
 // The object a Dynamic refers to, when it is a T or of a class derived from T; else null.
-template <class T> T* dynamicPtr(const Dynamic& value)
-{
-    if (!value.isInstance())
-        return nullptr;
+template <class T> T* dynamicPtr(const Dynamic& value) {
+    if (!value.isInstance()) return nullptr;
     const InstanceRef& ref = value.asInstance();
     const ClassInfo* want = ClassInfo::of<T>();
-    if (ref.cls == want)
-        return static_cast<T*>(ref.ptr.get());
-    if (!ref.cls)
-        return nullptr;
+    if (ref.cls == want) return static_cast<T*>(ref.ptr.get());
+    if (!ref.cls) return nullptr;
     InstanceRef up = ref.cls->upcastTo(ref, want);
     return static_cast<T*>(up.ptr.get());
 }
 
-template <class T> std::shared_ptr<T> dynamicShared(const Dynamic& value)
-{
+template <class T> std::shared_ptr<T> dynamicShared(const Dynamic& value) {
     T* p = dynamicPtr<T>(value);
     return p ? std::shared_ptr<T>(value.asInstance().ptr, p) : nullptr;
 }
@@ -78,25 +69,16 @@ template <> struct DynamicConvert<bool> {
     static bool fromDynamic(const Dynamic& d) { return d.toBool(); }
 };
 
-template <class T>
-struct DynamicConvert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static Dynamic toDynamic(T v)
-    {
-        if constexpr (sizeof(T) <= 4)
-            return Dynamic(static_cast<int>(static_cast<int32_t>(v)));
-        else if (v >= static_cast<T>(INT32_MIN) && v <= static_cast<T>(INT32_MAX))
-            return Dynamic(static_cast<int>(v));
-        else
-            return Dynamic(static_cast<double>(v));
+template <class T> struct DynamicConvert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static Dynamic toDynamic(T v) {
+        if constexpr (sizeof(T) <= 4) return Dynamic(static_cast<int>(static_cast<int32_t>(v)));
+        else if (v >= static_cast<T>(INT32_MIN) && v <= static_cast<T>(INT32_MAX)) return Dynamic(static_cast<int>(v));
+        else return Dynamic(static_cast<double>(v));
     }
-    static T fromDynamic(const Dynamic& d)
-    {
-        if constexpr (sizeof(T) <= 4)
-            return static_cast<T>(d.toInt());
-        else if (d.isFloat())
-            return static_cast<T>(d.asFloat());
-        else
-            return static_cast<T>(d.toInt());
+    static T fromDynamic(const Dynamic& d) {
+        if constexpr (sizeof(T) <= 4) return static_cast<T>(d.toInt());
+        else if (d.isFloat()) return static_cast<T>(d.asFloat());
+        else return static_cast<T>(d.toInt());
     }
 };
 
@@ -113,24 +95,19 @@ template <> struct DynamicConvert<std::string> {
 // A text field that may be null.
 template <> struct DynamicConvert<std::optional<std::string>> {
     static Dynamic toDynamic(const std::optional<std::string>& v) { return v ? Dynamic(*v) : Dynamic(); }
-    static std::optional<std::string> fromDynamic(const Dynamic& d)
-    {
-        if (d.isNull())
-            return std::nullopt;
+    static std::optional<std::string> fromDynamic(const Dynamic& d) {
+        if (d.isNull()) return std::nullopt;
         return d.toString();
     }
 };
 
 template <class E> struct DynamicConvert<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static Dynamic toDynamic(E v)
-    {
+    static Dynamic toDynamic(E v) {
         const EnumInfo* info = EnumInfo::of<E>();
-        if (info->registered())
-            return info->fromCpp(static_cast<int64_t>(v));
+        if (info->registered()) return info->fromCpp(static_cast<int64_t>(v));
         return DynamicConvert<std::underlying_type_t<E>>::toDynamic(static_cast<std::underlying_type_t<E>>(v));
     }
-    static E fromDynamic(const Dynamic& d)
-    {
+    static E fromDynamic(const Dynamic& d) {
         if (d.isEnumValue()) {
             const EnumValueData& e = d.asEnumValue();
             if (e.enumInfo == EnumInfo::of<E>())
@@ -158,22 +135,17 @@ template <> struct DynamicConvert<std::shared_ptr<DynMap>> {
 
 // Lists are copied element by element; a value that is not a list gives an empty list.
 template <class T> struct DynamicConvert<std::vector<T>> {
-    static Dynamic toDynamic(const std::vector<T>& v)
-    {
+    static Dynamic toDynamic(const std::vector<T>& v) {
         DynArray out;
         out.reserve(v.size());
-        for (const T& e : v)
-            out.push_back(DynamicConvert<T>::toDynamic(e));
+        for (const T& e : v) out.push_back(DynamicConvert<T>::toDynamic(e));
         return Dynamic::array(std::move(out));
     }
-    static std::vector<T> fromDynamic(const Dynamic& d)
-    {
+    static std::vector<T> fromDynamic(const Dynamic& d) {
         std::vector<T> out;
-        if (!d.isArray())
-            return out;
+        if (!d.isArray()) return out;
         out.reserve(d.asArray().size());
-        for (const Dynamic& e : d.asArray())
-            out.push_back(DynamicConvert<T>::fromDynamic(e));
+        for (const Dynamic& e : d.asArray()) out.push_back(DynamicConvert<T>::fromDynamic(e));
         return out;
     }
 };
@@ -181,24 +153,17 @@ template <class T> struct DynamicConvert<std::vector<T>> {
 template <class M> struct DynamicMapConvert {
     using K = typename M::key_type;
     using V = typename M::mapped_type;
-    static constexpr DynMap::KeyKind keyKind()
-    {
-        if constexpr (std::is_same_v<K, std::string>)
-            return DynMap::KeyKind::String;
-        else if constexpr (std::is_enum_v<K>)
-            return DynMap::KeyKind::Enum;
-        else
-            return DynMap::KeyKind::Int;
+    static constexpr DynMap::KeyKind keyKind() {
+        if constexpr (std::is_same_v<K, std::string>) return DynMap::KeyKind::String;
+        else if constexpr (std::is_enum_v<K>) return DynMap::KeyKind::Enum;
+        else return DynMap::KeyKind::Int;
     }
-    static Dynamic toDynamic(const M& m)
-    {
+    static Dynamic toDynamic(const M& m) {
         Dynamic out = Dynamic::map(keyKind());
-        for (const auto& [k, v] : m)
-            out.asMap().set(DynamicConvert<K>::toDynamic(k), DynamicConvert<V>::toDynamic(v));
+        for (const auto& [k, v] : m) out.asMap().set(DynamicConvert<K>::toDynamic(k), DynamicConvert<V>::toDynamic(v));
         return out;
     }
-    static M fromDynamic(const Dynamic& d)
-    {
+    static M fromDynamic(const Dynamic& d) {
         M out;
         if (d.isMap()) {
             for (const auto& [k, v] : d.asMap().entries())
@@ -216,43 +181,41 @@ template <class K, class V>
 struct DynamicConvert<std::unordered_map<K, V>> : DynamicMapConvert<std::unordered_map<K, V>> {};
 
 // Objects held by shared pointer: a value of another class (or not an object) gives null.
-template <class T> struct DynamicConvert<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<T, DynArray> && !std::is_same_v<T, DynObject> && !std::is_same_v<T, DynMap>>> {
+template <class T>
+struct DynamicConvert<std::shared_ptr<T>,
+                      std::enable_if_t<std::is_class_v<T> && !std::is_same_v<T, DynArray> &&
+                                       !std::is_same_v<T, DynObject> && !std::is_same_v<T, DynMap>>> {
     static Dynamic toDynamic(const std::shared_ptr<T>& v) { return dynamicOf(v); }
     static std::shared_ptr<T> fromDynamic(const Dynamic& d) { return dynamicShared<T>(d); }
 };
 
 // Callbacks: a Dynamic function is wrapped, a C++ function becomes a function value.
 template <class R, class... A> struct DynamicConvert<std::function<R(A...)>> {
-    static Dynamic toDynamic(const std::function<R(A...)>& f)
-    {
-        if (!f)
-            return {};
+    static Dynamic toDynamic(const std::function<R(A...)>& f) {
+        if (!f) return {};
         return Dynamic::function(static_cast<int>(sizeof...(A)), [f](std::vector<Dynamic>& args) -> Dynamic {
             args.resize(std::max(args.size(), sizeof...(A)));
             return invoke(f, args, std::index_sequence_for<A...>{});
         });
     }
-    static std::function<R(A...)> fromDynamic(const Dynamic& d)
-    {
-        if (!d.isFunction())
-            return {};
+    static std::function<R(A...)> fromDynamic(const Dynamic& d) {
+        if (!d.isFunction()) return {};
         return [d](A... a) -> R {
             std::vector<Dynamic> args{DynamicConvert<std::decay_t<A>>::toDynamic(a)...};
             Dynamic r = d.call(std::move(args));
-            if constexpr (!std::is_void_v<R>)
-                return DynamicConvert<std::decay_t<R>>::fromDynamic(r);
+            if constexpr (!std::is_void_v<R>) return DynamicConvert<std::decay_t<R>>::fromDynamic(r);
         };
     }
 
 private:
     template <size_t... I>
-    static Dynamic invoke(const std::function<R(A...)>& f, std::vector<Dynamic>& args, std::index_sequence<I...>)
-    {
+    static Dynamic invoke(const std::function<R(A...)>& f, std::vector<Dynamic>& args, std::index_sequence<I...>) {
         if constexpr (std::is_void_v<R>) {
             f(DynamicConvert<std::decay_t<A>>::fromDynamic(args[I])...);
             return {};
         } else {
-            return DynamicConvert<std::decay_t<R>>::toDynamic(f(DynamicConvert<std::decay_t<A>>::fromDynamic(args[I])...));
+            return DynamicConvert<std::decay_t<R>>::toDynamic(
+                f(DynamicConvert<std::decay_t<A>>::fromDynamic(args[I])...));
         }
     }
 };

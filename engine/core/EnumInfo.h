@@ -55,8 +55,7 @@ private:
 template <class E> class EnumBuilder {
 public:
     explicit EnumBuilder(std::string name) : info_(EnumInfo::of<E>()) { info_->setName(std::move(name)); }
-    EnumBuilder& value(std::string ctorName, E value)
-    {
+    EnumBuilder& value(std::string ctorName, E value) {
         info_->constructor(std::move(ctorName), 0, static_cast<int64_t>(value));
         return *this;
     }
@@ -67,5 +66,5 @@ private:
 
 #define REFLECT_ENUM_CAT2(a, b) a##b
 #define REFLECT_ENUM_CAT(a, b) REFLECT_ENUM_CAT2(a, b)
-#define REFLECT_ENUM(E, NAME) \
+#define REFLECT_ENUM(E, NAME)                                                                                          \
     [[maybe_unused]] static const ::EnumBuilder<E> REFLECT_ENUM_CAT(reflectEnum_, __LINE__) = ::EnumBuilder<E>(NAME)

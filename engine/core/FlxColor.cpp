@@ -18,11 +18,21 @@ struct NamedColor {
 };
 
 constexpr NamedColor NAMED_COLORS[] = {
-    {"transparent", FlxColor::TRANSPARENT}, {"white", FlxColor::WHITE}, {"gray", FlxColor::GRAY},
-    {"black", FlxColor::BLACK}, {"green", FlxColor::GREEN}, {"lime", FlxColor::LIME},
-    {"yellow", FlxColor::YELLOW}, {"orange", FlxColor::ORANGE}, {"red", FlxColor::RED},
-    {"purple", FlxColor::PURPLE}, {"blue", FlxColor::BLUE}, {"brown", FlxColor::BROWN},
-    {"pink", FlxColor::PINK}, {"magenta", FlxColor::MAGENTA}, {"cyan", FlxColor::CYAN},
+    {"transparent", FlxColor::TRANSPARENT},
+    {"white", FlxColor::WHITE},
+    {"gray", FlxColor::GRAY},
+    {"black", FlxColor::BLACK},
+    {"green", FlxColor::GREEN},
+    {"lime", FlxColor::LIME},
+    {"yellow", FlxColor::YELLOW},
+    {"orange", FlxColor::ORANGE},
+    {"red", FlxColor::RED},
+    {"purple", FlxColor::PURPLE},
+    {"blue", FlxColor::BLUE},
+    {"brown", FlxColor::BROWN},
+    {"pink", FlxColor::PINK},
+    {"magenta", FlxColor::MAGENTA},
+    {"cyan", FlxColor::CYAN},
 };
 
 }  // namespace
@@ -33,7 +43,8 @@ FlxColor FlxColor::fromRGB(int r, int g, int b, int a) {
 }
 
 FlxColor FlxColor::fromRGBFloat(double r, double g, double b, double a) {
-    return fromRGB(int(std::round(r * 255)), int(std::round(g * 255)), int(std::round(b * 255)), int(std::round(a * 255)));
+    return fromRGB(int(std::round(r * 255)), int(std::round(g * 255)), int(std::round(b * 255)),
+                   int(std::round(a * 255)));
 }
 
 FlxColor FlxColor::fromHSB(double hue, double saturation, double brightness, double alpha) {
@@ -44,12 +55,25 @@ FlxColor FlxColor::fromHSB(double hue, double saturation, double brightness, dou
     double hp = h / 60.0;
     double x = chroma * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
     double r = 0, g = 0, b = 0;
-    if (hp < 1) { r = chroma; g = x; }
-    else if (hp < 2) { r = x; g = chroma; }
-    else if (hp < 3) { g = chroma; b = x; }
-    else if (hp < 4) { g = x; b = chroma; }
-    else if (hp < 5) { r = x; b = chroma; }
-    else { r = chroma; b = x; }
+    if (hp < 1) {
+        r = chroma;
+        g = x;
+    } else if (hp < 2) {
+        r = x;
+        g = chroma;
+    } else if (hp < 3) {
+        g = chroma;
+        b = x;
+    } else if (hp < 4) {
+        g = x;
+        b = chroma;
+    } else if (hp < 5) {
+        r = x;
+        b = chroma;
+    } else {
+        r = chroma;
+        b = x;
+    }
     return fromRGBFloat(r + match, g + match, b + match, alpha);
 }
 
@@ -80,7 +104,8 @@ std::optional<FlxColor> FlxColor::fromString(const std::string& text) {
 
 FlxColor FlxColor::interpolate(FlxColor a, FlxColor b, double factor) {
     auto mix = [factor](int x, int y) { return int((y - x) * factor + x); };
-    return fromRGB(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()));
+    return fromRGB(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                   mix(a.alpha(), b.alpha()));
 }
 
 double FlxColor::hue() const {
@@ -124,9 +149,13 @@ std::string FlxColor::toWebString() const {
     return buf;
 }
 
-Dynamic DynamicConvert<FlxColor, void>::toDynamic(FlxColor color) { return Dynamic(static_cast<int>(static_cast<int32_t>(color.value))); }
+Dynamic DynamicConvert<FlxColor, void>::toDynamic(FlxColor color) {
+    return Dynamic(static_cast<int>(static_cast<int32_t>(color.value)));
+}
 
-FlxColor DynamicConvert<FlxColor, void>::fromDynamic(const Dynamic& value) { return FlxColor(static_cast<uint32_t>(value.toInt())); }
+FlxColor DynamicConvert<FlxColor, void>::fromDynamic(const Dynamic& value) {
+    return FlxColor(static_cast<uint32_t>(value.toInt()));
+}
 
 namespace {
 
@@ -142,36 +171,57 @@ FlxColor colorArg(const std::vector<Dynamic>& a, size_t i) {
 
 // By name a colour is an Int; the class offers the named colours and the ways to make one.
 REFLECT_CLASS(FlxColor, "flixel.util.FlxColor")
-    .staticProperty("TRANSPARENT", +[] { return colorValue(FlxColor::TRANSPARENT); }, nullptr)
-    .staticProperty("WHITE", +[] { return colorValue(FlxColor::WHITE); }, nullptr)
-    .staticProperty("GRAY", +[] { return colorValue(FlxColor::GRAY); }, nullptr)
-    .staticProperty("BLACK", +[] { return colorValue(FlxColor::BLACK); }, nullptr)
-    .staticProperty("GREEN", +[] { return colorValue(FlxColor::GREEN); }, nullptr)
-    .staticProperty("LIME", +[] { return colorValue(FlxColor::LIME); }, nullptr)
-    .staticProperty("YELLOW", +[] { return colorValue(FlxColor::YELLOW); }, nullptr)
-    .staticProperty("ORANGE", +[] { return colorValue(FlxColor::ORANGE); }, nullptr)
-    .staticProperty("RED", +[] { return colorValue(FlxColor::RED); }, nullptr)
-    .staticProperty("PURPLE", +[] { return colorValue(FlxColor::PURPLE); }, nullptr)
-    .staticProperty("BLUE", +[] { return colorValue(FlxColor::BLUE); }, nullptr)
-    .staticProperty("BROWN", +[] { return colorValue(FlxColor::BROWN); }, nullptr)
-    .staticProperty("PINK", +[] { return colorValue(FlxColor::PINK); }, nullptr)
-    .staticProperty("MAGENTA", +[] { return colorValue(FlxColor::MAGENTA); }, nullptr)
-    .staticProperty("CYAN", +[] { return colorValue(FlxColor::CYAN); }, nullptr)
-    .staticMethodFn("fromRGB", -1, [](std::vector<Dynamic>& a) {
-        return colorValue(FlxColor::fromRGB(int(num(a, 0, 0)), int(num(a, 1, 0)), int(num(a, 2, 0)), int(num(a, 3, 255))));
-    })
-    .staticMethodFn("fromRGBFloat", -1, [](std::vector<Dynamic>& a) {
-        return colorValue(FlxColor::fromRGBFloat(num(a, 0, 0), num(a, 1, 0), num(a, 2, 0), num(a, 3, 1)));
-    })
-    .staticMethodFn("fromHSB", -1, [](std::vector<Dynamic>& a) {
-        return colorValue(FlxColor::fromHSB(num(a, 0, 0), num(a, 1, 0), num(a, 2, 0), num(a, 3, 1)));
-    })
+    .staticProperty(
+        "TRANSPARENT", +[] { return colorValue(FlxColor::TRANSPARENT); }, nullptr)
+    .staticProperty(
+        "WHITE", +[] { return colorValue(FlxColor::WHITE); }, nullptr)
+    .staticProperty(
+        "GRAY", +[] { return colorValue(FlxColor::GRAY); }, nullptr)
+    .staticProperty(
+        "BLACK", +[] { return colorValue(FlxColor::BLACK); }, nullptr)
+    .staticProperty(
+        "GREEN", +[] { return colorValue(FlxColor::GREEN); }, nullptr)
+    .staticProperty(
+        "LIME", +[] { return colorValue(FlxColor::LIME); }, nullptr)
+    .staticProperty(
+        "YELLOW", +[] { return colorValue(FlxColor::YELLOW); }, nullptr)
+    .staticProperty(
+        "ORANGE", +[] { return colorValue(FlxColor::ORANGE); }, nullptr)
+    .staticProperty(
+        "RED", +[] { return colorValue(FlxColor::RED); }, nullptr)
+    .staticProperty(
+        "PURPLE", +[] { return colorValue(FlxColor::PURPLE); }, nullptr)
+    .staticProperty(
+        "BLUE", +[] { return colorValue(FlxColor::BLUE); }, nullptr)
+    .staticProperty(
+        "BROWN", +[] { return colorValue(FlxColor::BROWN); }, nullptr)
+    .staticProperty(
+        "PINK", +[] { return colorValue(FlxColor::PINK); }, nullptr)
+    .staticProperty(
+        "MAGENTA", +[] { return colorValue(FlxColor::MAGENTA); }, nullptr)
+    .staticProperty(
+        "CYAN", +[] { return colorValue(FlxColor::CYAN); }, nullptr)
+    .staticMethodFn("fromRGB", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return colorValue(FlxColor::fromRGB(int(num(a, 0, 0)), int(num(a, 1, 0)), int(num(a, 2, 0)),
+                                                            int(num(a, 3, 255))));
+                    })
+    .staticMethodFn("fromRGBFloat", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return colorValue(
+                            FlxColor::fromRGBFloat(num(a, 0, 0), num(a, 1, 0), num(a, 2, 0), num(a, 3, 1)));
+                    })
+    .staticMethodFn("fromHSB", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return colorValue(FlxColor::fromHSB(num(a, 0, 0), num(a, 1, 0), num(a, 2, 0), num(a, 3, 1)));
+                    })
     .staticMethodFn("fromInt", 1, [](std::vector<Dynamic>& a) { return colorValue(colorArg(a, 0)); })
     // Text that names no colour gives null, as the platform's does.
-    .staticMethodFn("fromString", 1, [](std::vector<Dynamic>& a) {
-        auto c = FlxColor::fromString(a.empty() ? std::string() : a[0].toString());
-        return c ? colorValue(*c) : Dynamic();
-    })
+    .staticMethodFn("fromString", 1,
+                    [](std::vector<Dynamic>& a) {
+                        auto c = FlxColor::fromString(a.empty() ? std::string() : a[0].toString());
+                        return c ? colorValue(*c) : Dynamic();
+                    })
     .staticMethodFn("interpolate", -1, [](std::vector<Dynamic>& a) {
         return colorValue(FlxColor::interpolate(colorArg(a, 0), colorArg(a, 1), num(a, 2, 0.5)));
     });

@@ -76,40 +76,58 @@ int whole(const std::vector<Dynamic>& a, size_t i, int fallback = 0) {
 }  // namespace
 
 REFLECT_CLASS(FlxMathClass, "flixel.math.FlxMath")
-    .staticProperty("MIN_VALUE_FLOAT", +[] { return FlxMath::MIN_VALUE_FLOAT; }, nullptr)
-    .staticProperty("MAX_VALUE_INT", +[] { return FlxMath::MAX_VALUE_INT; }, nullptr)
-    .staticProperty("MIN_VALUE_INT", +[] { return FlxMath::MIN_VALUE_INT; }, nullptr)
-    .staticProperty("EPSILON", +[] { return FlxMath::EPSILON; }, nullptr)
-    .staticMethodFn("lerp", 3, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::lerp(num(a, 0), num(a, 1), num(a, 2))); })
+    .staticProperty(
+        "MIN_VALUE_FLOAT", +[] { return FlxMath::MIN_VALUE_FLOAT; }, nullptr)
+    .staticProperty(
+        "MAX_VALUE_INT", +[] { return FlxMath::MAX_VALUE_INT; }, nullptr)
+    .staticProperty(
+        "MIN_VALUE_INT", +[] { return FlxMath::MIN_VALUE_INT; }, nullptr)
+    .staticProperty(
+        "EPSILON", +[] { return FlxMath::EPSILON; }, nullptr)
+    .staticMethodFn("lerp", 3,
+                    [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::lerp(num(a, 0), num(a, 1), num(a, 2))); })
     // A missing bound does not limit that side.
-    .staticMethodFn("bound", 3, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxMath::bound(num(a, 0), num(a, 1, -INFINITY), num(a, 2, INFINITY)));
-    })
-    .staticMethodFn("roundDecimal", 2, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxMath::roundDecimal(num(a, 0), std::clamp(whole(a, 1), 0, 20)));
-    })
-    .staticMethodFn("remapToRange", 5, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxMath::remapToRange(num(a, 0), num(a, 1), num(a, 2), num(a, 3), num(a, 4)));
-    })
-    .staticMethodFn("inBounds", 3, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxMath::inBounds(num(a, 0), num(a, 1, -INFINITY), num(a, 2, INFINITY)));
-    })
-    .staticMethodFn("equal", -1, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxMath::equal(num(a, 0), num(a, 1), num(a, 2, FlxMath::EPSILON)));
-    })
-    .staticMethodFn("wrap", 3, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::wrap(whole(a, 0), whole(a, 1), whole(a, 2))); })
+    .staticMethodFn("bound", 3,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::bound(num(a, 0), num(a, 1, -INFINITY), num(a, 2, INFINITY)));
+                    })
+    .staticMethodFn("roundDecimal", 2,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::roundDecimal(num(a, 0), std::clamp(whole(a, 1), 0, 20)));
+                    })
+    .staticMethodFn("remapToRange", 5,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::remapToRange(num(a, 0), num(a, 1), num(a, 2), num(a, 3), num(a, 4)));
+                    })
+    .staticMethodFn("inBounds", 3,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::inBounds(num(a, 0), num(a, 1, -INFINITY), num(a, 2, INFINITY)));
+                    })
+    .staticMethodFn("equal", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::equal(num(a, 0), num(a, 1), num(a, 2, FlxMath::EPSILON)));
+                    })
+    .staticMethodFn("wrap", 3,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::wrap(whole(a, 0), whole(a, 1), whole(a, 2)));
+                    })
     .staticMethodFn("signOf", 1, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::signOf(num(a, 0))); })
     .staticMethodFn("isOdd", 1, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::isOdd(num(a, 0))); })
     .staticMethodFn("isEven", 1, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::isEven(num(a, 0))); })
     .staticMethodFn("absInt", 1, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::absInt(whole(a, 0))); })
-    .staticMethodFn("maxInt", 2, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::maxInt(whole(a, 0), whole(a, 1))); })
-    .staticMethodFn("minInt", 2, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::minInt(whole(a, 0), whole(a, 1))); })
-    .staticMethodFn("maxAdd", -1, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxMath::maxAdd(num(a, 0), num(a, 1), num(a, 2), num(a, 3)));
-    })
-    .staticMethodFn("dotProduct", 4, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxMath::dotProduct(num(a, 0), num(a, 1), num(a, 2), num(a, 3)));
-    })
-    .staticMethodFn("vectorLength", 2, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::vectorLength(num(a, 0), num(a, 1))); })
+    .staticMethodFn("maxInt", 2,
+                    [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::maxInt(whole(a, 0), whole(a, 1))); })
+    .staticMethodFn("minInt", 2,
+                    [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::minInt(whole(a, 0), whole(a, 1))); })
+    .staticMethodFn("maxAdd", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::maxAdd(num(a, 0), num(a, 1), num(a, 2), num(a, 3)));
+                    })
+    .staticMethodFn("dotProduct", 4,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxMath::dotProduct(num(a, 0), num(a, 1), num(a, 2), num(a, 3)));
+                    })
+    .staticMethodFn("vectorLength", 2,
+                    [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::vectorLength(num(a, 0), num(a, 1))); })
     .staticMethodFn("fastSin", 1, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::fastSin(num(a, 0))); })
     .staticMethodFn("fastCos", 1, [](std::vector<Dynamic>& a) { return Dynamic(FlxMath::fastCos(num(a, 0))); });

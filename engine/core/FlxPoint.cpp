@@ -32,5 +32,10 @@ REFLECT_CLASS(FlxPoint, "flixel.math.FlxPoint")
     .method(REFLECTED(FlxPoint::isZero))
     .property(REFLECTED(FlxPoint::length), nullptr)
     .methodFn("put", 0, [](FlxPoint&, std::vector<Dynamic>&) { return Dynamic(); })
-    .staticMethodFn("get", -1, [](std::vector<Dynamic>& a) { return dynamicOf(std::make_shared<FlxPoint>(numberOr(a, 0, 0), numberOr(a, 1, 0))); })
-    .staticMethodFn("weak", -1, [](std::vector<Dynamic>& a) { return dynamicOf(std::make_shared<FlxPoint>(numberOr(a, 0, 0), numberOr(a, 1, 0))); });
+    .staticMethodFn("get", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return dynamicOf(std::make_shared<FlxPoint>(numberOr(a, 0, 0), numberOr(a, 1, 0)));
+                    })
+    .staticMethodFn("weak", -1, [](std::vector<Dynamic>& a) {
+        return dynamicOf(std::make_shared<FlxPoint>(numberOr(a, 0, 0), numberOr(a, 1, 0)));
+    });

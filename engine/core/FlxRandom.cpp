@@ -11,9 +11,7 @@
 
 namespace {
 
-int32_t rangeBound(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, 1, FlxRandom::MODULUS - 1));
-}
+int32_t rangeBound(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 1, FlxRandom::MODULUS - 1)); }
 
 }  // namespace
 
@@ -22,9 +20,7 @@ FlxRandom::FlxRandom(int32_t seed) {
     else setInitialSeed(seed);
 }
 
-void FlxRandom::setInitialSeed(int32_t seed) {
-    initialSeed_ = internalSeed_ = rangeBound(seed);
-}
+void FlxRandom::setInitialSeed(int32_t seed) { initialSeed_ = internalSeed_ = rangeBound(seed); }
 
 void FlxRandom::setCurrentSeed(int32_t seed) { internalSeed_ = rangeBound(seed); }
 
@@ -99,30 +95,40 @@ REFLECT_CLASS(FlxRandom, "flixel.math.FlxRandom")
     .property(REFLECTED(FlxRandom::initialSeed), &FlxRandom::setInitialSeed)
     .property(REFLECTED(FlxRandom::currentSeed), &FlxRandom::setCurrentSeed)
     .method(REFLECTED(FlxRandom::resetInitialSeed))
-    .methodFn("int", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
-        std::vector<int32_t> excludes = DynamicConvert<std::vector<int32_t>>::fromDynamic(argAt(a, 2));
-        return Dynamic(static_cast<int>(r.int_(intOr(a, 0, 0), intOr(a, 1, 0x7FFFFFFF), excludes.empty() ? nullptr : &excludes)));
-    })
-    .methodFn("float", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
-        std::vector<double> excludes = DynamicConvert<std::vector<double>>::fromDynamic(argAt(a, 2));
-        return Dynamic(r.float_(numberOr(a, 0, 0), numberOr(a, 1, 1), excludes.empty() ? nullptr : &excludes));
-    })
+    .methodFn("int", -1,
+              [](FlxRandom& r, std::vector<Dynamic>& a) {
+                  std::vector<int32_t> excludes = DynamicConvert<std::vector<int32_t>>::fromDynamic(argAt(a, 2));
+                  return Dynamic(static_cast<int>(
+                      r.int_(intOr(a, 0, 0), intOr(a, 1, 0x7FFFFFFF), excludes.empty() ? nullptr : &excludes)));
+              })
+    .methodFn("float", -1,
+              [](FlxRandom& r, std::vector<Dynamic>& a) {
+                  std::vector<double> excludes = DynamicConvert<std::vector<double>>::fromDynamic(argAt(a, 2));
+                  return Dynamic(
+                      r.float_(numberOr(a, 0, 0), numberOr(a, 1, 1), excludes.empty() ? nullptr : &excludes));
+              })
     .methodFn("bool", -1, [](FlxRandom& r, std::vector<Dynamic>& a) { return Dynamic(r.bool_(numberOr(a, 0, 50))); })
     .methodFn("sign", -1, [](FlxRandom& r, std::vector<Dynamic>& a) { return Dynamic(r.sign(numberOr(a, 0, 50))); })
     .methodFn("floatNormal", -1,
-              [](FlxRandom& r, std::vector<Dynamic>& a) { return Dynamic(r.floatNormal(numberOr(a, 0, 0), numberOr(a, 1, 1))); })
-    .methodFn("weightedPick", 1, [](FlxRandom& r, std::vector<Dynamic>& a) {
-        return Dynamic(r.weightedPick(DynamicConvert<std::vector<double>>::fromDynamic(argAt(a, 0))));
-    })
-    .methodFn("color", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
-        return DynamicConvert<FlxColor>::toDynamic(r.color(intOr(a, 0, 0), intOr(a, 1, 255), intOr(a, 2, 255)));
-    })
+              [](FlxRandom& r, std::vector<Dynamic>& a) {
+                  return Dynamic(r.floatNormal(numberOr(a, 0, 0), numberOr(a, 1, 1)));
+              })
+    .methodFn("weightedPick", 1,
+              [](FlxRandom& r, std::vector<Dynamic>& a) {
+                  return Dynamic(r.weightedPick(DynamicConvert<std::vector<double>>::fromDynamic(argAt(a, 0))));
+              })
+    .methodFn("color", -1,
+              [](FlxRandom& r, std::vector<Dynamic>& a) {
+                  return DynamicConvert<FlxColor>::toDynamic(
+                      r.color(intOr(a, 0, 0), intOr(a, 1, 255), intOr(a, 2, 255)));
+              })
     // Shuffles the list in place, as the caller holds it.
-    .methodFn("shuffle", 1, [](FlxRandom& r, std::vector<Dynamic>& a) {
-        Dynamic list = argAt(a, 0);
-        if (list.isArray()) r.shuffle(list.asArray());
-        return list;
-    })
+    .methodFn("shuffle", 1,
+              [](FlxRandom& r, std::vector<Dynamic>& a) {
+                  Dynamic list = argAt(a, 0);
+                  if (list.isArray()) r.shuffle(list.asArray());
+                  return list;
+              })
     .methodFn("getObject", -1, [](FlxRandom& r, std::vector<Dynamic>& a) {
         Dynamic list = argAt(a, 0);
         if (!list.isArray() || list.asArray().empty()) return Dynamic();

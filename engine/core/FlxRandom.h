@@ -32,16 +32,14 @@ public:
     double floatNormal(double mean = 0, double stdDev = 1);
     FlxColor color(int minValue = 0, int maxValue = 255, int alpha = 255);
 
-    template <typename T>
-    void shuffle(std::vector<T>& items) {
+    template <typename T> void shuffle(std::vector<T>& items) {
         if (items.size() < 2) return;
         for (size_t i = items.size() - 1; i > 0; --i) {
             size_t j = static_cast<size_t>(int_(0, static_cast<int32_t>(i)));
             std::swap(items[i], items[j]);
         }
     }
-    template <typename T>
-    T* getObject(std::vector<T>& items) {
+    template <typename T> T* getObject(std::vector<T>& items) {
         if (items.empty()) return nullptr;
         return &items[static_cast<size_t>(int_(0, static_cast<int32_t>(items.size()) - 1))];
     }

@@ -46,9 +46,12 @@ REFLECT_CLASS(FlxRect, "flixel.math.FlxRect")
     .method("union", &FlxRect::unionWith)
     .method(REFLECTED(FlxRect::getMidpoint))
     .methodFn("put", 0, [](FlxRect&, std::vector<Dynamic>&) { return Dynamic(); })
-    .staticMethodFn("get", -1, [](std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxRect>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0)));
-    })
+    .staticMethodFn("get", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return dynamicOf(std::make_shared<FlxRect>(numberOr(a, 0, 0), numberOr(a, 1, 0),
+                                                                   numberOr(a, 2, 0), numberOr(a, 3, 0)));
+                    })
     .staticMethodFn("weak", -1, [](std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxRect>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0)));
+        return dynamicOf(
+            std::make_shared<FlxRect>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0)));
     });

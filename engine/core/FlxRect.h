@@ -12,7 +12,13 @@ struct FlxRect {
     constexpr FlxRect() = default;
     constexpr FlxRect(double px, double py, double w, double h) : x(px), y(py), width(w), height(h) {}
 
-    FlxRect& set(double px, double py, double w, double h) { x = px; y = py; width = w; height = h; return *this; }
+    FlxRect& set(double px, double py, double w, double h) {
+        x = px;
+        y = py;
+        width = w;
+        height = h;
+        return *this;
+    }
     double left() const { return x; }
     double right() const { return x + width; }
     double top() const { return y; }

@@ -24,8 +24,7 @@ constexpr const char* ENUM_MAP_KEY = "$enumMap";
 constexpr const char* ENUM_KEY = "$enum";
 constexpr int MAX_DEPTH = 256;
 
-Dynamic wrap(const char* key, Dynamic value)
-{
+Dynamic wrap(const char* key, Dynamic value) {
     Dynamic o = Dynamic::object();
     o.asObject().set(key, std::move(value));
     return o;
@@ -33,78 +32,70 @@ Dynamic wrap(const char* key, Dynamic value)
 
 Dynamic toJson(const Dynamic& v, int depth);
 
-Dynamic recordToJson(const DynObject& obj, int depth)
-{
+Dynamic recordToJson(const DynObject& obj, int depth) {
     Dynamic out = Dynamic::object();
     bool needsWrap = false;
     for (const auto& [k, value] : obj.entries()) {
-        if (!k.empty() && k[0] == '$')
-            needsWrap = true;
+        if (!k.empty() && k[0] == '$') needsWrap = true;
         out.asObject().set(k, toJson(value, depth + 1));
     }
     return needsWrap ? wrap(OBJECT_KEY, out) : out;
 }
 
-Dynamic toJson(const Dynamic& v, int depth)
-{
+Dynamic toJson(const Dynamic& v, int depth) {
     using K = Dynamic::Kind;
-    if (depth > MAX_DEPTH)
-        return {};
+    if (depth > MAX_DEPTH) return {};
     switch (v.kind()) {
-    case K::Float: {
-        double d = v.asFloat();
-        // Plain JSON numbers with a fraction or exponent already read back as Float.
-        if (!std::isfinite(d))
-            return wrap(FLOAT_KEY, Dynamic(Std::formatFloat(d)));
-        return v;
-    }
-    case K::Array: {
-        DynArray out;
-        for (const Dynamic& e : v.asArray())
-            out.push_back(toJson(e, depth + 1));
-        return Dynamic::array(std::move(out));
-    }
-    case K::Object:
-        return recordToJson(v.asObject(), depth);
-    case K::Map: {
-        const DynMap& m = v.asMap();
-        if (m.keyKind() == DynMap::KeyKind::String) {
-            Dynamic inner = Dynamic::object();
-            for (const auto& [k, value] : m.entries())
-                inner.asObject().set(k.toString(), toJson(value, depth + 1));
-            return wrap(STRING_MAP_KEY, inner);
+        case K::Float: {
+            double d = v.asFloat();
+            // Plain JSON numbers with a fraction or exponent already read back as Float.
+            if (!std::isfinite(d)) return wrap(FLOAT_KEY, Dynamic(Std::formatFloat(d)));
+            return v;
         }
-        if (m.keyKind() == DynMap::KeyKind::Object)
+        case K::Array: {
+            DynArray out;
+            for (const Dynamic& e : v.asArray()) out.push_back(toJson(e, depth + 1));
+            return Dynamic::array(std::move(out));
+        }
+        case K::Object:
+            return recordToJson(v.asObject(), depth);
+        case K::Map: {
+            const DynMap& m = v.asMap();
+            if (m.keyKind() == DynMap::KeyKind::String) {
+                Dynamic inner = Dynamic::object();
+                for (const auto& [k, value] : m.entries()) inner.asObject().set(k.toString(), toJson(value, depth + 1));
+                return wrap(STRING_MAP_KEY, inner);
+            }
+            if (m.keyKind() == DynMap::KeyKind::Object) return {};
+            DynArray pairs;
+            for (const auto& [k, value] : m.entries())
+                pairs.push_back(Dynamic::array({toJson(k, depth + 1), toJson(value, depth + 1)}));
+            return wrap(m.keyKind() == DynMap::KeyKind::Int ? INT_MAP_KEY : ENUM_MAP_KEY,
+                        Dynamic::array(std::move(pairs)));
+        }
+        case K::EnumValue: {
+            const EnumValueData& e = v.asEnumValue();
+            DynArray args;
+            for (const Dynamic& a : e.args) args.push_back(toJson(a, depth + 1));
+            return wrap(ENUM_KEY,
+                        Dynamic::array({Dynamic(e.enumInfo->name()),
+                                        Dynamic(e.enumInfo->constructors()[static_cast<size_t>(e.index)].name),
+                                        Dynamic::array(std::move(args))}));
+        }
+        case K::Instance:
+        case K::Function:
+        case K::Class:
+        case K::Enum:
+            // Live objects have no saved form.
             return {};
-        DynArray pairs;
-        for (const auto& [k, value] : m.entries())
-            pairs.push_back(Dynamic::array({toJson(k, depth + 1), toJson(value, depth + 1)}));
-        return wrap(m.keyKind() == DynMap::KeyKind::Int ? INT_MAP_KEY : ENUM_MAP_KEY, Dynamic::array(std::move(pairs)));
-    }
-    case K::EnumValue: {
-        const EnumValueData& e = v.asEnumValue();
-        DynArray args;
-        for (const Dynamic& a : e.args)
-            args.push_back(toJson(a, depth + 1));
-        return wrap(ENUM_KEY, Dynamic::array({Dynamic(e.enumInfo->name()),
-                                              Dynamic(e.enumInfo->constructors()[static_cast<size_t>(e.index)].name),
-                                              Dynamic::array(std::move(args))}));
-    }
-    case K::Instance:
-    case K::Function:
-    case K::Class:
-    case K::Enum:
-        // Live objects have no saved form.
-        return {};
-    default:
-        return v;
+        default:
+            return v;
     }
 }
 
 Dynamic fromJson(const Dynamic& v, int depth);
 
-Dynamic fromWrapper(const std::string& key, const Dynamic& inner, int depth)
-{
+Dynamic fromWrapper(const std::string& key, const Dynamic& inner, int depth) {
     if (key == FLOAT_KEY) {
         if (inner.isString()) {
             const std::string& t = inner.asString();
@@ -116,8 +107,7 @@ Dynamic fromWrapper(const std::string& key, const Dynamic& inner, int depth)
     }
     if (key == OBJECT_KEY && inner.isObject()) {
         Dynamic out = Dynamic::object();
-        for (const auto& [k, value] : inner.asObject().entries())
-            out.asObject().set(k, fromJson(value, depth + 1));
+        for (const auto& [k, value] : inner.asObject().entries()) out.asObject().set(k, fromJson(value, depth + 1));
         return out;
     }
     if (key == STRING_MAP_KEY && inner.isObject()) {
@@ -129,23 +119,19 @@ Dynamic fromWrapper(const std::string& key, const Dynamic& inner, int depth)
     if ((key == INT_MAP_KEY || key == ENUM_MAP_KEY) && inner.isArray()) {
         Dynamic out = Dynamic::map(key == INT_MAP_KEY ? DynMap::KeyKind::Int : DynMap::KeyKind::Enum);
         for (const Dynamic& pair : inner.asArray()) {
-            if (!pair.isArray() || pair.asArray().size() != 2)
-                continue;
+            if (!pair.isArray() || pair.asArray().size() != 2) continue;
             Dynamic k = fromJson(pair.at(0), depth + 1);
-            if (k.isNull())
-                continue;
+            if (k.isNull()) continue;
             out.asMap().set(k, fromJson(pair.at(1), depth + 1));
         }
         return out;
     }
     if (key == ENUM_KEY && inner.isArray()) {
         const EnumInfo* e = EnumInfo::byName(inner.at(0).toString());
-        if (!e || !e->find(inner.at(1).toString()))
-            return {};
+        if (!e || !e->find(inner.at(1).toString())) return {};
         std::vector<Dynamic> args;
         if (inner.at(2).isArray())
-            for (const Dynamic& a : inner.at(2).asArray())
-                args.push_back(fromJson(a, depth + 1));
+            for (const Dynamic& a : inner.at(2).asArray()) args.push_back(fromJson(a, depth + 1));
         try {
             return e->create(inner.at(1).toString(), args);
         } catch (const DynamicError&) {
@@ -155,14 +141,11 @@ Dynamic fromWrapper(const std::string& key, const Dynamic& inner, int depth)
     return {};
 }
 
-Dynamic fromJson(const Dynamic& v, int depth)
-{
-    if (depth > MAX_DEPTH)
-        return {};
+Dynamic fromJson(const Dynamic& v, int depth) {
+    if (depth > MAX_DEPTH) return {};
     if (v.isArray()) {
         DynArray out;
-        for (const Dynamic& e : v.asArray())
-            out.push_back(fromJson(e, depth + 1));
+        for (const Dynamic& e : v.asArray()) out.push_back(fromJson(e, depth + 1));
         return Dynamic::array(std::move(out));
     }
     if (v.isObject()) {
@@ -170,48 +153,39 @@ Dynamic fromJson(const Dynamic& v, int depth)
         if (obj.size() == 1 && !obj.entries()[0].first.empty() && obj.entries()[0].first[0] == '$')
             return fromWrapper(obj.entries()[0].first, obj.entries()[0].second, depth);
         Dynamic out = Dynamic::object();
-        for (const auto& [k, value] : obj.entries())
-            out.asObject().set(k, fromJson(value, depth + 1));
+        for (const auto& [k, value] : obj.entries()) out.asObject().set(k, fromJson(value, depth + 1));
         return out;
     }
     return v;
 }
 
-bool validName(const std::string& name)
-{
+bool validName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-bool validPath(const std::string& path)
-{
-    if (path.empty())
-        return true;
-    if (path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
-        return false;
+bool validPath(const std::string& path) {
+    if (path.empty()) return true;
+    if (path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
     std::stringstream ss(path);
     std::string segment;
     while (std::getline(ss, segment, '/'))
-        if (segment == "..")
-            return false;
+        if (segment == "..") return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 FlxSave::FlxSave() : data(Dynamic::object()) {}
 
-std::filesystem::path FlxSave::dataHome()
-{
+std::filesystem::path FlxSave::dataHome() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
+    if (xdg && xdg[0] == '/') return xdg;
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && home[0] ? home : ".") / ".local" / "share";
 }
 
-bool FlxSave::bind(const std::string& name, const std::string& path)
-{
+bool FlxSave::bind(const std::string& name, const std::string& path) {
     bound_ = false;
     data = Dynamic::object();
     name_ = name;
@@ -222,29 +196,26 @@ bool FlxSave::bind(const std::string& name, const std::string& path)
         return false;
     }
     file_ = dataHome() / company;
-    if (!path.empty())
-        file_ /= path;
+    if (!path.empty()) file_ /= path;
     file_ /= name;
     bound_ = true;
 
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec))
-        return true;
+    if (!std::filesystem::exists(file_, ec)) return true;
     std::ifstream in(file_, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string error;
     if (!in || !decode(buffer.str(), data, error)) {
-        trace("FlxSave: could not read " + file_.string() + " (" + (in ? error : std::string("read failed")) + "); starting empty");
+        trace("FlxSave: could not read " + file_.string() + " (" + (in ? error : std::string("read failed")) +
+              "); starting empty");
         data = Dynamic::object();
     }
     return true;
 }
 
-bool FlxSave::flush()
-{
-    if (!bound_)
-        return false;
+bool FlxSave::flush() {
+    if (!bound_) return false;
     std::string error;
     if (!AtomicFile::write(file_, encode(data), &error)) {
         trace("FlxSave: could not write " + file_.string() + ": " + error);
@@ -253,25 +224,21 @@ bool FlxSave::flush()
     return true;
 }
 
-bool FlxSave::close()
-{
+bool FlxSave::close() {
     bool ok = flush();
     bound_ = false;
     return ok;
 }
 
-bool FlxSave::erase()
-{
+bool FlxSave::erase() {
     data = Dynamic::object();
-    if (!bound_)
-        return false;
+    if (!bound_) return false;
     std::error_code ec;
     std::filesystem::remove(file_, ec);
     return !ec;
 }
 
-std::string FlxSave::encode(const Dynamic& record)
-{
+std::string FlxSave::encode(const Dynamic& record) {
     Dynamic json = record.isObject() ? toJson(record, 0) : Dynamic::object();
     // Integral floats keep a ".0" so that they read back as Float, not Int.
     std::string text = Json::stringifyPretty(json, "\t", true);
@@ -279,8 +246,7 @@ std::string FlxSave::encode(const Dynamic& record)
     return text;
 }
 
-bool FlxSave::decode(std::string_view text, Dynamic& record, std::string& error)
-{
+bool FlxSave::decode(std::string_view text, Dynamic& record, std::string& error) {
     JsonResult parsed = Json::parse(text);
     if (!parsed.ok()) {
         error = parsed.error;
@@ -302,9 +268,7 @@ REFLECT_CLASS(FlxSave, "flixel.util.FlxSave")
     .property(REFLECTED(FlxSave::path), nullptr)
     .property(REFLECTED(FlxSave::isBound), nullptr)
     .methodFn("bind", -1,
-              [](FlxSave& s, std::vector<Dynamic>& a) {
-                  return Dynamic(s.bind(textOr(a, 0), textOr(a, 1)));
-              })
+              [](FlxSave& s, std::vector<Dynamic>& a) { return Dynamic(s.bind(textOr(a, 0), textOr(a, 1))); })
     .methodFn("flush", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.flush()); })
     .methodFn("close", -1, [](FlxSave& s, std::vector<Dynamic>&) { return Dynamic(s.close()); })
     .method(REFLECTED(FlxSave::erase));

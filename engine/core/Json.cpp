@@ -19,15 +19,13 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {}
 
-    JsonResult run()
-    {
+    JsonResult run() {
         JsonResult result;
         skipSpace();
         Dynamic value;
         if (parseValue(value, 0)) {
             skipSpace();
-            if (pos_ < text_.size())
-                fail("Unexpected text after the value");
+            if (pos_ < text_.size()) fail("Unexpected text after the value");
         }
         if (!error_.empty()) {
             result.error = error_;
@@ -39,8 +37,7 @@ public:
     }
 
 private:
-    bool fail(std::string message)
-    {
+    bool fail(std::string message) {
         if (error_.empty()) {
             error_ = std::move(message);
             errorPos_ = pos_;
@@ -48,8 +45,7 @@ private:
         return false;
     }
 
-    void locate(JsonResult& result) const
-    {
+    void locate(JsonResult& result) const {
         int line = 1, column = 1;
         for (size_t i = 0; i < errorPos_ && i < text_.size(); ++i) {
             if (text_[i] == '\n') {
@@ -64,49 +60,49 @@ private:
         result.error += " at line " + std::to_string(line) + ", column " + std::to_string(column);
     }
 
-    void skipSpace()
-    {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+    void skipSpace() {
+        while (pos_ < text_.size() &&
+               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
             ++pos_;
     }
 
-    bool literal(std::string_view word)
-    {
-        if (text_.substr(pos_, word.size()) != word)
-            return fail("Invalid value");
+    bool literal(std::string_view word) {
+        if (text_.substr(pos_, word.size()) != word) return fail("Invalid value");
         pos_ += word.size();
         return true;
     }
 
-    bool parseValue(Dynamic& out, int depth)
-    {
-        if (depth > MAX_DEPTH)
-            return fail("Nesting too deep");
-        if (pos_ >= text_.size())
-            return fail("Unexpected end of text");
+    bool parseValue(Dynamic& out, int depth) {
+        if (depth > MAX_DEPTH) return fail("Nesting too deep");
+        if (pos_ >= text_.size()) return fail("Unexpected end of text");
         char c = text_[pos_];
         switch (c) {
-        case '{': return parseObject(out, depth);
-        case '[': return parseArray(out, depth);
-        case '"': {
-            std::string s;
-            if (!parseString(s))
-                return false;
-            out = Dynamic(std::move(s));
-            return true;
-        }
-        case 't': out = true; return literal("true");
-        case 'f': out = false; return literal("false");
-        case 'n': out = Dynamic(); return literal("null");
-        default:
-            if (c == '-' || (c >= '0' && c <= '9'))
-                return parseNumber(out);
-            return fail(std::string("Invalid character '") + c + "'");
+            case '{':
+                return parseObject(out, depth);
+            case '[':
+                return parseArray(out, depth);
+            case '"': {
+                std::string s;
+                if (!parseString(s)) return false;
+                out = Dynamic(std::move(s));
+                return true;
+            }
+            case 't':
+                out = true;
+                return literal("true");
+            case 'f':
+                out = false;
+                return literal("false");
+            case 'n':
+                out = Dynamic();
+                return literal("null");
+            default:
+                if (c == '-' || (c >= '0' && c <= '9')) return parseNumber(out);
+                return fail(std::string("Invalid character '") + c + "'");
         }
     }
 
-    bool parseObject(Dynamic& out, int depth)
-    {
+    bool parseObject(Dynamic& out, int depth) {
         ++pos_;
         out = Dynamic::object();
         DynObject& obj = out.asObject();
@@ -117,19 +113,15 @@ private:
         }
         while (true) {
             skipSpace();
-            if (pos_ >= text_.size() || text_[pos_] != '"')
-                return fail("Expected a key");
+            if (pos_ >= text_.size() || text_[pos_] != '"') return fail("Expected a key");
             std::string key;
-            if (!parseString(key))
-                return false;
+            if (!parseString(key)) return false;
             skipSpace();
-            if (pos_ >= text_.size() || text_[pos_] != ':')
-                return fail("Expected ':'");
+            if (pos_ >= text_.size() || text_[pos_] != ':') return fail("Expected ':'");
             ++pos_;
             skipSpace();
             Dynamic value;
-            if (!parseValue(value, depth + 1))
-                return false;
+            if (!parseValue(value, depth + 1)) return false;
             obj.set(key, std::move(value));
             skipSpace();
             if (pos_ < text_.size() && text_[pos_] == ',') {
@@ -144,8 +136,7 @@ private:
         }
     }
 
-    bool parseArray(Dynamic& out, int depth)
-    {
+    bool parseArray(Dynamic& out, int depth) {
         ++pos_;
         out = Dynamic::array();
         DynArray& arr = out.asArray();
@@ -157,8 +148,7 @@ private:
         while (true) {
             skipSpace();
             Dynamic value;
-            if (!parseValue(value, depth + 1))
-                return false;
+            if (!parseValue(value, depth + 1)) return false;
             arr.push_back(std::move(value));
             skipSpace();
             if (pos_ < text_.size() && text_[pos_] == ',') {
@@ -173,10 +163,8 @@ private:
         }
     }
 
-    bool hex4(uint32_t& out)
-    {
-        if (pos_ + 4 > text_.size())
-            return fail("Invalid \\u escape");
+    bool hex4(uint32_t& out) {
+        if (pos_ + 4 > text_.size()) return fail("Invalid \\u escape");
         out = 0;
         for (int i = 0; i < 4; ++i) {
             char c = text_[pos_++];
@@ -189,8 +177,7 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& s, uint32_t cp)
-    {
+    static void appendUtf8(std::string& s, uint32_t cp) {
         if (cp < 0x80) {
             s += static_cast<char>(cp);
         } else if (cp < 0x800) {
@@ -208,15 +195,12 @@ private:
         }
     }
 
-    bool parseString(std::string& out)
-    {
+    bool parseString(std::string& out) {
         ++pos_;
         while (true) {
-            if (pos_ >= text_.size())
-                return fail("Unterminated string");
+            if (pos_ >= text_.size()) return fail("Unterminated string");
             char c = text_[pos_++];
-            if (c == '"')
-                return true;
+            if (c == '"') return true;
             if (static_cast<unsigned char>(c) < 0x20) {
                 --pos_;
                 return fail("Control character in string");
@@ -225,74 +209,79 @@ private:
                 out += c;
                 continue;
             }
-            if (pos_ >= text_.size())
-                return fail("Unterminated string");
+            if (pos_ >= text_.size()) return fail("Unterminated string");
             char e = text_[pos_++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                uint32_t cp;
-                if (!hex4(cp))
-                    return false;
-                if (cp >= 0xD800 && cp < 0xDC00 && text_.substr(pos_, 2) == "\\u") {
-                    size_t save = pos_;
-                    pos_ += 2;
-                    uint32_t low;
-                    if (!hex4(low))
-                        return false;
-                    if (low >= 0xDC00 && low < 0xE000)
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    else
-                        pos_ = save;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    uint32_t cp;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp < 0xDC00 && text_.substr(pos_, 2) == "\\u") {
+                        size_t save = pos_;
+                        pos_ += 2;
+                        uint32_t low;
+                        if (!hex4(low)) return false;
+                        if (low >= 0xDC00 && low < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        else pos_ = save;
+                    }
+                    appendUtf8(out, cp);
+                    break;
                 }
-                appendUtf8(out, cp);
-                break;
-            }
-            default:
-                --pos_;
-                return fail("Invalid escape");
+                default:
+                    --pos_;
+                    return fail("Invalid escape");
             }
         }
     }
 
-    bool parseNumber(Dynamic& out)
-    {
+    bool parseNumber(Dynamic& out) {
         size_t start = pos_;
         bool integral = true;
-        if (text_[pos_] == '-')
-            ++pos_;
+        if (text_[pos_] == '-') ++pos_;
         if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
             return fail("Invalid number");
         if (text_[pos_] == '0') {
             ++pos_;
         } else {
-            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
-                ++pos_;
+            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
         }
         if (pos_ < text_.size() && text_[pos_] == '.') {
             integral = false;
             ++pos_;
             if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
                 return fail("Invalid number");
-            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
-                ++pos_;
+            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
         }
         if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
             integral = false;
             ++pos_;
-            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-'))
-                ++pos_;
+            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
             if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
                 return fail("Invalid number");
-            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
-                ++pos_;
+            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
         }
         std::string_view number = text_.substr(start, pos_ - start);
         if (integral) {
@@ -305,8 +294,7 @@ private:
         }
         double d = 0;
         auto res = std::from_chars(number.data(), number.data() + number.size(), d);
-        if (res.ec == std::errc::result_out_of_range)
-            d = number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        if (res.ec == std::errc::result_out_of_range) d = number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
         out = Dynamic(d);
         return true;
     }
@@ -317,27 +305,40 @@ private:
     size_t errorPos_ = 0;
 };
 
-void quote(std::string& out, const std::string& s)
-{
+void quote(std::string& out, const std::string& s) {
     out += '"';
     for (char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static const char* digits = "0123456789abcdef";
-                out += "\\u00";
-                out += digits[(c >> 4) & 0xF];
-                out += digits[c & 0xF];
-            } else {
-                out += c;
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static const char* digits = "0123456789abcdef";
+                    out += "\\u00";
+                    out += digits[(c >> 4) & 0xF];
+                    out += digits[c & 0xF];
+                } else {
+                    out += c;
+                }
         }
     }
     out += '"';
@@ -346,100 +347,100 @@ void quote(std::string& out, const std::string& s)
 class Printer {
 public:
     Printer(std::string_view indent, bool pretty, bool keepFloatPoint = false)
-        : indent_(indent), pretty_(pretty), keepFloatPoint_(keepFloatPoint)
-    {
-    }
+        : indent_(indent), pretty_(pretty), keepFloatPoint_(keepFloatPoint) {}
 
-    void value(const Dynamic& v, int depth)
-    {
+    void value(const Dynamic& v, int depth) {
         using K = Dynamic::Kind;
         if (depth > MAX_DEPTH) {
             out += "null";
             return;
         }
         switch (v.kind()) {
-        case K::Null: out += "null"; return;
-        case K::Bool: out += v.asBool() ? "true" : "false"; return;
-        case K::Int: out += std::to_string(v.asInt()); return;
-        case K::Float: {
-            double d = v.asFloat();
-            if (!std::isfinite(d)) {
+            case K::Null:
                 out += "null";
                 return;
+            case K::Bool:
+                out += v.asBool() ? "true" : "false";
+                return;
+            case K::Int:
+                out += std::to_string(v.asInt());
+                return;
+            case K::Float: {
+                double d = v.asFloat();
+                if (!std::isfinite(d)) {
+                    out += "null";
+                    return;
+                }
+                std::string text = Std::formatFloat(d);
+                if (keepFloatPoint_ && text.find_first_of(".e") == std::string::npos) text += ".0";
+                out += text;
+                return;
             }
-            std::string text = Std::formatFloat(d);
-            if (keepFloatPoint_ && text.find_first_of(".e") == std::string::npos)
-                text += ".0";
-            out += text;
-            return;
-        }
-        case K::String: quote(out, v.asString()); return;
-        case K::Array: {
-            const DynArray& a = v.asArray();
-            open('[');
-            for (size_t i = 0; i < a.size(); ++i) {
-                item(i, depth);
-                value(a[i], depth + 1);
+            case K::String:
+                quote(out, v.asString());
+                return;
+            case K::Array: {
+                const DynArray& a = v.asArray();
+                open('[');
+                for (size_t i = 0; i < a.size(); ++i) {
+                    item(i, depth);
+                    value(a[i], depth + 1);
+                }
+                close(']', a.empty(), depth);
+                return;
             }
-            close(']', a.empty(), depth);
-            return;
-        }
-        case K::Object: {
-            const auto& entries = v.asObject().entries();
-            open('{');
-            for (size_t i = 0; i < entries.size(); ++i)
-                member(i, entries[i].first, entries[i].second, depth);
-            close('}', entries.empty(), depth);
-            return;
-        }
-        case K::Map: {
-            const auto& entries = v.asMap().entries();
-            open('{');
-            for (size_t i = 0; i < entries.size(); ++i)
-                member(i, entries[i].first.toString(), entries[i].second, depth);
-            close('}', entries.empty(), depth);
-            return;
-        }
-        case K::Instance: {
-            std::vector<std::string> names = Reflect::fields(v);
-            open('{');
-            for (size_t i = 0; i < names.size(); ++i)
-                member(i, names[i], Reflect::field(v, names[i]), depth);
-            close('}', names.empty(), depth);
-            return;
-        }
-        case K::EnumValue: out += std::to_string(v.asEnumValue().index); return;
-        case K::Function: out += "\"<fun>\""; return;
-        case K::Class:
-        case K::Enum: out += "null"; return;
+            case K::Object: {
+                const auto& entries = v.asObject().entries();
+                open('{');
+                for (size_t i = 0; i < entries.size(); ++i) member(i, entries[i].first, entries[i].second, depth);
+                close('}', entries.empty(), depth);
+                return;
+            }
+            case K::Map: {
+                const auto& entries = v.asMap().entries();
+                open('{');
+                for (size_t i = 0; i < entries.size(); ++i)
+                    member(i, entries[i].first.toString(), entries[i].second, depth);
+                close('}', entries.empty(), depth);
+                return;
+            }
+            case K::Instance: {
+                std::vector<std::string> names = Reflect::fields(v);
+                open('{');
+                for (size_t i = 0; i < names.size(); ++i) member(i, names[i], Reflect::field(v, names[i]), depth);
+                close('}', names.empty(), depth);
+                return;
+            }
+            case K::EnumValue:
+                out += std::to_string(v.asEnumValue().index);
+                return;
+            case K::Function:
+                out += "\"<fun>\"";
+                return;
+            case K::Class:
+            case K::Enum:
+                out += "null";
+                return;
         }
     }
 
     std::string out;
 
 private:
-    void newline(int depth)
-    {
+    void newline(int depth) {
         out += '\n';
-        for (int i = 0; i < depth; ++i)
-            out += indent_;
+        for (int i = 0; i < depth; ++i) out += indent_;
     }
     void open(char bracket) { out += bracket; }
-    void close(char bracket, bool empty, int depth)
-    {
-        if (pretty_ && !empty)
-            newline(depth);
+    void close(char bracket, bool empty, int depth) {
+        if (pretty_ && !empty) newline(depth);
         out += bracket;
     }
-    void item(size_t i, int depth)
-    {
-        if (i)
-            out += ',';
-        if (pretty_)
-            newline(depth + 1);
+    void item(size_t i, int depth) {
+        if (i) out += ',';
+        if (pretty_) newline(depth + 1);
     }
-    void member(size_t i, const std::string& key, const Dynamic& v, int depth)
-    {
+    void member(size_t i, const std::string& key, const Dynamic& v, int depth) {
         item(i, depth);
         quote(out, key);
         out += pretty_ ? ": " : ":";
@@ -451,34 +452,28 @@ private:
     bool keepFloatPoint_;
 };
 
-} // namespace
+}  // namespace
 
 JsonResult parse(std::string_view text) { return Parser(text).run(); }
 
-std::string stringify(const Dynamic& value)
-{
+std::string stringify(const Dynamic& value) {
     Printer p("", false);
     p.value(value, 0);
     return std::move(p.out);
 }
 
-std::string stringifyPretty(const Dynamic& value, std::string_view indent, bool keepFloatPoint)
-{
+std::string stringifyPretty(const Dynamic& value, std::string_view indent, bool keepFloatPoint) {
     Printer p(indent, true, keepFloatPoint);
     p.value(value, 0);
     return std::move(p.out);
 }
 
-std::string_view cutAfterLastBrace(std::string_view text)
-{
+std::string_view cutAfterLastBrace(std::string_view text) {
     auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
-    while (!text.empty() && text.back() != '}')
-        text.remove_suffix(1);
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && text.back() != '}') text.remove_suffix(1);
     return text;
 }
 
-} // namespace Json
+}  // namespace Json

@@ -34,4 +34,4 @@ std::string stringifyPretty(const Dynamic& value, std::string_view indent = "\t"
 // text ends with "}" (stopping at the empty text), so junk after the last brace is ignored.
 std::string_view cutAfterLastBrace(std::string_view text);
 
-} // namespace Json
+}  // namespace Json

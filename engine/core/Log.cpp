@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-void trace(std::string_view line)
-{
-	std::fwrite(line.data(), 1, line.size(), stdout);
-	std::fputc('\n', stdout);
-	std::fflush(stdout);
+void trace(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }

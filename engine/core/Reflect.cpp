@@ -8,220 +8,187 @@ namespace Reflect {
 
 namespace {
 
-[[noreturn]] void invalidField(std::string_view name)
-{
-    throw DynamicError("Invalid field:" + std::string(name));
-}
+[[noreturn]] void invalidField(std::string_view name) { throw DynamicError("Invalid field:" + std::string(name)); }
 
-Dynamic writeMember(const Dynamic& object, std::string_view name, const Dynamic& value, bool property)
-{
+Dynamic writeMember(const Dynamic& object, std::string_view name, const Dynamic& value, bool property) {
     switch (object.kind()) {
-    case Dynamic::Kind::Null:
-        return value;
-    case Dynamic::Kind::Object:
-        object.asObject().set(name, value);
-        return value;
-    case Dynamic::Kind::Class:
-        writeStatic(object.asClass(), name, value, property);
-        return value;
-    case Dynamic::Kind::Instance: {
-        const InstanceRef& ref = object.asInstance();
-        InstanceRef self = ref;
-        const MemberInfo* m = ref.cls ? ref.cls->findMember(name, self) : nullptr;
-        if (!m || m->kind == MemberKind::Method)
+        case Dynamic::Kind::Null:
+            return value;
+        case Dynamic::Kind::Object:
+            object.asObject().set(name, value);
+            return value;
+        case Dynamic::Kind::Class:
+            writeStatic(object.asClass(), name, value, property);
+            return value;
+        case Dynamic::Kind::Instance: {
+            const InstanceRef& ref = object.asInstance();
+            InstanceRef self = ref;
+            const MemberInfo* m = ref.cls ? ref.cls->findMember(name, self) : nullptr;
+            if (!m || m->kind == MemberKind::Method) invalidField(name);
+            if (property && m->propertySet) return m->propertySet(self, value);
+            if (!m->plainSet) invalidField(name);
+            m->plainSet(self, value);
+            return value;
+        }
+        default:
             invalidField(name);
-        if (property && m->propertySet)
-            return m->propertySet(self, value);
-        if (!m->plainSet)
-            invalidField(name);
-        m->plainSet(self, value);
-        return value;
-    }
-    default:
-        invalidField(name);
     }
 }
 
-} // namespace
+}  // namespace
 
-Dynamic field(const Dynamic& object, std::string_view name)
-{
+Dynamic field(const Dynamic& object, std::string_view name) {
     switch (object.kind()) {
-    case Dynamic::Kind::Object:
-        return object.asObject().get(name);
-    case Dynamic::Kind::Class: {
-        Dynamic out;
-        readStatic(object.asClass(), name, out);
-        return out;
-    }
-    case Dynamic::Kind::Enum: {
-        const EnumInfo* e = object.asEnum();
-        return e->find(name) ? e->constructorValue(name) : Dynamic();
-    }
-    case Dynamic::Kind::Instance: {
-        const InstanceRef& ref = object.asInstance();
-        if (!ref.cls)
+        case Dynamic::Kind::Object:
+            return object.asObject().get(name);
+        case Dynamic::Kind::Class: {
+            Dynamic out;
+            readStatic(object.asClass(), name, out);
+            return out;
+        }
+        case Dynamic::Kind::Enum: {
+            const EnumInfo* e = object.asEnum();
+            return e->find(name) ? e->constructorValue(name) : Dynamic();
+        }
+        case Dynamic::Kind::Instance: {
+            const InstanceRef& ref = object.asInstance();
+            if (!ref.cls) return {};
+            InstanceRef self = ref;
+            const MemberInfo* m = ref.cls->findMember(name, self);
+            return m && m->get ? m->get(self) : Dynamic();
+        }
+        default:
             return {};
-        InstanceRef self = ref;
-        const MemberInfo* m = ref.cls->findMember(name, self);
-        return m && m->get ? m->get(self) : Dynamic();
-    }
-    default:
-        return {};
     }
 }
 
-void setField(const Dynamic& object, std::string_view name, const Dynamic& value)
-{
+void setField(const Dynamic& object, std::string_view name, const Dynamic& value) {
     writeMember(object, name, value, false);
 }
 
-Dynamic setProperty(const Dynamic& object, std::string_view name, const Dynamic& value)
-{
+Dynamic setProperty(const Dynamic& object, std::string_view name, const Dynamic& value) {
     return writeMember(object, name, value, true);
 }
 
-bool hasField(const Dynamic& object, std::string_view name)
-{
+bool hasField(const Dynamic& object, std::string_view name) {
     switch (object.kind()) {
-    case Dynamic::Kind::Object:
-        return object.asObject().has(name);
-    case Dynamic::Kind::Class:
-        return object.asClass()->findStatic(name) != nullptr;
-    case Dynamic::Kind::Instance: {
-        const InstanceRef& ref = object.asInstance();
-        InstanceRef self = ref;
-        return ref.cls && ref.cls->findMember(name, self);
-    }
-    default:
-        return false;
+        case Dynamic::Kind::Object:
+            return object.asObject().has(name);
+        case Dynamic::Kind::Class:
+            return object.asClass()->findStatic(name) != nullptr;
+        case Dynamic::Kind::Instance: {
+            const InstanceRef& ref = object.asInstance();
+            InstanceRef self = ref;
+            return ref.cls && ref.cls->findMember(name, self);
+        }
+        default:
+            return false;
     }
 }
 
-std::vector<std::string> fields(const Dynamic& object)
-{
+std::vector<std::string> fields(const Dynamic& object) {
     switch (object.kind()) {
-    case Dynamic::Kind::Object:
-        return object.asObject().keys();
-    case Dynamic::Kind::Class:
-        return object.asClass()->staticNames();
-    case Dynamic::Kind::Instance:
-        return object.asInstance().cls ? object.asInstance().cls->instanceFields() : std::vector<std::string>{};
-    default:
-        return {};
+        case Dynamic::Kind::Object:
+            return object.asObject().keys();
+        case Dynamic::Kind::Class:
+            return object.asClass()->staticNames();
+        case Dynamic::Kind::Instance:
+            return object.asInstance().cls ? object.asInstance().cls->instanceFields() : std::vector<std::string>{};
+        default:
+            return {};
     }
 }
 
-bool deleteField(const Dynamic& object, std::string_view name)
-{
+bool deleteField(const Dynamic& object, std::string_view name) {
     return object.isObject() && object.asObject().remove(name);
 }
 
-Dynamic callMethod(const Dynamic& function, std::vector<Dynamic> args)
-{
-    if (!function.isFunction())
-        throw DynamicError("Cannot call " + std::string(kindName(function.kind())));
+Dynamic callMethod(const Dynamic& function, std::vector<Dynamic> args) {
+    if (!function.isFunction()) throw DynamicError("Cannot call " + std::string(kindName(function.kind())));
     return function.call(std::move(args));
 }
 
-Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dynamic> args)
-{
+Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dynamic> args) {
     Dynamic fn = field(object, name);
-    if (!fn.isFunction())
-        throw DynamicError("Invalid call to " + std::string(name));
+    if (!fn.isFunction()) throw DynamicError("Invalid call to " + std::string(name));
     return fn.call(std::move(args));
 }
 
-bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out)
-{
+bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out) {
     const StaticInfo* s = cls ? cls->findStatic(name) : nullptr;
-    if (!s || !s->get)
-        return false;
+    if (!s || !s->get) return false;
     out = s->get();
     return true;
 }
 
-bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property)
-{
+bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property) {
     const StaticInfo* s = cls ? cls->findStatic(name) : nullptr;
-    if (!s || s->kind == MemberKind::Method)
-        return false;
+    if (!s || s->kind == MemberKind::Method) return false;
     if (property && s->propertySet) {
         s->propertySet(value);
         return true;
     }
-    if (!s->plainSet)
-        return false;
+    if (!s->plainSet) return false;
     s->plainSet(value);
     return true;
 }
 
-Dynamic index(const Dynamic& container, int position)
-{
-    if (container.isNull())
-        throw DynamicError("Null Object Reference");
-    if (container.isMap())
-        return container.asMap().get(Dynamic(position));
+Dynamic index(const Dynamic& container, int position) {
+    if (container.isNull()) throw DynamicError("Null Object Reference");
+    if (container.isMap()) return container.asMap().get(Dynamic(position));
     return container.at(position);
 }
 
-void setIndex(const Dynamic& container, int position, const Dynamic& value)
-{
-    if (container.isNull())
-        throw DynamicError("Null Object Reference");
+void setIndex(const Dynamic& container, int position, const Dynamic& value) {
+    if (container.isNull()) throw DynamicError("Null Object Reference");
     if (container.isMap()) {
         container.asMap().set(Dynamic(position), value);
         return;
     }
-    if (!container.isArray() || position < 0)
-        return;
+    if (!container.isArray() || position < 0) return;
     DynArray& a = container.asArray();
     // Bounded so that a stray index from content cannot allocate without limit.
     if (static_cast<size_t>(position) >= a.size()) {
-        if (position > (1 << 24))
-            return;
+        if (position > (1 << 24)) return;
         a.resize(static_cast<size_t>(position) + 1);
     }
     a[static_cast<size_t>(position)] = value;
 }
 
-Dynamic mapEntry(const Dynamic& map, std::string_view keyText)
-{
-    if (!map.isMap())
-        return {};
+Dynamic mapEntry(const Dynamic& map, std::string_view keyText) {
+    if (!map.isMap()) return {};
     const DynMap& m = map.asMap();
     switch (m.keyKind()) {
-    case DynMap::KeyKind::String:
-        return m.get(Dynamic(keyText));
-    case DynMap::KeyKind::Int:
-        return m.get(Dynamic(Dynamic(keyText).toInt()));
-    case DynMap::KeyKind::Enum:
-        for (const auto& [k, v] : m.entries())
-            if (k.isEnumValue()) {
-                const EnumValueData& e = k.asEnumValue();
-                if (e.enumInfo->constructors()[static_cast<size_t>(e.index)].name == keyText || k.toString() == keyText)
-                    return v;
-            }
-        return {};
-    case DynMap::KeyKind::Object:
-        for (const auto& [k, v] : m.entries())
-            if (k.toString() == keyText)
-                return v;
-        return {};
+        case DynMap::KeyKind::String:
+            return m.get(Dynamic(keyText));
+        case DynMap::KeyKind::Int:
+            return m.get(Dynamic(Dynamic(keyText).toInt()));
+        case DynMap::KeyKind::Enum:
+            for (const auto& [k, v] : m.entries())
+                if (k.isEnumValue()) {
+                    const EnumValueData& e = k.asEnumValue();
+                    if (e.enumInfo->constructors()[static_cast<size_t>(e.index)].name == keyText ||
+                        k.toString() == keyText)
+                        return v;
+                }
+            return {};
+        case DynMap::KeyKind::Object:
+            for (const auto& [k, v] : m.entries())
+                if (k.toString() == keyText) return v;
+            return {};
     }
     return {};
 }
 
-PathPiece parsePiece(std::string_view piece)
-{
+PathPiece parsePiece(std::string_view piece) {
     PathPiece out;
     size_t open = piece.find('[');
     out.name = std::string(piece.substr(0, open));
     while (open != std::string_view::npos) {
         size_t next = piece.find('[', open + 1);
-        std::string_view part = piece.substr(open + 1, next == std::string_view::npos ? std::string_view::npos : next - open - 1);
-        if (!part.empty())
-            part.remove_suffix(1);
+        std::string_view part =
+            piece.substr(open + 1, next == std::string_view::npos ? std::string_view::npos : next - open - 1);
+        if (!part.empty()) part.remove_suffix(1);
         out.indices.push_back(Dynamic(part).toInt());
         open = next;
     }
@@ -230,51 +197,41 @@ PathPiece parsePiece(std::string_view piece)
 
 namespace {
 
-Dynamic readPiece(const Dynamic& object, const PathPiece& piece)
-{
+Dynamic readPiece(const Dynamic& object, const PathPiece& piece) {
     Dynamic value = object.isMap() ? mapEntry(object, piece.name) : field(object, piece.name);
-    for (int i : piece.indices)
-        value = index(value, i);
+    for (int i : piece.indices) value = index(value, i);
     return value;
 }
 
-std::vector<std::string_view> splitPath(std::string_view path)
-{
+std::vector<std::string_view> splitPath(std::string_view path) {
     std::vector<std::string_view> out;
     size_t start = 0;
     while (true) {
         size_t dot = path.find('.', start);
         out.push_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (dot == std::string_view::npos)
-            return out;
+        if (dot == std::string_view::npos) return out;
         start = dot + 1;
     }
 }
 
-} // namespace
+}  // namespace
 
-Dynamic getPath(const Dynamic& root, std::string_view path)
-{
+Dynamic getPath(const Dynamic& root, std::string_view path) {
     Dynamic value = root;
-    for (std::string_view piece : splitPath(path))
-        value = readPiece(value, parsePiece(piece));
+    for (std::string_view piece : splitPath(path)) value = readPiece(value, parsePiece(piece));
     return value;
 }
 
-Dynamic setPath(const Dynamic& root, std::string_view path, const Dynamic& value, bool property)
-{
+Dynamic setPath(const Dynamic& root, std::string_view path, const Dynamic& value, bool property) {
     std::vector<std::string_view> pieces = splitPath(path);
     Dynamic object = root;
-    for (size_t i = 0; i + 1 < pieces.size(); ++i)
-        object = readPiece(object, parsePiece(pieces[i]));
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) object = readPiece(object, parsePiece(pieces[i]));
     PathPiece last = parsePiece(pieces.back());
-    if (last.indices.empty())
-        return writeMember(object, last.name, value, property);
+    if (last.indices.empty()) return writeMember(object, last.name, value, property);
     Dynamic container = object.isMap() ? mapEntry(object, last.name) : field(object, last.name);
-    for (size_t i = 0; i + 1 < last.indices.size(); ++i)
-        container = index(container, last.indices[i]);
+    for (size_t i = 0; i + 1 < last.indices.size(); ++i) container = index(container, last.indices[i]);
     setIndex(container, last.indices.back(), value);
     return value;
 }
 
-} // namespace Reflect
+}  // namespace Reflect

@@ -63,4 +63,4 @@ Dynamic getPath(const Dynamic& root, std::string_view path);
 // Gives the value stored (the setter's result for a property).
 Dynamic setPath(const Dynamic& root, std::string_view path, const Dynamic& value, bool property = true);
 
-} // namespace Reflect
+}  // namespace Reflect

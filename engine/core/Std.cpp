@@ -1,7 +1,7 @@
 #include "core/Std.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -16,8 +16,7 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void appendText(std::string& out, const Dynamic& value);
 
-void appendInstance(std::string& out, const InstanceRef& ref)
-{
+void appendInstance(std::string& out, const InstanceRef& ref) {
     if (ref.cls) {
         InstanceRef self = ref;
         if (const MemberInfo* m = ref.cls->findMember("toString", self); m && m->kind == MemberKind::Method) {
@@ -35,90 +34,105 @@ void appendInstance(std::string& out, const InstanceRef& ref)
     out += "Object";
 }
 
-void appendText(std::string& out, const Dynamic& value)
-{
+void appendText(std::string& out, const Dynamic& value) {
     using K = Dynamic::Kind;
     switch (value.kind()) {
-    case K::Null: out += "null"; return;
-    case K::Bool: out += value.asBool() ? "true" : "false"; return;
-    case K::Int: out += std::to_string(value.asInt()); return;
-    case K::Float: out += formatFloat(value.asFloat()); return;
-    case K::String: out += value.asString(); return;
-    case K::Array: {
-        out += '[';
-        bool first = true;
-        for (const Dynamic& e : value.asArray()) {
-            if (!first) out += ',';
-            first = false;
-            appendText(out, e);
-        }
-        out += ']';
-        return;
-    }
-    case K::Object: {
-        const auto& entries = value.asObject().entries();
-        if (entries.empty()) {
-            out += "{}";
+        case K::Null:
+            out += "null";
+            return;
+        case K::Bool:
+            out += value.asBool() ? "true" : "false";
+            return;
+        case K::Int:
+            out += std::to_string(value.asInt());
+            return;
+        case K::Float:
+            out += formatFloat(value.asFloat());
+            return;
+        case K::String:
+            out += value.asString();
+            return;
+        case K::Array: {
+            out += '[';
+            bool first = true;
+            for (const Dynamic& e : value.asArray()) {
+                if (!first) out += ',';
+                first = false;
+                appendText(out, e);
+            }
+            out += ']';
             return;
         }
-        out += '{';
-        bool first = true;
-        for (const auto& [k, v] : entries) {
-            if (!first) out += ", ";
-            first = false;
-            out += k;
-            out += ": ";
-            appendText(out, v);
-        }
-        out += '}';
-        return;
-    }
-    case K::Map: {
-        out += '{';
-        bool first = true;
-        for (const auto& [k, v] : value.asMap().entries()) {
-            if (!first) out += ", ";
-            first = false;
-            appendText(out, k);
-            out += " => ";
-            appendText(out, v);
-        }
-        out += '}';
-        return;
-    }
-    case K::Instance: appendInstance(out, value.asInstance()); return;
-    case K::Function: out += "<function>"; return;
-    case K::Class: out += value.asClass()->name(); return;
-    case K::Enum: out += value.asEnum()->name(); return;
-    case K::EnumValue: {
-        const EnumValueData& e = value.asEnumValue();
-        out += e.enumInfo->name();
-        out += '.';
-        out += e.enumInfo->constructors()[static_cast<size_t>(e.index)].name;
-        if (!e.args.empty()) {
-            out += '(';
-            for (size_t i = 0; i < e.args.size(); ++i) {
-                if (i) out += ',';
-                appendText(out, e.args[i]);
+        case K::Object: {
+            const auto& entries = value.asObject().entries();
+            if (entries.empty()) {
+                out += "{}";
+                return;
             }
-            out += ')';
+            out += '{';
+            bool first = true;
+            for (const auto& [k, v] : entries) {
+                if (!first) out += ", ";
+                first = false;
+                out += k;
+                out += ": ";
+                appendText(out, v);
+            }
+            out += '}';
+            return;
         }
-        return;
-    }
+        case K::Map: {
+            out += '{';
+            bool first = true;
+            for (const auto& [k, v] : value.asMap().entries()) {
+                if (!first) out += ", ";
+                first = false;
+                appendText(out, k);
+                out += " => ";
+                appendText(out, v);
+            }
+            out += '}';
+            return;
+        }
+        case K::Instance:
+            appendInstance(out, value.asInstance());
+            return;
+        case K::Function:
+            out += "<function>";
+            return;
+        case K::Class:
+            out += value.asClass()->name();
+            return;
+        case K::Enum:
+            out += value.asEnum()->name();
+            return;
+        case K::EnumValue: {
+            const EnumValueData& e = value.asEnumValue();
+            out += e.enumInfo->name();
+            out += '.';
+            out += e.enumInfo->constructors()[static_cast<size_t>(e.index)].name;
+            if (!e.args.empty()) {
+                out += '(';
+                for (size_t i = 0; i < e.args.size(); ++i) {
+                    if (i) out += ',';
+                    appendText(out, e.args[i]);
+                }
+                out += ')';
+            }
+            return;
+        }
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string string(const Dynamic& value)
-{
+std::string string(const Dynamic& value) {
     std::string out;
     appendText(out, value);
     return out;
 }
 
-std::string formatFloat(double value)
-{
+std::string formatFloat(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     char buf[64];
@@ -126,8 +140,7 @@ std::string formatFloat(double value)
     return std::string(buf, res.ptr);
 }
 
-std::string formatNumber15(double value)
-{
+std::string formatNumber15(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     char buf[64];
@@ -135,14 +148,11 @@ std::string formatNumber15(double value)
     return buf;
 }
 
-std::optional<int> parseInt(std::string_view text)
-{
+std::optional<int> parseInt(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && isSpace(text[i]))
-        ++i;
+    while (i < text.size() && isSpace(text[i])) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int base = 10;
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         size_t j = i + 2;
@@ -160,47 +170,43 @@ std::optional<int> parseInt(std::string_view text)
         else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
         else break;
-        if (value < (uint64_t(1) << 60))
-            value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        if (value < (uint64_t(1) << 60)) value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
-    if (i == start)
-        return std::nullopt;
+    if (i == start) return std::nullopt;
     // Hex text is a 32-bit pattern (colours such as 0xFF999999); decimal wraps the same way.
     uint32_t bits = static_cast<uint32_t>(value);
-    if (negative)
-        bits = 0u - bits;
+    if (negative) bits = 0u - bits;
     return static_cast<int>(static_cast<int32_t>(bits));
 }
 
-double parseFloat(std::string_view text)
-{
+double parseFloat(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && isSpace(text[i]))
-        ++i;
+    while (i < text.size() && isSpace(text[i])) ++i;
     size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) { ++i; ++digits; }
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        ++digits;
+    }
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) { ++i; ++digits; }
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            ++digits;
+        }
     }
-    if (digits == 0)
-        return std::nan("");
+    if (digits == 0) return std::nan("");
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
-                ++j;
+            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
             i = j;
         }
     }
     std::string_view number = text.substr(start, i - start);
-    if (!number.empty() && number[0] == '+')
-        number.remove_prefix(1);
+    if (!number.empty() && number[0] == '+') number.remove_prefix(1);
     double value = 0;
     auto res = std::from_chars(number.data(), number.data() + number.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
@@ -213,14 +219,12 @@ double parseFloat(std::string_view text)
     return value;
 }
 
-int toInt32(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
+int toInt32(double value) {
+    if (!std::isfinite(value)) return 0;
     double t = std::trunc(value);
     if (std::fabs(t) < 9.2e18)
         return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(t))));
     return 0;
 }
 
-} // namespace Std
+}  // namespace Std

@@ -36,4 +36,4 @@ double parseFloat(std::string_view text);
 // NaN and infinities give 0.
 int toInt32(double value);
 
-} // namespace Std
+}  // namespace Std

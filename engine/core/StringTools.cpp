@@ -103,24 +103,37 @@ REFLECT_CLASS(StringToolsClass, "StringTools")
     .staticMethodFn("trim", 1, [](std::vector<Dynamic>& a) { return Dynamic(StringTools::trim(textArg(a, 0))); })
     .staticMethodFn("ltrim", 1, [](std::vector<Dynamic>& a) { return Dynamic(StringTools::ltrim(textArg(a, 0))); })
     .staticMethodFn("rtrim", 1, [](std::vector<Dynamic>& a) { return Dynamic(StringTools::rtrim(textArg(a, 0))); })
-    .staticMethodFn("isSpace", 2, [](std::vector<Dynamic>& a) {
-        return Dynamic(StringTools::isSpace(textArg(a, 0), a.size() > 1 ? a[1].toInt() : 0));
-    })
+    .staticMethodFn("isSpace", 2,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(StringTools::isSpace(textArg(a, 0), a.size() > 1 ? a[1].toInt() : 0));
+                    })
     .staticMethodFn("startsWith", 2,
-                    [](std::vector<Dynamic>& a) { return Dynamic(StringTools::startsWith(textArg(a, 0), textArg(a, 1))); })
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(StringTools::startsWith(textArg(a, 0), textArg(a, 1)));
+                    })
     .staticMethodFn("endsWith", 2,
-                    [](std::vector<Dynamic>& a) { return Dynamic(StringTools::endsWith(textArg(a, 0), textArg(a, 1))); })
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(StringTools::endsWith(textArg(a, 0), textArg(a, 1)));
+                    })
     .staticMethodFn("contains", 2,
-                    [](std::vector<Dynamic>& a) { return Dynamic(StringTools::contains(textArg(a, 0), textArg(a, 1))); })
-    .staticMethodFn("replace", 3, [](std::vector<Dynamic>& a) {
-        return Dynamic(StringTools::replace(textArg(a, 0), textArg(a, 1), textArg(a, 2)));
-    })
-    .staticMethodFn("lpad", 3, [](std::vector<Dynamic>& a) {
-        return Dynamic(StringTools::lpad(textArg(a, 0), textArg(a, 1), a.size() > 2 ? a[2].toInt() : 0));
-    })
-    .staticMethodFn("rpad", 3, [](std::vector<Dynamic>& a) {
-        return Dynamic(StringTools::rpad(textArg(a, 0), textArg(a, 1), a.size() > 2 ? a[2].toInt() : 0));
-    })
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(StringTools::contains(textArg(a, 0), textArg(a, 1)));
+                    })
+    .staticMethodFn("replace", 3,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(StringTools::replace(textArg(a, 0), textArg(a, 1), textArg(a, 2)));
+                    })
+    .staticMethodFn("lpad", 3,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(
+                            StringTools::lpad(textArg(a, 0), textArg(a, 1), a.size() > 2 ? a[2].toInt() : 0));
+                    })
+    .staticMethodFn("rpad", 3,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(
+                            StringTools::rpad(textArg(a, 0), textArg(a, 1), a.size() > 2 ? a[2].toInt() : 0));
+                    })
     .staticMethodFn("hex", -1, [](std::vector<Dynamic>& a) {
-        return Dynamic(StringTools::hex(a.empty() ? 0 : a[0].toInt(), a.size() > 1 && !a[1].isNull() ? a[1].toInt() : 0));
+        return Dynamic(
+            StringTools::hex(a.empty() ? 0 : a[0].toInt(), a.size() > 1 && !a[1].isNull() ? a[1].toInt() : 0));
     });

@@ -36,4 +36,4 @@ std::vector<Dynamic> enumParameters(const Dynamic& value);
 bool isOfType(const Dynamic& value, const ClassInfo* cls);
 bool isOfType(const Dynamic& value, const EnumInfo* e);
 
-} // namespace Type
+}  // namespace Type

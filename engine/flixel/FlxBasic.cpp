@@ -68,10 +68,15 @@ REFLECT_CLASS(FlxBasic, "flixel.FlxBasic")
     .field(REFLECTED(FlxBasic::visible))
     .field(REFLECTED(FlxBasic::alive))
     .field(REFLECTED(FlxBasic::exists))
-    .propertyFn("cameras", [](FlxBasic& b) { return DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::toDynamic(b.getCameras()); },
-                [](FlxBasic& b, const Dynamic& v) { b.setCameras(DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::fromDynamic(v)); })
-    .propertyFn("camera", [](FlxBasic& b) { return dynamicOf(b.getCamera()); },
-                [](FlxBasic& b, const Dynamic& v) { b.setCamera(dynamicShared<FlxCamera>(v)); })
+    .propertyFn(
+        "cameras",
+        [](FlxBasic& b) { return DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::toDynamic(b.getCameras()); },
+        [](FlxBasic& b, const Dynamic& v) {
+            b.setCameras(DynamicConvert<std::vector<std::shared_ptr<FlxCamera>>>::fromDynamic(v));
+        })
+    .propertyFn(
+        "camera", [](FlxBasic& b) { return dynamicOf(b.getCamera()); },
+        [](FlxBasic& b, const Dynamic& v) { b.setCamera(dynamicShared<FlxCamera>(v)); })
     .method(REFLECTED(FlxBasic::update))
     .method(REFLECTED(FlxBasic::draw))
     .method(REFLECTED(FlxBasic::kill))

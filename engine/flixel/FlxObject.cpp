@@ -9,9 +9,7 @@
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 
-FlxObject::FlxObject(double px, double py, double w, double h) : x(px), y(py), width(w), height(h) {
-    last.set(px, py);
-}
+FlxObject::FlxObject(double px, double py, double w, double h) : x(px), y(py), width(w), height(h) { last.set(px, py); }
 
 void FlxObject::update(double elapsed) {
     last.set(x, y);
@@ -48,7 +46,8 @@ double FlxObject::computeVelocity(double v, double accel, double drag, double ma
 
 void FlxObject::updateMotion(double elapsed) {
     // Half the velocity change before moving and half after: exact for constant acceleration.
-    double delta = 0.5 * (computeVelocity(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed) - angularVelocity);
+    double delta = 0.5 * (computeVelocity(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed) -
+                          angularVelocity);
     angularVelocity += delta;
     angle += angularVelocity * elapsed;
     angularVelocity += delta;
@@ -140,29 +139,36 @@ REFLECT_CLASS(FlxObject, "flixel.FlxObject", FlxBasic)
     .field(REFLECTED(FlxObject::maxAngular))
     .field(REFLECTED(FlxObject::scrollFactor))
     .field(REFLECTED(FlxObject::last))
-    .methodFn("setPosition", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
-        o.setPosition(argAt(a, 0).toFloat(), argAt(a, 1).toFloat());
-        return Dynamic();
-    })
+    .methodFn("setPosition", -1,
+              [](FlxObject& o, std::vector<Dynamic>& a) {
+                  o.setPosition(argAt(a, 0).toFloat(), argAt(a, 1).toFloat());
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxObject::setSize))
     .method(REFLECTED(FlxObject::reset))
     .method(REFLECTED(FlxObject::getPosition))
     .method(REFLECTED(FlxObject::getMidpoint))
     .method(REFLECTED(FlxObject::getHitbox))
-    .methodFn("getScreenPosition", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxPoint>(o.getScreenPosition(dynamicPtr<FlxCamera>(argAt(a, 1)))));
-    })
-    .methodFn("isOnScreen", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
-        return Dynamic(o.isOnScreen(dynamicPtr<FlxCamera>(argAt(a, 0))));
-    })
-    .methodFn("overlaps", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
-        FlxBasic* other = dynamicPtr<FlxBasic>(argAt(a, 0));
-        return Dynamic(other != nullptr && o.overlaps(*other, argAt(a, 1).toBool(), dynamicPtr<FlxCamera>(argAt(a, 2))));
-    })
-    .methodFn("overlapsPoint", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
-        const FlxPoint* point = dynamicPtr<FlxPoint>(argAt(a, 0));
-        return Dynamic(point != nullptr && o.overlapsPoint(*point, argAt(a, 1).toBool(), dynamicPtr<FlxCamera>(argAt(a, 2))));
-    })
+    .methodFn("getScreenPosition", -1,
+              [](FlxObject& o, std::vector<Dynamic>& a) {
+                  return dynamicOf(std::make_shared<FlxPoint>(o.getScreenPosition(dynamicPtr<FlxCamera>(argAt(a, 1)))));
+              })
+    .methodFn("isOnScreen", -1,
+              [](FlxObject& o, std::vector<Dynamic>& a) {
+                  return Dynamic(o.isOnScreen(dynamicPtr<FlxCamera>(argAt(a, 0))));
+              })
+    .methodFn("overlaps", -1,
+              [](FlxObject& o, std::vector<Dynamic>& a) {
+                  FlxBasic* other = dynamicPtr<FlxBasic>(argAt(a, 0));
+                  return Dynamic(other != nullptr &&
+                                 o.overlaps(*other, argAt(a, 1).toBool(), dynamicPtr<FlxCamera>(argAt(a, 2))));
+              })
+    .methodFn("overlapsPoint", -1,
+              [](FlxObject& o, std::vector<Dynamic>& a) {
+                  const FlxPoint* point = dynamicPtr<FlxPoint>(argAt(a, 0));
+                  return Dynamic(point != nullptr &&
+                                 o.overlapsPoint(*point, argAt(a, 1).toBool(), dynamicPtr<FlxCamera>(argAt(a, 2))));
+              })
     .methodFn("screenCenter", -1, [](FlxObject& o, std::vector<Dynamic>& a) {
         o.screenCenter(flxAxesFromDynamic(argAt(a, 0)));
         return selfRef(o);

@@ -4,8 +4,8 @@
 
 #include "core/FlxPoint.h"
 #include "core/FlxRect.h"
-#include "flixel/util/FlxAxes.h"
 #include "flixel/FlxBasic.h"
+#include "flixel/util/FlxAxes.h"
 
 // An FlxBasic with a position, a hit box and simple motion.
 class FlxObject : public FlxBasic {
@@ -39,8 +39,14 @@ public:
     void draw() override;
     void destroy() override;
 
-    virtual void setPosition(double px = 0, double py = 0) { x = px; y = py; }
-    void setSize(double w, double h) { width = w; height = h; }
+    virtual void setPosition(double px = 0, double py = 0) {
+        x = px;
+        y = py;
+    }
+    void setSize(double w, double h) {
+        width = w;
+        height = h;
+    }
     // Moves to (px, py), stops motion and revives.
     virtual void reset(double px, double py);
 

@@ -9,9 +9,9 @@
 
 #include "core/ClassBuilder.h"
 #include "flixel/animation/FlxAnimationController.h"
+#include "flixel/shaders/FlxRuntimeShader.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/shaders/FlxRuntimeShader.h"
 #include "gfx/BitmapData.h"
 #include "gfx/Texture.h"
 
@@ -74,7 +74,8 @@ void FlxSprite::resetHelpers() {
     centerOrigin();
 }
 
-void FlxSprite::setColorTransform(double rm, double gm, double bm, double am, double ro, double go, double bo, double ao) {
+void FlxSprite::setColorTransform(double rm, double gm, double bm, double am, double ro, double go, double bo,
+                                  double ao) {
     color = FlxColor::fromRGBFloat(std::clamp(rm, 0.0, 1.0), std::clamp(gm, 0.0, 1.0), std::clamp(bm, 0.0, 1.0), 1);
     alpha = am;
     colorTransform = ColorTransform();
@@ -277,7 +278,8 @@ FlxSprite& loadGraphicFrom(FlxSprite& s, const std::vector<Dynamic>& a) {
     if (auto graphic = dynamicShared<FlxGraphic>(source)) return s.loadGraphic(graphic, animated, fw, fh);
     if (auto bitmap = dynamicShared<BitmapData>(source))
         return s.loadGraphic(bitmap, animated, fw, fh, argAt(a, 4).toBool(), textOr(a, 5));
-    if (source.isString()) return s.loadGraphic(source.asString(), animated, fw, fh, argAt(a, 4).toBool(), textOr(a, 5));
+    if (source.isString())
+        return s.loadGraphic(source.asString(), animated, fw, fh, argAt(a, 4).toBool(), textOr(a, 5));
     return s;
 }
 
@@ -289,63 +291,76 @@ REFLECT_CLASS(FlxSprite, "flixel.FlxSprite", FlxObject)
         if (!argAt(a, 2).isNull()) loadGraphicFrom(*sprite, {argAt(a, 2)});
         return sprite;
     })
-    .propertyFn("animation", [](FlxSprite& s) { return dynamicRef<FlxAnimationController>(ownerOf(s), s.animation.get()); },
-                nullptr)
+    .propertyFn(
+        "animation", [](FlxSprite& s) { return dynamicRef<FlxAnimationController>(ownerOf(s), s.animation.get()); },
+        nullptr)
     .field(REFLECTED(FlxSprite::graphic))
     .field(REFLECTED(FlxSprite::frameWidth))
     .field(REFLECTED(FlxSprite::frameHeight))
     .property(REFLECTED(FlxSprite::numFrames), nullptr)
-    .propertyFn("frames", [](FlxSprite& s) { return dynamicOf(s.frames()); },
-                [](FlxSprite& s, const Dynamic& v) { s.setFrames(dynamicShared<FlxFramesCollection>(v)); })
-    .propertyFn("frame", [](FlxSprite& s) { return dynamicOf(s.frame()); },
-                [](FlxSprite& s, const Dynamic& v) { s.setFrame(dynamicShared<FlxFrame>(v)); })
+    .propertyFn(
+        "frames", [](FlxSprite& s) { return dynamicOf(s.frames()); },
+        [](FlxSprite& s, const Dynamic& v) { s.setFrames(dynamicShared<FlxFramesCollection>(v)); })
+    .propertyFn(
+        "frame", [](FlxSprite& s) { return dynamicOf(s.frame()); },
+        [](FlxSprite& s, const Dynamic& v) { s.setFrame(dynamicShared<FlxFrame>(v)); })
     .field(REFLECTED(FlxSprite::offset))
     .field(REFLECTED(FlxSprite::origin))
     .field(REFLECTED(FlxSprite::scale))
     .field(REFLECTED(FlxSprite::flipX))
     .field(REFLECTED(FlxSprite::flipY))
     .field(REFLECTED(FlxSprite::antialiasing))
-    .propertyFn("alpha", [](FlxSprite& s) { return Dynamic(double(s.alpha)); },
-                [](FlxSprite& s, const Dynamic& v) {
-                    s.alpha = v.toFloat();
-                    return Dynamic(double(s.alpha));
-                })
+    .propertyFn(
+        "alpha", [](FlxSprite& s) { return Dynamic(double(s.alpha)); },
+        [](FlxSprite& s, const Dynamic& v) {
+            s.alpha = v.toFloat();
+            return Dynamic(double(s.alpha));
+        })
     .field(REFLECTED(FlxSprite::color))
     .field(REFLECTED(FlxSprite::blend))
-    .propertyFn("shader", [](FlxSprite& s) { return shaderValue(s.shader); },
-                [](FlxSprite& s, const Dynamic& v) { s.shader = dynamicShared<FlxGraphicsShader>(v); })
-    .propertyFn("clipRect", [](FlxSprite& s) { return s.clipRect ? dynamicRef<FlxRect>(ownerOf(s), &*s.clipRect) : Dynamic(); },
-                [](FlxSprite& s, const Dynamic& v) {
-                    if (const FlxRect* r = dynamicPtr<FlxRect>(v)) s.clipRect = *r;
-                    else s.clipRect.reset();
-                })
-    .propertyFn("pixels", [](FlxSprite& s) { return dynamicOf(s.pixels()); },
-                [](FlxSprite& s, const Dynamic& v) { s.setPixels(dynamicShared<BitmapData>(v)); })
+    .propertyFn(
+        "shader", [](FlxSprite& s) { return shaderValue(s.shader); },
+        [](FlxSprite& s, const Dynamic& v) { s.shader = dynamicShared<FlxGraphicsShader>(v); })
+    .propertyFn(
+        "clipRect", [](FlxSprite& s) { return s.clipRect ? dynamicRef<FlxRect>(ownerOf(s), &*s.clipRect) : Dynamic(); },
+        [](FlxSprite& s, const Dynamic& v) {
+            if (const FlxRect* r = dynamicPtr<FlxRect>(v)) s.clipRect = *r;
+            else s.clipRect.reset();
+        })
+    .propertyFn(
+        "pixels", [](FlxSprite& s) { return dynamicOf(s.pixels()); },
+        [](FlxSprite& s, const Dynamic& v) { s.setPixels(dynamicShared<BitmapData>(v)); })
     .staticField(REFLECTED(FlxSprite::defaultAntialiasing))
     .methodFn("loadGraphic", -1, [](FlxSprite& s, std::vector<Dynamic>& a) { return selfRef(loadGraphicFrom(s, a)); })
-    .methodFn("makeGraphic", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
-        FlxColor color = argAt(a, 2).isNull() ? FlxColor(FlxColor::WHITE) : DynamicConvert<FlxColor>::fromDynamic(argAt(a, 2));
-        return selfRef(s.makeGraphic(argAt(a, 0).toInt(), argAt(a, 1).toInt(), color, true, textOr(a, 4)));
-    })
-    .methodFn("setGraphicSize", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
-        s.setGraphicSize(argAt(a, 0).toFloat(), argAt(a, 1).toFloat());
-        return Dynamic();
-    })
+    .methodFn("makeGraphic", -1,
+              [](FlxSprite& s, std::vector<Dynamic>& a) {
+                  FlxColor color = argAt(a, 2).isNull() ? FlxColor(FlxColor::WHITE)
+                                                        : DynamicConvert<FlxColor>::fromDynamic(argAt(a, 2));
+                  return selfRef(s.makeGraphic(argAt(a, 0).toInt(), argAt(a, 1).toInt(), color, true, textOr(a, 4)));
+              })
+    .methodFn("setGraphicSize", -1,
+              [](FlxSprite& s, std::vector<Dynamic>& a) {
+                  s.setGraphicSize(argAt(a, 0).toFloat(), argAt(a, 1).toFloat());
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxSprite::updateHitbox))
-    .methodFn("centerOffsets", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
-        s.centerOffsets(argAt(a, 0).toBool());
-        return Dynamic();
-    })
+    .methodFn("centerOffsets", -1,
+              [](FlxSprite& s, std::vector<Dynamic>& a) {
+                  s.centerOffsets(argAt(a, 0).toBool());
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxSprite::centerOrigin))
     .method(REFLECTED(FlxSprite::getGraphicMidpoint))
-    .methodFn("getPixel32", 2, [](FlxSprite& s, std::vector<Dynamic>& a) {
-        return DynamicConvert<FlxColor>::toDynamic(s.getPixel32(argAt(a, 0).toInt(), argAt(a, 1).toInt()));
-    })
-    .methodFn("getScreenBounds", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxRect>(s.getScreenBounds(dynamicPtr<FlxCamera>(argAt(a, 1)))));
-    })
+    .methodFn("getPixel32", 2,
+              [](FlxSprite& s, std::vector<Dynamic>& a) {
+                  return DynamicConvert<FlxColor>::toDynamic(s.getPixel32(argAt(a, 0).toInt(), argAt(a, 1).toInt()));
+              })
+    .methodFn("getScreenBounds", -1,
+              [](FlxSprite& s, std::vector<Dynamic>& a) {
+                  return dynamicOf(std::make_shared<FlxRect>(s.getScreenBounds(dynamicPtr<FlxCamera>(argAt(a, 1)))));
+              })
     .methodFn("setColorTransform", -1, [](FlxSprite& s, std::vector<Dynamic>& a) {
-        s.setColorTransform(numberOr(a, 0, 1), numberOr(a, 1, 1), numberOr(a, 2, 1), numberOr(a, 3, 1), numberOr(a, 4, 0),
-                            numberOr(a, 5, 0), numberOr(a, 6, 0), numberOr(a, 7, 0));
+        s.setColorTransform(numberOr(a, 0, 1), numberOr(a, 1, 1), numberOr(a, 2, 1), numberOr(a, 3, 1),
+                            numberOr(a, 4, 0), numberOr(a, 5, 0), numberOr(a, 6, 0), numberOr(a, 7, 0));
         return Dynamic();
     });

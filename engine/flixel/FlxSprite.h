@@ -22,7 +22,10 @@ class FlxCamera;
 class UnitInterval {
 public:
     constexpr UnitInterval(double v = 1) : value_(clamp(v)) {}
-    UnitInterval& operator=(double v) { value_ = clamp(v); return *this; }
+    UnitInterval& operator=(double v) {
+        value_ = clamp(v);
+        return *this;
+    }
     constexpr operator double() const { return value_; }
     UnitInterval& operator+=(double v) { return *this = value_ + v; }
     UnitInterval& operator-=(double v) { return *this = value_ - v; }

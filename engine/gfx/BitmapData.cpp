@@ -138,7 +138,8 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
 void BitmapData::fillRect(const FlxRect& rect, uint32_t argb) {
     if (!transparent_) argb |= 0xFF000000u;
     int x0 = std::max(0, int(std::floor(rect.x))), y0 = std::max(0, int(std::floor(rect.y)));
-    int x1 = std::min(width_, int(std::floor(rect.x + rect.width))), y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
+    int x1 = std::min(width_, int(std::floor(rect.x + rect.width))),
+        y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
     for (int y = y0; y < y1; ++y) std::fill_n(pixels_.begin() + long(y) * width_ + x0, std::max(0, x1 - x0), argb);
     dirty_ = true;
     ++version_;
@@ -212,7 +213,8 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Colo
 
 void BitmapData::colorTransform(const FlxRect& rect, const ColorTransform& transform) {
     int x0 = std::max(0, int(std::floor(rect.x))), y0 = std::max(0, int(std::floor(rect.y)));
-    int x1 = std::min(width_, int(std::floor(rect.x + rect.width))), y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
+    int x1 = std::min(width_, int(std::floor(rect.x + rect.width))),
+        y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
@@ -279,42 +281,52 @@ uint32_t argb(const std::vector<Dynamic>& a, size_t i) { return uint32_t(intOr(a
 // By name a bitmap is made blank or from another one; files come through the game's path resolver.
 REFLECT_CLASS(BitmapData, "openfl.display.BitmapData")
     .factory([](std::vector<Dynamic>& a) {
-        return std::make_shared<BitmapData>(side(a, 0), side(a, 1), boolOr(a, 2, true), uint32_t(intOr(a, 3, int(0xFFFFFFFF))));
+        return std::make_shared<BitmapData>(side(a, 0), side(a, 1), boolOr(a, 2, true),
+                                            uint32_t(intOr(a, 3, int(0xFFFFFFFF))));
     })
     .property(REFLECTED(BitmapData::width), nullptr)
     .property(REFLECTED(BitmapData::height), nullptr)
     .property(REFLECTED(BitmapData::transparent), nullptr)
     .property(REFLECTED(BitmapData::rect), nullptr)
-    .methodFn("getPixel32", 2, [](BitmapData& b, std::vector<Dynamic>& a) {
-        return DynamicConvert<FlxColor>::toDynamic(b.getPixel32(intOr(a, 0, 0), intOr(a, 1, 0)));
-    })
-    .methodFn("getPixel", 2, [](BitmapData& b, std::vector<Dynamic>& a) {
-        return Dynamic(int(b.getPixel(intOr(a, 0, 0), intOr(a, 1, 0))));
-    })
-    .methodFn("setPixel32", 3, [](BitmapData& b, std::vector<Dynamic>& a) {
-        b.setPixel32(intOr(a, 0, 0), intOr(a, 1, 0), argb(a, 2));
-        return Dynamic();
-    })
-    .methodFn("setPixel", 3, [](BitmapData& b, std::vector<Dynamic>& a) {
-        b.setPixel(intOr(a, 0, 0), intOr(a, 1, 0), argb(a, 2));
-        return Dynamic();
-    })
-    .methodFn("fillRect", 2, [](BitmapData& b, std::vector<Dynamic>& a) {
-        b.fillRect(rectArg(a, 0, b), argb(a, 1));
-        return Dynamic();
-    })
-    .methodFn("copyPixels", -1, [](BitmapData& b, std::vector<Dynamic>& a) {
-        const BitmapData* source = dynamicPtr<BitmapData>(argAt(a, 0));
-        const FlxPoint* dest = dynamicPtr<FlxPoint>(argAt(a, 2));
-        if (source != nullptr)
-            b.copyPixels(*source, rectArg(a, 1, *source), dest != nullptr ? *dest : FlxPoint(), boolOr(a, 5, false));
-        return Dynamic();
-    })
-    .methodFn("draw", -1, [](BitmapData& b, std::vector<Dynamic>& a) {
-        const BitmapData* source = dynamicPtr<BitmapData>(argAt(a, 0));
-        const Matrix* matrix = dynamicPtr<Matrix>(argAt(a, 1));
-        if (source != nullptr) b.draw(*source, matrix != nullptr ? *matrix : Matrix(), nullptr, boolOr(a, 5, false));
-        return Dynamic();
-    })
+    .methodFn("getPixel32", 2,
+              [](BitmapData& b, std::vector<Dynamic>& a) {
+                  return DynamicConvert<FlxColor>::toDynamic(b.getPixel32(intOr(a, 0, 0), intOr(a, 1, 0)));
+              })
+    .methodFn("getPixel", 2,
+              [](BitmapData& b, std::vector<Dynamic>& a) {
+                  return Dynamic(int(b.getPixel(intOr(a, 0, 0), intOr(a, 1, 0))));
+              })
+    .methodFn("setPixel32", 3,
+              [](BitmapData& b, std::vector<Dynamic>& a) {
+                  b.setPixel32(intOr(a, 0, 0), intOr(a, 1, 0), argb(a, 2));
+                  return Dynamic();
+              })
+    .methodFn("setPixel", 3,
+              [](BitmapData& b, std::vector<Dynamic>& a) {
+                  b.setPixel(intOr(a, 0, 0), intOr(a, 1, 0), argb(a, 2));
+                  return Dynamic();
+              })
+    .methodFn("fillRect", 2,
+              [](BitmapData& b, std::vector<Dynamic>& a) {
+                  b.fillRect(rectArg(a, 0, b), argb(a, 1));
+                  return Dynamic();
+              })
+    .methodFn("copyPixels", -1,
+              [](BitmapData& b, std::vector<Dynamic>& a) {
+                  const BitmapData* source = dynamicPtr<BitmapData>(argAt(a, 0));
+                  const FlxPoint* dest = dynamicPtr<FlxPoint>(argAt(a, 2));
+                  if (source != nullptr)
+                      b.copyPixels(*source, rectArg(a, 1, *source), dest != nullptr ? *dest : FlxPoint(),
+                                   boolOr(a, 5, false));
+                  return Dynamic();
+              })
+    .methodFn("draw", -1,
+              [](BitmapData& b, std::vector<Dynamic>& a) {
+                  const BitmapData* source = dynamicPtr<BitmapData>(argAt(a, 0));
+                  const Matrix* matrix = dynamicPtr<Matrix>(argAt(a, 1));
+                  if (source != nullptr)
+                      b.draw(*source, matrix != nullptr ? *matrix : Matrix(), nullptr, boolOr(a, 5, false));
+                  return Dynamic();
+              })
     .method(REFLECTED(BitmapData::clone))
     .method(REFLECTED(BitmapData::dispose));

@@ -39,7 +39,8 @@ public:
     void setPixel(int x, int y, uint32_t rgb) { setPixel32(x, y, 0xFF000000u | rgb); }
     void fillRect(const FlxRect& rect, uint32_t argb);
     // Copies a rectangle of source to destPoint; with mergeAlpha it blends over instead of replacing.
-    void copyPixels(const BitmapData& source, const FlxRect& sourceRect, const FlxPoint& destPoint, bool mergeAlpha = false);
+    void copyPixels(const BitmapData& source, const FlxRect& sourceRect, const FlxPoint& destPoint,
+                    bool mergeAlpha = false);
     // Draws source transformed by matrix (nearest sampling or bilinear with smoothing), blended over.
     void draw(const BitmapData& source, const Matrix& matrix = Matrix(), const ColorTransform* colorTransform = nullptr,
               bool smoothing = false);

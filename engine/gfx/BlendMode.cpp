@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr const char* NAMES[] = {"add",    "alpha",   "darken",   "difference", "erase",  "hardlight",
-                                 "invert", "layer",   "lighten",  "multiply",   "normal", "overlay",
-                                 "screen", "shader",  "subtract"};
+constexpr const char* NAMES[] = {"add",       "alpha",   "darken", "difference", "erase",
+                                 "hardlight", "invert",  "layer",  "lighten",    "multiply",
+                                 "normal",    "overlay", "screen", "shader",     "subtract"};
 
 }  // namespace
 

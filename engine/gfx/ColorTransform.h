@@ -7,6 +7,7 @@ struct ColorTransform {
 
     bool hasOffsets() const { return redOffset != 0 || greenOffset != 0 || blueOffset != 0 || alphaOffset != 0; }
     bool isIdentity() const {
-        return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 && alphaMultiplier == 1 && !hasOffsets();
+        return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 && alphaMultiplier == 1 &&
+               !hasOffsets();
     }
 };

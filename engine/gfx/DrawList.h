@@ -15,7 +15,7 @@ struct DrawVertex {
     uint8_t colorMultiplier[4];  // r, g, b, a (255 = 1.0)
     int16_t colorOffset[4];      // r, g, b, a in -255..255
     float alpha;
-    uint8_t premultiplied[4];    // (r, g, b) * alpha and alpha: all the engine's lean program reads
+    uint8_t premultiplied[4];  // (r, g, b) * alpha and alpha: all the engine's lean program reads
 };
 
 // Fills the colour fields of the 4 vertices of a quad.

@@ -77,7 +77,8 @@ bool clipToSheet(FlxRect& region, FlxPoint& offset, bool rotated, double sheetW,
 void addDescribedFrame(FlxAtlasFrames& atlas, const std::string& name, FlxRect region, FlxPoint sourceSize,
                        FlxPoint offset, bool rotated, Repairs& repairs) {
     if (!name.empty() && atlas.exists(name)) return;
-    auto frame = std::make_shared<FlxFrame>(atlas.parent, rotated ? FlxFrameAngle::ANGLE_NEG_90 : FlxFrameAngle::ANGLE_0);
+    auto frame =
+        std::make_shared<FlxFrame>(atlas.parent, rotated ? FlxFrameAngle::ANGLE_NEG_90 : FlxFrameAngle::ANGLE_0);
     frame->name = name;
     frame->sourceSize = sourceSize;
     double sheetW = atlas.parent->width(), sheetH = atlas.parent->height();
@@ -122,7 +123,8 @@ std::shared_ptr<FlxAtlasFrames> FlxAtlasFrames::fromSparrow(const std::shared_pt
     pugi::xml_node root = doc.child("TextureAtlas");
     if (!parsed || !root) {
         trace("Sparrow atlas for \"" + graphic->key() + "\": " +
-              (parsed ? std::string("no TextureAtlas element") : std::string("not readable XML: ") + parsed.description()));
+              (parsed ? std::string("no TextureAtlas element")
+                      : std::string("not readable XML: ") + parsed.description()));
         return nullptr;
     }
     auto atlas = std::make_shared<FlxAtlasFrames>(graphic);

@@ -49,7 +49,9 @@ std::shared_ptr<FlxGraphic> FlxGraphic::fromAssetKey(const std::string& path, bo
 std::shared_ptr<FlxGraphic> FlxGraphic::fromRectangle(int width, int height, FlxColor color, bool unique,
                                                       const std::string& key) {
     auto& c = FlxGraphicCache::instance();
-    std::string k = key.empty() ? std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(uint32_t(color)) : key;
+    std::string k = key.empty()
+                        ? std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(uint32_t(color))
+                        : key;
     if (!unique) {
         if (auto existing = c.get(k)) return existing;
     } else {
@@ -97,7 +99,8 @@ std::shared_ptr<FlxGraphic> FlxGraphicCache::add(const std::string& path, bool u
     return FlxGraphic::fromAssetKey(path, unique, key, true);
 }
 
-std::shared_ptr<FlxGraphic> FlxGraphicCache::add(std::shared_ptr<BitmapData> bitmap, bool unique, const std::string& key) {
+std::shared_ptr<FlxGraphic> FlxGraphicCache::add(std::shared_ptr<BitmapData> bitmap, bool unique,
+                                                 const std::string& key) {
     return FlxGraphic::fromBitmapData(std::move(bitmap), unique, key, true);
 }
 
@@ -176,47 +179,56 @@ std::vector<std::string> FlxGraphicCache::keys() const {
 // resolver, which keeps script-given names inside the game's folders.
 REFLECT_CLASS(FlxGraphic, "flixel.graphics.FlxGraphic")
     .property(REFLECTED(FlxGraphic::key), nullptr)
-    .propertyFn("bitmap", [](FlxGraphic& g) { return dynamicOf(g.bitmap()); },
-                [](FlxGraphic& g, const Dynamic& v) {
-                    if (auto b = dynamicShared<BitmapData>(v)) g.setBitmap(b);
-                })
+    .propertyFn(
+        "bitmap", [](FlxGraphic& g) { return dynamicOf(g.bitmap()); },
+        [](FlxGraphic& g, const Dynamic& v) {
+            if (auto b = dynamicShared<BitmapData>(v)) g.setBitmap(b);
+        })
     .property(REFLECTED(FlxGraphic::width), nullptr)
     .property(REFLECTED(FlxGraphic::height), nullptr)
     .field(REFLECTED(FlxGraphic::persist))
     .field(REFLECTED(FlxGraphic::destroyOnNoUse))
     .field(REFLECTED(FlxGraphic::assetsKey))
-    .propertyFn("useCount", [](FlxGraphic& g) { return Dynamic(int(g.useCount())); }, nullptr)
+    .propertyFn(
+        "useCount", [](FlxGraphic& g) { return Dynamic(int(g.useCount())); }, nullptr)
     .property(REFLECTED(FlxGraphic::isDestroyed), nullptr)
     .method(REFLECTED(FlxGraphic::destroy))
-    .staticMethodFn("fromBitmapData", -1, [](std::vector<Dynamic>& a) {
-        return dynamicOf(FlxGraphic::fromBitmapData(dynamicShared<BitmapData>(argAt(a, 0)), boolOr(a, 1, false), textOr(a, 2),
-                                                    boolOr(a, 3, true)));
-    })
+    .staticMethodFn("fromBitmapData", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return dynamicOf(FlxGraphic::fromBitmapData(dynamicShared<BitmapData>(argAt(a, 0)),
+                                                                    boolOr(a, 1, false), textOr(a, 2),
+                                                                    boolOr(a, 3, true)));
+                    })
     .staticMethodFn("fromRectangle", -1, [](std::vector<Dynamic>& a) {
-        return dynamicOf(FlxGraphic::fromRectangle(std::clamp(intOr(a, 0, 1), 1, 8192), std::clamp(intOr(a, 1, 1), 1, 8192),
-                                                   colorOr(a, 2, FlxColor::WHITE), boolOr(a, 3, true), textOr(a, 4)));
+        return dynamicOf(FlxGraphic::fromRectangle(std::clamp(intOr(a, 0, 1), 1, 8192),
+                                                   std::clamp(intOr(a, 1, 1), 1, 8192), colorOr(a, 2, FlxColor::WHITE),
+                                                   boolOr(a, 3, true), textOr(a, 4)));
     });
 
 REFLECT_CLASS(FlxGraphicCache, "flixel.system.frontEnds.BitmapFrontEnd")
-    .methodFn("add", -1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) -> Dynamic {
-        if (auto graphic = dynamicShared<FlxGraphic>(argAt(a, 0))) {
-            c.addGraphic(graphic);
-            return dynamicOf(graphic);
-        }
-        if (auto bitmap = dynamicShared<BitmapData>(argAt(a, 0)))
-            return dynamicOf(c.add(bitmap, boolOr(a, 1, false), textOr(a, 2)));
-        return Dynamic();
-    })
+    .methodFn("add", -1,
+              [](FlxGraphicCache& c, std::vector<Dynamic>& a) -> Dynamic {
+                  if (auto graphic = dynamicShared<FlxGraphic>(argAt(a, 0))) {
+                      c.addGraphic(graphic);
+                      return dynamicOf(graphic);
+                  }
+                  if (auto bitmap = dynamicShared<BitmapData>(argAt(a, 0)))
+                      return dynamicOf(c.add(bitmap, boolOr(a, 1, false), textOr(a, 2)));
+                  return Dynamic();
+              })
     .methodFn("get", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) { return dynamicOf(c.get(textOr(a, 0))); })
-    .methodFn("checkCache", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) { return Dynamic(c.checkCache(textOr(a, 0))); })
-    .methodFn("remove", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
-        if (auto graphic = dynamicShared<FlxGraphic>(argAt(a, 0))) c.remove(graphic);
-        return Dynamic();
-    })
-    .methodFn("removeByKey", 1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
-        c.removeByKey(textOr(a, 0));
-        return Dynamic();
-    })
+    .methodFn("checkCache", 1,
+              [](FlxGraphicCache& c, std::vector<Dynamic>& a) { return Dynamic(c.checkCache(textOr(a, 0))); })
+    .methodFn("remove", 1,
+              [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
+                  if (auto graphic = dynamicShared<FlxGraphic>(argAt(a, 0))) c.remove(graphic);
+                  return Dynamic();
+              })
+    .methodFn("removeByKey", 1,
+              [](FlxGraphicCache& c, std::vector<Dynamic>& a) {
+                  c.removeByKey(textOr(a, 0));
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxGraphicCache::clearCache))
     .method(REFLECTED(FlxGraphicCache::clearUnused))
     .methodFn("getUniqueKey", -1, [](FlxGraphicCache& c, std::vector<Dynamic>& a) {

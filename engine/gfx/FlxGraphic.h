@@ -69,7 +69,8 @@ public:
 
     // Loads path (or returns the cached graphic for key/path).
     std::shared_ptr<FlxGraphic> add(const std::string& path, bool unique = false, const std::string& key = "");
-    std::shared_ptr<FlxGraphic> add(std::shared_ptr<BitmapData> bitmap, bool unique = false, const std::string& key = "");
+    std::shared_ptr<FlxGraphic> add(std::shared_ptr<BitmapData> bitmap, bool unique = false,
+                                    const std::string& key = "");
     std::shared_ptr<FlxGraphic> get(const std::string& key) const;
     bool checkCache(const std::string& key) const;
     void addGraphic(const std::shared_ptr<FlxGraphic>& graphic);

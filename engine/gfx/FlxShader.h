@@ -30,7 +30,10 @@ public:
 
 protected:
     // Called once before building; subclasses can rewrite the sources (header insertion).
-    virtual void prepareSources(std::string& vertex, std::string& fragment) { (void)vertex; (void)fragment; }
+    virtual void prepareSources(std::string& vertex, std::string& fragment) {
+        (void)vertex;
+        (void)fragment;
+    }
     // Called after a failed build, with the driver's log.
     virtual void onBuildFailed(const std::string& log);
 

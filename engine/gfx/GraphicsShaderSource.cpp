@@ -136,8 +136,7 @@ void main(void)
 }
 )";
 
-void replaceAll(std::string& text, std::string_view what, std::string_view with)
-{
+void replaceAll(std::string& text, std::string_view what, std::string_view with) {
     size_t at = 0;
     while ((at = text.find(what, at)) != std::string::npos) {
         text.replace(at, what.size(), with);
@@ -146,20 +145,17 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 }
 
 // Comments become blanks (line breaks kept) so that positions and line numbers stay put.
-std::string withoutComments(std::string_view s)
-{
+std::string withoutComments(std::string_view s) {
     std::string out(s);
     size_t i = 0;
     while (i < out.size()) {
         if (out.compare(i, 2, "//") == 0) {
-            while (i < out.size() && out[i] != '\n')
-                out[i++] = ' ';
+            while (i < out.size() && out[i] != '\n') out[i++] = ' ';
         } else if (out.compare(i, 2, "/*") == 0) {
             const size_t end = out.find("*/", i + 2);
             const size_t stop = end == std::string::npos ? out.size() : end + 2;
             for (; i < stop; ++i) {
-                if (out[i] != '\n')
-                    out[i] = ' ';
+                if (out[i] != '\n') out[i] = ' ';
             }
         } else {
             ++i;
@@ -168,15 +164,13 @@ std::string withoutComments(std::string_view s)
     return out;
 }
 
-bool startsWithVersion(std::string_view source)
-{
+bool startsWithVersion(std::string_view source) {
     const std::string clean = withoutComments(source);
     const size_t first = clean.find_first_not_of(" \t\r\n");
     return first != std::string::npos && clean.compare(first, 8, "#version") == 0;
 }
 
-GraphicsShaderSource::Uniform describe(std::string type)
-{
+GraphicsShaderSource::Uniform describe(std::string type) {
     GraphicsShaderSource::Uniform u;
     u.glslType = type;
     using B = GraphicsShaderSource::BaseType;
@@ -210,7 +204,7 @@ GraphicsShaderSource::Uniform describe(std::string type)
     return u;
 }
 
-} // namespace
+}  // namespace
 
 std::string_view GraphicsShaderSource::vertexHeader() { return VERTEX_HEADER; }
 std::string_view GraphicsShaderSource::vertexBody() { return VERTEX_BODY; }
@@ -220,31 +214,26 @@ std::string_view GraphicsShaderSource::defaultVertexSource() { return DEFAULT_VE
 std::string_view GraphicsShaderSource::defaultFragmentSource() { return DEFAULT_FRAGMENT; }
 
 std::string GraphicsShaderSource::assemble(std::string_view source, std::string_view header, std::string_view body,
-                                           int glslVersion)
-{
+                                           int glslVersion) {
     std::string text(source);
     replaceAll(text, "#pragma header", header);
     replaceAll(text, "#pragma body", body);
-    if (startsWithVersion(text))
-        return text;
+    if (startsWithVersion(text)) return text;
     std::string prefix = "#version " + std::to_string(glslVersion) + "\n";
     // GLSL ES needs a default float precision; desktop GLSL ignores the block.
     prefix += "#ifdef GL_ES\nprecision mediump float;\n#endif\n\n";
     return prefix + text;
 }
 
-std::string GraphicsShaderSource::assembleVertex(std::string_view source, int glslVersion)
-{
+std::string GraphicsShaderSource::assembleVertex(std::string_view source, int glslVersion) {
     return assemble(source, VERTEX_HEADER, VERTEX_BODY, glslVersion);
 }
 
-std::string GraphicsShaderSource::assembleFragment(std::string_view source, int glslVersion)
-{
+std::string GraphicsShaderSource::assembleFragment(std::string_view source, int glslVersion) {
     return assemble(source, FRAGMENT_HEADER, FRAGMENT_BODY, glslVersion);
 }
 
-std::vector<GraphicsShaderSource::Uniform> GraphicsShaderSource::declaredUniforms(std::string_view source)
-{
+std::vector<GraphicsShaderSource::Uniform> GraphicsShaderSource::declaredUniforms(std::string_view source) {
     std::vector<Uniform> found;
     std::string text = withoutComments(source);
     // Preprocessor lines are not declarations.
@@ -252,8 +241,7 @@ std::vector<GraphicsShaderSource::Uniform> GraphicsShaderSource::declaredUniform
         const size_t lineEnd = std::min(text.find('\n', i), text.size());
         const size_t first = text.find_first_not_of(" \t\r", i);
         if (first < lineEnd && text[first] == '#') {
-            for (size_t k = i; k < lineEnd; ++k)
-                text[k] = ' ';
+            for (size_t k = i; k < lineEnd; ++k) text[k] = ' ';
         }
         i = lineEnd + 1;
     }
@@ -262,8 +250,7 @@ std::vector<GraphicsShaderSource::Uniform> GraphicsShaderSource::declaredUniform
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of(";{}", start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string_view stmt(text.data() + start, end - start);
         start = end + 1;
 
@@ -274,8 +261,7 @@ std::vector<GraphicsShaderSource::Uniform> GraphicsShaderSource::declaredUniform
                 ++i;
             } else if (isIdent(stmt[i])) {
                 size_t j = i;
-                while (j < stmt.size() && isIdent(stmt[j]))
-                    ++j;
+                while (j < stmt.size() && isIdent(stmt[j])) ++j;
                 tokens.push_back(stmt.substr(i, j - i));
                 i = j;
             } else {
@@ -284,13 +270,10 @@ std::vector<GraphicsShaderSource::Uniform> GraphicsShaderSource::declaredUniform
             }
         }
         size_t t = 0;
-        if (t >= tokens.size() || tokens[t] != "uniform")
-            continue;
+        if (t >= tokens.size() || tokens[t] != "uniform") continue;
         ++t;
-        while (t < tokens.size() && (tokens[t] == "lowp" || tokens[t] == "mediump" || tokens[t] == "highp"))
-            ++t;
-        if (t >= tokens.size())
-            continue;
+        while (t < tokens.size() && (tokens[t] == "lowp" || tokens[t] == "mediump" || tokens[t] == "highp")) ++t;
+        if (t >= tokens.size()) continue;
         const std::string type(tokens[t++]);
         while (t < tokens.size()) {
             if (!isIdent(tokens[t][0])) {
@@ -302,14 +285,12 @@ std::vector<GraphicsShaderSource::Uniform> GraphicsShaderSource::declaredUniform
             if (t + 1 < tokens.size() && tokens[t] == "[") {
                 const int n = std::atoi(std::string(tokens[t + 1]).c_str());
                 u.arraySize = n > 0 ? n : 1;
-                while (t < tokens.size() && tokens[t] != "]")
-                    ++t;
+                while (t < tokens.size() && tokens[t] != "]") ++t;
                 ++t;
             }
             found.push_back(std::move(u));
             // Skip to the next name of a comma list.
-            while (t < tokens.size() && tokens[t] != ",")
-                ++t;
+            while (t < tokens.size() && tokens[t] != ",") ++t;
             ++t;
         }
     }

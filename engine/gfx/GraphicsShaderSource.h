@@ -28,10 +28,10 @@ public:
     enum class BaseType { FLOAT, INT, BOOL, SAMPLER2D, MATRIX, OTHER };
     struct Uniform {
         std::string name;
-        std::string glslType; // as written: float, vec3, bvec2, sampler2D, mat4...
+        std::string glslType;  // as written: float, vec3, bvec2, sampler2D, mat4...
         BaseType baseType = BaseType::OTHER;
-        int components = 1;   // per element: vecN, ivecN, bvecN give N; matN gives N*N
-        int arraySize = 1;    // 1 for a plain uniform
+        int components = 1;  // per element: vecN, ivecN, bvecN give N; matN gives N*N
+        int arraySize = 1;   // 1 for a plain uniform
     };
     // The uniforms a source declares, comments ignored, in order of appearance.
     static std::vector<Uniform> declaredUniforms(std::string_view source);

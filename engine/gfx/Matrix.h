@@ -10,10 +10,22 @@ struct Matrix {
     constexpr Matrix(double pa, double pb, double pc, double pd, double ptx, double pty)
         : a(pa), b(pb), c(pc), d(pd), tx(ptx), ty(pty) {}
 
-    Matrix& identity() { *this = Matrix(); return *this; }
-    Matrix& translate(double dx, double dy) { tx += dx; ty += dy; return *this; }
+    Matrix& identity() {
+        *this = Matrix();
+        return *this;
+    }
+    Matrix& translate(double dx, double dy) {
+        tx += dx;
+        ty += dy;
+        return *this;
+    }
     Matrix& scale(double sx, double sy) {
-        a *= sx; b *= sy; c *= sx; d *= sy; tx *= sx; ty *= sy;
+        a *= sx;
+        b *= sy;
+        c *= sx;
+        d *= sy;
+        tx *= sx;
+        ty *= sy;
         return *this;
     }
     // Rotation by radians, applied after the current transform.
@@ -22,7 +34,12 @@ struct Matrix {
         double na = a * cosA - b * sinA, nb = a * sinA + b * cosA;
         double nc = c * cosA - d * sinA, nd = c * sinA + d * cosA;
         double ntx = tx * cosA - ty * sinA, nty = tx * sinA + ty * cosA;
-        a = na; b = nb; c = nc; d = nd; tx = ntx; ty = nty;
+        a = na;
+        b = nb;
+        c = nc;
+        d = nd;
+        tx = ntx;
+        ty = nty;
         return *this;
     }
     // this = this followed by m.
@@ -30,7 +47,12 @@ struct Matrix {
         double na = a * m.a + b * m.c, nb = a * m.b + b * m.d;
         double nc = c * m.a + d * m.c, nd = c * m.b + d * m.d;
         double ntx = tx * m.a + ty * m.c + m.tx, nty = tx * m.b + ty * m.d + m.ty;
-        a = na; b = nb; c = nc; d = nd; tx = ntx; ty = nty;
+        a = na;
+        b = nb;
+        c = nc;
+        d = nd;
+        tx = ntx;
+        ty = nty;
         return *this;
     }
     double transformX(double x, double y) const { return a * x + c * y + tx; }

@@ -208,12 +208,27 @@ void Renderer::applyBlend(BlendMode mode) {
     // blend meant for colour; only ERASE and ALPHA are about coverage.
     GLenum srcAlpha = GL_ONE, dstAlpha = GL_ONE_MINUS_SRC_ALPHA;
     switch (mode) {
-        case BlendMode::ADD: dst = GL_ONE; break;
-        case BlendMode::MULTIPLY: src = GL_DST_COLOR; break;
-        case BlendMode::SCREEN: dst = GL_ONE_MINUS_SRC_COLOR; break;
-        case BlendMode::SUBTRACT: eq = GL_FUNC_REVERSE_SUBTRACT; dst = GL_ONE; break;
-        case BlendMode::DARKEN: eq = GL_MIN; dst = GL_ONE; break;
-        case BlendMode::LIGHTEN: eq = GL_MAX; dst = GL_ONE; break;
+        case BlendMode::ADD:
+            dst = GL_ONE;
+            break;
+        case BlendMode::MULTIPLY:
+            src = GL_DST_COLOR;
+            break;
+        case BlendMode::SCREEN:
+            dst = GL_ONE_MINUS_SRC_COLOR;
+            break;
+        case BlendMode::SUBTRACT:
+            eq = GL_FUNC_REVERSE_SUBTRACT;
+            dst = GL_ONE;
+            break;
+        case BlendMode::DARKEN:
+            eq = GL_MIN;
+            dst = GL_ONE;
+            break;
+        case BlendMode::LIGHTEN:
+            eq = GL_MAX;
+            dst = GL_ONE;
+            break;
         case BlendMode::ERASE:
             src = srcAlpha = GL_ZERO;
             break;
@@ -221,7 +236,9 @@ void Renderer::applyBlend(BlendMode mode) {
             src = srcAlpha = GL_ZERO;
             dst = dstAlpha = GL_SRC_ALPHA;
             break;
-        case BlendMode::INVERT: src = GL_ONE_MINUS_DST_COLOR; break;
+        case BlendMode::INVERT:
+            src = GL_ONE_MINUS_DST_COLOR;
+            break;
         case BlendMode::DIFFERENCE:
         case BlendMode::HARDLIGHT:
         case BlendMode::OVERLAY:
@@ -229,7 +246,8 @@ void Renderer::applyBlend(BlendMode mode) {
             src = srcAlpha = GL_ONE;
             dst = dstAlpha = GL_ZERO;
             break;
-        default: break;
+        default:
+            break;
     }
     glBlendEquationSeparate(eq, GL_FUNC_ADD);
     glBlendFuncSeparate(src, dst, srcAlpha, dstAlpha);
@@ -240,12 +258,18 @@ namespace {
 // The blend program's mode number, or -1 for modes drawn by the usual programs.
 int blendProgramMode(BlendMode mode) {
     switch (mode) {
-        case BlendMode::DARKEN: return 0;
-        case BlendMode::INVERT: return 1;
-        case BlendMode::DIFFERENCE: return 2;
-        case BlendMode::HARDLIGHT: return 3;
-        case BlendMode::OVERLAY: return 4;
-        default: return -1;
+        case BlendMode::DARKEN:
+            return 0;
+        case BlendMode::INVERT:
+            return 1;
+        case BlendMode::DIFFERENCE:
+            return 2;
+        case BlendMode::HARDLIGHT:
+            return 3;
+        case BlendMode::OVERLAY:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -350,7 +374,8 @@ void Renderer::draw(const DrawList& list) {
             if (bp != nullptr && bp->valid()) program = bp;
             else special = -1;
         }
-        if (program == nullptr) program = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();
+        if (program == nullptr)
+            program = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();
         const ShaderProgram::StandardUniforms& u = program->standardUniforms();
         if (program != currentProgram || firstCommand) {
             program->use();
@@ -365,7 +390,8 @@ void Renderer::draw(const DrawList& list) {
         if (u.aliasHasColorTransform >= 0) glUniform1i(u.aliasHasColorTransform, transformFlag);
         if (cmd.texture != nullptr) {
             cmd.texture->bindWithFilter(cmd.smooth, 0);
-            if (u.textureSize >= 0) glUniform2f(u.textureSize, float(cmd.texture->width()), float(cmd.texture->height()));
+            if (u.textureSize >= 0)
+                glUniform2f(u.textureSize, float(cmd.texture->width()), float(cmd.texture->height()));
         }
         if (own && cmd.shader != currentShader) {
             cmd.shader->applyUniforms(*program);
@@ -418,8 +444,7 @@ void Renderer::readWindowPixels(int x, int y, int w, int h, std::vector<uint32_t
 bool Renderer::checkError(const char* where) {
     GLenum first = glGetError();
     if (first == GL_NO_ERROR) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     trace(std::string("GL error ") + std::to_string(first) + " at " + where);
     return true;
 }

@@ -318,10 +318,18 @@ bool ShaderProgram::setFloatArray(const std::string& name, const std::vector<flo
     use();
     GLsizei n = GLsizei(values.size() / size_t(components));
     switch (components) {
-        case 1: glUniform1fv(loc, n, values.data()); break;
-        case 2: glUniform2fv(loc, n, values.data()); break;
-        case 3: glUniform3fv(loc, n, values.data()); break;
-        default: glUniform4fv(loc, n, values.data()); break;
+        case 1:
+            glUniform1fv(loc, n, values.data());
+            break;
+        case 2:
+            glUniform2fv(loc, n, values.data());
+            break;
+        case 3:
+            glUniform3fv(loc, n, values.data());
+            break;
+        default:
+            glUniform4fv(loc, n, values.data());
+            break;
     }
     return true;
 }
@@ -332,10 +340,18 @@ bool ShaderProgram::setIntArray(const std::string& name, const std::vector<int>&
     use();
     GLsizei n = GLsizei(values.size() / size_t(components));
     switch (components) {
-        case 1: glUniform1iv(loc, n, values.data()); break;
-        case 2: glUniform2iv(loc, n, values.data()); break;
-        case 3: glUniform3iv(loc, n, values.data()); break;
-        default: glUniform4iv(loc, n, values.data()); break;
+        case 1:
+            glUniform1iv(loc, n, values.data());
+            break;
+        case 2:
+            glUniform2iv(loc, n, values.data());
+            break;
+        case 3:
+            glUniform3iv(loc, n, values.data());
+            break;
+        default:
+            glUniform4iv(loc, n, values.data());
+            break;
     }
     return true;
 }

@@ -67,25 +67,26 @@ void FlxActionDigital::destroy() {
 }
 
 REFLECT_CLASS(FlxActionDigital, "flixel.input.actions.FlxActionDigital")
-    .factory([](std::vector<Dynamic>& a) {
-        return std::make_shared<FlxActionDigital>(textOr(a, 0));
-    })
+    .factory([](std::vector<Dynamic>& a) { return std::make_shared<FlxActionDigital>(textOr(a, 0)); })
     .field(REFLECTED(FlxActionDigital::name))
     .field(REFLECTED(FlxActionDigital::inputs))
     .field(REFLECTED(FlxActionDigital::triggered))
-    .methodFn("addKey", 2, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
-        d.addKey(intOr(a, 0, FlxKey::NONE), static_cast<FlxInputState>(intOr(a, 1, 1)));
-        return Dynamic();
-    })
-    .methodFn("addGamepad", -1, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
-        int pad = intOr(a, 2, FlxInputDeviceID::FIRST_ACTIVE);
-        d.addGamepad(intOr(a, 0, -1), static_cast<FlxInputState>(intOr(a, 1, 1)), pad);
-        return Dynamic();
-    })
-    .methodFn("removeAll", -1, [](FlxActionDigital& d, std::vector<Dynamic>& a) {
-        d.removeAll(boolOr(a, 0, true));
-        return Dynamic();
-    })
+    .methodFn("addKey", 2,
+              [](FlxActionDigital& d, std::vector<Dynamic>& a) {
+                  d.addKey(intOr(a, 0, FlxKey::NONE), static_cast<FlxInputState>(intOr(a, 1, 1)));
+                  return Dynamic();
+              })
+    .methodFn("addGamepad", -1,
+              [](FlxActionDigital& d, std::vector<Dynamic>& a) {
+                  int pad = intOr(a, 2, FlxInputDeviceID::FIRST_ACTIVE);
+                  d.addGamepad(intOr(a, 0, -1), static_cast<FlxInputState>(intOr(a, 1, 1)), pad);
+                  return Dynamic();
+              })
+    .methodFn("removeAll", -1,
+              [](FlxActionDigital& d, std::vector<Dynamic>& a) {
+                  d.removeAll(boolOr(a, 0, true));
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxActionDigital::check))
     .method(REFLECTED(FlxActionDigital::update))
     .method(REFLECTED(FlxActionDigital::destroy));

@@ -7,11 +7,16 @@
 
 std::string_view toString(FlxInputDevice device) {
     switch (device) {
-    case FlxInputDevice::NONE: return "NONE";
-    case FlxInputDevice::KEYBOARD: return "KEYBOARD";
-    case FlxInputDevice::MOUSE: return "MOUSE";
-    case FlxInputDevice::GAMEPAD: return "GAMEPAD";
-    case FlxInputDevice::OTHER: return "OTHER";
+        case FlxInputDevice::NONE:
+            return "NONE";
+        case FlxInputDevice::KEYBOARD:
+            return "KEYBOARD";
+        case FlxInputDevice::MOUSE:
+            return "MOUSE";
+        case FlxInputDevice::GAMEPAD:
+            return "GAMEPAD";
+        case FlxInputDevice::OTHER:
+            return "OTHER";
     }
     return "NONE";
 }
@@ -21,23 +26,24 @@ FlxActionInput::FlxActionInput(FlxInputDevice device, int inputID, FlxInputState
 
 bool FlxActionInput::check() const {
     switch (device) {
-    case FlxInputDevice::KEYBOARD: {
-        const FlxKeyboard* keys = FlxInputContext::keys();
-        return keys != nullptr && keys->checkStatus(inputID, trigger);
-    }
-    case FlxInputDevice::MOUSE: {
-        const FlxMouse* mouse = FlxInputContext::mouse();
-        if (mouse == nullptr || inputID < 0 || inputID > static_cast<int>(FlxMouseButtonID::RIGHT)) return false;
-        return mouse->checkStatus(static_cast<FlxMouseButtonID>(inputID), trigger);
-    }
-    case FlxInputDevice::GAMEPAD: {
-        const FlxGamepadManager* pads = FlxInputContext::gamepads();
-        if (pads == nullptr) return false;
-        if (deviceID == FlxInputDeviceID::ALL) return pads->anyCheck(inputID, trigger);
-        const FlxGamepad* pad = deviceID == FlxInputDeviceID::FIRST_ACTIVE ? pads->firstActive() : pads->getByID(deviceID);
-        return pad != nullptr && pad->connected() && pad->checkStatus(inputID, trigger);
-    }
-    default:
-        return false;
+        case FlxInputDevice::KEYBOARD: {
+            const FlxKeyboard* keys = FlxInputContext::keys();
+            return keys != nullptr && keys->checkStatus(inputID, trigger);
+        }
+        case FlxInputDevice::MOUSE: {
+            const FlxMouse* mouse = FlxInputContext::mouse();
+            if (mouse == nullptr || inputID < 0 || inputID > static_cast<int>(FlxMouseButtonID::RIGHT)) return false;
+            return mouse->checkStatus(static_cast<FlxMouseButtonID>(inputID), trigger);
+        }
+        case FlxInputDevice::GAMEPAD: {
+            const FlxGamepadManager* pads = FlxInputContext::gamepads();
+            if (pads == nullptr) return false;
+            if (deviceID == FlxInputDeviceID::ALL) return pads->anyCheck(inputID, trigger);
+            const FlxGamepad* pad =
+                deviceID == FlxInputDeviceID::FIRST_ACTIVE ? pads->firstActive() : pads->getByID(deviceID);
+            return pad != nullptr && pad->connected() && pad->checkStatus(inputID, trigger);
+        }
+        default:
+            return false;
     }
 }

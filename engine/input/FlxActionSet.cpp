@@ -11,7 +11,8 @@ FlxActionSet::FlxActionSet(std::string name, std::vector<std::shared_ptr<FlxActi
 }
 
 bool FlxActionSet::add(std::shared_ptr<FlxActionDigital> action) {
-    if (!action || std::find(digitalActions.begin(), digitalActions.end(), action) != digitalActions.end()) return false;
+    if (!action || std::find(digitalActions.begin(), digitalActions.end(), action) != digitalActions.end())
+        return false;
     digitalActions.push_back(std::move(action));
     return true;
 }
@@ -43,14 +44,16 @@ void FlxActionSet::destroy() {
 
 REFLECT_CLASS(FlxActionSet, "flixel.input.actions.FlxActionSet")
     .factory([](std::vector<Dynamic>& a) {
-        return std::make_shared<FlxActionSet>(textOr(a, 0), valueOr<std::vector<std::shared_ptr<FlxActionDigital>>>(a, 1, {}));
+        return std::make_shared<FlxActionSet>(textOr(a, 0),
+                                              valueOr<std::vector<std::shared_ptr<FlxActionDigital>>>(a, 1, {}));
     })
     .field(REFLECTED(FlxActionSet::name))
     .field(REFLECTED(FlxActionSet::active))
     .field(REFLECTED(FlxActionSet::digitalActions))
     .method(REFLECTED(FlxActionSet::add))
-    .methodFn("remove", -1, [](FlxActionSet& s, std::vector<Dynamic>& a) {
-        return Dynamic(s.remove(dynamicShared<FlxActionDigital>(argAt(a, 0)), boolOr(a, 1, true)));
-    })
+    .methodFn("remove", -1,
+              [](FlxActionSet& s, std::vector<Dynamic>& a) {
+                  return Dynamic(s.remove(dynamicShared<FlxActionDigital>(argAt(a, 0)), boolOr(a, 1, true)));
+              })
     .method(REFLECTED(FlxActionSet::update))
     .method(REFLECTED(FlxActionSet::destroy));

@@ -16,26 +16,46 @@ namespace {
 
 int fromSdlButton(int button) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return ID::A;
-    case SDL_CONTROLLER_BUTTON_B: return ID::B;
-    case SDL_CONTROLLER_BUTTON_X: return ID::X;
-    case SDL_CONTROLLER_BUTTON_Y: return ID::Y;
-    case SDL_CONTROLLER_BUTTON_BACK: return ID::BACK;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return ID::GUIDE;
-    case SDL_CONTROLLER_BUTTON_START: return ID::START;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return ID::LEFT_STICK_CLICK;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return ID::RIGHT_STICK_CLICK;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return ID::LEFT_SHOULDER;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return ID::RIGHT_SHOULDER;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return ID::DPAD_UP;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return ID::DPAD_DOWN;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return ID::DPAD_LEFT;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return ID::DPAD_RIGHT;
-    case SDL_CONTROLLER_BUTTON_PADDLE1: return ID::EXTRA_0;
-    case SDL_CONTROLLER_BUTTON_PADDLE2: return ID::EXTRA_1;
-    case SDL_CONTROLLER_BUTTON_PADDLE3: return ID::EXTRA_2;
-    case SDL_CONTROLLER_BUTTON_PADDLE4: return ID::EXTRA_3;
-    default: return ID::NONE;
+        case SDL_CONTROLLER_BUTTON_A:
+            return ID::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return ID::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return ID::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return ID::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return ID::BACK;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return ID::GUIDE;
+        case SDL_CONTROLLER_BUTTON_START:
+            return ID::START;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return ID::LEFT_STICK_CLICK;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return ID::RIGHT_STICK_CLICK;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return ID::LEFT_SHOULDER;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return ID::RIGHT_SHOULDER;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return ID::DPAD_UP;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return ID::DPAD_DOWN;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return ID::DPAD_LEFT;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return ID::DPAD_RIGHT;
+        case SDL_CONTROLLER_BUTTON_PADDLE1:
+            return ID::EXTRA_0;
+        case SDL_CONTROLLER_BUTTON_PADDLE2:
+            return ID::EXTRA_1;
+        case SDL_CONTROLLER_BUTTON_PADDLE3:
+            return ID::EXTRA_2;
+        case SDL_CONTROLLER_BUTTON_PADDLE4:
+            return ID::EXTRA_3;
+        default:
+            return ID::NONE;
     }
 }
 
@@ -43,7 +63,7 @@ bool isDigitalInput(int id) {
     return (id >= ID::A && id <= ID::RIGHT_TRIGGER) || (id >= ID::EXTRA_0 && id <= ID::RIGHT_STICK_DIGITAL_LEFT);
 }
 
-} // namespace
+}  // namespace
 
 FlxGamepad::FlxGamepad(int id, int32_t instanceId, SDL_GameController* controller)
     : id_(id), instanceId_(instanceId), controller_(controller) {}
@@ -67,7 +87,8 @@ bool FlxGamepad::hasInput(int inputID) const {
     if (!isDigitalInput(inputID)) return false;
     if (inputID >= ID::EXTRA_0 && inputID <= ID::EXTRA_3 && controller_ != nullptr)
         return SDL_GameControllerHasButton(controller_, static_cast<SDL_GameControllerButton>(
-                                                            SDL_CONTROLLER_BUTTON_PADDLE1 + (inputID - ID::EXTRA_0))) == SDL_TRUE;
+                                                            SDL_CONTROLLER_BUTTON_PADDLE1 + (inputID - ID::EXTRA_0))) ==
+               SDL_TRUE;
     return true;
 }
 
@@ -107,9 +128,7 @@ int FlxGamepad::firstWith(FlxInputState state) const {
     return ID::NONE;
 }
 
-float FlxGamepad::applyDeadZone(float value) const {
-    return std::fabs(value) < deadZone_ ? 0.0f : value;
-}
+float FlxGamepad::applyDeadZone(float value) const { return std::fabs(value) < deadZone_ ? 0.0f : value; }
 
 float FlxGamepad::getXAxis(int stickID) const {
     if (stickID == ID::LEFT_ANALOG_STICK) return applyDeadZone(axes_[LEFT_X]);
@@ -168,22 +187,23 @@ bool FlxGamepad::handleAxis(int sdlAxis, int16_t value) {
     return applyDeadZone(axes_[sdlAxis]) != 0.0f;
 }
 
-bool FlxGamepadButtonList::check(int inputID) const { return gamepad != nullptr && gamepad->checkStatus(inputID, state); }
+bool FlxGamepadButtonList::check(int inputID) const {
+    return gamepad != nullptr && gamepad->checkStatus(inputID, state);
+}
 
 namespace {
 
 Dynamic buttonList(const FlxGamepad& pad, FlxInputState state) {
     return dynamicOf(std::make_shared<FlxGamepadButtonList>(FlxGamepadButtonList{&pad, state}));
 }
-std::vector<int> inputIDs(const std::vector<Dynamic>& args) {
-    return valueOr<std::vector<int>>(args, 0, {});
-}
+std::vector<int> inputIDs(const std::vector<Dynamic>& args) { return valueOr<std::vector<int>>(args, 0, {}); }
 
 // Every input name is a field of the lists.
 [[maybe_unused]] const bool buttonListRegistered = [] {
     ClassBuilder<FlxGamepadButtonList> list("flixel.input.gamepad.lists.FlxGamepadButtonList");
     for (const auto& [name, id] : FlxGamepadInputID::fromStringMap())
-        list.propertyFn(name, [id = id](FlxGamepadButtonList& l) { return Dynamic(l.check(id)); }, nullptr);
+        list.propertyFn(
+            name, [id = id](FlxGamepadButtonList& l) { return Dynamic(l.check(id)); }, nullptr);
     return true;
 }();
 
@@ -193,18 +213,28 @@ REFLECT_CLASS(FlxGamepad, "flixel.input.gamepad.FlxGamepad")
     .property(REFLECTED(FlxGamepad::id), nullptr)
     .property(REFLECTED(FlxGamepad::connected), nullptr)
     .property(REFLECTED(FlxGamepad::deadZone), &FlxGamepad::setDeadZone)
-    .propertyFn("pressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::PRESSED); }, nullptr)
-    .propertyFn("justPressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_PRESSED); }, nullptr)
-    .propertyFn("justReleased", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_RELEASED); }, nullptr)
-    .methodFn("checkStatus", 2, [](FlxGamepad& p, std::vector<Dynamic>& a) {
-        return Dynamic(a.size() >= 2 && p.checkStatus(a[0].toInt(), static_cast<FlxInputState>(a[1].toInt())));
-    })
-    .methodFn("anyPressed", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyPressed(inputIDs(a))); })
-    .methodFn("anyJustPressed", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustPressed(inputIDs(a))); })
-    .methodFn("anyJustReleased", 1, [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustReleased(inputIDs(a))); })
-    .methodFn("anyButton", -1, [](FlxGamepad& p, std::vector<Dynamic>& a) {
-        return Dynamic(p.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
-    })
+    .propertyFn(
+        "pressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::PRESSED); }, nullptr)
+    .propertyFn(
+        "justPressed", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_PRESSED); }, nullptr)
+    .propertyFn(
+        "justReleased", [](FlxGamepad& p) { return buttonList(p, FlxInputState::JUST_RELEASED); }, nullptr)
+    .methodFn("checkStatus", 2,
+              [](FlxGamepad& p, std::vector<Dynamic>& a) {
+                  return Dynamic(a.size() >= 2 &&
+                                 p.checkStatus(a[0].toInt(), static_cast<FlxInputState>(a[1].toInt())));
+              })
+    .methodFn("anyPressed", 1,
+              [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyPressed(inputIDs(a))); })
+    .methodFn("anyJustPressed", 1,
+              [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustPressed(inputIDs(a))); })
+    .methodFn("anyJustReleased", 1,
+              [](FlxGamepad& p, std::vector<Dynamic>& a) { return Dynamic(p.anyJustReleased(inputIDs(a))); })
+    .methodFn("anyButton", -1,
+              [](FlxGamepad& p, std::vector<Dynamic>& a) {
+                  return Dynamic(
+                      p.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
+              })
     .method(REFLECTED(FlxGamepad::anyInput))
     .method(REFLECTED(FlxGamepad::firstPressedID))
     .method(REFLECTED(FlxGamepad::firstJustPressedID))

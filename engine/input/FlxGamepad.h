@@ -62,8 +62,12 @@ public:
     bool anyJustPressed(std::span<const int> ids) const { return anyCheck(ids, FlxInputState::JUST_PRESSED); }
     bool anyJustReleased(std::span<const int> ids) const { return anyCheck(ids, FlxInputState::JUST_RELEASED); }
     bool anyPressed(std::initializer_list<int> ids) const { return anyPressed(std::span(ids.begin(), ids.size())); }
-    bool anyJustPressed(std::initializer_list<int> ids) const { return anyJustPressed(std::span(ids.begin(), ids.size())); }
-    bool anyJustReleased(std::initializer_list<int> ids) const { return anyJustReleased(std::span(ids.begin(), ids.size())); }
+    bool anyJustPressed(std::initializer_list<int> ids) const {
+        return anyJustPressed(std::span(ids.begin(), ids.size()));
+    }
+    bool anyJustReleased(std::initializer_list<int> ids) const {
+        return anyJustReleased(std::span(ids.begin(), ids.size()));
+    }
     bool anyCheck(std::span<const int> ids, FlxInputState state) const;
     bool anyButton(FlxInputState state = FlxInputState::PRESSED) const;
     // Some button held or some stick or trigger off rest.

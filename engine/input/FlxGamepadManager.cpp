@@ -19,38 +19,38 @@ FlxGamepadManager::~FlxGamepadManager() {
 
 void FlxGamepadManager::onEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_CONTROLLERDEVICEADDED: {
-        SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
-        if (controller == nullptr) {
-            SDL_Log("Gamepad %d could not be opened: %s", event.cdevice.which, SDL_GetError());
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+            if (controller == nullptr) {
+                SDL_Log("Gamepad %d could not be opened: %s", event.cdevice.which, SDL_GetError());
+                break;
+            }
+            const SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            FlxGamepad* existing = findByInstance(instance);
+            if (existing != nullptr) {
+                // A second notice for a pad already held: SDL counts opens, so give this one back.
+                SDL_GameControllerClose(controller);
+                break;
+            }
+            connect(instance, controller);
             break;
         }
-        const SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-        FlxGamepad* existing = findByInstance(instance);
-        if (existing != nullptr) {
-            // A second notice for a pad already held: SDL counts opens, so give this one back.
-            SDL_GameControllerClose(controller);
+        case SDL_CONTROLLERDEVICEREMOVED:
+            disconnect(event.cdevice.which);
             break;
-        }
-        connect(instance, controller);
-        break;
-    }
-    case SDL_CONTROLLERDEVICEREMOVED:
-        disconnect(event.cdevice.which);
-        break;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        if (FlxGamepad* pad = findByInstance(event.cbutton.which)) {
-            if (pad->handleButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN)) noteInput(pad);
-        }
-        break;
-    case SDL_CONTROLLERAXISMOTION:
-        if (FlxGamepad* pad = findByInstance(event.caxis.which)) {
-            if (pad->handleAxis(event.caxis.axis, event.caxis.value)) noteInput(pad);
-        }
-        break;
-    default:
-        break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (FlxGamepad* pad = findByInstance(event.cbutton.which)) {
+                if (pad->handleButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN)) noteInput(pad);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (FlxGamepad* pad = findByInstance(event.caxis.which)) {
+                if (pad->handleAxis(event.caxis.axis, event.caxis.value)) noteInput(pad);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -149,17 +149,20 @@ REFLECT_CLASS(FlxGamepadManager, "flixel.input.gamepad.FlxGamepadManager")
     .property(REFLECTED(FlxGamepadManager::lastActive), nullptr)
     .property(REFLECTED(FlxGamepadManager::deadZone), &FlxGamepadManager::setDeadZone)
     .method(REFLECTED(FlxGamepadManager::getByID))
-    .methodFn("getActiveGamepads", 0, [](FlxGamepadManager& m, std::vector<Dynamic>&) {
-        DynArray out;
-        for (FlxGamepad* pad : m.getActiveGamepads()) out.push_back(dynamicRef<FlxGamepad>(nullptr, pad));
-        return Dynamic::array(std::move(out));
-    })
+    .methodFn("getActiveGamepads", 0,
+              [](FlxGamepadManager& m, std::vector<Dynamic>&) {
+                  DynArray out;
+                  for (FlxGamepad* pad : m.getActiveGamepads()) out.push_back(dynamicRef<FlxGamepad>(nullptr, pad));
+                  return Dynamic::array(std::move(out));
+              })
     .method(REFLECTED(FlxGamepadManager::getActiveGamepadIDs))
     .method(REFLECTED(FlxGamepadManager::anyPressed))
     .method(REFLECTED(FlxGamepadManager::anyJustPressed))
     .method(REFLECTED(FlxGamepadManager::anyJustReleased))
-    .methodFn("anyButton", -1, [](FlxGamepadManager& m, std::vector<Dynamic>& a) {
-        return Dynamic(m.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
-    })
+    .methodFn("anyButton", -1,
+              [](FlxGamepadManager& m, std::vector<Dynamic>& a) {
+                  return Dynamic(
+                      m.anyButton(static_cast<FlxInputState>(intOr(a, 0, static_cast<int>(FlxInputState::PRESSED)))));
+              })
     .method(REFLECTED(FlxGamepadManager::anyInput))
     .method(REFLECTED(FlxGamepadManager::reset));

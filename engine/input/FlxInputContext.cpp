@@ -6,7 +6,7 @@ FlxMouse* currentMouse = nullptr;
 FlxGamepadManager* currentGamepads = nullptr;
 // Starts at 1 so that an action that never checked differs from every frame.
 uint64_t currentFrame = 1;
-} // namespace
+}  // namespace
 
 void FlxInputContext::set(FlxKeyboard* keys, FlxMouse* mouse, FlxGamepadManager* gamepads) {
     currentKeys = keys;

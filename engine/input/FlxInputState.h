@@ -54,10 +54,14 @@ struct FlxInputTracker {
     // PRESSED and RELEASED include their "just" forms, as a held binding is held on its first frame too.
     bool hasState(FlxInputState state) const {
         switch (state) {
-        case FlxInputState::PRESSED: return pressed();
-        case FlxInputState::RELEASED: return released();
-        case FlxInputState::JUST_PRESSED: return justPressed();
-        case FlxInputState::JUST_RELEASED: return justReleased();
+            case FlxInputState::PRESSED:
+                return pressed();
+            case FlxInputState::RELEASED:
+                return released();
+            case FlxInputState::JUST_PRESSED:
+                return justPressed();
+            case FlxInputState::JUST_RELEASED:
+                return justReleased();
         }
         return false;
     }

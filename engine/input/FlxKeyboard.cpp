@@ -53,8 +53,8 @@ void FlxKeyListenerList::compact() {
 }
 
 size_t FlxKeyListenerList::size() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const std::shared_ptr<Entry>& e) { return !e->removed; }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) { return !e->removed; }));
 }
 
 FlxKeyboard::FlxKeyboard() = default;
@@ -66,8 +66,7 @@ bool FlxKeyboard::isDefaultPrevented(int keyCode) const {
 void FlxKeyboard::onEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN)
         handleKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.repeat != 0);
-    else if (event.type == SDL_KEYUP)
-        handleKeyUp(event.key.keysym.sym, event.key.keysym.scancode);
+    else if (event.type == SDL_KEYUP) handleKeyUp(event.key.keysym.sym, event.key.keysym.scancode);
 }
 
 void FlxKeyboard::handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat) {
@@ -156,15 +155,14 @@ namespace {
 Dynamic keyList(const FlxKeyboard& keyboard, FlxInputState state) {
     return dynamicOf(std::make_shared<FlxKeyList>(FlxKeyList{&keyboard, state}));
 }
-std::vector<int> keyCodes(const std::vector<Dynamic>& args) {
-    return valueOr<std::vector<int>>(args, 0, {});
-}
+std::vector<int> keyCodes(const std::vector<Dynamic>& args) { return valueOr<std::vector<int>>(args, 0, {}); }
 
 // Every key name is a field of the lists.
 [[maybe_unused]] const bool keyListRegistered = [] {
     ClassBuilder<FlxKeyList> list("flixel.input.keyboard.FlxKeyList");
     for (const auto& [name, code] : FlxKey::fromStringMap())
-        list.propertyFn(name, [code = code](FlxKeyList& l) { return Dynamic(l.check(code)); }, nullptr);
+        list.propertyFn(
+            name, [code = code](FlxKeyList& l) { return Dynamic(l.check(code)); }, nullptr);
     return true;
 }();
 
@@ -173,14 +171,21 @@ std::vector<int> keyCodes(const std::vector<Dynamic>& args) {
 REFLECT_CLASS(FlxKeyboard, "flixel.input.keyboard.FlxKeyboard")
     .field(REFLECTED(FlxKeyboard::enabled))
     .field(REFLECTED(FlxKeyboard::preventDefaultKeys))
-    .propertyFn("pressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::PRESSED); }, nullptr)
-    .propertyFn("justPressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_PRESSED); }, nullptr)
-    .propertyFn("justReleased", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_RELEASED); }, nullptr)
-    .methodFn("checkStatus", 2, [](FlxKeyboard& k, std::vector<Dynamic>& a) {
-        return Dynamic(a.size() >= 2 && k.checkStatus(a[0].toInt(), static_cast<FlxInputState>(a[1].toInt())));
-    })
-    .methodFn("anyPressed", 1, [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyPressed(keyCodes(a))); })
-    .methodFn("anyJustPressed", 1, [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyJustPressed(keyCodes(a))); })
+    .propertyFn(
+        "pressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::PRESSED); }, nullptr)
+    .propertyFn(
+        "justPressed", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_PRESSED); }, nullptr)
+    .propertyFn(
+        "justReleased", [](FlxKeyboard& k) { return keyList(k, FlxInputState::JUST_RELEASED); }, nullptr)
+    .methodFn("checkStatus", 2,
+              [](FlxKeyboard& k, std::vector<Dynamic>& a) {
+                  return Dynamic(a.size() >= 2 &&
+                                 k.checkStatus(a[0].toInt(), static_cast<FlxInputState>(a[1].toInt())));
+              })
+    .methodFn("anyPressed", 1,
+              [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyPressed(keyCodes(a))); })
+    .methodFn("anyJustPressed", 1,
+              [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyJustPressed(keyCodes(a))); })
     .methodFn("anyJustReleased", 1,
               [](FlxKeyboard& k, std::vector<Dynamic>& a) { return Dynamic(k.anyJustReleased(keyCodes(a))); })
     .method(REFLECTED(FlxKeyboard::firstPressed))

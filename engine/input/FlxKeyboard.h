@@ -97,15 +97,27 @@ public:
     // By exact (upper-case) key name, "ANY" and "NONE" included; nothing for a text that names no key.
     std::optional<bool> checkByName(std::string_view name, FlxInputState state) const;
     bool pressed(std::string_view name) const { return checkByName(name, FlxInputState::PRESSED).value_or(false); }
-    bool justPressed(std::string_view name) const { return checkByName(name, FlxInputState::JUST_PRESSED).value_or(false); }
-    bool justReleased(std::string_view name) const { return checkByName(name, FlxInputState::JUST_RELEASED).value_or(false); }
+    bool justPressed(std::string_view name) const {
+        return checkByName(name, FlxInputState::JUST_PRESSED).value_or(false);
+    }
+    bool justReleased(std::string_view name) const {
+        return checkByName(name, FlxInputState::JUST_RELEASED).value_or(false);
+    }
 
     bool anyPressed(std::span<const int> keyCodes) const { return anyCheck(keyCodes, FlxInputState::PRESSED); }
     bool anyJustPressed(std::span<const int> keyCodes) const { return anyCheck(keyCodes, FlxInputState::JUST_PRESSED); }
-    bool anyJustReleased(std::span<const int> keyCodes) const { return anyCheck(keyCodes, FlxInputState::JUST_RELEASED); }
-    bool anyPressed(std::initializer_list<int> keyCodes) const { return anyPressed(std::span(keyCodes.begin(), keyCodes.size())); }
-    bool anyJustPressed(std::initializer_list<int> keyCodes) const { return anyJustPressed(std::span(keyCodes.begin(), keyCodes.size())); }
-    bool anyJustReleased(std::initializer_list<int> keyCodes) const { return anyJustReleased(std::span(keyCodes.begin(), keyCodes.size())); }
+    bool anyJustReleased(std::span<const int> keyCodes) const {
+        return anyCheck(keyCodes, FlxInputState::JUST_RELEASED);
+    }
+    bool anyPressed(std::initializer_list<int> keyCodes) const {
+        return anyPressed(std::span(keyCodes.begin(), keyCodes.size()));
+    }
+    bool anyJustPressed(std::initializer_list<int> keyCodes) const {
+        return anyJustPressed(std::span(keyCodes.begin(), keyCodes.size()));
+    }
+    bool anyJustReleased(std::initializer_list<int> keyCodes) const {
+        return anyJustReleased(std::span(keyCodes.begin(), keyCodes.size()));
+    }
     bool anyCheck(std::span<const int> keyCodes, FlxInputState state) const;
 
     // The lowest key code in that state, or NONE.

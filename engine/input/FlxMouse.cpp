@@ -9,34 +9,34 @@
 
 void FlxMouse::onEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_MOUSEMOTION:
-        windowX_ = static_cast<float>(event.motion.x);
-        windowY_ = static_cast<float>(event.motion.y);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        windowX_ = static_cast<float>(event.button.x);
-        windowY_ = static_cast<float>(event.button.y);
-        int index = -1;
-        if (event.button.button == SDL_BUTTON_LEFT) index = 0;
-        else if (event.button.button == SDL_BUTTON_MIDDLE) index = 1;
-        else if (event.button.button == SDL_BUTTON_RIGHT) index = 2;
-        if (index < 0) break;
-        if (event.type == SDL_MOUSEBUTTONDOWN) {
-            if (enabled) buttons_[index].press();
-        } else {
-            buttons_[index].release();
+        case SDL_MOUSEMOTION:
+            windowX_ = static_cast<float>(event.motion.x);
+            windowY_ = static_cast<float>(event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            windowX_ = static_cast<float>(event.button.x);
+            windowY_ = static_cast<float>(event.button.y);
+            int index = -1;
+            if (event.button.button == SDL_BUTTON_LEFT) index = 0;
+            else if (event.button.button == SDL_BUTTON_MIDDLE) index = 1;
+            else if (event.button.button == SDL_BUTTON_RIGHT) index = 2;
+            if (index < 0) break;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                if (enabled) buttons_[index].press();
+            } else {
+                buttons_[index].release();
+            }
+            break;
         }
-        break;
-    }
-    case SDL_MOUSEWHEEL: {
-        int notches = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        pendingWheel_ += notches;
-        break;
-    }
-    default:
-        break;
+        case SDL_MOUSEWHEEL: {
+            int notches = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            pendingWheel_ += notches;
+            break;
+        }
+        default:
+            break;
     }
 }
 

@@ -27,7 +27,8 @@ public:
     // "root" is the library's folder inside <root>/assets/ ("" for the loose files) and the files
     // are relative to that folder. Asset paths keep the form "assets/<root>/<file>" wherever
     // <root> is.
-    static std::optional<AssetLibrary> fromManifest(const std::filesystem::path& manifest, std::string* error = nullptr);
+    static std::optional<AssetLibrary> fromManifest(const std::filesystem::path& manifest,
+                                                    std::string* error = nullptr);
 
     const std::string& name() const { return name_; }
     bool has(std::string_view assetPath, AssetType type = AssetType::BINARY) const;

@@ -39,10 +39,12 @@ public:
     // Loads (or finds already loaded) a library; an unknown name or an unreadable manifest is an
     // error value, never an exception.
     static LibraryLoadResult loadLibrary(std::string_view name);
-    static LibraryLoadResult loadLibrary(std::string_view name, const std::function<void(const LibraryLoadResult&)>& onComplete);
+    static LibraryLoadResult loadLibrary(std::string_view name,
+                                         const std::function<void(const LibraryLoadResult&)>& onComplete);
     // Loads every name in order; a library that fails is traced and left out, the others load.
     // `onComplete` runs once after the last with the first error, if any.
-    static void preload(const std::vector<std::string>& names, const std::function<void(const std::string& error)>& onComplete = {});
+    static void preload(const std::vector<std::string>& names,
+                        const std::function<void(const std::string& error)>& onComplete = {});
     static void unloadLibrary(std::string_view name);
 
     static bool hasLibrary(std::string_view name);

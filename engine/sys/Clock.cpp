@@ -34,7 +34,9 @@ void Clock::setManual(bool manual) {
     s.manual = manual;
     // Continue from the same reading so time never jumps when the mode changes.
     if (manual) s.manualSeconds = now;
-    else s.start = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(now));
+    else
+        s.start =
+            SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(now));
 }
 
 bool Clock::isManual() { return state().manual; }

@@ -86,8 +86,7 @@ void EventLoop::waitUntil(double deadline) {
     const double wait = deadline - Clock::seconds();
     // The system's sleep overshoots by up to a millisecond or so; the remainder is spun.
     if (wait > 0.002) SDL_Delay(Uint32((wait - 0.001) * 1000));
-    while (Clock::seconds() < deadline) {
-    }
+    while (Clock::seconds() < deadline) {}
 }
 
 void EventLoop::enableGamepads() {

@@ -13,74 +13,61 @@ namespace fs = std::filesystem;
 namespace {
 
 // Listings of folders consulted by the fallback; game thread only.
-std::unordered_map<std::string, std::vector<std::string>>& listingCache()
-{
+std::unordered_map<std::string, std::vector<std::string>>& listingCache() {
     static std::unordered_map<std::string, std::vector<std::string>> cache;
     return cache;
 }
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-const std::vector<std::string>& cachedListing(const fs::path& folder)
-{
+const std::vector<std::string>& cachedListing(const fs::path& folder) {
     auto& cache = listingCache();
     std::string key = folder.string();
     auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second;
+    if (it != cache.end()) return it->second;
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec))
         names.push_back(d->path().filename().string());
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return FileSystem::lessCaseInsensitive(a, b); });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return FileSystem::lessCaseInsensitive(a, b); });
     return cache.emplace(std::move(key), std::move(names)).first->second;
 }
 
-bool pathExists(const fs::path& p)
-{
+bool pathExists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
 }
 
-} // namespace
+}  // namespace
 
-std::string FileSystem::normalise(std::string_view path)
-{
+std::string FileSystem::normalise(std::string_view path) {
     std::string out(path);
     std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }
 
-bool FileSystem::lessCaseInsensitive(std::string_view a, std::string_view b)
-{
+bool FileSystem::lessCaseInsensitive(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         char x = fold(a[i]), y = fold(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
-    if (a.size() != b.size())
-        return a.size() < b.size();
+    if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
 }
 
-bool FileSystem::equalsCaseInsensitive(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
+bool FileSystem::equalsCaseInsensitive(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
+        if (fold(a[i]) != fold(b[i])) return false;
     return true;
 }
 
-std::optional<fs::path> FileSystem::resolve(std::string_view path)
-{
-    if (path.empty() || path.find('\0') != std::string_view::npos)
-        return std::nullopt;
+std::optional<fs::path> FileSystem::resolve(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
     fs::path wanted(normalise(path));
-    if (pathExists(wanted))
-        return wanted;
+    if (pathExists(wanted)) return wanted;
     fs::path current = wanted.is_absolute() ? wanted.root_path() : fs::path();
     for (const fs::path& part : wanted.relative_path()) {
         std::string name = part.string();
@@ -95,9 +82,9 @@ std::optional<fs::path> FileSystem::resolve(std::string_view path)
             continue;
         }
         const auto& listing = cachedListing(current.empty() ? fs::path(".") : current);
-        auto match = std::find_if(listing.begin(), listing.end(), [&](const std::string& n) { return equalsCaseInsensitive(n, name); });
-        if (match == listing.end())
-            return std::nullopt;
+        auto match = std::find_if(listing.begin(), listing.end(),
+                                  [&](const std::string& n) { return equalsCaseInsensitive(n, name); });
+        if (match == listing.end()) return std::nullopt;
         current /= *match;
     }
     return current;
@@ -105,115 +92,94 @@ std::optional<fs::path> FileSystem::resolve(std::string_view path)
 
 bool FileSystem::exists(std::string_view path) { return resolve(path).has_value(); }
 
-bool FileSystem::isDirectory(std::string_view path)
-{
+bool FileSystem::isDirectory(std::string_view path) {
     auto p = resolve(path);
     std::error_code ec;
     return p && fs::is_directory(*p, ec);
 }
 
-std::optional<std::string> FileSystem::getText(std::string_view path)
-{
+std::optional<std::string> FileSystem::getText(std::string_view path) {
     auto p = resolve(path);
     std::error_code ec;
-    if (!p || !fs::is_regular_file(*p, ec))
-        return std::nullopt;
+    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
     std::ifstream in(*p, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    if (in.bad()) return std::nullopt;
     return text;
 }
 
-std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path)
-{
+std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path) {
     auto text = getText(path);
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     return std::vector<uint8_t>(text->begin(), text->end());
 }
 
-bool FileSystem::saveContent(std::string_view path, std::string_view bytes)
-{
-    if (path.empty())
-        return false;
+bool FileSystem::saveContent(std::string_view path, std::string_view bytes) {
+    if (path.empty()) return false;
     // Write to the existing file under its real case so that no twin file appears.
     fs::path target = resolve(path).value_or(fs::path(normalise(path)));
     std::string error;
     bool ok = AtomicFile::write(target, bytes, &error);
     invalidateCache();
-    if (!ok)
-        trace("FileSystem: " + error);
+    if (!ok) trace("FileSystem: " + error);
     return ok;
 }
 
-bool FileSystem::createDirectory(std::string_view path)
-{
-    if (path.empty())
-        return false;
+bool FileSystem::createDirectory(std::string_view path) {
+    if (path.empty()) return false;
     std::error_code ec;
     fs::create_directories(fs::path(normalise(path)), ec);
     invalidateCache();
     return !ec || isDirectory(path);
 }
 
-bool FileSystem::remove(std::string_view path)
-{
+bool FileSystem::remove(std::string_view path) {
     const fs::path given(normalise(path));
     auto refuse = [&](const char* why) {
         trace("FileSystem: not deleting \"" + std::string(path) + "\": " + why);
         return false;
     };
-    if (given.empty())
-        return false;
-    if (given.is_absolute() || given.has_root_name())
-        return refuse("outside the game folder");
+    if (given.empty()) return false;
+    if (given.is_absolute() || given.has_root_name()) return refuse("outside the game folder");
     for (const fs::path& part : given)
-        if (part == "..")
-            return refuse("outside the game folder");
+        if (part == "..") return refuse("outside the game folder");
     fs::path first;
     for (const fs::path& part : given.lexically_normal())
         if (part != ".") {
             first = part;
             break;
         }
-    if (equalsCaseInsensitive(first.string(), "assets"))
-        return refuse("the game's own content");
+    if (equalsCaseInsensitive(first.string(), "assets")) return refuse("the game's own content");
     auto target = resolve(given.string());
     std::error_code ec;
-    if (!target || !fs::is_regular_file(fs::symlink_status(*target, ec)))
-        return false;
+    if (!target || !fs::is_regular_file(fs::symlink_status(*target, ec))) return false;
     // A linked folder on the way may lead elsewhere: the real place must be in the game folder too.
     const fs::path home = fs::weakly_canonical(fs::current_path(ec), ec);
-    const fs::path real = fs::weakly_canonical(target->parent_path().empty() ? fs::path(".") : target->parent_path(), ec) /
-                          target->filename();
+    const fs::path real =
+        fs::weakly_canonical(target->parent_path().empty() ? fs::path(".") : target->parent_path(), ec) /
+        target->filename();
     auto inside = [](const fs::path& p, const fs::path& folder) {
         auto rel = p.lexically_relative(folder);
         return !rel.empty() && *rel.begin() != "..";
     };
-    if (ec || !inside(real, home))
-        return refuse("outside the game folder");
-    if (inside(real, home / "assets"))
-        return refuse("the game's own content");
+    if (ec || !inside(real, home)) return refuse("outside the game folder");
+    if (inside(real, home / "assets")) return refuse("the game's own content");
     bool removed = fs::remove(*target, ec);
     invalidateCache();
-    if (ec)
-        return refuse(ec.message().c_str());
+    if (ec) return refuse(ec.message().c_str());
     return removed;
 }
 
-std::vector<std::string> FileSystem::readDirectory(std::string_view path)
-{
+std::vector<std::string> FileSystem::readDirectory(std::string_view path) {
     auto p = resolve(path.empty() ? std::string_view(".") : path);
     std::error_code ec;
-    if (!p || !fs::is_directory(*p, ec))
-        return {};
+    if (!p || !fs::is_directory(*p, ec)) return {};
     std::vector<std::string> names;
     for (fs::directory_iterator d(*p, ec), end; !ec && d != end; d.increment(ec))
         names.push_back(d->path().filename().string());
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return lessCaseInsensitive(a, b); });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return lessCaseInsensitive(a, b); });
     return names;
 }
 

@@ -48,7 +48,8 @@ Window* Window::create(const WindowAttributes& attributes) {
     if (attributes.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const int x = attributes.x.value_or(SDL_WINDOWPOS_CENTERED);
     const int y = attributes.y.value_or(SDL_WINDOWPOS_CENTERED);
-    SDL_Window* sdlWindow = SDL_CreateWindow(attributes.title.c_str(), x, y, attributes.width, attributes.height, flags);
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(attributes.title.c_str(), x, y, attributes.width, attributes.height, flags);
     if (sdlWindow == nullptr && attributes.antialiasing > 0) {
         // No multisampled visual: an unsmoothed window rather than none.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/Log.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
-#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "gfx/BitmapData.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
@@ -48,7 +48,7 @@ bool envIs(const char* name, const char* value) {
 // One library instance for the process: starting it scans the decoders, which is slow.
 libvlc_instance_t* library() {
     static libvlc_instance_t* instance = [] {
-        std::vector<const char*> args = {"--quiet", "--no-video-title-show", "--no-xlib", "--no-lua",
+        std::vector<const char*> args = {"--quiet",    "--no-video-title-show", "--no-xlib", "--no-lua",
                                          "--no-stats", "--no-snapshot-preview"};
         // Where the game's own sound is silent (headless runs), so is the video's.
         if (envIs("ALSOFT_DRIVERS", "null") || envIs("SDL_AUDIODRIVER", "dummy")) {
@@ -112,7 +112,8 @@ bool videoSize(libvlc_media_t* media, int& width, int& height) {
     const unsigned count = libvlc_media_tracks_get(media, &tracks);
     width = height = 0;
     for (unsigned i = 0; i < count; ++i) {
-        if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video->i_width > 0 && tracks[i]->video->i_height > 0) {
+        if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video->i_width > 0 &&
+            tracks[i]->video->i_height > 0) {
             width = int(tracks[i]->video->i_width);
             height = int(tracks[i]->video->i_height);
             break;

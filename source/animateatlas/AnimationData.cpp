@@ -60,8 +60,7 @@ FrameMap FrameMap::build(const std::vector<FrameData>& frames) {
 }
 
 int FrameMap::find(int frame) const {
-    auto it = std::upper_bound(spans_.begin(), spans_.end(), frame,
-                               [](int f, const Span& s) { return f < s.start; });
+    auto it = std::upper_bound(spans_.begin(), spans_.end(), frame, [](int f, const Span& s) { return f < s.start; });
     if (it == spans_.begin()) return -1;
     --it;
     return frame < it->end ? it->keyframe : -1;
@@ -255,7 +254,8 @@ std::shared_ptr<SymbolData> readSymbol(const Dynamic& v, const std::string& wher
             if (k == 0) length = f.index;
             length += f.duration;
             if (int64_t(f.index) + f.duration > MAX_TIMELINE_FRAMES || length > MAX_TIMELINE_FRAMES)
-                fail(at(lw, "Frames", k), "the timeline is longer than " + std::to_string(MAX_TIMELINE_FRAMES) + " frames");
+                fail(at(lw, "Frames", k),
+                     "the timeline is longer than " + std::to_string(MAX_TIMELINE_FRAMES) + " frames");
         }
         s->TIMELINE.LAYERS.push_back(std::move(ld));
     }
@@ -387,8 +387,10 @@ REFLECT_CLASS(SymbolInstanceData, "animateatlas.JSONData.SymbolInstanceData")
     .field(REFLECTED(SymbolInstanceData::firstFrame))
     .field(REFLECTED(SymbolInstanceData::loop))
     .field(REFLECTED(SymbolInstanceData::Matrix3D))
-    .reader("color", [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.color); })
-    .reader("filters", [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.filters); });
+    .reader("color",
+            [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.color); })
+    .reader("filters",
+            [](const std::shared_ptr<void>& owner, SymbolInstanceData& s) { return optionalRef(owner, s.filters); });
 
 REFLECT_CLASS(ElementData, "animateatlas.JSONData.ElementData")
     .constructor<>()
@@ -400,7 +402,8 @@ REFLECT_CLASS(FrameData, "animateatlas.JSONData.FrameData")
     .field(REFLECTED(FrameData::index))
     .field(REFLECTED(FrameData::duration))
     .field(REFLECTED(FrameData::name))
-    .reader("elements", [](const std::shared_ptr<void>& owner, FrameData& f) { return elementRefs(owner, f.elements); });
+    .reader("elements",
+            [](const std::shared_ptr<void>& owner, FrameData& f) { return elementRefs(owner, f.elements); });
 
 REFLECT_CLASS(LayerData, "animateatlas.JSONData.LayerData")
     .constructor<>()
@@ -437,7 +440,9 @@ bool validText(const std::vector<Dynamic>& args, bool (*isValid)(std::string_vie
 }  // namespace
 
 REFLECT_CLASS(SymbolTypeSet, "animateatlas.JSONData.SymbolType")
-    .staticMethodFn("isValid", 1, [](std::vector<Dynamic>& args) { return Dynamic(validText(args, &SymbolType::isValid)); });
+    .staticMethodFn("isValid", 1,
+                    [](std::vector<Dynamic>& args) { return Dynamic(validText(args, &SymbolType::isValid)); });
 
 REFLECT_CLASS(LoopModeSet, "animateatlas.JSONData.LoopMode")
-    .staticMethodFn("isValid", 1, [](std::vector<Dynamic>& args) { return Dynamic(validText(args, &LoopMode::isValid)); });
+    .staticMethodFn("isValid", 1,
+                    [](std::vector<Dynamic>& args) { return Dynamic(validText(args, &LoopMode::isValid)); });

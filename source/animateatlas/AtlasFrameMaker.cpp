@@ -7,9 +7,9 @@
 #include "PlayState.h"
 #include "animateatlas/SpriteAnimationLibrary.h"
 #include "animateatlas/displayobject/SpriteMovieClip.h"
+#include "core/DynamicArgs.h"
 #include "core/FlxColor.h"
 #include "core/Json.h"
-#include "core/DynamicArgs.h"
 #include "core/Log.h"
 
 namespace {
@@ -84,7 +84,8 @@ std::shared_ptr<FlxFramesCollection> AtlasFrameMaker::construct(const std::strin
     std::shared_ptr<FlxGraphic> sheet = sources.image ? sources.image(key + "/spritemap") : nullptr;
     if (!sheet || !sheet->bitmap()) return fail("the sheet spritemap.png is missing");
 
-    SpriteAnimationLibrary::Made made = SpriteAnimationLibrary::create(animation.value, spritemap.value, sheet->bitmap());
+    SpriteAnimationLibrary::Made made =
+        SpriteAnimationLibrary::create(animation.value, spritemap.value, sheet->bitmap());
     if (!made.library) return fail(made.error);
     if (std::string problem = made.library->validate(); !problem.empty()) return fail(problem);
 
@@ -101,7 +102,8 @@ std::shared_ptr<FlxFramesCollection> AtlasFrameMaker::construct(const std::strin
     return frames;
 }
 
-std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMovieClip& clip, const std::string& label) {
+std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMovieClip& clip,
+                                                                       const std::string& label) {
     std::vector<std::shared_ptr<BitmapData>> bitmaps;
     FlxPoint labelSize;
     clip.set_currentLabel(label);
@@ -111,8 +113,8 @@ std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMov
         clip.set_currentFrame(i);
         if (clip.get_currentLabel() != label) break;
         FlxRect bounds = clip.contentBounds();
-        auto bitmap = std::make_shared<BitmapData>(frameSide(bounds.x + bounds.width), frameSide(bounds.y + bounds.height),
-                                                   true, 0);
+        auto bitmap = std::make_shared<BitmapData>(frameSide(bounds.x + bounds.width),
+                                                   frameSide(bounds.y + bounds.height), true, 0);
         clip.drawInto(*bitmap, true);
         if (bitmaps.empty()) labelSize = FlxPoint(bitmap->width(), bitmap->height());
         bitmaps.push_back(std::move(bitmap));
@@ -136,20 +138,22 @@ std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMov
 #include "core/ClassBuilder.h"
 
 REFLECT_CLASS(AtlasFrameMaker, "animateatlas.AtlasFrameMaker", FlxFramesCollection)
-    .staticMethodFn("construct", 3, [](std::vector<Dynamic>& args) -> Dynamic {
-        args.resize(3);
-        std::optional<std::vector<std::string>> labels;
-        if (args[1].isArray()) {
-            labels.emplace();
-            for (const Dynamic& l : args[1].asArray()) labels->push_back(l.toString());
-        }
-        auto frames = AtlasFrameMaker::construct(args[0].toString(), labels, args[2].toBool());
-        return frames ? dynamicOf(frames) : Dynamic();
-    })
+    .staticMethodFn("construct", 3,
+                    [](std::vector<Dynamic>& args) -> Dynamic {
+                        args.resize(3);
+                        std::optional<std::vector<std::string>> labels;
+                        if (args[1].isArray()) {
+                            labels.emplace();
+                            for (const Dynamic& l : args[1].asArray()) labels->push_back(l.toString());
+                        }
+                        auto frames = AtlasFrameMaker::construct(args[0].toString(), labels, args[2].toBool());
+                        return frames ? dynamicOf(frames) : Dynamic();
+                    })
     .staticMethodFn("getFramesArray", 2, [](std::vector<Dynamic>& args) -> Dynamic {
         SpriteMovieClip* clip = dynamicPtr<SpriteMovieClip>(argAt(args, 0));
         if (!clip) throw DynamicError("Null Object Reference");
         DynArray out;
-        for (const auto& frame : AtlasFrameMaker::getFramesArray(*clip, textOr(args, 1))) out.push_back(dynamicOf(frame));
+        for (const auto& frame : AtlasFrameMaker::getFramesArray(*clip, textOr(args, 1)))
+            out.push_back(dynamicOf(frame));
         return Dynamic::array(std::move(out));
     });

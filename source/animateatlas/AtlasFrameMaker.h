@@ -24,7 +24,8 @@ public:
     static constexpr int MAX_FRAME_SIZE = 4096;
     static constexpr const char* SPLIT_ATLAS_MESSAGE = "Only Spritemaps made with Adobe Animate 2018 are supported";
 
-    AtlasFrameMaker(std::shared_ptr<FlxGraphic> parent, FlxFrameCollectionType type, const FlxPoint& border = FlxPoint())
+    AtlasFrameMaker(std::shared_ptr<FlxGraphic> parent, FlxFrameCollectionType type,
+                    const FlxPoint& border = FlxPoint())
         : FlxFramesCollection(std::move(parent), type) {
         (void)border;
     }
@@ -32,9 +33,9 @@ public:
     // The frames of the chosen labels (all labels of the main animation when none are given), or
     // none when the atlas is split over several sheets or cannot be read; the problem is traced
     // and shown on the running song's debug list.
-    static std::shared_ptr<FlxFramesCollection> construct(const std::string& key,
-                                                          const std::optional<std::vector<std::string>>& labels = std::nullopt,
-                                                          bool noAntialiasing = false);
+    static std::shared_ptr<FlxFramesCollection>
+    construct(const std::string& key, const std::optional<std::vector<std::string>>& labels = std::nullopt,
+              bool noAntialiasing = false);
 
     // Where construct finds its three files: `exists` and `text` take a key under the game's
     // folders ("images/<key>/spritemap1.json"), `image` an image key ("<key>/spritemap").

@@ -179,7 +179,8 @@ std::string SpriteAnimationLibrary::validate() const {
                     const SymbolInstanceData* inst = element.SYMBOL_Instance.get();
                     if (inst == nullptr) continue;
                     std::string name = hasSymbol(inst->SYMBOL_name) ? inst->SYMBOL_name : bitmapSymbolName();
-                    if (name == bitmapSymbolName() && inst->bitmap && !getSpriteData(inst->bitmap->name) && error.empty())
+                    if (name == bitmapSymbolName() && inst->bitmap && !getSpriteData(inst->bitmap->name) &&
+                        error.empty())
                         error = "symbol \"" + s.SYMBOL_name + "\" shows the sprite \"" + inst->bitmap->name +
                                 "\", which spritemap.json does not have";
                     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
@@ -234,8 +235,7 @@ namespace {
 
 // A parsed document read into the library; a document that holds no atlas is an error by name,
 // as the reading of a broken document is for the library's maker.
-template <class Read, class Parse>
-Dynamic parseByName(const Dynamic& document, Read read, Parse parse) {
+template <class Read, class Parse> Dynamic parseByName(const Dynamic& document, Read read, Parse parse) {
     auto result = read(document);
     if (!result.data) throw DynamicError(result.error);
     parse(*result.data);
@@ -246,11 +246,12 @@ Dynamic parseByName(const Dynamic& document, Read read, Parse parse) {
 
 REFLECT_CLASS(SpriteAnimationLibrary, "animateatlas.SpriteAnimationLibrary")
     .field(REFLECTED(SpriteAnimationLibrary::frameRate))
-    .reader("_atlas", [](const std::shared_ptr<void>& owner, SpriteAnimationLibrary& lib) {
-        Dynamic sprites = Dynamic::map();
-        for (auto& [name, sprite] : lib._atlas) sprites.asMap().set(Dynamic(name), dynamicRef(owner, &sprite));
-        return sprites;
-    })
+    .reader("_atlas",
+            [](const std::shared_ptr<void>& owner, SpriteAnimationLibrary& lib) {
+                Dynamic sprites = Dynamic::map();
+                for (auto& [name, sprite] : lib._atlas) sprites.asMap().set(Dynamic(name), dynamicRef(owner, &sprite));
+                return sprites;
+            })
     .field(REFLECTED(SpriteAnimationLibrary::_symbolData))
     .field(REFLECTED(SpriteAnimationLibrary::_symbolPool))
     .field(REFLECTED(SpriteAnimationLibrary::_defaultSymbolName))
@@ -259,20 +260,27 @@ REFLECT_CLASS(SpriteAnimationLibrary, "animateatlas.SpriteAnimationLibrary")
     .method(REFLECTED(SpriteAnimationLibrary::getSpriteData))
     .method(REFLECTED(SpriteAnimationLibrary::getSymbolPool))
     .method(REFLECTED(SpriteAnimationLibrary::getSymbolData))
-    .methodFn("parseAnimationData", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
-        return parseByName(argAt(args, 0), readAnimationData, [&](AnimationData& data) { lib.parseAnimationData(data); });
-    })
-    .methodFn("parseAtlasData", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
-        return parseByName(argAt(args, 0), readAtlasData, [&](AtlasData& data) { lib.parseAtlasData(data); });
-    })
-    .methodFn("preprocessSymbolData", 1, [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
-        return dynamicOf(lib.preprocessSymbolData(dynamicShared<SymbolData>(argAt(args, 0))));
-    })
+    .methodFn("parseAnimationData", 1,
+              [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
+                  return parseByName(argAt(args, 0), readAnimationData,
+                                     [&](AnimationData& data) { lib.parseAnimationData(data); });
+              })
+    .methodFn("parseAtlasData", 1,
+              [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
+                  return parseByName(argAt(args, 0), readAtlasData, [&](AtlasData& data) { lib.parseAtlasData(data); });
+              })
+    .methodFn("preprocessSymbolData", 1,
+              [](SpriteAnimationLibrary& lib, std::vector<Dynamic>& args) {
+                  return dynamicOf(lib.preprocessSymbolData(dynamicShared<SymbolData>(argAt(args, 0))));
+              })
     // The shared identity must stay the identity: by name a copy of it is read, and a write is
     // refused.
-    .staticProperty("STD_MATRIX3D_DATA",
-                    +[]() { return dynamicOf(std::make_shared<Matrix3DData>(*SpriteAnimationLibrary::STD_MATRIX3D_DATA)); },
-                    +[](const Dynamic&) { trace("SpriteAnimationLibrary.STD_MATRIX3D_DATA is shared by every sprite element and stays as it is"); })
+    .staticProperty(
+        "STD_MATRIX3D_DATA",
+        +[]() { return dynamicOf(std::make_shared<Matrix3DData>(*SpriteAnimationLibrary::STD_MATRIX3D_DATA)); },
+        +[](const Dynamic&) {
+            trace("SpriteAnimationLibrary.STD_MATRIX3D_DATA is shared by every sprite element and stays as it is");
+        })
     .method(REFLECTED(SpriteAnimationLibrary::hasAnimation))
     .method(REFLECTED(SpriteAnimationLibrary::hasSymbol))
     .method(REFLECTED(SpriteAnimationLibrary::createAnimation))

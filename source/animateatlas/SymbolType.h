@@ -8,7 +8,5 @@ inline constexpr const char* GRAPHIC = "graphic";
 inline constexpr const char* MOVIE_CLIP = "movieclip";
 inline constexpr const char* BUTTON = "button";
 
-inline bool isValid(std::string_view value) {
-    return value == GRAPHIC || value == MOVIE_CLIP || value == BUTTON;
-}
+inline bool isValid(std::string_view value) { return value == GRAPHIC || value == MOVIE_CLIP || value == BUTTON; }
 }  // namespace SymbolType

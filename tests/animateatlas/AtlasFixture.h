@@ -96,7 +96,8 @@ inline Dynamic parse(const std::string& text) {
     return r.value;
 }
 
-inline std::shared_ptr<SpriteAnimationLibrary> library(const std::string& animationJson, const std::string& spritemapJson,
+inline std::shared_ptr<SpriteAnimationLibrary> library(const std::string& animationJson,
+                                                       const std::string& spritemapJson,
                                                        std::shared_ptr<BitmapData> texture = nullptr) {
     auto made = SpriteAnimationLibrary::create(parse(animationJson), parse(spritemapJson),
                                                texture ? texture : std::make_shared<BitmapData>(1, 1, true, 0));

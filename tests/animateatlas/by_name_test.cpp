@@ -13,8 +13,8 @@ namespace {
 
 // Two layers, a label on each keyframe of the front one, a sheet sprite on the back one.
 std::shared_ptr<SpriteAnimationLibrary> twoLayerLibrary() {
-    const std::string main =
-        symbol("main", {layer("front", {frame(0, 2, {}, "idle"), frame(2, 2, {}, "run")}), layer("back", {frame(0, 4, {sprite("dot", 3, 4)})})});
+    const std::string main = symbol("main", {layer("front", {frame(0, 2, {}, "idle"), frame(2, 2, {}, "run")}),
+                                             layer("back", {frame(0, 4, {sprite("dot", 3, 4)})})});
     return library(animation(main), spritemap({{"dot", 0, 0, 2, 2}}));
 }
 
@@ -64,8 +64,9 @@ TEST(AtlasByName, SymbolRecordsAndLayersAreTheSymbolsOwn) {
     EXPECT_EQ(call(symbol, "getTexture").identity(), addr(lib->_texture.get()));
 
     // Made by name from the same three things the library gives.
-    const Dynamic made = Type::createInstance(ClassInfo::byName("animateatlas.displayobject.SpriteSymbol"),
-                                              {call(dynamicOf(lib), "getSymbolData", {Dynamic("main")}), dynamicOf(lib), dynamicOf(lib->_texture)});
+    const Dynamic made = Type::createInstance(
+        ClassInfo::byName("animateatlas.displayobject.SpriteSymbol"),
+        {call(dynamicOf(lib), "getSymbolData", {Dynamic("main")}), dynamicOf(lib), dynamicOf(lib->_texture)});
     ASSERT_TRUE(made.isInstance());
     EXPECT_EQ(Reflect::field(made, "numLayers").toInt(), 2);
     EXPECT_EQ(Reflect::field(made, "_data").identity(), addr(lib->getSymbolData("main").get()));
@@ -78,7 +79,8 @@ TEST(AtlasByName, LibraryTablesParsingAndFrameMaker) {
     EXPECT_EQ(Reflect::field(dot, "w").toFloat(), 2);
     EXPECT_EQ(Reflect::mapEntry(Reflect::field(d, "_atlas"), "dot").identity(), dot.identity());
     EXPECT_TRUE(call(d, "getSpriteData", {Dynamic("none")}).isNull());
-    EXPECT_EQ(Reflect::mapEntry(Reflect::field(d, "_symbolData"), "main").identity(), addr(lib->getSymbolData("main").get()));
+    EXPECT_EQ(Reflect::mapEntry(Reflect::field(d, "_symbolData"), "main").identity(),
+              addr(lib->getSymbolData("main").get()));
     EXPECT_EQ(Reflect::field(d, "_texture").identity(), addr(lib->_texture.get()));
     lib->putSymbol(lib->getSymbol("main"));
     EXPECT_EQ(call(d, "getSymbolPool", {Dynamic("main")}).asArray().size(), 1u);
@@ -103,8 +105,10 @@ TEST(AtlasByName, LibraryTablesParsingAndFrameMaker) {
         EXPECT_FALSE(call(values, "isValid", {Dynamic()}).toBool()) << set;
         EXPECT_FALSE(call(values, "isValid", {Dynamic("LOOP")}).toBool()) << set;
     }
-    EXPECT_TRUE(call(Dynamic(ClassInfo::byName("animateatlas.JSONData.SymbolType")), "isValid", {Dynamic("movieclip")}).toBool());
-    EXPECT_TRUE(call(Dynamic(ClassInfo::byName("animateatlas.JSONData.LoopMode")), "isValid", {Dynamic("playonce")}).toBool());
+    EXPECT_TRUE(call(Dynamic(ClassInfo::byName("animateatlas.JSONData.SymbolType")), "isValid", {Dynamic("movieclip")})
+                    .toBool());
+    EXPECT_TRUE(
+        call(Dynamic(ClassInfo::byName("animateatlas.JSONData.LoopMode")), "isValid", {Dynamic("playonce")}).toBool());
 
     auto clip = twoLayerLibrary()->createAnimation(false);
     const Dynamic frames = call(Dynamic(ClassInfo::byName("animateatlas.AtlasFrameMaker")), "getFramesArray",

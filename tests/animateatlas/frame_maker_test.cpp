@@ -50,7 +50,8 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 // 20 frames: idle from 0, sing from 8, a 2x2 piece on every frame.
 std::string idleSing() {
-    return animation(symbol("main", {layer("L", {frame(0, 8, {sprite("p")}, "idle"), frame(8, 12, {sprite("p")}, "sing")})}));
+    return animation(
+        symbol("main", {layer("L", {frame(0, 8, {sprite("p")}, "idle"), frame(8, 12, {sprite("p")}, "sing")})}));
 }
 const std::string PIECE_MAP = spritemap({{"p", 0, 0, 2, 2}});
 std::shared_ptr<BitmapData> pieceSheet() { return sheet(2, 2, {{{"p", 0, 0, 2, 2}, RED}}); }
@@ -82,8 +83,9 @@ TEST(AtlasFrameMaker, TwoKeyframesRenderPixelForPixel) {
     // blue 2x3 piece, with a red offset of 255.
     auto texture = sheet(8, 4, {{{"r", 0, 0, 4, 4}, RED}, {{"b", 4, 0, 2, 3}, BLUE}});
     std::string tinted = instance("blue", 3, 0, R"(,"color":{"redOffset":255})");
-    std::string doc = animation(symbol("main", {layer("L", {frame(0, 1, {sprite("r", 1, 2)}, "go"), frame(1, 1, {tinted})})}),
-                                {symbol("blue", {layer("L", {frame(0, 1, {sprite("b")})})})});
+    std::string doc =
+        animation(symbol("main", {layer("L", {frame(0, 1, {sprite("r", 1, 2)}, "go"), frame(1, 1, {tinted})})}),
+                  {symbol("blue", {layer("L", {frame(0, 1, {sprite("b")})})})});
     Built b = build(doc, spritemap({{"r", 0, 0, 4, 4}, {"b", 4, 0, 2, 3}}), texture);
     ASSERT_TRUE(b.frames) << b.output;
     ASSERT_EQ(names(*b.frames), (std::vector<std::string>{"go0", "go1"}));
@@ -163,7 +165,8 @@ TEST(AtlasFrameMaker, EmptyFramesBecomeOneTransparentPixel) {
 
 TEST(AtlasFrameMaker, LabelSizeComesFromItsFirstFrame) {
     auto texture = sheet(90, 60, {{{"big", 0, 0, 90, 60}, RED}});
-    std::string doc = animation(symbol("main", {layer("L", {frame(0, 1, {sprite("small")}, "run"), frame(1, 1, {sprite("big")})})}));
+    std::string doc =
+        animation(symbol("main", {layer("L", {frame(0, 1, {sprite("small")}, "run"), frame(1, 1, {sprite("big")})})}));
     Built b = build(doc, spritemap({{"small", 0, 0, 80, 60}, {"big", 0, 0, 90, 60}}), texture);
     ASSERT_TRUE(b.frames && b.frames->numFrames() == 2);
     for (auto& f : b.frames->frames) {
@@ -182,15 +185,17 @@ TEST(AtlasFrameMaker, LabelQuirksOfSharedFramesAndNames) {
     EXPECT_EQ(names(*shared.frames), sequence("second", 3));
 
     // A name used twice: frames from its first use up to the next label.
-    std::string twice = animation(symbol(
-        "main", {layer("L", {frame(0, 2, {sprite("p")}, "a"), frame(2, 3, {sprite("p")}, "b"), frame(5, 4, {sprite("p")}, "a")})}));
+    std::string twice =
+        animation(symbol("main", {layer("L", {frame(0, 2, {sprite("p")}, "a"), frame(2, 3, {sprite("p")}, "b"),
+                                              frame(5, 4, {sprite("p")}, "a")})}));
     Built dup = build(twice, PIECE_MAP, pieceSheet(), std::vector<std::string>{"a"});
     ASSERT_TRUE(dup.frames);
     EXPECT_EQ(names(*dup.frames), sequence("a", 2));
 
     // Label a of 12 frames and label a1: a10 and a11 are made twice, the first ones stay.
     auto texture = sheet(4, 4, {{{"p", 0, 0, 2, 2}, RED}, {{"q", 0, 0, 4, 4}, RED}});
-    std::string clash = animation(symbol("main", {layer("L", {frame(0, 12, {sprite("p")}, "a"), frame(12, 2, {sprite("q")}, "a1")})}));
+    std::string clash =
+        animation(symbol("main", {layer("L", {frame(0, 12, {sprite("p")}, "a"), frame(12, 2, {sprite("q")}, "a1")})}));
     Built c = build(clash, spritemap({{"p", 0, 0, 2, 2}, {"q", 0, 0, 4, 4}}), texture);
     ASSERT_TRUE(c.frames);
     EXPECT_EQ(names(*c.frames), sequence("a", 12));
@@ -232,10 +237,12 @@ TEST(AtlasFrameMaker, MalformedAtlasesGiveNoneAndSayWhy) {
         {"spritemap.json not JSON", good, std::string("{]"), true},
         {"no ANIMATION", std::string(R"({"SYMBOL_DICTIONARY":{"Symbols":[]}})"), PIECE_MAP, true},
         {"null symbol", animation(symbol("main", {}), {"null"}), PIECE_MAP, true},
-        {"no matrix", animation(symbol("main", {layer("L", {frame(0, 1, {R"({"SYMBOL_Instance":{"SYMBOL_name":"x"}})"}, "l")})})),
+        {"no matrix",
+         animation(symbol("main", {layer("L", {frame(0, 1, {R"({"SYMBOL_Instance":{"SYMBOL_name":"x"}})"}, "l")})})),
          PIECE_MAP, true},
         {"negative duration", animation(symbol("main", {layer("L", {frame(0, -1, {}, "l")})})), PIECE_MAP, true},
-        {"unknown sprite", animation(symbol("main", {layer("L", {frame(0, 1, {sprite("nope")}, "l")})})), PIECE_MAP, true},
+        {"unknown sprite", animation(symbol("main", {layer("L", {frame(0, 1, {sprite("nope")}, "l")})})), PIECE_MAP,
+         true},
         {"symbol inside itself",
          animation(symbol("main", {layer("L", {frame(0, 1, {instance("loop")}, "l")})}),
                    {symbol("loop", {layer("L", {frame(0, 1, {instance("loop")})})})}),

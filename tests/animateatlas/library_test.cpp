@@ -74,8 +74,10 @@ TEST(AtlasLibrary, SymbolTableHoldsDictionaryMainAndBitmapSymbol) {
 
 TEST(AtlasLibrary, SheetSpriteElementsBecomeBitmapSymbolInstancesSharingTheRecord) {
     // An element with both keys is replaced by an instance built from the sheet sprite.
-    std::string both = R"({"ATLAS_SPRITE_instance":{"name":"p","Position":{"x":1,"y":2}},"SYMBOL_Instance":{"SYMBOL_name":"x"}})";
-    AnimationRead read = readAnimationData(parse(animation(symbol("main", {layer("L", {frame(0, 1, {both, sprite("q")})})}))));
+    std::string both =
+        R"({"ATLAS_SPRITE_instance":{"name":"p","Position":{"x":1,"y":2}},"SYMBOL_Instance":{"SYMBOL_name":"x"}})";
+    AnimationRead read =
+        readAnimationData(parse(animation(symbol("main", {layer("L", {frame(0, 1, {both, sprite("q")})})}))));
     ASSERT_TRUE(read.data) << read.error;
     auto original = read.data->ANIMATION->TIMELINE.LAYERS[0].Frames[0].elements[0].ATLAS_SPRITE_instance;
     ASSERT_TRUE(original);
@@ -143,8 +145,8 @@ TEST(AtlasLibrary, ValueSetsAcceptExactlyTheirThreeTexts) {
         bool loopMode;
     };
     const Case cases[] = {
-        {"graphic", true, false},   {"movieclip", true, false}, {"button", true, false},
-        {"Graphic", false, false},  {"loop", false, true},      {"playonce", false, true},
+        {"graphic", true, false},     {"movieclip", true, false},  {"button", true, false},
+        {"Graphic", false, false},    {"loop", false, true},       {"playonce", false, true},
         {"singleframe", false, true}, {"play once", false, false}, {"", false, false},
     };
     for (const Case& c : cases) {
@@ -174,17 +176,20 @@ TEST(AtlasLibrary, MalformedDocumentsGiveAMessageAndNoLibrary) {
         {"null keyframe", animation(symbol("main", {layer("L", {"null"})})), goodMap},
         {"no elements", animation(symbol("main", {layer("L", {R"({"index":0,"duration":1})"})})), goodMap},
         {"null element", animation(symbol("main", {layer("L", {frame(0, 1, {"null"})})})), goodMap},
-        {"no matrix", animation(symbol("main", {layer("L", {frame(0, 1, {R"({"SYMBOL_Instance":{"SYMBOL_name":"x"}})"})})})),
+        {"no matrix",
+         animation(symbol("main", {layer("L", {frame(0, 1, {R"({"SYMBOL_Instance":{"SYMBOL_name":"x"}})"})})})),
          goodMap},
         {"sprite without Position",
-         animation(symbol("main", {layer("L", {frame(0, 1, {R"({"ATLAS_SPRITE_instance":{"name":"p"}})"})})})), goodMap},
+         animation(symbol("main", {layer("L", {frame(0, 1, {R"({"ATLAS_SPRITE_instance":{"name":"p"}})"})})})),
+         goodMap},
         {"negative duration", animation(symbol("main", {layer("L", {frame(0, -3)})})), goodMap},
         {"negative index", animation(symbol("main", {layer("L", {frame(-2, 3)})})), goodMap},
-        {"duration beyond 32 bits", animation(symbol("main", {layer("L", {R"({"index":0,"duration":1e12,"elements":[]})"})})),
+        {"duration beyond 32 bits",
+         animation(symbol("main", {layer("L", {R"({"index":0,"duration":1e12,"elements":[]})"})})), goodMap},
+        {"overflowing timeline", animation(symbol("main", {layer("L", {frame(0, 2147483647), frame(1, 2147483647)})})),
          goodMap},
-        {"overflowing timeline",
-         animation(symbol("main", {layer("L", {frame(0, 2147483647), frame(1, 2147483647)})})), goodMap},
-        {"text duration", animation(symbol("main", {layer("L", {R"({"index":0,"duration":"4","elements":[]})"})})), goodMap},
+        {"text duration", animation(symbol("main", {layer("L", {R"({"index":0,"duration":"4","elements":[]})"})})),
+         goodMap},
         {"null sprite entry", animation(MAIN), R"({"ATLAS":{"SPRITES":[null]}})"},
         {"sprite entry without SPRITE", animation(MAIN), R"({"ATLAS":{"SPRITES":[{}]}})"},
         {"SPRITES not a list", animation(MAIN), R"({"ATLAS":{"SPRITES":{}}})"},
@@ -199,7 +204,8 @@ TEST(AtlasLibrary, MalformedDocumentsGiveAMessageAndNoLibrary) {
 
 TEST(AtlasLibrary, AtlasWithoutSpritesIsEmptyNotAnError) {
     for (const char* map : {R"({})", R"({"ATLAS":{}})", R"({"ATLAS":{"SPRITES":[]}})"}) {
-        auto made = SpriteAnimationLibrary::create(parse(animation(MAIN)), parse(map), std::make_shared<BitmapData>(1, 1));
+        auto made =
+            SpriteAnimationLibrary::create(parse(animation(MAIN)), parse(map), std::make_shared<BitmapData>(1, 1));
         ASSERT_TRUE(made.library) << map << ": " << made.error;
         EXPECT_TRUE(made.library->_atlas.empty());
         EXPECT_EQ(made.library->getSpriteData("p"), nullptr);
@@ -219,7 +225,8 @@ TEST(AtlasLibrary, ValidationFindsUnknownSpritesCyclesAndDeepNesting) {
 
     std::vector<std::string> chain;
     for (int i = 0; i < MAX_SYMBOL_DEPTH + 2; ++i)
-        chain.push_back(symbol("s" + std::to_string(i), {layer("L", {frame(0, 1, {instance("s" + std::to_string(i + 1))})})}));
+        chain.push_back(
+            symbol("s" + std::to_string(i), {layer("L", {frame(0, 1, {instance("s" + std::to_string(i + 1))})})}));
     auto deep = library(animation(symbol("main", {layer("L", {frame(0, 1, {instance("s0")})})}), chain), map);
     EXPECT_NE(deep->validate().find("deep"), std::string::npos);
 }

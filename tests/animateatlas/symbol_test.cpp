@@ -60,8 +60,8 @@ TEST(AtlasSymbol, KeyframeLookupByInterval) {
 
 TEST(AtlasSymbol, OverlappingKeyframesLetTheLaterOneWin) {
     // A covers 0..5, B (later in the list) 2..3, C 4..1003, D (zero length) nothing.
-    auto clip = clipOf(animation(symbol(
-        "main", {layer("L", {frame(0, 6, {}, "A"), frame(2, 2, {}, "B"), frame(4, 1000, {}, "C"), frame(1, 0, {}, "D")})})));
+    auto clip = clipOf(animation(symbol("main", {layer("L", {frame(0, 6, {}, "A"), frame(2, 2, {}, "B"),
+                                                             frame(4, 1000, {}, "C"), frame(1, 0, {}, "D")})})));
     SpriteSymbol& s = *clip->symbol;
     struct Case {
         int frame;
@@ -70,10 +70,8 @@ TEST(AtlasSymbol, OverlappingKeyframesLetTheLaterOneWin) {
     const Case cases[] = {{0, "A"}, {1, "A"}, {2, "B"}, {3, "B"}, {4, "C"}, {5, "C"}, {1003, "C"}, {1004, nullptr}};
     for (const Case& c : cases) {
         const FrameData* f = s.getFrameData(0, c.frame);
-        if (c.keyframe == nullptr)
-            EXPECT_EQ(f, nullptr) << c.frame;
-        else
-            ASSERT_TRUE(f && f->name == std::optional<std::string>(c.keyframe)) << c.frame;
+        if (c.keyframe == nullptr) EXPECT_EQ(f, nullptr) << c.frame;
+        else ASSERT_TRUE(f && f->name == std::optional<std::string>(c.keyframe)) << c.frame;
     }
 }
 
@@ -86,9 +84,9 @@ TEST(AtlasSymbol, FrameRuleWrapsLoopsAndClampsPlayOnce) {
         int frame;
     };
     const Case cases[] = {
-        {"loop", 10, 0},       {"loop", -1, 9},         {"loop", 23, 3},          {"loop", -10, 0},
-        {"loop", INT_MIN, 2},  {"loop", INT_MAX, 7},    {"singleframe", 23, 3},   {"playonce", 15, 9},
-        {"playonce", -1, 9},   {"playonce", -11, 9},    {"playonce", 4, 4},       {"playonce", INT_MIN, 2},
+        {"loop", 10, 0},      {"loop", -1, 9},      {"loop", 23, 3},        {"loop", -10, 0},
+        {"loop", INT_MIN, 2}, {"loop", INT_MAX, 7}, {"singleframe", 23, 3}, {"playonce", 15, 9},
+        {"playonce", -1, 9},  {"playonce", -11, 9}, {"playonce", 4, 4},     {"playonce", INT_MIN, 2},
     };
     for (const Case& c : cases) {
         s.set_loopMode(c.mode);
@@ -176,8 +174,8 @@ TEST(AtlasMovieClip, TimeDrivenSteps) {
     struct Case {
         std::optional<double> framerate;
         std::vector<int> deltas;
-        int frame;         // from frame 0 of 10, looping
-        double leftover;   // frameElapsed afterwards
+        int frame;        // from frame 0 of 10, looping
+        double leftover;  // frameElapsed afterwards
     };
     const double d24 = 1000.0 / 24;
     const Case cases[] = {
@@ -263,8 +261,9 @@ TEST(AtlasDrawing, GraphicChildFrameByLoopMode) {
     const Case cases[] = {{"loop", 1}, {"playonce", 3}, {"singleframe", 2}};
     for (const Case& c : cases) {
         std::string extra = R"(,"symbolType":"graphic","firstFrame":2,"loop":")" + std::string(c.loop) + "\"";
-        auto clip = clipOf(animation(symbol("main", {layer("L", {frame(0, 1), frame(1, 5, {instance("child", 0, 0, extra)})})}),
-                                     {timeline(4, {}, "child")}));
+        auto clip =
+            clipOf(animation(symbol("main", {layer("L", {frame(0, 1), frame(1, 5, {instance("child", 0, 0, extra)})})}),
+                             {timeline(4, {}, "child")}));
         clip->set_currentFrame(4);
         auto child = std::dynamic_pointer_cast<SpriteSymbol>(clip->symbol->getChildAt(0));
         ASSERT_TRUE(child) << c.loop;
@@ -288,8 +287,9 @@ TEST(AtlasDrawing, ColourKeysAreReadAsSpelled) {
         {R"({"AlphaOffset":-10,"greenOffset":20,"alphaOffset":99})", offsets},
     };
     for (const Case& c : cases) {
-        auto clip = clipOf(animation(symbol("main", {layer("L", {frame(0, 1, {instance("s", 0, 0, ",\"color\":" + c.color)})})}),
-                                     {symbol("s", {})}));
+        auto clip = clipOf(
+            animation(symbol("main", {layer("L", {frame(0, 1, {instance("s", 0, 0, ",\"color\":" + c.color)})})}),
+                      {symbol("s", {})}));
         clip->set_currentFrame(0);
         clip->symbol->update();
         auto child = clip->symbol->getChildAt(0);

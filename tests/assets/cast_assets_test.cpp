@@ -52,20 +52,25 @@ std::vector<std::string> frames(const fs::path& xml) {
     pugi::xml_document doc;
     std::vector<std::string> names;
     if (!doc.load_file(xml.c_str())) return names;
-    for (auto sub : doc.child("TextureAtlas").children("SubTexture")) names.push_back(sub.attribute("name").as_string());
+    for (auto sub : doc.child("TextureAtlas").children("SubTexture"))
+        names.push_back(sub.attribute("name").as_string());
     return names;
 }
 
 // Frames an animation gets by prefix, and how many of them carry exactly prefix + number: any
 // other match is another animation's frame leaking in.
-struct Match { int all = 0, own = 0; };
+struct Match {
+    int all = 0, own = 0;
+};
 Match byPrefix(const std::vector<std::string>& names, const std::string& prefix) {
     Match m;
     for (auto& n : names) {
         if (n.compare(0, prefix.size(), prefix) != 0) continue;
         ++m.all;
         std::string rest = n.substr(prefix.size());
-        if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) ++m.own;
+        if (!rest.empty() &&
+            std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            ++m.own;
     }
     return m;
 }
@@ -79,7 +84,7 @@ std::vector<fs::path> jsonFiles(const fs::path& dir) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CastAssets, EveryNameTheScreensAskForExists) {
     std::istringstream list(slurp(CONTENT / "required-cast.txt"));
@@ -144,7 +149,8 @@ TEST(CastAssets, EveryCharacterFileMatchesItsSheet) {
             }
         }
         bool dances = anims.count("danceLeft") && anims.count("danceRight");
-        EXPECT_TRUE(dances || anims.count("idle") || anims.count("firstDeath") || anims.count("shoot1")) << "no idle step";
+        EXPECT_TRUE(dances || anims.count("idle") || anims.count("firstDeath") || anims.count("shoot1"))
+            << "no idle step";
         EXPECT_EQ(anims.count("danceLeft"), anims.count("danceRight"));
         std::string icon = doc.at("healthicon");
         EXPECT_TRUE(fs::is_regular_file(ASSETS / "images/icons" / (icon + ".png")) ||
@@ -158,7 +164,10 @@ TEST(CastAssets, CharactersCarryTheAnimationsTheGamePlaysOnThem) {
     const std::vector<std::string> miss = {"singLEFTmiss", "singDOWNmiss", "singUPmiss", "singRIGHTmiss"};
     const std::vector<std::string> death = {"firstDeath", "deathLoop", "deathConfirm"};
     const std::vector<std::string> dance = {"danceLeft", "danceRight"};
-    struct Case { std::string character; std::vector<std::vector<std::string>> sets; };
+    struct Case {
+        std::string character;
+        std::vector<std::vector<std::string>> sets;
+    };
     const std::vector<Case> cases = {
         {"bf", {sing, miss, {"idle", "hey", "scared", "bfCatch"}}},
         {"bf-car", {sing, miss, {"idle"}}},
@@ -264,7 +273,8 @@ TEST(CastAssets, ContactSheetsAreWrittenForAPersonToLookAt) {
         std::string name = file.stem().string();
         EXPECT_TRUE(fs::is_regular_file(sheets / "characters" / (name + ".png"))) << name;
     }
-    for (const char* s : {"cast.png", "hud.png", "hud-pixel.png", "story-menu.png"}) EXPECT_TRUE(fs::is_regular_file(sheets / s)) << s;
+    for (const char* s : {"cast.png", "hud.png", "hud-pixel.png", "story-menu.png"})
+        EXPECT_TRUE(fs::is_regular_file(sheets / s)) << s;
 }
 
 // Charts and weeks name characters, icons and menu pictures by name; a name without a file

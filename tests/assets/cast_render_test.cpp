@@ -15,10 +15,10 @@
 
 #include "Paths.h"
 
+#include "flixel/FlxSprite.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 #include "sys/Assets.h"
@@ -54,7 +54,7 @@ std::shared_ptr<FlxSprite> buildCharacter(const std::string& name, double spotX,
     return sprite;
 }
 
-} // namespace
+}  // namespace
 
 class CastRender : public ::testing::Test {
 protected:
@@ -86,9 +86,14 @@ int lowestInk(GameHarness& h, int x, uint32_t backdrop) {
 }
 
 TEST_F(CastRender, LineUpsStandOnTheFloorOfTheStage) {
-    struct Case { std::string opponent, girlfriend, player; };
-    const std::vector<Case> cases = {{"dad", "gf", "bf"}, {"senpai", "gf-pixel", "bf-pixel"}, {"mom-car", "gf-car", "bf-car"},
-                                     {"parents-christmas", "gf-christmas", "bf-christmas"}, {"tankman", "pico-speaker", "bf-holding-gf"}};
+    struct Case {
+        std::string opponent, girlfriend, player;
+    };
+    const std::vector<Case> cases = {{"dad", "gf", "bf"},
+                                     {"senpai", "gf-pixel", "bf-pixel"},
+                                     {"mom-car", "gf-car", "bf-car"},
+                                     {"parents-christmas", "gf-christmas", "bf-christmas"},
+                                     {"tankman", "pico-speaker", "bf-holding-gf"}};
     const uint32_t backdrop = 0xFF2E6B3A;
     for (auto& c : cases) {
         SCOPED_TRACE(c.opponent + " / " + c.girlfriend + " / " + c.player);

@@ -53,7 +53,8 @@ std::vector<std::string> frameNames(const fs::path& xml) {
     pugi::xml_document doc;
     std::vector<std::string> names;
     if (!doc.load_file(xml.c_str())) return names;
-    for (auto sub : doc.child("TextureAtlas").children("SubTexture")) names.push_back(sub.attribute("name").as_string());
+    for (auto sub : doc.child("TextureAtlas").children("SubTexture"))
+        names.push_back(sub.attribute("name").as_string());
     return names;
 }
 
@@ -73,7 +74,7 @@ bool hasFourDigitSuffix(const std::string& name, const std::string& prefix) {
     return std::all_of(name.end() - 4, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-} // namespace
+}  // namespace
 
 TEST(GeneratedAssets, EveryAtlasParsesAndItsFramesLieInsideTheSheet) {
     auto atlases = filesWithExtension(".xml");
@@ -203,7 +204,8 @@ TEST(GeneratedAssets, EveryRequiredNameExists) {
 }
 
 TEST(GeneratedAssets, ManifestsListExactlyTheFilesPresent) {
-    const std::vector<std::string> libs = {"videos", "songs", "shared", "week2", "week3", "week4", "week5", "week6", "week7", "default"};
+    const std::vector<std::string> libs = {"videos", "songs", "shared", "week2", "week3",
+                                           "week4",  "week5", "week6",  "week7", "default"};
     std::set<std::string> libraryFolders(libs.begin(), libs.end());
     // The game reads the manifests beside its assets folder.
     const fs::path manifests = ASSETS.parent_path() / "manifest";

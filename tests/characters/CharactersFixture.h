@@ -123,8 +123,9 @@ protected:
         write("mods/images/" + key + ".png", sheetPng(frames, rects));
         std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"x.png\">\n";
         for (size_t i = 0; i < frames.size(); ++i)
-            xml += "\t<SubTexture name=\"" + frames[i].name + "\" x=\"" + std::to_string(rects[i][0]) + "\" y=\"0\" width=\"" +
-                   std::to_string(rects[i][2]) + "\" height=\"" + std::to_string(rects[i][3]) + "\"/>\n";
+            xml += "\t<SubTexture name=\"" + frames[i].name + "\" x=\"" + std::to_string(rects[i][0]) +
+                   "\" y=\"0\" width=\"" + std::to_string(rects[i][2]) + "\" height=\"" + std::to_string(rects[i][3]) +
+                   "\"/>\n";
         write("mods/images/" + key + ".xml", xml + "</TextureAtlas>\n");
     }
 
@@ -140,7 +141,8 @@ protected:
     }
 
     // Frames prefix0000 .. prefix<count-1>, all w x h in one colour.
-    static std::vector<Frame> run(const std::string& prefix, int count, int w = 4, int h = 4, uint32_t argb = 0xFFFF0000) {
+    static std::vector<Frame> run(const std::string& prefix, int count, int w = 4, int h = 4,
+                                  uint32_t argb = 0xFFFF0000) {
         std::vector<Frame> out;
         for (int i = 0; i < count; ++i) {
             char number[8];

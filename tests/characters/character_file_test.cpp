@@ -14,8 +14,8 @@ namespace {
 const char* SHEET = "characters/test";
 
 std::string basics(const std::string& animations, const std::string& extra = "") {
-    return R"("animations":[)" + animations + R"(],"image":"characters/test","position":[10,20],"camera_position":[30,40])" +
-           extra;
+    return R"("animations":[)" + animations +
+           R"(],"image":"characters/test","position":[10,20],"camera_position":[30,40])" + extra;
 }
 
 // The sheet of the default character's own file, which stands in for missing and broken ones.
@@ -30,7 +30,8 @@ class CharacterFileTest : public CharactersTest {
 protected:
     void SetUp() override {
         CharactersTest::SetUp();
-        sparrowSheet(SHEET, join(join(run("idle", 3, 301, 20), run("sing left", 2, 8, 8)), run("BF idle dance", 2, 6, 6)));
+        sparrowSheet(SHEET,
+                     join(join(run("idle", 3, 301, 20), run("sing left", 2, 8, 8)), run("BF idle dance", 2, 6, 6)));
     }
 };
 
@@ -91,7 +92,9 @@ TEST_F(CharacterFileTest, KeysTakeTheirDefaultsWhenAbsentOrShort) {
     EXPECT_EQ(c.animation->curAnim()->frameRate(), 24);
     EXPECT_FALSE(c.animation->curAnim()->looped);
 
-    characterFile("full", basics(anim("idle", "idle"), R"(,"healthicon":"dad","healthbar_colors":[9,8,7],"sing_duration":6.1,"flip_x":true)"));
+    characterFile("full",
+                  basics(anim("idle", "idle"),
+                         R"(,"healthicon":"dad","healthbar_colors":[9,8,7],"sing_duration":6.1,"flip_x":true)"));
     Character f(0, 0, "full");
     EXPECT_EQ(f.healthIcon, std::optional<std::string>("dad"));
     EXPECT_EQ(f.healthColorArray, (std::vector<int>{9, 8, 7}));
@@ -103,10 +106,9 @@ TEST_F(CharacterFileTest, KeysTakeTheirDefaultsWhenAbsentOrShort) {
 }
 
 TEST_F(CharacterFileTest, AnimationEntriesAsRead) {
-    characterFile("entries", basics(
-        anim("idle", "idle", R"(,"indices":[],"offsets":[5])") + "," +
-        R"({"anim":"slow","name":"idle","fps":23.9,"loop":0.5,"indices":[2,0]},)" +
-        R"({"anim":"loops","name":"idle","fps":12,"loop":2,"offsets":[-3,4]})"));
+    characterFile("entries", basics(anim("idle", "idle", R"(,"indices":[],"offsets":[5])") + "," +
+                                    R"({"anim":"slow","name":"idle","fps":23.9,"loop":0.5,"indices":[2,0]},)" +
+                                    R"({"anim":"loops","name":"idle","fps":12,"loop":2,"offsets":[-3,4]})"));
     Character c(0, 0, "entries");
     FlxAnimation* idle = c.animation->getByName("idle");
     ASSERT_NE(idle, nullptr);
@@ -237,7 +239,8 @@ TEST_F(CharacterFileTest, AnimateAtlasWinsOverPacker) {
 // Scripts create characters by name and reach their fields and methods the same way.
 TEST_F(CharacterFileTest, ReachableByName) {
     characterFile("named", basics(anim("idle", "idle", R"(,"offsets":[2,3])")));
-    Dynamic made = Type::createInstance(Type::resolveClass("Character"), {Dynamic(1.0), Dynamic(2.0), Dynamic("named")});
+    Dynamic made =
+        Type::createInstance(Type::resolveClass("Character"), {Dynamic(1.0), Dynamic(2.0), Dynamic("named")});
     ASSERT_TRUE(made.isInstance());
     EXPECT_EQ(Reflect::getProperty(made, "curCharacter").toString(), "named");
     EXPECT_EQ(Reflect::getProperty(made, "danceEveryNumBeats").toInt(), 2);

@@ -16,7 +16,8 @@ std::string current(const Character& c) {
 }
 
 std::string file(const std::string& animations) {
-    return R"("animations":[)" + animations + R"(],"image":"characters/moves","position":[0,0],"camera_position":[0,0],"sing_duration":4)";
+    return R"("animations":[)" + animations +
+           R"(],"image":"characters/moves","position":[0,0],"camera_position":[0,0],"sing_duration":4)";
 }
 
 }  // namespace
@@ -31,10 +32,11 @@ protected:
         characterFile("pair", file(anim("danceLeft", "left") + "," + anim("danceRight", "right") + "," +
                                    anim("danceLeft-alt", "left") + "," + anim("danceRight-alt", "right") + "," +
                                    anim("singLEFT", "sing")));
-        characterFile("single", file(anim("idle", "idle") + "," + anim("singLEFT", "sing", R"(,"offsets":[4,5])") + "," +
-                                     anim("hey", "hey") + "," + anim("cheer", "hey") + "," + anim("short", "short") + "," +
-                                     anim("short-loop", "loop") + "," + anim("singLEFTmiss", "sing") + "," +
-                                     anim("firstDeath", "short") + "," + anim("deathLoop", "loop")));
+        characterFile("single",
+                      file(anim("idle", "idle") + "," + anim("singLEFT", "sing", R"(,"offsets":[4,5])") + "," +
+                           anim("hey", "hey") + "," + anim("cheer", "hey") + "," + anim("short", "short") + "," +
+                           anim("short-loop", "loop") + "," + anim("singLEFTmiss", "sing") + "," +
+                           anim("firstDeath", "short") + "," + anim("deathLoop", "loop")));
     }
 
     // Steps the real loop with the character on screen.
@@ -80,7 +82,7 @@ TEST_F(DanceTest, RecalculatedBeatInterval) {
     const Case cases[] = {
         {"-none", 1, 2},  // pair lost: doubled
         {"-none", 3, 6},
-        {"-alt", 1, 1},   // pair kept: unchanged
+        {"-alt", 1, 1},  // pair kept: unchanged
     };
     for (const Case& k : cases) {
         Character c(0, 0, "pair");
@@ -263,7 +265,8 @@ protected:
         PlayState::SONG = Json::parse(R"({"song":"Ugh Ugh"})").value;
     }
     void chart(const std::string& sections) {
-        write("mods/data/ugh-ugh/picospeaker.json", R"({"song":{"song":"Ugh Ugh","bpm":100,"notes":[)" + sections + "]}}");
+        write("mods/data/ugh-ugh/picospeaker.json",
+              R"({"song":{"song":"Ugh Ugh","bpm":100,"notes":[)" + sections + "]}}");
     }
 };
 

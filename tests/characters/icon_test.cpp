@@ -12,7 +12,8 @@ TEST_F(CharactersTest, IconFramesAndOffsetsFromTheImageSize) {
         int frameW, frameH;
         double offset;
     };
-    const Case cases[] = {{360, 180, 180, 180, 15}, {300, 150, 150, 150, 0}, {301, 100, 150, 100, 0}, {100, 150, 50, 150, -50}};
+    const Case cases[] = {
+        {360, 180, 180, 180, 15}, {300, 150, 150, 150, 0}, {301, 100, 150, 100, 0}, {100, 150, 50, 150, -50}};
     for (const Case& k : cases) {
         const std::string name = "sized" + std::to_string(k.w);
         write("mods/images/icons/" + name + ".png", halves(k.w, k.h, 0xFF112233, 0xFF445566));
@@ -40,11 +41,8 @@ TEST_F(CharactersTest, IconFallsBackToTheFace) {
         bool traced;
     };
     const Case cases[] = {
-        {"plainname", 0xFF00FF00, false},
-        {"prefixed", 0xFFFF0000, false},
-        {"nobody", 0, false},
-        {"../icons/plainname", 0, true},
-        {"sub/plainname", 0, true},
+        {"plainname", 0xFF00FF00, false}, {"prefixed", 0xFFFF0000, false}, {"nobody", 0, false},
+        {"../icons/plainname", 0, true},  {"sub/plainname", 0, true},
     };
     const uint32_t face = Paths::image("icons/icon-face")->bitmap()->getPixel32(75, 75);
     for (const Case& k : cases) {

@@ -25,12 +25,14 @@ protected:
         sparrowSheet("props/lamp", join(join(run("glow", 3), run("flick", 2)), run("spin", 4)));
         write("mods/images/props/wall.png", halves(8, 4, 0xFF0000FF, 0xFF00FF00));
         sparrowSheet("limo/limoDancer", run("bg dancer sketch PINK", 30));
-        sparrowSheet("weeb/bgFreaks", join(run("BG girls group", 30, 4, 4, CALM), run("BG fangirls dissuaded", 30, 4, 4, UPSET)));
+        sparrowSheet("weeb/bgFreaks",
+                     join(run("BG girls group", 30, 4, 4, CALM), run("BG fangirls dissuaded", 30, 4, 4, UPSET)));
     }
 };
 
 TEST_F(PropsTest, AnimatedPropReplaysItsFirstAnimation) {
-    auto lamp = std::make_shared<BGSprite>("props/lamp", 5, 6, 0.5, 0.25, std::vector<std::string>{"glow", "flick", "spin"});
+    auto lamp =
+        std::make_shared<BGSprite>("props/lamp", 5, 6, 0.5, 0.25, std::vector<std::string>{"glow", "flick", "spin"});
     EXPECT_EQ(lamp->idleAnim, std::optional<std::string>("glow"));
     EXPECT_EQ(lamp->animation->getNameList(), (std::vector<std::string>{"glow", "flick", "spin"}));
     for (const char* name : {"glow", "flick", "spin"}) EXPECT_FALSE(lamp->animation->getByName(name)->looped);
@@ -132,8 +134,8 @@ TEST_F(PropsTest, CrowdStartsCalmAndSwapsItsLook) {
 
 TEST_F(PropsTest, PropsByName) {
     Dynamic names = Dynamic::array({Dynamic("glow")});
-    Dynamic lamp = Type::createInstance(Type::resolveClass("BGSprite"),
-                                        {Dynamic("props/lamp"), Dynamic(1.0), Dynamic(2.0), Dynamic(), Dynamic(), names});
+    Dynamic lamp = Type::createInstance(Type::resolveClass("BGSprite"), {Dynamic("props/lamp"), Dynamic(1.0),
+                                                                         Dynamic(2.0), Dynamic(), Dynamic(), names});
     ASSERT_TRUE(lamp.isInstance());
     EXPECT_EQ(Reflect::getProperty(lamp, "idleAnim").toString(), "glow");
     EXPECT_EQ(Reflect::getProperty(Reflect::getProperty(lamp, "scrollFactor"), "x").toFloat(), 1);

@@ -22,7 +22,8 @@ int compareArea(GameHarness& h, int left, int top, int w, int h2, const std::fun
             if ((want >> 24) != 0xFF) continue;
             ++compared;
             if (!rgbNear(h.pixel(x, y), want, 4) && ++wrong <= 5)
-                ADD_FAILURE() << what << " at (" << x << ", " << y << "): " << std::hex << h.pixel(x, y) << " != " << want;
+                ADD_FAILURE() << what << " at (" << x << ", " << y << "): " << std::hex << h.pixel(x, y)
+                              << " != " << want;
         }
     return compared;
 }
@@ -46,11 +47,13 @@ TEST_F(CharactersTest, CharacterDrawsItsFrameAtItsPlace) {
         const int left = int(dad->x - dad->offset.x);
         const int top = int(dad->y - dad->offset.y);
         const int fw = dad->frameWidth;
-        const int compared = compareArea(*harness, left, top, fw, dad->frameHeight,
+        const int compared = compareArea(
+            *harness, left, top, fw, dad->frameHeight,
             [&](int x, int y) {
                 const int fx = player ? fw - 1 - (x - left) : x - left;
                 return dad->getPixel32(fx, y - top);
-            }, player ? "player side" : "opponent side");
+            },
+            player ? "player side" : "opponent side");
         EXPECT_GT(compared, 500);
         state().remove(dad, true);
     }
@@ -75,11 +78,13 @@ TEST_F(CharactersTest, IconDrawsEitherFace) {
         const int fw = icon->frameWidth;
         const int left = int(icon->x - icon->offset.x);
         const int top = int(icon->y - icon->offset.y);
-        const int compared = compareArea(*harness, left, top, fw, icon->frameHeight,
+        const int compared = compareArea(
+            *harness, left, top, fw, icon->frameHeight,
             [&](int x, int y) {
                 const int fx = k.player ? fw - 1 - (x - left) : x - left;
                 return image->getPixel32(k.frame * fw + fx, y - top);
-            }, "icon frame " + std::to_string(k.frame) + (k.player ? " player" : ""));
+            },
+            "icon frame " + std::to_string(k.frame) + (k.player ? " player" : ""));
         EXPECT_GT(compared, 100);
         state().remove(icon, true);
     }

@@ -59,11 +59,9 @@ std::string DialogueTest::png(int width, int height, uint32_t argb) {
         rgba[i + 3] = static_cast<uint8_t>(argb >> 24);
     }
     std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
-        },
-        &out, width, height, 4, rgba.data(), width * 4);
+    stbi_write_png_to_func([](void* context, void* data,
+                              int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+                           &out, width, height, 4, rgba.data(), width * 4);
     return out;
 }
 
@@ -86,13 +84,20 @@ void DialogueTest::writePortrait(const std::string& name, const std::string& sid
                                  const std::string& extra) {
     writeSheet("dialogue/" + name + "-sheet", width, height, 0xFF3366CC,
                {{name + " talk", 4}, {name + " idle", 2}, {name + " shout", 2}});
-    writeFile("mods/images/dialogue/" + name + ".json",
-              "{\"image\": \"" + name + "-sheet\", \"dialogue_pos\": \"" + side + "\", " + extra +
-                  ", \"animations\": ["
-                  "{\"anim\": \"talk\", \"loop_name\": \"" + name + " talk\", \"loop_offsets\": [1, 2],"
-                  " \"idle_name\": \"" + name + " idle\", \"idle_offsets\": [3, 4]},"
-                  "{\"anim\": \"angry\", \"loop_name\": \"" + name + " shout\", \"loop_offsets\": [5, 6],"
-                  " \"idle_name\": \"" + name + " shout\", \"idle_offsets\": [7, 8]}]}");
+    writeFile("mods/images/dialogue/" + name + ".json", "{\"image\": \"" + name + "-sheet\", \"dialogue_pos\": \"" +
+                                                            side + "\", " + extra +
+                                                            ", \"animations\": ["
+                                                            "{\"anim\": \"talk\", \"loop_name\": \"" +
+                                                            name +
+                                                            " talk\", \"loop_offsets\": [1, 2],"
+                                                            " \"idle_name\": \"" +
+                                                            name +
+                                                            " idle\", \"idle_offsets\": [3, 4]},"
+                                                            "{\"anim\": \"angry\", \"loop_name\": \"" +
+                                                            name +
+                                                            " shout\", \"loop_offsets\": [5, 6],"
+                                                            " \"idle_name\": \"" +
+                                                            name + " shout\", \"idle_offsets\": [7, 8]}]}");
 }
 
 void DialogueTest::writeBubble() {

@@ -31,8 +31,7 @@ protected:
     void writeBubble();
 
     // Runs frames until `done` or `limit` frames; returns the frames run.
-    template <class F>
-    int stepUntil(F done, int limit = 600) {
+    template <class F> int stepUntil(F done, int limit = 600) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return i;
             harness->step();

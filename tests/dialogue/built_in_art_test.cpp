@@ -30,7 +30,8 @@ void keepPicture(GameHarness& harness, const std::string& name) {
 TEST_F(DialogueTest, PortraitBoxWithTheBuiltInBubbleAndPortrait) {
     const Dynamic file = Json::parse(R"({"dialogue": [
         {"portrait": "bf", "expression": "talk", "text": "the built-in bubble and portrait", "boxState": "normal"},
-        {"portrait": "bf", "expression": "angry", "text": "and now loud!", "boxState": "angry"}]})").value;
+        {"portrait": "bf", "expression": "angry", "text": "and now loud!", "boxState": "angry"}]})")
+                             .value;
     auto box = std::make_shared<DialogueBoxVexel>(file);
     for (const char* name : {"normal", "normalOpen", "angry", "angryOpen", "center-normal", "center-normalOpen",
                              "center-angry", "center-angryOpen"}) {
@@ -62,7 +63,8 @@ TEST_F(DialogueTest, TextBoxesOfThePixelWeekWithTheBuiltInArt) {
     for (const char* song : {"senpai", "roses", "thorns"}) {
         SCOPED_TRACE(song);
         PlayState::SONG = Json::parse(std::string("{\"song\": \"") + song + "\"}").value;
-        auto box = std::make_shared<DialogueBox>(false, std::vector<std::string>{":bf:beep bop, a line of the pixel week", ":dad:and a reply"});
+        auto box = std::make_shared<DialogueBox>(
+            false, std::vector<std::string>{":bf:beep bop, a line of the pixel week", ":dad:and a reply"});
         ASSERT_TRUE(box->box->animation->exists("normalOpen"));
         ASSERT_TRUE(box->box->animation->exists("normal"));
         int finished = 0;

@@ -8,10 +8,10 @@
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/system/FlxG.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
-#include "flixel/FlxSprite.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/system/FlxSubState.h"
 
@@ -71,8 +71,8 @@ TEST_F(CutsceneTest, CuesFireToTheFrameInOrderAndTheEndDisposesOfEverything) {
 
     for (int i = 0; i < 70; ++i) frame();
     // Frame 1 only arms the clock; frame 1 + n has counted n ticks.
-    const std::vector<std::string> expected = {"start@2", "zero@2", "quarter@17", "half-a@33", "half-b@33",
-                                               "finish@65", "finish2@65"};
+    const std::vector<std::string> expected = {"start@2",   "zero@2",    "quarter@17", "half-a@33",
+                                               "half-b@33", "finish@65", "finish2@65"};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(onScreen(runner));
     EXPECT_FALSE(onScreen(prop));
@@ -139,9 +139,14 @@ TEST_F(CutsceneTest, ReachableByName) {
     ASSERT_TRUE(runner.isInstance());
     int fired = 0;
     Reflect::setProperty(runner, "endTime", Dynamic(0.5));
-    Reflect::setProperty(runner, "finishCallback", Dynamic::function(0, [&](std::vector<Dynamic>&) { ++fired; return Dynamic(); }));
-    Reflect::callMethod(runner, "timer",
-                        {Dynamic(0.25), Dynamic::function(0, [&](std::vector<Dynamic>&) { fired += 10; return Dynamic(); })});
+    Reflect::setProperty(runner, "finishCallback", Dynamic::function(0, [&](std::vector<Dynamic>&) {
+                             ++fired;
+                             return Dynamic();
+                         }));
+    Reflect::callMethod(runner, "timer", {Dynamic(0.25), Dynamic::function(0, [&](std::vector<Dynamic>&) {
+                                              fired += 10;
+                                              return Dynamic();
+                                          })});
     EXPECT_EQ(Reflect::getProperty(runner, "timedEvents").asArray().size(), 2u);
     EXPECT_DOUBLE_EQ(Reflect::getProperty(runner, "timedEvents").at(1).at(0).toFloat(), 0.25);
     for (int i = 0; i < 40; ++i) frame();

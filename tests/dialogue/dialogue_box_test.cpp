@@ -202,7 +202,8 @@ TEST_F(DialogueBoxTest, PortraitsAreMadeOncePerSpeakerAndPlacedBySide) {
     EXPECT_EQ(box->box->animation->name(), "center-normalOpen");
     EXPECT_FALSE(box->box->flipX);
 
-    auto scaled = std::make_shared<DialogueBoxVexel>(dialogue(R"({"dialogue": [{"portrait": "scaled", "text": "x"}]})"));
+    auto scaled =
+        std::make_shared<DialogueBoxVexel>(dialogue(R"({"dialogue": [{"portrait": "scaled", "text": "x"}]})"));
     ASSERT_EQ(scaled->arrayCharacters.size(), 1u);
     EXPECT_DOUBLE_EQ(scaled->arrayCharacters[0]->width, 350);
     EXPECT_DOUBLE_EQ(scaled->arrayCharacters[0]->x, -660);
@@ -216,8 +217,12 @@ TEST_F(DialogueBoxTest, BubbleOffsetsByAnimationAndMirroring) {
         double x, y;
     };
     const std::vector<Case> cases = {
-        {"normal", true, 10, 0},          {"normalOpen", false, 10, 10},      {"center-normal", false, 10, 10},
-        {"angry", true, 50, 65},          {"angryOpen", false, 50, 75},       {"center-angry", true, 50, 30},
+        {"normal", true, 10, 0},
+        {"normalOpen", false, 10, 10},
+        {"center-normal", false, 10, 10},
+        {"angry", true, 50, 65},
+        {"angryOpen", false, 50, 75},
+        {"center-angry", true, 50, 30},
         {"center-angryOpen", false, 50, 40},
     };
     auto box = std::make_shared<DialogueBoxVexel>(dialogue(CONVERSATION));
@@ -258,7 +263,8 @@ TEST_F(DialogueBoxTest, FilesWithoutLinesCloseAtOnceAndNullEntriesAreSkipped) {
 
     // A null between two lines is passed over.
     finished = 0;
-    auto box = open(dialogue(R"({"dialogue": [{"portrait": "bard", "text": "one"}, null, {"portrait": "moth", "text": "two"}, null]})"));
+    auto box = open(dialogue(
+        R"({"dialogue": [{"portrait": "bard", "text": "one"}, null, {"portrait": "moth", "text": "two"}, null]})"));
     EXPECT_EQ(DialogueBoxVexel::countLines(box->dialogueList), 2);
     harness->step();
     for (int press = 0; press < 2; ++press) harness->tapKey(SDLK_RETURN);

@@ -25,7 +25,8 @@ protected:
 // The active mod's file wins over the common mods folder; names that are not one path
 // component, and names without a file, fall back to the built-in default portrait.
 TEST_F(PortraitTest, FileLookupModFirstThenAssetsThenTheDefault) {
-    writeFile("mods/bards/images/dialogue/bard.json", R"({"image": "bard-sheet", "dialogue_pos": "right", "position": [0, 0]})");
+    writeFile("mods/bards/images/dialogue/bard.json",
+              R"({"image": "bard-sheet", "dialogue_pos": "right", "position": [0, 0]})");
     Paths::currentModDirectory = "bards";
     auto fromMod = std::make_shared<DialogueCharacter>(0, 0, "bard");
     EXPECT_EQ(fromMod->dialoguePos(), "right");
@@ -76,7 +77,8 @@ TEST_F(PortraitTest, PlayAnimPicksTheAnimationAndItsOffsets) {
 // Files with missing or malformed pieces: no animations, short offset lists, a string where a
 // boolean belongs. The portrait stays usable and plays nothing it does not have.
 TEST_F(PortraitTest, MalformedFilesGiveAStillPortraitNeverACrash) {
-    writeFile("mods/images/dialogue/broken.json", "{\"image\": 3, \"animations\": [null, {\"anim\": \"a\", \"loop_offsets\": [9]}]");
+    writeFile("mods/images/dialogue/broken.json",
+              "{\"image\": 3, \"animations\": [null, {\"anim\": \"a\", \"loop_offsets\": [9]}]");
     writeFile("mods/images/dialogue/bare.json",
               R"({"image": "bard-sheet", "no_antialiasing": "true", "position": [1],
                   "animations": [{"anim": "x", "loop_name": "bard talk", "idle_name": "bard idle", "loop_offsets": [9]},

@@ -120,12 +120,8 @@ TEST_F(TextBoxTest, CleanDialogSplitsSpeakerAndText) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {":dad:  a: b: c  ", "dad", "a: b: c"},
-        {":bf:", "bf", ""},
-        {"", "", ""},
-        {"x", "", ""},
-        {"no colon here", "", "colon here"},
-        {"::text", "", "text"},
+        {":dad:  a: b: c  ", "dad", "a: b: c"}, {":bf:", "bf", ""},     {"", "", ""}, {"x", "", ""},
+        {"no colon here", "", "colon here"},    {"::text", "", "text"},
     };
     PlayState::SONG = Json::parse(R"({"song": "senpai"})").value;
     auto box = std::make_shared<DialogueBox>(false, std::vector<std::string>{});

@@ -134,8 +134,8 @@ TEST_F(NotesTest, OutlineMarksOnlyPixelsThreeTexelsFromInk) {
     };
     const uint32_t WHITE = 0xFFFFFFFF, BLACK = 0xFF000000, RED = 0xFFFF0000;
     const Probe probes[] = {
-        {0, 0, RED},    {3, 0, WHITE},  {-3, 0, WHITE}, {0, 3, WHITE},  {0, -3, WHITE}, {1, 0, BLACK},
-        {2, 0, BLACK},  {0, -2, BLACK}, {4, 0, BLACK},  {3, 3, BLACK},  {-3, 1, BLACK}, {0, 1, BLACK},
+        {0, 0, RED},   {3, 0, WHITE},  {-3, 0, WHITE}, {0, 3, WHITE}, {0, -3, WHITE}, {1, 0, BLACK},
+        {2, 0, BLACK}, {0, -2, BLACK}, {4, 0, BLACK},  {3, 3, BLACK}, {-3, 1, BLACK}, {0, 1, BLACK},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(rgbNear(harness->pixel(LEFT + 10 + p.dx, TOP + 10 + p.dy), p.colour, 2)) << p.dx << ", " << p.dy;

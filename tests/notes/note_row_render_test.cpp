@@ -31,9 +31,7 @@ void place(Note& note, const StrumNote& strum) {
     if (note.copyY) note.y = strum.y + note.offsetY + std::sin(d) * note.distance;
 }
 
-bool inked(uint32_t pixel) {
-    return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF) > 60;
-}
+bool inked(uint32_t pixel) { return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF) > 60; }
 
 }  // namespace
 

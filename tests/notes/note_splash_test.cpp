@@ -38,8 +38,8 @@ TEST_F(NotesTest, SplashSkinTakesOneCharacter) {
     }
     PlayState::SONG = Dynamic();
     NoteSplash splash(0, 0, 2);
-    EXPECT_EQ(splash.animation->getNameList(),
-              (std::vector<std::string>{"note1-1", "note2-1", "note0-1", "note3-1", "note1-2", "note2-2", "note0-2", "note3-2"}));
+    EXPECT_EQ(splash.animation->getNameList(), (std::vector<std::string>{"note1-1", "note2-1", "note0-1", "note3-1",
+                                                                         "note1-2", "note2-2", "note0-2", "note3-2"}));
     EXPECT_EQ(currentAnim(splash).rfind("note2-", 0), 0u);
     EXPECT_EQ(splash.shader, splash.colorSwap->shader);
 }

@@ -13,9 +13,7 @@
 
 namespace {
 
-std::string currentAnim(const Note& n) {
-    return n.animation->curAnim() ? n.animation->curAnim()->name : std::string();
-}
+std::string currentAnim(const Note& n) { return n.animation->curAnim() ? n.animation->curAnim()->name : std::string(); }
 
 // A head note and `pieces` sustain pieces built after it, the way the gameplay state builds them.
 std::vector<std::shared_ptr<Note>> trail(int column, int pieces, double t = 1000) {
@@ -78,7 +76,8 @@ TEST_F(NotesTest, NewNotesStartOffScreenInTheirColumn) {
         int column;
         double x;
     };
-    const Case cases[] = {{false, 2, 42 + 50 + 224}, {true, 2, -278 + 50 + 224}, {false, 0, 92}, {false, 3, 42 + 50 + 336}};
+    const Case cases[] = {
+        {false, 2, 42 + 50 + 224}, {true, 2, -278 + 50 + 224}, {false, 0, 92}, {false, 3, 42 + 50 + 336}};
     for (const Case& c : cases) {
         ClientPrefs::middleScroll = c.middleScroll;
         Note note(0, c.column);
@@ -159,9 +158,9 @@ TEST_F(NotesTest, PlayerHitWindowEdgesAreStrict) {
     };
     // t = 1000; a head note's window is (900, 1100); a sustain piece's early half is halved.
     const Case cases[] = {
-        {false, 900, false, false},    {false, 900.001, true, false}, {false, 1099.999, true, false},
-        {false, 1100, false, false},   {false, 1100.001, false, true}, {true, 950, false, false},
-        {true, 950.001, true, false},  {true, 1099.999, true, false}, {true, 1100.001, false, true},
+        {false, 900, false, false},   {false, 900.001, true, false},  {false, 1099.999, true, false},
+        {false, 1100, false, false},  {false, 1100.001, false, true}, {true, 950, false, false},
+        {true, 950.001, true, false}, {true, 1099.999, true, false},  {true, 1100.001, false, true},
     };
     for (const Case& c : cases) {
         auto notes = trail(0, 1);

@@ -71,7 +71,8 @@ TEST_F(NotesTest, ReceptorColourShiftFollowsItsAnimation) {
         double saturation;
         double brightness;
     };
-    const Step steps[] = {{"pressed", 0.25, -0.5, 0.2}, {"static", 0, 0, 0}, {"confirm", 0.25, -0.5, 0.2}, {"static", 0, 0, 0}};
+    const Step steps[] = {
+        {"pressed", 0.25, -0.5, 0.2}, {"static", 0, 0, 0}, {"confirm", 0.25, -0.5, 0.2}, {"static", 0, 0, 0}};
     for (const Step& s : steps) {
         strum.playAnim(s.anim, true);
         EXPECT_EQ(currentAnim(strum), s.anim);

@@ -21,120 +21,105 @@
 
 namespace {
 
-void resetStatics()
-{
-	Paths::currentLevel.reset();
-	Paths::currentModDirectory.clear();
-	Paths::globalMods.clear();
-	for (auto& [key, graphic] : Paths::currentTrackedAssets)
-		FlxG::bitmap.remove(graphic);
-	Paths::currentTrackedAssets.clear();
-	Paths::currentTrackedSounds.clear();
-	Paths::localTrackedAssets.clear();
-	Paths::dumpExclusions = {"assets/music/freakyMenu.ogg", "assets/shared/music/breakfast.ogg", "assets/shared/music/tea-time.ogg"};
-	for (const std::string& key : FlxG::bitmap.keys())
-		FlxG::bitmap.removeByKey(key);
-	SoundBuffer::uncache("");
-	CoolUtil::difficulties.clear();
-	PlayState::storyDifficulty = 1;
-	PlayState::storyWeek = 0;
-	PlayState::isStoryMode = false;
-	WeekData::weeksLoaded.clear();
-	WeekData::weeksList.clear();
+void resetStatics() {
+    Paths::currentLevel.reset();
+    Paths::currentModDirectory.clear();
+    Paths::globalMods.clear();
+    for (auto& [key, graphic] : Paths::currentTrackedAssets) FlxG::bitmap.remove(graphic);
+    Paths::currentTrackedAssets.clear();
+    Paths::currentTrackedSounds.clear();
+    Paths::localTrackedAssets.clear();
+    Paths::dumpExclusions = {"assets/music/freakyMenu.ogg", "assets/shared/music/breakfast.ogg",
+                             "assets/shared/music/tea-time.ogg"};
+    for (const std::string& key : FlxG::bitmap.keys()) FlxG::bitmap.removeByKey(key);
+    SoundBuffer::uncache("");
+    CoolUtil::difficulties.clear();
+    PlayState::storyDifficulty = 1;
+    PlayState::storyWeek = 0;
+    PlayState::isStoryMode = false;
+    WeekData::weeksLoaded.clear();
+    WeekData::weeksList.clear();
 }
 
-} // namespace
+}  // namespace
 
-PathsFixture::PathsFixture()
-{
-	folder = std::make_unique<TestGameFolder>();
-	// Our own libraries: the generated ones would decide the answers instead of the test.
-	std::filesystem::remove(folder->root() / "assets");
-	std::filesystem::remove(folder->root() / "manifest");
-	std::filesystem::create_directories(folder->root() / "assets");
-	std::filesystem::create_directories(folder->root() / "manifest");
-	Assets::reset();
-	Assets::init();
-	FileSystem::invalidateCache();
-	resetStatics();
+PathsFixture::PathsFixture() {
+    folder = std::make_unique<TestGameFolder>();
+    // Our own libraries: the generated ones would decide the answers instead of the test.
+    std::filesystem::remove(folder->root() / "assets");
+    std::filesystem::remove(folder->root() / "manifest");
+    std::filesystem::create_directories(folder->root() / "assets");
+    std::filesystem::create_directories(folder->root() / "manifest");
+    Assets::reset();
+    Assets::init();
+    FileSystem::invalidateCache();
+    resetStatics();
 }
 
-PathsFixture::~PathsFixture()
-{
-	resetStatics();
-	Assets::reset();
-	folder.reset();
-	FileSystem::invalidateCache();
+PathsFixture::~PathsFixture() {
+    resetStatics();
+    Assets::reset();
+    folder.reset();
+    FileSystem::invalidateCache();
 }
 
-void PathsFixture::write(const std::string& path, const std::string& contents)
-{
-	folder->writeFile(path, contents);
-	FileSystem::invalidateCache();
+void PathsFixture::write(const std::string& path, const std::string& contents) {
+    folder->writeFile(path, contents);
+    FileSystem::invalidateCache();
 }
 
-void PathsFixture::library(const std::string& name, const std::map<std::string, std::string>& files)
-{
-	const std::string root = name == "default" ? "" : name;
-	Dynamic list = Dynamic::array();
-	for (const auto& [file, contents] : files)
-	{
-		write("assets/" + (root.empty() ? "" : root + "/") + file, contents);
-		list.asArray().push_back(Dynamic(file));
-	}
-	Dynamic manifest = Dynamic::object();
-	manifest.asObject().set("name", Dynamic(name));
-	manifest.asObject().set("root", Dynamic(root));
-	manifest.asObject().set("files", list);
-	write("manifest/" + name + ".json", Json::stringify(manifest));
-	Assets::unloadLibrary(name);
-	LibraryLoadResult loaded = Assets::loadLibrary(name);
-	ASSERT_TRUE(loaded.ok()) << loaded.error;
+void PathsFixture::library(const std::string& name, const std::map<std::string, std::string>& files) {
+    const std::string root = name == "default" ? "" : name;
+    Dynamic list = Dynamic::array();
+    for (const auto& [file, contents] : files) {
+        write("assets/" + (root.empty() ? "" : root + "/") + file, contents);
+        list.asArray().push_back(Dynamic(file));
+    }
+    Dynamic manifest = Dynamic::object();
+    manifest.asObject().set("name", Dynamic(name));
+    manifest.asObject().set("root", Dynamic(root));
+    manifest.asObject().set("files", list);
+    write("manifest/" + name + ".json", Json::stringify(manifest));
+    Assets::unloadLibrary(name);
+    LibraryLoadResult loaded = Assets::loadLibrary(name);
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
 }
 
-std::string PathsFixture::png(int w, int h, uint32_t argb)
-{
-	std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-	for (size_t i = 0; i < rgba.size(); i += 4)
-	{
-		rgba[i] = uint8_t(argb >> 16);
-		rgba[i + 1] = uint8_t(argb >> 8);
-		rgba[i + 2] = uint8_t(argb);
-		rgba[i + 3] = uint8_t(argb >> 24);
-	}
-	std::string out;
-	stbi_write_png_to_func(
-		[](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size)); },
-		&out, w, h, 4, rgba.data(), w * 4);
-	return out;
+std::string PathsFixture::png(int w, int h, uint32_t argb) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = uint8_t(argb >> 16);
+        rgba[i + 1] = uint8_t(argb >> 8);
+        rgba[i + 2] = uint8_t(argb);
+        rgba[i + 3] = uint8_t(argb >> 24);
+    }
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
+        },
+        &out, w, h, 4, rgba.data(), w * 4);
+    return out;
 }
 
-std::string PathsFixture::ogg()
-{
-	const char* env = std::getenv("GRIMTUNE_ASSETS_DIR");
-	std::filesystem::path assets = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(GRIMTUNE_ASSETS_DIR);
-	std::ifstream in(assets / "sounds" / "scrollMenu.ogg", std::ios::binary);
-	std::stringstream bytes;
-	bytes << in.rdbuf();
-	return bytes.str();
+std::string PathsFixture::ogg() {
+    const char* env = std::getenv("GRIMTUNE_ASSETS_DIR");
+    std::filesystem::path assets =
+        env != nullptr ? std::filesystem::path(env) : std::filesystem::path(GRIMTUNE_ASSETS_DIR);
+    std::ifstream in(assets / "sounds" / "scrollMenu.ogg", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
-TraceCapture::TraceCapture()
-{
-	::testing::internal::CaptureStdout();
+TraceCapture::TraceCapture() { ::testing::internal::CaptureStdout(); }
+
+std::string TraceCapture::text() {
+    if (!done_) {
+        text_ = ::testing::internal::GetCapturedStdout();
+        done_ = true;
+    }
+    return text_;
 }
 
-std::string TraceCapture::text()
-{
-	if (!done_)
-	{
-		text_ = ::testing::internal::GetCapturedStdout();
-		done_ = true;
-	}
-	return text_;
-}
-
-bool TraceCapture::has(const std::string& fragment)
-{
-	return text().find(fragment) != std::string::npos;
-}
+bool TraceCapture::has(const std::string& fragment) { return text().find(fragment) != std::string::npos; }

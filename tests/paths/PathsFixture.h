@@ -14,35 +14,35 @@
 // test states exactly which library holds which file. Paths' statics are reset around each test.
 class PathsFixture : public ::testing::Test {
 public:
-	// A PNG of w x h filled with one colour (0xAARRGGBB).
-	static std::string png(int w, int h, uint32_t argb = 0xFFFF0000);
-	// A short Ogg Vorbis tone.
-	static std::string ogg();
+    // A PNG of w x h filled with one colour (0xAARRGGBB).
+    static std::string png(int w, int h, uint32_t argb = 0xFFFF0000);
+    // A short Ogg Vorbis tone.
+    static std::string ogg();
 
 protected:
-	PathsFixture();
-	~PathsFixture() override;
+    PathsFixture();
+    ~PathsFixture() override;
 
-	// Writes a file relative to the game folder and drops the cached listings.
-	void write(const std::string& path, const std::string& contents);
-	// A library under assets/ (the "default" library's files lie loose in assets/); written and
-	// loaded at once, with its manifest.
-	void library(const std::string& name, const std::map<std::string, std::string>& files);
+    // Writes a file relative to the game folder and drops the cached listings.
+    void write(const std::string& path, const std::string& contents);
+    // A library under assets/ (the "default" library's files lie loose in assets/); written and
+    // loaded at once, with its manifest.
+    void library(const std::string& name, const std::map<std::string, std::string>& files);
 
-	std::unique_ptr<TestGameFolder> folder;
+    std::unique_ptr<TestGameFolder> folder;
 };
 
 // Captures the trace lines written while it lives.
 class TraceCapture {
 public:
-	TraceCapture();
-	~TraceCapture() { text(); }
-	TraceCapture(const TraceCapture&) = delete;
-	TraceCapture& operator=(const TraceCapture&) = delete;
-	std::string text();
-	bool has(const std::string& fragment);
+    TraceCapture();
+    ~TraceCapture() { text(); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+    std::string text();
+    bool has(const std::string& fragment);
 
 private:
-	std::string text_;
-	bool done_ = false;
+    std::string text_;
+    bool done_ = false;
 };

@@ -62,8 +62,8 @@ std::string SpriteFontTest::png(int width, int height, uint32_t argb) {
         rgba[i + 3] = static_cast<uint8_t>(argb >> 24);
     }
     std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-        &out, width, height, 4, rgba.data(), width * 4);
+    stbi_write_png_to_func([](void* context, void* data,
+                              int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+                           &out, width, height, 4, rgba.data(), width * 4);
     return out;
 }

@@ -7,9 +7,9 @@
 #include "AttachedText.h"
 #include "core/ClassInfo.h"
 #include "core/DynamicConvert.h"
-#include "flixel/group/FlxSpriteGroup.h"
 #include "core/Reflect.h"
 #include "flixel/animation/FlxAnimationController.h"
+#include "flixel/group/FlxSpriteGroup.h"
 
 TEST_F(SpriteFontTest, AttachedSpriteFromASheetPlaysIdle) {
     for (bool loop : {false, true}) {

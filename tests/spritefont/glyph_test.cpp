@@ -73,13 +73,13 @@ TEST_F(SpriteFontTest, GlyphTableHoldsExactlyTheDrawableCharacters) {
     EXPECT_EQ(AlphaCharacter::allLetters.size(), 66u);
     for (const char* key : {"a", "z", "0", "9", "_", "#", "$", "%", "@", "[", "|", "\u275D", "~"})
         EXPECT_EQ(AlphaCharacter::allLetters.count(key), 1u) << key;
-    for (const char* key : {" ", "A", "{", "=", "\u00E9"})
-        EXPECT_EQ(AlphaCharacter::allLetters.count(key), 0u) << key;
+    for (const char* key : {" ", "A", "{", "=", "\u00E9"}) EXPECT_EQ(AlphaCharacter::allLetters.count(key), 0u) << key;
 }
 
 TEST_F(SpriteFontTest, IsTypeAlphabetLooksAtTheFirstCharacterOnly) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"", false}, {"a", true}, {"Z", true}, {"a1!", true}, {"1ab", false}, {"!", false}, {"\u00E9", false}, {"[", false},
+        {"", false},    {"a", true},  {"Z", true},       {"a1!", true},
+        {"1ab", false}, {"!", false}, {"\u00E9", false}, {"[", false},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(AlphaCharacter::isTypeAlphabet(text), expected) << text;
 }
@@ -165,7 +165,8 @@ TEST_F(SpriteFontTest, LetterMembersAreReachedByName) {
     ASSERT_TRUE(Reflect::readStatic(cls, "isTypeAlphabet", isType));
     EXPECT_TRUE(isType.call({Dynamic("x")}).toBool());
 
-    Dynamic made = Type::createInstance(cls, {Dynamic(1.0), Dynamic(2.0), Dynamic("!"), Dynamic(true), dynamicOf(parent)});
+    Dynamic made =
+        Type::createInstance(cls, {Dynamic(1.0), Dynamic(2.0), Dynamic("!"), Dynamic(true), dynamicOf(parent)});
     auto* fromName = dynamicPtr<AlphaCharacter>(made);
     ASSERT_NE(fromName, nullptr);
     EXPECT_EQ(fromName->animation->curAnim()->name, "exclamation bold");

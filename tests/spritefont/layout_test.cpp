@@ -27,8 +27,8 @@ TEST_F(SpriteFontTest, RowsCountLineBreaksAndTheRowTheLettersEndOn) {
         int rows;
     };
     const std::vector<Case> cases = {
-        {"", 0, 0}, {"ab", 2, 1}, {"ab\n", 2, 2}, {"\n\n", 0, 2}, {"a\nb\nc", 3, 3}, {"a b", 2, 1}, {"   ", 0, 0},
-        {"a\\nb", 2, 2}, {"{}=", 0, 0},
+        {"", 0, 0},    {"ab", 2, 1},  {"ab\n", 2, 2},  {"\n\n", 0, 2}, {"a\nb\nc", 3, 3},
+        {"a b", 2, 1}, {"   ", 0, 0}, {"a\\nb", 2, 2}, {"{}=", 0, 0},
     };
     for (bool bold : {true, false})
         for (const auto& c : cases) {
@@ -263,8 +263,7 @@ TEST_F(SpriteFontTest, ScaleSettersKeepTheAlignmentShift) {
     ASSERT_GT(shift, 0);
     t->set_scaleX(1.5);
     t->set_scaleY(1.5);
-    for (const auto& l : t->letters)
-        EXPECT_DOUBLE_EQ(l->offset.x, -0.5 * (l->width - l->frameWidth) + l->alignOffset);
+    for (const auto& l : t->letters) EXPECT_DOUBLE_EQ(l->offset.x, -0.5 * (l->width - l->frameWidth) + l->alignOffset);
     t->set_alignment(Alignment::LEFT);
     for (const auto& l : t->letters) EXPECT_DOUBLE_EQ(l->offset.x, -0.5 * (l->width - l->frameWidth));
 }
@@ -348,7 +347,8 @@ TEST_F(SpriteFontTest, LettersWithDiacriticsShowTheirBaseLetters) {
         std::vector<std::string> animations;
     };
     const std::vector<Case> cases = {
-        {"ünïcødé", false,
+        {"ünïcødé",
+         false,
          {"u lowercase", "n lowercase", "i lowercase", "c lowercase", "o lowercase", "d lowercase", "e lowercase"}},
         {"ÜÑÏ", false, {"u uppercase", "n uppercase", "i uppercase"}},
         {"Ça Ŝŧ", true, {"c bold", "a bold", "s bold", "t bold"}},

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Alphabet.h"
+#include "SpriteFontFixture.h"
 #include "TypedAlphabet.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
-#include "SpriteFontFixture.h"
 #include "support/GameHarness.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/DynamicConvert.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 
 namespace {
 
@@ -54,10 +54,27 @@ TEST_F(SpriteFontTest, TypedTextRevealsOneLetterPerStepWithItsSound) {
     };
     // "ab cd": four letters; the space costs no step.
     const std::vector<Case> cases = {
-        {"delay 0.05 at 0.02 s frames: a letter every third frame, each voiced", 0.05, 0.02, 13,
-         {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {2, 2, 0}, {2, 2, 0}, {2, 2, 0}, {3, 3, 0},
-          {3, 3, 0}, {3, 3, 0}, {4, 4, 1}, {4, 4, 1}}},
-        {"delay 0.02: a letter a frame, every second one voiced from the second", 0.02, 0.02, 5,
+        {"delay 0.05 at 0.02 s frames: a letter every third frame, each voiced",
+         0.05,
+         0.02,
+         13,
+         {{0, 0, 0},
+          {0, 0, 0},
+          {1, 1, 0},
+          {1, 1, 0},
+          {1, 1, 0},
+          {2, 2, 0},
+          {2, 2, 0},
+          {2, 2, 0},
+          {3, 3, 0},
+          {3, 3, 0},
+          {3, 3, 0},
+          {4, 4, 1},
+          {4, 4, 1}}},
+        {"delay 0.02: a letter a frame, every second one voiced from the second",
+         0.02,
+         0.02,
+         5,
          {{1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 2, 1}, {4, 2, 1}}},
         {"delay 0: everything in one frame, silent", 0, 0.02, 3, {{4, 0, 1}, {4, 0, 1}, {4, 0, 1}}},
     };

@@ -197,8 +197,8 @@ namespace {
     for (int shift = 0; shift < (withAlpha ? 32 : 24); shift += 8) {
         int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
         if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << hexColor(actual) << " is not within " << tolerance << " of "
-                                                 << hexColor(expected);
+            return ::testing::AssertionFailure()
+                   << hexColor(actual) << " is not within " << tolerance << " of " << hexColor(expected);
     }
     return ::testing::AssertionSuccess();
 }

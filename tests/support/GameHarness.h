@@ -23,8 +23,7 @@ public:
     // loads the asset libraries before it creates the game with its first screen.
     explicit GameHarness(FlxStateFactory initialState, int width = 1280, int height = 720,
                          std::function<void()> prepare = nullptr);
-    template <class T>
-    static std::unique_ptr<GameHarness> start(int width = 1280, int height = 720) {
+    template <class T> static std::unique_ptr<GameHarness> start(int width = 1280, int height = 720) {
         return std::make_unique<GameHarness>([] { return std::make_shared<T>(); }, width, height);
     }
     ~GameHarness();

@@ -18,9 +18,9 @@
 namespace {
 
 struct Glyph {
-    std::string key;       // UTF-8 character
-    std::string base;      // animation base name
-    std::string drawn;     // UTF-8 text actually drawn for each look
+    std::string key;    // UTF-8 character
+    std::string base;   // animation base name
+    std::string drawn;  // UTF-8 text actually drawn for each look
     std::optional<double> shiftNormal, shiftBold;
     bool letter = false;
 };
@@ -28,8 +28,14 @@ struct Glyph {
 std::string utf8(unsigned cp) {
     std::string s;
     if (cp < 0x80) s += static_cast<char>(cp);
-    else if (cp < 0x800) { s += static_cast<char>(0xC0 | (cp >> 6)); s += static_cast<char>(0x80 | (cp & 0x3F)); }
-    else { s += static_cast<char>(0xE0 | (cp >> 12)); s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); s += static_cast<char>(0x80 | (cp & 0x3F)); }
+    else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
     return s;
 }
 
@@ -38,16 +44,32 @@ std::vector<Glyph> readGlyphs(const std::filesystem::path& file) {
     if (!in) throw std::runtime_error("missing glyph list");
     std::vector<Glyph> out;
     std::string line;
-    auto shift = [](const std::string& s) -> std::optional<double> { if (s == "-") return std::nullopt; return std::stod(s); };
+    auto shift = [](const std::string& s) -> std::optional<double> {
+        if (s == "-") return std::nullopt;
+        return std::stod(s);
+    };
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream ls(line);
         std::string a, b, c, d;
         ls >> a >> b;
         if (a == "letters") {
-            for (char ch = 'a'; ch <= 'z'; ++ch) { Glyph g; g.key = std::string(1, ch); g.base = g.key; g.drawn = g.key; g.letter = true; out.push_back(g); }
+            for (char ch = 'a'; ch <= 'z'; ++ch) {
+                Glyph g;
+                g.key = std::string(1, ch);
+                g.base = g.key;
+                g.drawn = g.key;
+                g.letter = true;
+                out.push_back(g);
+            }
         } else if (a == "digits") {
-            for (char ch = '0'; ch <= '9'; ++ch) { Glyph g; g.key = std::string(1, ch); g.base = g.key; g.drawn = g.key; out.push_back(g); }
+            for (char ch = '0'; ch <= '9'; ++ch) {
+                Glyph g;
+                g.key = std::string(1, ch);
+                g.base = g.key;
+                g.drawn = g.key;
+                out.push_back(g);
+            }
         } else if (a.rfind("U+", 0) == 0) {
             ls >> c >> d;
             unsigned cp = static_cast<unsigned>(std::stoul(a.substr(2), nullptr, 16));
@@ -66,15 +88,15 @@ std::vector<Glyph> readGlyphs(const std::filesystem::path& file) {
     return out;
 }
 
-constexpr int WOBBLE_FRAMES = 3;   // distinct drawings per glyph
-constexpr int HOLD = 2;            // each drawing held for two frames (the game plays them at 24 fps)
+constexpr int WOBBLE_FRAMES = 3;  // distinct drawings per glyph
+constexpr int HOLD = 2;           // each drawing held for two frames (the game plays them at 24 fps)
 
 struct Look {
     std::string suffix;
     bool bold;
-    double size;        // font size
-    double outline;     // visible outline width
-    double margin;      // room around the ink for outline and shadow
+    double size;     // font size
+    double outline;  // visible outline width
+    double margin;   // room around the ink for outline and shadow
 };
 
 // Draws one frame of a glyph; `top` is where the frame's top edge lies in line coordinates
@@ -96,7 +118,8 @@ cairo_surface_t* drawGlyph(const Look& look, const std::string& text, double fra
         cairo_fill(cr);
         canvas::textPath(cr, font, look.size, text, x, y);
         canvas::wobblePath(cr, 1.1, seed);
-        cairo_pattern_t* fill = canvas::vertical(y - look.size * 0.72, y, Palette::get("moon"), Palette::get("mist").mix(Palette::get("teal"), 0.35));
+        cairo_pattern_t* fill = canvas::vertical(y - look.size * 0.72, y, Palette::get("moon"),
+                                                 Palette::get("mist").mix(Palette::get("teal"), 0.35));
         canvas::fillAndOutline(cr, fill, Palette::get("ink"), look.outline * 2);
         cairo_pattern_destroy(fill);
     } else {
@@ -110,7 +133,7 @@ cairo_surface_t* drawGlyph(const Look& look, const std::string& text, double fra
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void generateAlphabet(GenContext& ctx) {
     auto glyphs = readGlyphs(ctx.content / "glyphs.txt");
@@ -128,7 +151,8 @@ void generateAlphabet(GenContext& ctx) {
 
     AtlasBuilder atlas;
     SheetWriter sheet(1500, Palette::get("night"));
-    auto emit = [&](const Glyph& g, const Look& look, const std::string& suffix, const std::string& text, std::optional<double> shift) {
+    auto emit = [&](const Glyph& g, const Look& look, const std::string& suffix, const std::string& text,
+                    std::optional<double> shift) {
         const FontFile& font = look.bold ? boldFont : textFont;
         auto box = canvas::measure(font, look.size, text);
         double inkTop = box.top, inkBottom = box.top + box.height;
@@ -149,9 +173,11 @@ void generateAlphabet(GenContext& ctx) {
         int height = static_cast<int>(std::ceil(frameBottom - frameTop));
         std::string anim = g.base + suffix;
         std::vector<cairo_surface_t*> frames;
-        uint64_t seed = std::hash<std::string>{}(anim) & 0xffffffu;
+        uint64_t seed = std::hash<std::string>{}(anim)&0xffffffu;
         std::vector<cairo_surface_t*> drawings;
-        for (int i = 0; i < WOBBLE_FRAMES; ++i) drawings.push_back(drawGlyph(look, text, frameTop, width, height, box.left, seed * 7 + static_cast<uint64_t>(i)));
+        for (int i = 0; i < WOBBLE_FRAMES; ++i)
+            drawings.push_back(
+                drawGlyph(look, text, frameTop, width, height, box.left, seed * 7 + static_cast<uint64_t>(i)));
         sheet.add(drawings[0], anim);
         for (int i = 0; i < WOBBLE_FRAMES * HOLD; ++i) {
             cairo_surface_t* d = drawings[static_cast<size_t>(i / HOLD)];

@@ -25,7 +25,7 @@ AssetTree::AssetTree(fs::path root) : root_(std::move(root)) {
 
 const std::vector<std::string>& AssetTree::libraries() {
     static const std::vector<std::string> libs = {"videos", "songs", "shared", "week2", "week3",
-                                                  "week4", "week5", "week6", "week7", "default"};
+                                                  "week4",  "week5", "week6",  "week7", "default"};
     return libs;
 }
 

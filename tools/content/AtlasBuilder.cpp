@@ -11,7 +11,9 @@
 
 namespace {
 
-struct Box { int x0, y0, x1, y1; };
+struct Box {
+    int x0, y0, x1, y1;
+};
 
 Box inkBox(cairo_surface_t* s) {
     cairo_surface_flush(s);
@@ -23,11 +25,13 @@ Box inkBox(cairo_surface_t* s) {
         auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
         for (int x = 0; x < w; ++x) {
             if ((row[x] >> 24) == 0) continue;
-            b.x0 = std::min(b.x0, x); b.y0 = std::min(b.y0, y);
-            b.x1 = std::max(b.x1, x); b.y1 = std::max(b.y1, y);
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x);
+            b.y1 = std::max(b.y1, y);
         }
     }
-    if (b.x1 < 0) return {0, 0, 0, 0}; // empty frame: keep one transparent pixel
+    if (b.x1 < 0) return {0, 0, 0, 0};  // empty frame: keep one transparent pixel
     return b;
 }
 
@@ -47,17 +51,26 @@ std::string escapeXml(const std::string& s) {
     std::string o;
     for (char c : s) {
         switch (c) {
-        case '&': o += "&amp;"; break;
-        case '<': o += "&lt;"; break;
-        case '>': o += "&gt;"; break;
-        case '"': o += "&quot;"; break;
-        default: o += c;
+            case '&':
+                o += "&amp;";
+                break;
+            case '<':
+                o += "&lt;";
+                break;
+            case '>':
+                o += "&gt;";
+                break;
+            case '"':
+                o += "&quot;";
+                break;
+            default:
+                o += c;
         }
     }
     return o;
 }
 
-} // namespace
+}  // namespace
 
 AtlasBuilder::~AtlasBuilder() {
     for (auto& f : frames_) cairo_surface_destroy(f.surface);
@@ -80,7 +93,10 @@ void AtlasBuilder::write(AssetTree& tree, const std::string& library, const std:
     std::vector<long> sameAs(frames_.size(), -1);
     for (size_t i = 0; i < frames_.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (sameAs[j] < 0 && identical(frames_[i].surface, frames_[j].surface)) { sameAs[i] = static_cast<long>(j); break; }
+            if (sameAs[j] < 0 && identical(frames_[i].surface, frames_[j].surface)) {
+                sameAs[i] = static_cast<long>(j);
+                break;
+            }
     long area = 0;
     int widest = 0;
     for (auto& f : frames_) {
@@ -96,18 +112,28 @@ void AtlasBuilder::write(AssetTree& tree, const std::string& library, const std:
     sheetW = std::min(std::max(sheetW, 16), 8192);
     std::vector<size_t> order(frames_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return (boxes[a].y1 - boxes[a].y0) > (boxes[b].y1 - boxes[b].y0);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return (boxes[a].y1 - boxes[a].y0) > (boxes[b].y1 - boxes[b].y0); });
     placed_.assign(frames_.size(), {});
     int penX = pad, penY = pad, shelfH = 0, usedW = 0;
     for (size_t i : order) {
         if (sameAs[i] >= 0) continue;
         const Box& b = boxes[i];
         int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
-        if (penX + w + pad > sheetW) { penX = pad; penY += shelfH + pad; shelfH = 0; }
-        placed_[i] = {frames_[i].name, penX, penY, w, h, b.x0, b.y0,
-                      cairo_image_surface_get_width(frames_[i].surface), cairo_image_surface_get_height(frames_[i].surface)};
+        if (penX + w + pad > sheetW) {
+            penX = pad;
+            penY += shelfH + pad;
+            shelfH = 0;
+        }
+        placed_[i] = {frames_[i].name,
+                      penX,
+                      penY,
+                      w,
+                      h,
+                      b.x0,
+                      b.y0,
+                      cairo_image_surface_get_width(frames_[i].surface),
+                      cairo_image_surface_get_height(frames_[i].surface)};
         penX += w + pad;
         usedW = std::max(usedW, penX);
         shelfH = std::max(shelfH, h);
@@ -135,7 +161,8 @@ void AtlasBuilder::write(AssetTree& tree, const std::string& library, const std:
     char line[512];
     for (auto& p : placed_) {
         std::snprintf(line, sizeof line,
-                      "\t<SubTexture name=\"%s\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" frameX=\"%d\" frameY=\"%d\" frameWidth=\"%d\" frameHeight=\"%d\"/>\n",
+                      "\t<SubTexture name=\"%s\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" frameX=\"%d\" "
+                      "frameY=\"%d\" frameWidth=\"%d\" frameHeight=\"%d\"/>\n",
                       escapeXml(p.name).c_str(), p.x, p.y, p.w, p.h, -p.trimX, -p.trimY, p.frameW, p.frameH);
         xml += line;
     }

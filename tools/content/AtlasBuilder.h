@@ -27,9 +27,9 @@ public:
 
     struct Placed {
         std::string name;
-        int x, y, w, h;             // rectangle on the sheet
-        int trimX, trimY;           // where that rectangle sits in the full frame
-        int frameW, frameH;         // full frame size
+        int x, y, w, h;      // rectangle on the sheet
+        int trimX, trimY;    // where that rectangle sits in the full frame
+        int frameW, frameH;  // full frame size
     };
     const std::vector<Placed>& placed() const { return placed_; }
     // The packed sheet (valid after write), owned by the builder.

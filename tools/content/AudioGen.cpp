@@ -15,7 +15,7 @@ namespace {
 // The chip voices of the pixel stages stand in for the smooth ones.
 void pixelStyle(Score& s) {
     static const std::map<std::string, std::string> swap = {
-        {"pad", "chip"}, {"bell", "chip"}, {"glass", "chip"}, {"lead", "chip"},
+        {"pad", "chip"},   {"bell", "chip"},     {"glass", "chip"},   {"lead", "chip"},
         {"pluck", "chip"}, {"bass", "chipbass"}, {"tri", "chipbass"}, {"miss", "chip"}};
     for (auto& v : s.voices) {
         auto it = swap.find(v.instrument);
@@ -32,7 +32,7 @@ struct Job {
     int serial;
 };
 
-} // namespace
+}  // namespace
 
 void generateAudio(GenContext& ctx) {
     std::ifstream in(ctx.content / "audio.txt");
@@ -65,5 +65,6 @@ void generateAudio(GenContext& ctx) {
         });
     for (auto& w : workers) w.join();
     for (size_t i = 0; i < jobs.size(); ++i)
-        ctx.tree.writeBytes(jobs[i].library, jobs[i].folder + "/" + jobs[i].name + ".ogg", encoded[i].data(), encoded[i].size());
+        ctx.tree.writeBytes(jobs[i].library, jobs[i].folder + "/" + jobs[i].name + ".ogg", encoded[i].data(),
+                            encoded[i].size());
 }

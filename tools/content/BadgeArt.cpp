@@ -20,7 +20,8 @@ void savePng(GenContext& ctx, const std::string& key, cairo_surface_t* s) {
     ctx.tree.writeBytes("default", key + ".png", png.data(), png.size());
 }
 
-void label(cairo_t* cr, const std::string& text, double size, double cx, double baseline, const Rgba& top, const Rgba& bottom, double outline) {
+void label(cairo_t* cr, const std::string& text, double size, double cx, double baseline, const Rgba& top,
+           const Rgba& bottom, double outline) {
     const FontFile& font = DrawFonts::get("display");
     auto box = canvas::measure(font, size, text);
     canvas::textPath(cr, font, size, text, cx - box.left - box.width / 2, baseline);
@@ -55,7 +56,8 @@ cairo_surface_t* badge(const std::string& mark, const Rgba& rim, const Rgba& fac
     canvas::fillAndOutline(cr, f, ink, 5);
     cairo_pattern_destroy(f);
     double size2 = mark.size() <= 1 ? 56 : mark.size() == 2 ? 44 : mark.size() == 3 ? 34 : 26;
-    label(cr, mark, size2, 75, 68 + size2 * 0.36, Palette::get("moon"), locked ? Palette::get("mist") : Palette::get("moon_warm"), 3.5);
+    label(cr, mark, size2, 75, 68 + size2 * 0.36, Palette::get("moon"),
+          locked ? Palette::get("mist") : Palette::get("moon_warm"), 3.5);
     cairo_destroy(cr);
     return s;
 }
@@ -80,7 +82,9 @@ cairo_surface_t* checkFrame(double boxX, double boxY, int w, int h, double tick,
         double l2 = std::hypot(pts[2][0] - pts[1][0], pts[2][1] - pts[1][1]);
         double len = tick * (l1 + l2);
         cairo_move_to(cr, pts[0][0], pts[0][1]);
-        if (len <= l1) cairo_line_to(cr, pts[0][0] + (pts[1][0] - pts[0][0]) * len / l1, pts[0][1] + (pts[1][1] - pts[0][1]) * len / l1);
+        if (len <= l1)
+            cairo_line_to(cr, pts[0][0] + (pts[1][0] - pts[0][0]) * len / l1,
+                          pts[0][1] + (pts[1][1] - pts[0][1]) * len / l1);
         else {
             cairo_line_to(cr, pts[1][0], pts[1][1]);
             double k = (len - l1) / l2;
@@ -93,7 +97,8 @@ cairo_surface_t* checkFrame(double boxX, double boxY, int w, int h, double tick,
         cairo_set_line_width(cr, 30);
         cairo_stroke(cr);
         cairo_append_path(cr, p);
-        cairo_pattern_t* t = canvas::vertical(y - 26, y + bh, Palette::get("teal").mix(Palette::get("moon"), 0.4), Palette::get("teal"));
+        cairo_pattern_t* t =
+            canvas::vertical(y - 26, y + bh, Palette::get("teal").mix(Palette::get("moon"), 0.4), Palette::get("teal"));
         cairo_set_source(cr, t);
         cairo_set_line_width(cr, 16);
         cairo_stroke(cr);
@@ -104,16 +109,30 @@ cairo_surface_t* checkFrame(double boxX, double boxY, int w, int h, double tick,
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void generateBadges(GenContext& ctx) {
-    struct Tag { const char* tag; const char* mark; const char* rim; };
-    const std::array<Tag, 16> tags = {{
-        {"friday_evening_play", "FRI", "amber"}, {"week1_nomiss", "W1", "teal"}, {"week2_nomiss", "W2", "teal"},
-        {"week3_nomiss", "W3", "teal"}, {"week4_nomiss", "W4", "teal"}, {"week5_nomiss", "W5", "teal"},
-        {"week6_nomiss", "W6", "teal"}, {"week7_nomiss", "W7", "teal"}, {"ur_bad", "20%", "ember"},
-        {"ur_good", "100%", "amber"}, {"roadkill_enthusiast", "100", "ember"}, {"oversinging", "10s", "col_left"},
-        {"hype", "!!", "col_up"}, {"two_keys", "2", "col_down"}, {"toastie", "?!", "amber_dk"}, {"debugger", "</>", "col_right"}}};
+    struct Tag {
+        const char* tag;
+        const char* mark;
+        const char* rim;
+    };
+    const std::array<Tag, 16> tags = {{{"friday_evening_play", "FRI", "amber"},
+                                       {"week1_nomiss", "W1", "teal"},
+                                       {"week2_nomiss", "W2", "teal"},
+                                       {"week3_nomiss", "W3", "teal"},
+                                       {"week4_nomiss", "W4", "teal"},
+                                       {"week5_nomiss", "W5", "teal"},
+                                       {"week6_nomiss", "W6", "teal"},
+                                       {"week7_nomiss", "W7", "teal"},
+                                       {"ur_bad", "20%", "ember"},
+                                       {"ur_good", "100%", "amber"},
+                                       {"roadkill_enthusiast", "100", "ember"},
+                                       {"oversinging", "10s", "col_left"},
+                                       {"hype", "!!", "col_up"},
+                                       {"two_keys", "2", "col_down"},
+                                       {"toastie", "?!", "amber_dk"},
+                                       {"debugger", "</>", "col_right"}}};
     SheetWriter preview(1000, Palette::get("violet"));
     for (auto& t : tags) {
         cairo_surface_t* b = badge(t.mark, Palette::get(t.rim), Palette::get("dusk"), false);
@@ -151,7 +170,8 @@ void generateBadges(GenContext& ctx) {
         canvas::fillAndOutline(cr, sky, Palette::get("ink"), 16);
         cairo_pattern_destroy(sky);
         cairo_arc(cr, w * 0.5, h * 0.42, 170, 0, 2 * M_PI);
-        cairo_pattern_t* moon = canvas::radial(w * 0.45, h * 0.36, 240, Palette::get("moon_warm"), Palette::get("amber"));
+        cairo_pattern_t* moon =
+            canvas::radial(w * 0.45, h * 0.36, 240, Palette::get("moon_warm"), Palette::get("amber"));
         canvas::fillAndOutline(cr, moon, Palette::get("ink"), 12);
         cairo_pattern_destroy(moon);
         label(cr, "GRIMTUNE", 190, w / 2.0, h * 0.5 + 60, Palette::get("moon"), Palette::get("teal"), 10);
@@ -169,7 +189,8 @@ void generateBadges(GenContext& ctx) {
             std::vector<cairo_surface_t*> v;
             for (int i = 0; i < count; ++i) {
                 double t = count == 1 ? 1.0 : i / (count - 1.0);
-                v.push_back(checkFrame(ox + 10, oy - 2 + 40, static_cast<int>(ox) + 180, static_cast<int>(oy) + 170, tickAt(t), squashAt(t)));
+                v.push_back(checkFrame(ox + 10, oy - 2 + 40, static_cast<int>(ox) + 180, static_cast<int>(oy) + 170,
+                                       tickAt(t), squashAt(t)));
             }
             return v;
         };

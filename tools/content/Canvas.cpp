@@ -17,10 +17,11 @@ FT_Library ftLibrary() {
     }();
     return lib;
 }
-} // namespace
+}  // namespace
 
 FontFile::FontFile(const std::filesystem::path& file) {
-    if (FT_New_Face(ftLibrary(), file.c_str(), 0, &ftFace_)) throw std::runtime_error("cannot open font " + file.string());
+    if (FT_New_Face(ftLibrary(), file.c_str(), 0, &ftFace_))
+        throw std::runtime_error("cannot open font " + file.string());
     face_ = cairo_ft_font_face_create_for_ft_face(ftFace_, 0);
 }
 
@@ -90,10 +91,19 @@ void wobblePath(cairo_t* cr, double amount, uint64_t seed) {
         };
         double x, y;
         switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO: shift(d[1].point.x, d[1].point.y, x, y); cairo_move_to(cr, x, y); break;
-        case CAIRO_PATH_LINE_TO: shift(d[1].point.x, d[1].point.y, x, y); cairo_line_to(cr, x, y); break;
-        case CAIRO_PATH_CLOSE_PATH: cairo_close_path(cr); break;
-        default: break;
+            case CAIRO_PATH_MOVE_TO:
+                shift(d[1].point.x, d[1].point.y, x, y);
+                cairo_move_to(cr, x, y);
+                break;
+            case CAIRO_PATH_LINE_TO:
+                shift(d[1].point.x, d[1].point.y, x, y);
+                cairo_line_to(cr, x, y);
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                cairo_close_path(cr);
+                break;
+            default:
+                break;
         }
     }
     cairo_path_destroy(path);
@@ -142,7 +152,7 @@ std::vector<uint8_t> encodePng(cairo_surface_t* s) {
     uint8_t* o = raw.data();
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        *o++ = 1; // sub filter
+        *o++ = 1;  // sub filter
         uint8_t prev[4] = {0, 0, 0, 0};
         for (int x = 0; x < w; ++x) {
             uint32_t p = row[x];
@@ -154,7 +164,10 @@ std::vector<uint8_t> encodePng(cairo_surface_t* s) {
                 px[1] = static_cast<uint8_t>(std::min(255u, (((p >> 8) & 255) * 255 + a / 2) / a));
                 px[2] = static_cast<uint8_t>(std::min(255u, ((p & 255) * 255 + a / 2) / a));
             }
-            for (int c = 0; c < 4; ++c) { *o++ = static_cast<uint8_t>(px[c] - prev[c]); prev[c] = px[c]; }
+            for (int c = 0; c < 4; ++c) {
+                *o++ = static_cast<uint8_t>(px[c] - prev[c]);
+                prev[c] = px[c];
+            }
         }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
@@ -163,7 +176,9 @@ std::vector<uint8_t> encodePng(cairo_surface_t* s) {
         throw std::runtime_error("PNG compression failed");
     packed.resize(packedSize);
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    auto be32 = [&](uint32_t v) { for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(v >> (k * 8))); };
+    auto be32 = [&](uint32_t v) {
+        for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(v >> (k * 8)));
+    };
     auto chunk = [&](const char* type, const uint8_t* body, size_t len) {
         be32(static_cast<uint32_t>(len));
         size_t start = out.size();
@@ -171,9 +186,19 @@ std::vector<uint8_t> encodePng(cairo_surface_t* s) {
         out.insert(out.end(), body, body + len);
         be32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(len + 4))));
     };
-    uint8_t ihdr[13] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w),
-                        static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
-                        8, 6, 0, 0, 0};
+    uint8_t ihdr[13] = {static_cast<uint8_t>(w >> 24),
+                        static_cast<uint8_t>(w >> 16),
+                        static_cast<uint8_t>(w >> 8),
+                        static_cast<uint8_t>(w),
+                        static_cast<uint8_t>(h >> 24),
+                        static_cast<uint8_t>(h >> 16),
+                        static_cast<uint8_t>(h >> 8),
+                        static_cast<uint8_t>(h),
+                        8,
+                        6,
+                        0,
+                        0,
+                        0};
     chunk("IHDR", ihdr, sizeof ihdr);
     chunk("IDAT", packed.data(), packed.size());
     chunk("IEND", nullptr, 0);
@@ -202,13 +227,17 @@ void blur(cairo_surface_t* s, int radius) {
                 for (int c = 0; c < 4; ++c) o |= static_cast<uint32_t>(sum[c] / n) << (c * 8);
                 tmp[static_cast<size_t>(i)] = o;
                 uint32_t add = at(std::min(i + radius + 1, len - 1)), sub = at(std::max(i - radius, 0));
-                for (int c = 0; c < 4; ++c) sum[c] += static_cast<int>((add >> (c * 8)) & 255) - static_cast<int>((sub >> (c * 8)) & 255);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += static_cast<int>((add >> (c * 8)) & 255) - static_cast<int>((sub >> (c * 8)) & 255);
             }
             for (int i = 0; i < len; ++i) at(i) = tmp[static_cast<size_t>(i)];
         }
     };
-    for (int k = 0; k < 2; ++k) { pass(true); pass(false); }
+    for (int k = 0; k < 2; ++k) {
+        pass(true);
+        pass(false);
+    }
     cairo_surface_mark_dirty(s);
 }
 
-} // namespace canvas
+}  // namespace canvas

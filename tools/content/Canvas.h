@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cairo.h>
 #include <cairo-ft.h>
+#include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -46,11 +46,13 @@ void wobblePath(cairo_t* cr, double amount, uint64_t seed);
 void glow(cairo_t* cr, const Rgba& colour, double radius, double strength);
 void textPath(cairo_t* cr, const FontFile& font, double size, const std::string& text, double x, double y);
 // Width and ink box of a text at a size: x advance, ink left, ink top (from baseline), ink width, ink height.
-struct TextBox { double advance, left, top, width, height; };
+struct TextBox {
+    double advance, left, top, width, height;
+};
 TextBox measure(const FontFile& font, double size, const std::string& text);
 
 std::vector<uint8_t> encodePng(cairo_surface_t* s);
 // Alpha-only blur of a surface in place (box blur, a few passes), for glows and shadows.
 void blur(cairo_surface_t* s, int radius);
 
-} // namespace canvas
+}  // namespace canvas

@@ -42,10 +42,12 @@ void generateCastAudio(GenContext& ctx) {
         workers.emplace_back([&, t] {
             for (size_t i = t; i < scores.size(); i += nThreads) {
                 auto pcm = Synth::render(scores[i]);
-                encoded[i] = OggEncoder::encode(pcm, scores[i].channels, Synth::RATE, 0.3f, 0x47560000 + static_cast<int>(i));
+                encoded[i] =
+                    OggEncoder::encode(pcm, scores[i].channels, Synth::RATE, 0.3f, 0x47560000 + static_cast<int>(i));
             }
         });
     for (auto& w : workers) w.join();
     for (size_t i = 0; i < scores.size(); ++i)
-        ctx.tree.writeBytes("shared", "sounds/vornGameover/" + scores[i].name + ".ogg", encoded[i].data(), encoded[i].size());
+        ctx.tree.writeBytes("shared", "sounds/vornGameover/" + scores[i].name + ".ogg", encoded[i].data(),
+                            encoded[i].size());
 }

@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Anim {
-    std::string name;   // the name the game plays
-    std::string pose;   // the pose drawn for it
+    std::string name;  // the name the game plays
+    std::string pose;  // the pose drawn for it
     bool loop;
 };
 
@@ -38,28 +38,61 @@ const std::map<std::string, std::vector<Anim>>& groups() {
     static const std::map<std::string, std::vector<Anim>> g = {
         {"idle", {{"idle", "idle", false}}},
         {"dance", {{"danceLeft", "danceLeft", false}, {"danceRight", "danceRight", false}}},
-        {"sing", {{"singLEFT", "singLEFT", false}, {"singDOWN", "singDOWN", false}, {"singUP", "singUP", false}, {"singRIGHT", "singRIGHT", false}}},
-        {"miss", {{"singLEFTmiss", "singLEFTmiss", false}, {"singDOWNmiss", "singDOWNmiss", false}, {"singUPmiss", "singUPmiss", false}, {"singRIGHTmiss", "singRIGHTmiss", false}}},
+        {"sing",
+         {{"singLEFT", "singLEFT", false},
+          {"singDOWN", "singDOWN", false},
+          {"singUP", "singUP", false},
+          {"singRIGHT", "singRIGHT", false}}},
+        {"miss",
+         {{"singLEFTmiss", "singLEFTmiss", false},
+          {"singDOWNmiss", "singDOWNmiss", false},
+          {"singUPmiss", "singUPmiss", false},
+          {"singRIGHTmiss", "singRIGHTmiss", false}}},
         {"hey", {{"hey", "hey", false}}},
         {"cheer", {{"cheer", "cheer", false}}},
         {"scared", {{"scared", "scared", false}}},
         {"hair", {{"hairBlow", "hairBlow", true}, {"hairFall", "hairFall", false}}},
         {"sad", {{"sad", "sad", false}}},
         {"catch", {{"bfCatch", "bfCatch", false}}},
-        {"death", {{"firstDeath", "firstDeath", false}, {"deathLoop", "deathLoop", true}, {"deathConfirm", "deathConfirm", false}}},
-        {"shoot", {{"shoot1", "shoot1", false}, {"shoot2", "shoot2", false}, {"shoot3", "shoot3", false}, {"shoot4", "shoot4", false}}},
+        {"death",
+         {{"firstDeath", "firstDeath", false},
+          {"deathLoop", "deathLoop", true},
+          {"deathConfirm", "deathConfirm", false}}},
+        {"shoot",
+         {{"shoot1", "shoot1", false},
+          {"shoot2", "shoot2", false},
+          {"shoot3", "shoot3", false},
+          {"shoot4", "shoot4", false}}},
     };
     return g;
 }
 
 std::string defaultPrefix(const Look& L, const std::string& anim) {
-    static const std::map<std::string, std::string> suffix = {
-        {"idle", "idle dance"}, {"danceLeft", "dance left"}, {"danceRight", "dance right"},
-        {"singLEFT", "NOTE LEFT"}, {"singDOWN", "NOTE DOWN"}, {"singUP", "NOTE UP"}, {"singRIGHT", "NOTE RIGHT"},
-        {"singLEFTmiss", "MISS LEFT"}, {"singDOWNmiss", "MISS DOWN"}, {"singUPmiss", "MISS UP"}, {"singRIGHTmiss", "MISS RIGHT"},
-        {"hey", "HEY"}, {"cheer", "cheer"}, {"scared", "scared"}, {"hairBlow", "hair blowing"}, {"hairFall", "hair landing"},
-        {"sad", "sad"}, {"bfCatch", "catch"}, {"firstDeath", "dies"}, {"deathLoop", "dead loop"}, {"deathConfirm", "dead confirm"},
-        {"shoot1", "shoot 1"}, {"shoot2", "shoot 2"}, {"shoot3", "shoot 3"}, {"shoot4", "shoot 4"}};
+    static const std::map<std::string, std::string> suffix = {{"idle", "idle dance"},
+                                                              {"danceLeft", "dance left"},
+                                                              {"danceRight", "dance right"},
+                                                              {"singLEFT", "NOTE LEFT"},
+                                                              {"singDOWN", "NOTE DOWN"},
+                                                              {"singUP", "NOTE UP"},
+                                                              {"singRIGHT", "NOTE RIGHT"},
+                                                              {"singLEFTmiss", "MISS LEFT"},
+                                                              {"singDOWNmiss", "MISS DOWN"},
+                                                              {"singUPmiss", "MISS UP"},
+                                                              {"singRIGHTmiss", "MISS RIGHT"},
+                                                              {"hey", "HEY"},
+                                                              {"cheer", "cheer"},
+                                                              {"scared", "scared"},
+                                                              {"hairBlow", "hair blowing"},
+                                                              {"hairFall", "hair landing"},
+                                                              {"sad", "sad"},
+                                                              {"bfCatch", "catch"},
+                                                              {"firstDeath", "dies"},
+                                                              {"deathLoop", "dead loop"},
+                                                              {"deathConfirm", "dead confirm"},
+                                                              {"shoot1", "shoot 1"},
+                                                              {"shoot2", "shoot 2"},
+                                                              {"shoot3", "shoot 3"},
+                                                              {"shoot4", "shoot 4"}};
     auto o = L.prefixes.find(anim);
     if (o != L.prefixes.end()) return o->second;
     return L.prefix + " " + suffix.at(anim);
@@ -219,7 +252,7 @@ void runParallel(std::vector<std::function<void()>>& jobs) {
     if (!error.empty()) throw std::runtime_error(error);
 }
 
-} // namespace
+}  // namespace
 
 void generateCharacters(GenContext& ctx) {
     auto t0 = std::chrono::steady_clock::now();
@@ -254,7 +287,8 @@ void generateCharacters(GenContext& ctx) {
         Preview* p = &previews[i++];
         p->name = name;
         const Look* look = &L;
-        if (!L.sheet.empty()) sheetJobs.push_back({cost(L), [&ctx, look, &cast, p] { buildCharacter(ctx.tree, *look, cast, *p); }});
+        if (!L.sheet.empty())
+            sheetJobs.push_back({cost(L), [&ctx, look, &cast, p] { buildCharacter(ctx.tree, *look, cast, *p); }});
         if (!L.menuFile.empty()) {
             // The menu frames go on their own preview so the two jobs never share one.
             jobs.push_back([&ctx, look, &cast, p] {
@@ -296,7 +330,8 @@ void generateCharacters(GenContext& ctx) {
                 sheet.newRow();
                 sheet.add(p.menu, "story menu");
             }
-            if (!L.icon.empty() && iconPreviews.count(L.icon) && iconPreviews[L.icon].icon) sheet.add(iconPreviews[L.icon].icon, "icon-" + L.icon);
+            if (!L.icon.empty() && iconPreviews.count(L.icon) && iconPreviews[L.icon].icon)
+                sheet.add(iconPreviews[L.icon].icon, "icon-" + L.icon);
             sheet.save(ctx.sheets / "characters" / (p.name + ".png"));
         }
         // The whole cast side by side at a common scale, idle or first pose, for comparing.

@@ -83,8 +83,10 @@ void drawEyes(const Ctx& c, const Pose& p, double r, int f, bool glowEyes) {
         cairo_new_path(cr);
         if (p.eyes == 3) {
             double s = r * 0.14;
-            cairo_move_to(cr, ex - s, ey - s); cairo_line_to(cr, ex + s, ey + s);
-            cairo_move_to(cr, ex + s, ey - s); cairo_line_to(cr, ex - s, ey + s);
+            cairo_move_to(cr, ex - s, ey - s);
+            cairo_line_to(cr, ex + s, ey + s);
+            cairo_move_to(cr, ex + s, ey - s);
+            cairo_line_to(cr, ex - s, ey + s);
             canvas::setColor(cr, glowEyes ? eyeColour : ink);
             cairo_set_line_width(cr, std::max(1.0, r * 0.09));
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -94,7 +96,8 @@ void drawEyes(const Ctx& c, const Pose& p, double r, int f, bool glowEyes) {
         if (p.eyes == 1) {
             // Squeezed shut: a small arch.
             cairo_move_to(cr, ex - r * 0.15, ey + r * 0.04);
-            cairo_curve_to(cr, ex - r * 0.07, ey - r * 0.12, ex + r * 0.07, ey - r * 0.12, ex + r * 0.15, ey + r * 0.04);
+            cairo_curve_to(cr, ex - r * 0.07, ey - r * 0.12, ex + r * 0.07, ey - r * 0.12, ex + r * 0.15,
+                           ey + r * 0.04);
             canvas::setColor(cr, glowEyes ? eyeColour : ink);
             cairo_set_line_width(cr, std::max(1.0, r * 0.08));
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -147,8 +150,10 @@ void drawHairBack(const Ctx& c, const Look& L, const Pose& p, double r) {
         cairo_new_path(cr);
         cairo_move_to(cr, -r * 1.05, -r * 0.2);
         cairo_curve_to(cr, -r * 1.1, -r * 1.3, r * 1.1, -r * 1.3, r * 1.05, -r * 0.2);
-        cairo_curve_to(cr, r * 1.2 - wind * r * 1.2, r * 1.2, r * 0.9 - wind * r * 2.2, r * 2.0, r * 0.3 - wind * r * 2.6, r * 2.1 - wind * r * 0.8);
-        cairo_curve_to(cr, -r * 0.6 - wind * r * 2.6, r * 2.0 - wind * r * 0.6, -r * 1.3 - wind * r * 1.6, r * 1.4, -r * 1.05, -r * 0.2);
+        cairo_curve_to(cr, r * 1.2 - wind * r * 1.2, r * 1.2, r * 0.9 - wind * r * 2.2, r * 2.0,
+                       r * 0.3 - wind * r * 2.6, r * 2.1 - wind * r * 0.8);
+        cairo_curve_to(cr, -r * 0.6 - wind * r * 2.6, r * 2.0 - wind * r * 0.6, -r * 1.3 - wind * r * 1.6, r * 1.4,
+                       -r * 1.05, -r * 0.2);
         cairo_close_path(cr);
         outlineFill(c, hair.mix(Palette::get("moon"), 0.12), hair.scaled(0.7), -r, r * 2);
     }
@@ -248,7 +253,7 @@ void drawHairFront(const Ctx& c, const Look& L, const Pose& p, double r, int f) 
     if (L.hair == "spiky") {
         cairo_move_to(cr, -r * 1.0, -r * 0.1);
         const double spikes[][2] = {{-1.35, -0.6}, {-0.75, -0.75}, {-1.1, -1.25}, {-0.3, -1.05}, {-0.35, -1.6},
-                                    {0.25, -1.1}, {0.55, -1.45}, {0.75, -0.85}, {1.2, -0.95}, {1.0, -0.35}};
+                                    {0.25, -1.1},  {0.55, -1.45},  {0.75, -0.85}, {1.2, -0.95},  {1.0, -0.35}};
         for (auto& s : spikes) cairo_line_to(cr, (f * s[0] - wind * (s[1] < -0.8 ? 0.35 : 0.0)) * r, s[1] * r);
         cairo_line_to(cr, r * 1.0, -r * 0.1);
         cairo_curve_to(cr, r * 0.6, -r * 0.7, -r * 0.6, -r * 0.7, -r * 1.0, -r * 0.1);
@@ -353,7 +358,8 @@ void drawHead(const Ctx& c, const Look& L, const Pose& p, double r) {
 void drawWisp(const Ctx& c, double x, double y, double r, double glowAmount) {
     cairo_t* cr = c.cr;
     Rgba teal = Palette::get("teal");
-    cairo_pattern_t* halo = canvas::radial(x, y, r * (2.5 + glowAmount * 2), teal.withAlpha(0.55 * std::min(1.0, 0.4 + glowAmount)), teal.withAlpha(0));
+    cairo_pattern_t* halo = canvas::radial(x, y, r * (2.5 + glowAmount * 2),
+                                           teal.withAlpha(0.55 * std::min(1.0, 0.4 + glowAmount)), teal.withAlpha(0));
     cairo_set_source(cr, halo);
     cairo_new_path(cr);
     cairo_arc(cr, x, y, r * (2.5 + glowAmount * 2), 0, 2 * PI);
@@ -392,7 +398,9 @@ void drawHeld(const Ctx& c, const Look& L, double hx, double hy, double angle, d
     }
 }
 
-struct Arm { double sx, sy, ex, ey, hx, hy, fore; };
+struct Arm {
+    double sx, sy, ex, ey, hx, hy, fore;
+};
 
 Arm armOf(double sx, double sy, double a, double bend, double upper, double lower) {
     Arm r{sx, sy, 0, 0, 0, 0, a + bend};
@@ -428,7 +436,10 @@ void drawWalker(const Ctx& c, const Look& L, const Pose& p, double H) {
         double d = std::hypot(fx - hx, fy - hy);
         double k = d < legLen ? std::sqrt(std::max(0.0, legLen * legLen / 4 - d * d / 4)) : 0;
         double nx = -(fy - hy) / d, ny = (fx - hx) / d;
-        if (nx * f < 0) { nx = -nx; ny = -ny; }
+        if (nx * f < 0) {
+            nx = -nx;
+            ny = -ny;
+        }
         double kx = (hx + fx) / 2 + nx * k, ky = (hy + fy) / 2 + ny * k;
         if (L.outfit != "cloak" || p.crouch > 0.5) limb(c, {{hx, hy}, {kx, ky}, {fx, fy}}, legW, bottom);
         ellipse(cr, fx + f * legW * 0.35, -legW * 0.35, legW * 0.85, legW * 0.5);
@@ -463,13 +474,22 @@ void drawWalker(const Ctx& c, const Look& L, const Pose& p, double H) {
     // The body.
     cairo_new_path(cr);
     double hemY = hipY + 0.03 * H, hemW = hipW * 1.3;
-    if (L.outfit == "coat") { hemY = hipY + legLen * 0.62; hemW = hipW * 1.9; }
-    else if (L.outfit == "dress") { hemY = hipY + legLen * 0.5; hemW = hipW * 2.3; }
-    else if (L.outfit == "cloak") { hemY = -0.015 * H; hemW = shoulderW * 1.35; }
+    if (L.outfit == "coat") {
+        hemY = hipY + legLen * 0.62;
+        hemW = hipW * 1.9;
+    } else if (L.outfit == "dress") {
+        hemY = hipY + legLen * 0.5;
+        hemW = hipW * 2.3;
+    } else if (L.outfit == "cloak") {
+        hemY = -0.015 * H;
+        hemW = shoulderW * 1.35;
+    }
     double sway = L.wind ? -0.15 * H * 0.2 : 0;
     cairo_move_to(cr, -shoulderW, topY + armW * 0.3);
-    cairo_curve_to(cr, -shoulderW * 0.9, topY - armW * 0.5, shoulderW * 0.9, topY - armW * 0.5, shoulderW, topY + armW * 0.3);
-    cairo_curve_to(cr, shoulderW * 1.1, (topY + hemY) / 2, hemW * 0.95, hemY - armW, hemW + (L.outfit == "coat" ? sway : 0), hemY);
+    cairo_curve_to(cr, -shoulderW * 0.9, topY - armW * 0.5, shoulderW * 0.9, topY - armW * 0.5, shoulderW,
+                   topY + armW * 0.3);
+    cairo_curve_to(cr, shoulderW * 1.1, (topY + hemY) / 2, hemW * 0.95, hemY - armW,
+                   hemW + (L.outfit == "coat" ? sway : 0), hemY);
     cairo_curve_to(cr, hemW * 0.4, hemY + armW * 0.3, -hemW * 0.4, hemY + armW * 0.3, -hemW + sway, hemY);
     cairo_curve_to(cr, -hemW * 0.95, hemY - armW, -shoulderW * 1.1, (topY + hemY) / 2, -shoulderW, topY + armW * 0.3);
     cairo_close_path(cr);
@@ -478,7 +498,8 @@ void drawWalker(const Ctx& c, const Look& L, const Pose& p, double H) {
     Rgba accent = L.colour("accent");
     if (L.outfit == "hoodie" || L.outfit == "sweater") {
         cairo_new_path(cr);
-        canvas::roundedRect(cr, f * shoulderW * 0.05 - shoulderW * 0.45, hipY - torsoLen * 0.38, shoulderW * 0.9, torsoLen * 0.22, armW * 0.3);
+        canvas::roundedRect(cr, f * shoulderW * 0.05 - shoulderW * 0.45, hipY - torsoLen * 0.38, shoulderW * 0.9,
+                            torsoLen * 0.22, armW * 0.3);
         canvas::setColor(cr, accent, 0.85);
         cairo_fill(cr);
         if (L.outfit == "sweater")
@@ -508,8 +529,12 @@ void drawWalker(const Ctx& c, const Look& L, const Pose& p, double H) {
     }
     if (L.scarf) {
         double wind = std::max(p.windy, L.wind ? 0.7 : 0.0);
-        limb(c, {{-shoulderW * 0.55, topY + armW * 0.1}, {shoulderW * 0.55, topY + armW * 0.1}}, armW * 0.7, L.colour("scarf"));
-        limb(c, {{-f * shoulderW * 0.3, topY + armW * 0.2}, {-f * shoulderW * (0.5 + wind * 1.6), topY + torsoLen * (0.45 - wind * 0.3)}}, armW * 0.55, L.colour("scarf").scaled(0.85));
+        limb(c, {{-shoulderW * 0.55, topY + armW * 0.1}, {shoulderW * 0.55, topY + armW * 0.1}}, armW * 0.7,
+             L.colour("scarf"));
+        limb(c,
+             {{-f * shoulderW * 0.3, topY + armW * 0.2},
+              {-f * shoulderW * (0.5 + wind * 1.6), topY + torsoLen * (0.45 - wind * 0.3)}},
+             armW * 0.55, L.colour("scarf").scaled(0.85));
     }
     // The carried girlfriend sits in the arms, over the chest.
     if (L.carry) {
@@ -548,10 +573,10 @@ void drawWalker(const Ctx& c, const Look& L, const Pose& p, double H) {
         canvas::setColor(cr, Palette::get("amber").mix(moon, 0.4));
         canvas::fillAndOutline(cr, nullptr, Palette::get("amber_dk"), std::max(1.0, c.ow));
     }
-    cairo_restore(cr); // lean
+    cairo_restore(cr);  // lean
 
     if (p.wisp >= 0) drawWisp(c, -f * 0.02 * H, hipY - torsoLen * 0.7 - p.wisp * 0.45 * H, 0.045 * H, p.wispGlow);
-    cairo_restore(cr); // dx, dy
+    cairo_restore(cr);  // dx, dy
 }
 
 // The girlfriend: a lantern-bearing moth spirit on a crescent seat, as on the title screen.
@@ -654,7 +679,8 @@ void drawMoth(const Ctx& c, const Look& L, const Pose& p, double H) {
     canvas::setColor(cr, ink);
     cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
-    cairo_pattern_t* lamp = canvas::radial(0, 85, 70, Palette::get("amber").withAlpha(0.55), Palette::get("amber").withAlpha(0));
+    cairo_pattern_t* lamp =
+        canvas::radial(0, 85, 70, Palette::get("amber").withAlpha(0.55), Palette::get("amber").withAlpha(0));
     cairo_set_source(cr, lamp);
     cairo_new_path(cr);
     cairo_arc(cr, 0, 85, 70, 0, 2 * PI);
@@ -680,7 +706,8 @@ void drawGhost(const Ctx& c, const Look& L, const Pose& p, double H) {
     for (auto [a, side] : {std::pair{p.armL, -1}, std::pair{p.armR, 1}}) {
         double sx = side * r * 0.8, sy = cy + r * 0.4;
         double ex = sx + std::sin(a) * r * 1.1, ey = sy + std::cos(a) * r * 1.1;
-        limb(c, {{sx, sy}, {(sx + ex) / 2 + side * r * 0.1, (sy + ey) / 2}, {ex, ey}}, r * 0.28, L.colour("top").mix(Palette::get("moon"), 0.2));
+        limb(c, {{sx, sy}, {(sx + ex) / 2 + side * r * 0.1, (sy + ey) / 2}, {ex, ey}}, r * 0.28,
+             L.colour("top").mix(Palette::get("moon"), 0.2));
     }
     cairo_new_path(cr);
     cairo_move_to(cr, -r, cy);
@@ -730,7 +757,10 @@ void drawMembers(const Ctx& c, const Look& L, const Pose& p, double H) {
         if (L.hat != "none" && member.hat == "none") member.hat = L.hat;
         Pose q = p;
         // The pair moves a beat apart so it does not read as one cut-out.
-        if (i % 2) { q.crouch = p.crouch * 0.8; q.headTilt = p.headTilt * 0.7; }
+        if (i % 2) {
+            q.crouch = p.crouch * 0.8;
+            q.headTilt = p.headTilt * 0.7;
+        }
         cairo_save(c.cr);
         cairo_translate(c.cr, m.dx * H, 0);
         drawAny(c, member, q, H * m.scale);
@@ -769,9 +799,12 @@ void pixelate(cairo_surface_t* s) {
     int stride = cairo_image_surface_get_stride(s) / 4;
     auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
     std::vector<uint32_t> src(px, px + static_cast<size_t>(stride) * h);
-    auto solid = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (src[static_cast<size_t>(y * stride + x)] >> 24) >= 110; };
+    auto solid = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && (src[static_cast<size_t>(y * stride + x)] >> 24) >= 110;
+    };
     Rgba ink = Palette::get("ink");
-    uint32_t inkPx = 0xff000000u | (static_cast<uint32_t>(ink.r * 255) << 16) | (static_cast<uint32_t>(ink.g * 255) << 8) | static_cast<uint32_t>(ink.b * 255);
+    uint32_t inkPx = 0xff000000u | (static_cast<uint32_t>(ink.r * 255) << 16) |
+                     (static_cast<uint32_t>(ink.g * 255) << 8) | static_cast<uint32_t>(ink.b * 255);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t& o = px[y * stride + x];
@@ -779,7 +812,8 @@ void pixelate(cairo_surface_t* s) {
             unsigned a = v >> 24;
             if (solid(x, y)) {
                 // Un-premultiply into an opaque pixel.
-                unsigned r = ((v >> 16) & 255) * 255 / std::max(1u, a), g = ((v >> 8) & 255) * 255 / std::max(1u, a), b = (v & 255) * 255 / std::max(1u, a);
+                unsigned r = ((v >> 16) & 255) * 255 / std::max(1u, a), g = ((v >> 8) & 255) * 255 / std::max(1u, a),
+                         b = (v & 255) * 255 / std::max(1u, a);
                 o = 0xff000000u | (std::min(255u, r) << 16) | (std::min(255u, g) << 8) | std::min(255u, b);
             } else if (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1)) {
                 o = inkPx;
@@ -821,22 +855,27 @@ cairo_surface_t* render(const Look& look, const Pose& p, const std::map<std::str
 }
 
 void setArm(Pose& p, int side, double a, double bend) {
-    if (side < 0) { p.armL = a; p.bendL = bend; }
-    else { p.armR = a; p.bendR = bend; }
+    if (side < 0) {
+        p.armL = a;
+        p.bendL = bend;
+    } else {
+        p.armR = a;
+        p.bendR = bend;
+    }
 }
 
 // The hand that holds the mic up to the mouth.
 void micToMouth(Pose& p, int side) { setArm(p, side, side * 0.45, side * 2.55); }
 
-} // namespace
+}  // namespace
 
 Rgba Look::colour(const std::string& part) const {
     auto it = colours.find(part);
     if (it != colours.end()) return it->second;
     static const std::map<std::string, std::string> fallback = {
-        {"skin", "moon_warm"}, {"hair", "ink"}, {"top", "slate_lt"}, {"bottom", "slate"}, {"shoe", "night"},
-        {"accent", "amber"}, {"hat", "slate"}, {"eye", "ink"}, {"scarf", "ember"}, {"seat", "moon_warm"},
-        {"wing", "teal"}, {"wing2", "dusk"}};
+        {"skin", "moon_warm"}, {"hair", "ink"},       {"top", "slate_lt"}, {"bottom", "slate"},
+        {"shoe", "night"},     {"accent", "amber"},   {"hat", "slate"},    {"eye", "ink"},
+        {"scarf", "ember"},    {"seat", "moon_warm"}, {"wing", "teal"},    {"wing2", "dusk"}};
     auto f = fallback.find(part);
     return Palette::get(f == fallback.end() ? "mist" : f->second);
 }
@@ -874,8 +913,11 @@ Look Look::parse(const std::filesystem::path& file) {
             else if (key == "build") L.build = std::stod(rest);
             else if (key == "head") L.head = std::stod(rest);
             else if (key == "legs") L.legs = std::stod(rest);
-            else if (key == "colour") { std::string part, v; rs >> part >> v; L.colours[part] = parseColour(v); }
-            else if (key == "hat") L.hat = rest;
+            else if (key == "colour") {
+                std::string part, v;
+                rs >> part >> v;
+                L.colours[part] = parseColour(v);
+            } else if (key == "hat") L.hat = rest;
             else if (key == "hair") L.hair = rest;
             else if (key == "outfit") L.outfit = rest;
             else if (key == "hold") L.hold = rest;
@@ -883,18 +925,39 @@ Look Look::parse(const std::filesystem::path& file) {
             else if (key == "wind") L.wind = rest == "yes";
             else if (key == "scarf") L.scarf = rest == "yes";
             else if (key == "carry") L.carry = rest == "yes";
-            else if (key == "anims") { std::string g; while (rs >> g) L.groups.push_back(g); }
-            else if (key == "name") { std::string anim; rs >> anim; std::string p; std::getline(rs, p); L.prefixes[anim] = trim(p); }
-            else if (key == "extra") { std::string pose; rs >> pose; std::string p; std::getline(rs, p); L.extras.push_back({pose, trim(p)}); }
-            else if (key == "member") { Member m; rs >> m.look >> m.dx >> m.scale; L.members.push_back(m); }
-            else if (key == "icon") { rs >> L.icon; std::string a; while (rs >> a) L.iconAliases.push_back(a); }
-            else if (key == "bar") rs >> L.bar[0] >> L.bar[1] >> L.bar[2];
+            else if (key == "anims") {
+                std::string g;
+                while (rs >> g) L.groups.push_back(g);
+            } else if (key == "name") {
+                std::string anim;
+                rs >> anim;
+                std::string p;
+                std::getline(rs, p);
+                L.prefixes[anim] = trim(p);
+            } else if (key == "extra") {
+                std::string pose;
+                rs >> pose;
+                std::string p;
+                std::getline(rs, p);
+                L.extras.push_back({pose, trim(p)});
+            } else if (key == "member") {
+                Member m;
+                rs >> m.look >> m.dx >> m.scale;
+                L.members.push_back(m);
+            } else if (key == "icon") {
+                rs >> L.icon;
+                std::string a;
+                while (rs >> a) L.iconAliases.push_back(a);
+            } else if (key == "bar") rs >> L.bar[0] >> L.bar[1] >> L.bar[2];
             else if (key == "camera") rs >> L.camera[0] >> L.camera[1];
             else if (key == "sing") L.singDuration = std::stod(rest);
             else if (key == "feet") L.feet = std::stod(rest);
             else if (key == "centre") L.centre = std::stod(rest);
-            else if (key == "menu") { std::string c; rs >> L.menuFile >> L.menuTag >> c; L.menuConfirm = c == "confirm"; }
-            else throw std::runtime_error("unknown key " + key);
+            else if (key == "menu") {
+                std::string c;
+                rs >> L.menuFile >> L.menuTag >> c;
+                L.menuConfirm = c == "confirm";
+            } else throw std::runtime_error("unknown key " + key);
         } catch (const std::exception& e) {
             throw std::runtime_error(where() + ": " + e.what());
         }
@@ -925,7 +988,10 @@ Pose pose(const Look& look, const std::string& anim, int i, int count) {
     const bool moth = look.rig == "moth";
     const bool holds = look.hold != "none" || look.carry;
     // Relaxed: the hands hang, the holding hand carries its prop at the chest.
-    p.armL = -0.18; p.bendL = 0.25; p.armR = 0.18; p.bendR = -0.25;
+    p.armL = -0.18;
+    p.bendL = 0.25;
+    p.armR = 0.18;
+    p.bendR = -0.25;
     if (holds) setArm(p, f, f * 0.25, f * 2.0);
     if (look.carry) setArm(p, -f, f * 0.9, f * 1.5);
 
@@ -950,7 +1016,12 @@ Pose pose(const Look& look, const std::string& anim, int i, int count) {
         setArm(p, side, side * (0.5 + 1.2 * std::abs(ph)), side * 0.6);
         setArm(p, -side, -side * 0.2, -side * 0.4);
         p.lantern = side * 0.5 * ph;
-        if (a == "gunpoint") { p.eyes = 2; p.frown = 1; p.wing = -0.3; p.dx += (i % 2 ? 1 : -1) * 0.004 * H; }
+        if (a == "gunpoint") {
+            p.eyes = 2;
+            p.frown = 1;
+            p.wing = -0.3;
+            p.dx += (i % 2 ? 1 : -1) * 0.004 * H;
+        }
     } else if (a == "singLEFT" || a == "singRIGHT") {
         int side = a == "singLEFT" ? -1 : 1;
         p.lean = side * 0.13 * k;
@@ -995,18 +1066,22 @@ Pose pose(const Look& look, const std::string& anim, int i, int count) {
         p.crouch = 0.45;
         setArm(p, -1, -2.4, -1.6);
         setArm(p, 1, 2.4, 1.6);
-        p.eyes = 2; p.mouth = 0.5; p.frown = 1;
+        p.eyes = 2;
+        p.mouth = 0.5;
+        p.frown = 1;
         p.dx = (i % 2 ? 1 : -1) * 0.008 * H;
         p.wing = -0.8;
     } else if (a == "bfCatch") {
         setArm(p, f, f * (1.9 - 0.3 * t), f * 0.4);
         setArm(p, -f, f * (1.5 - 0.3 * t), f * 0.3);
-        p.mouth = 0.5; p.eyes = 2;
+        p.mouth = 0.5;
+        p.eyes = 2;
         p.lean = f * 0.08;
     } else if (a == "sad") {
         p.crouch = 0.18;
         p.headTilt = f * 0.3;
-        p.eyes = 1; p.frown = 1;
+        p.eyes = 1;
+        p.frown = 1;
         p.wing = -0.9;
         p.dy = 0.005 * H * std::sin(PI * t);
     } else if (a == "hairBlow") {
@@ -1025,9 +1100,19 @@ Pose pose(const Look& look, const std::string& anim, int i, int count) {
         setArm(p, -f, f * 0.3 * fall, f * 0.2);
         p.eyes = fall > 0.3 ? 3 : 2;
         p.drain = a == "deathConfirm" ? 1 - 0.8 * t : std::min(1.0, t * 1.3 + (a == "deathLoop" ? 1 : 0));
-        if (a == "firstDeath") { p.wisp = t > 0.35 ? ease((t - 0.35) / 0.65) : -1; p.wispGlow = 0.4; }
-        if (a == "deathLoop") { p.wisp = 1 + 0.08 * std::sin(2 * PI * t); p.wispGlow = 0.45 + 0.25 * std::sin(2 * PI * t); }
-        if (a == "deathConfirm") { p.wisp = 1 - ease(t); p.wispGlow = 1 + 1.5 * t; p.glow = std::sin(PI * std::min(1.0, t * 1.2)) * 0.9; }
+        if (a == "firstDeath") {
+            p.wisp = t > 0.35 ? ease((t - 0.35) / 0.65) : -1;
+            p.wispGlow = 0.4;
+        }
+        if (a == "deathLoop") {
+            p.wisp = 1 + 0.08 * std::sin(2 * PI * t);
+            p.wispGlow = 0.45 + 0.25 * std::sin(2 * PI * t);
+        }
+        if (a == "deathConfirm") {
+            p.wisp = 1 - ease(t);
+            p.wispGlow = 1 + 1.5 * t;
+            p.glow = std::sin(PI * std::min(1.0, t * 1.2)) * 0.9;
+        }
         p.wing = -0.8 * fall;
     } else if (a.rfind("shoot", 0) == 0) {
         int n = a.back() - '0';
@@ -1044,10 +1129,13 @@ Pose pose(const Look& look, const std::string& anim, int i, int count) {
     if (miss) {
         p.lean *= 0.5;
         p.dx *= 0.5;
-        p.armL *= 0.6; p.armR *= 0.6;
+        p.armL *= 0.6;
+        p.armR *= 0.6;
         p.crouch = std::min(1.0, p.crouch + 0.3);
         p.headTilt += f * 0.22;
-        p.eyes = 1; p.frown = 1; p.mouth = 0.25;
+        p.eyes = 1;
+        p.frown = 1;
+        p.mouth = 0.25;
         p.tint = 0.7;
         p.dx += (i % 2 ? 1 : -1) * 0.01 * H;
         p.stretch = 1;
@@ -1060,10 +1148,15 @@ Pose pose(const Look& look, const std::string& anim, int i, int count) {
 Canvas canvasOf(const Look& look) {
     // Room above the head for a raised arm, a tall hat and the hop of the up pose.
     double wf = 1.15, hf = 1.42;
-    if (look.rig == "moth") { wf = 1.05; hf = 1.22; }
-    else if (look.rig == "twins") wf = 1.45;
+    if (look.rig == "moth") {
+        wf = 1.05;
+        hf = 1.22;
+    } else if (look.rig == "twins") wf = 1.45;
     else if (look.rig == "duo") wf = 1.7;
-    else if (look.rig == "speaker") { wf = 1.35; hf = 1.25; }
+    else if (look.rig == "speaker") {
+        wf = 1.35;
+        hf = 1.25;
+    }
     double unit = look.pixel ? 1.0 / 6.0 : 1.0;
     double H = look.height * unit;
     Canvas c{static_cast<int>(std::ceil(H * wf)), static_cast<int>(std::ceil(H * hf)), 0, 0, unit};
@@ -1078,12 +1171,14 @@ void drawFigure(cairo_t* cr, const Look& look, const Pose& pose, const std::map<
     drawAny(c, look, pose, H);
 }
 
-cairo_surface_t* frame(const Look& look, const std::string& anim, int i, int count, const std::map<std::string, Look>& cast) {
+cairo_surface_t* frame(const Look& look, const std::string& anim, int i, int count,
+                       const std::map<std::string, Look>& cast) {
     Canvas cv = canvasOf(look);
     return render(look, pose(look, anim, i, count), cast, cv.w, cv.h, cv.feetX, cv.feetY, cv.unit);
 }
 
-cairo_surface_t* menuFrame(const Look& look, const std::string& anim, int i, int count, const std::map<std::string, Look>& cast) {
+cairo_surface_t* menuFrame(const Look& look, const std::string& anim, int i, int count,
+                           const std::map<std::string, Look>& cast) {
     Canvas cv = canvasOf(look);
     // Fit the figure's canvas into the 300x370 slot of the story menu, feet on its floor.
     double fit = std::min(300.0 / (cv.w / cv.unit), 370.0 / (look.height * 1.2));
@@ -1103,7 +1198,13 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
     if (pixel) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     double scale = static_cast<double>(grid) / size;
     Pose p;
-    if (losing) { p.eyes = 1; p.frown = 1; p.mouth = 0.3; p.tint = 0.35; p.headTilt = 0.18; }
+    if (losing) {
+        p.eyes = 1;
+        p.frown = 1;
+        p.mouth = 0.3;
+        p.tint = 0.35;
+        p.headTilt = 0.18;
+    }
     cairo_scale(cr, scale, scale);
     Ctx c{cr, look, cast, 150, pixel ? 4.5 : 3.2};
     auto faceOf = [&](const Look& drawn, double cx, double cy, double r) {
@@ -1148,7 +1249,8 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
             cairo_translate(cr, 0, 0.74 * GH);
             Ctx gc{cr, big, cast, GH, c.ow};
             Pose q = p;
-            q.armL = -1.2; q.armR = 1.2;
+            q.armL = -1.2;
+            q.armR = 1.2;
             drawGhost(gc, big, q, GH);
         } else {
             drawHead(c, L, p, r);
@@ -1202,4 +1304,4 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
     return big;
 }
 
-} // namespace rig
+}  // namespace rig

@@ -154,13 +154,18 @@ void savePng(GenContext& ctx, const std::string& library, const std::string& key
     ctx.tree.writeBytes(library, key + ".png", png.data(), png.size());
 }
 
-} // namespace
+}  // namespace
 
 void generateDialogue(GenContext& ctx) {
     SheetWriter preview(1400, Palette::get("violet"));
     {
         AtlasBuilder atlas;
-        struct Kind { const char* still; const char* open; Tail tail; bool loud; };
+        struct Kind {
+            const char* still;
+            const char* open;
+            Tail tail;
+            bool loud;
+        };
         const Kind kinds[] = {
             {"speech bubble normal", "Speech Bubble Normal Open", Tail::SIDE, false},
             {"AHH speech bubble", "speech bubble loud open", Tail::SIDE, true},
@@ -190,17 +195,26 @@ void generateDialogue(GenContext& ctx) {
         atlas.write(ctx.tree, "default", "images/dialogue/bf_portrait");
         preview.add(atlas.sheet(), "dialogue/bf_portrait");
         ctx.tree.writeText("default", "images/dialogue/bf.json",
-            "{\n\t\"animations\": [\n"
-            "\t\t{\n\t\t\t\"loop_name\": \"bf talk\",\n\t\t\t\"idle_offsets\": [0, 0],\n\t\t\t\"idle_name\": \"bf idle\",\n"
-            "\t\t\t\"anim\": \"talk\",\n\t\t\t\"loop_offsets\": [0, 0]\n\t\t},\n"
-            "\t\t{\n\t\t\t\"loop_name\": \"bf shout\",\n\t\t\t\"idle_offsets\": [0, 0],\n\t\t\t\"idle_name\": \"bf glare\",\n"
-            "\t\t\t\"anim\": \"angry\",\n\t\t\t\"loop_offsets\": [0, 0]\n\t\t}\n\t],\n"
-            "\t\"no_antialiasing\": false,\n\t\"image\": \"bf_portrait\",\n\t\"position\": [0, 0],\n"
-            "\t\"dialogue_pos\": \"right\",\n\t\"scale\": 1\n}\n");
+                           "{\n\t\"animations\": [\n"
+                           "\t\t{\n\t\t\t\"loop_name\": \"bf talk\",\n\t\t\t\"idle_offsets\": [0, "
+                           "0],\n\t\t\t\"idle_name\": \"bf idle\",\n"
+                           "\t\t\t\"anim\": \"talk\",\n\t\t\t\"loop_offsets\": [0, 0]\n\t\t},\n"
+                           "\t\t{\n\t\t\t\"loop_name\": \"bf shout\",\n\t\t\t\"idle_offsets\": [0, "
+                           "0],\n\t\t\t\"idle_name\": \"bf glare\",\n"
+                           "\t\t\t\"anim\": \"angry\",\n\t\t\t\"loop_offsets\": [0, 0]\n\t\t}\n\t],\n"
+                           "\t\"no_antialiasing\": false,\n\t\"image\": \"bf_portrait\",\n\t\"position\": [0, 0],\n"
+                           "\t\"dialogue_pos\": \"right\",\n\t\"scale\": 1\n}\n");
     }
 
     // The pixel week (library week6).
-    struct PixelBox { const char* key; const char* prefix; int frames; const char* fill; const char* rim; bool jagged; };
+    struct PixelBox {
+        const char* key;
+        const char* prefix;
+        int frames;
+        const char* fill;
+        const char* rim;
+        bool jagged;
+    };
     const PixelBox boxes[] = {
         {"dialogueBox-pixel", "Text Box Appear instance 1", 5, "moon", "dusk", false},
         {"dialogueBox-senpaiMad", "SENPAI ANGRY IMPACT SPEECH instance 1", 5, "moon_warm", "ember", true},
@@ -210,12 +224,19 @@ void generateDialogue(GenContext& ctx) {
         AtlasBuilder atlas;
         std::vector<cairo_surface_t*> frames;
         for (int i = 0; i < b.frames; ++i)
-            frames.push_back(pixelBox(std::min(1.0, (i + 1.0) / std::min(b.frames, 5)), Palette::get(b.fill), Palette::get(b.rim), b.jagged));
+            frames.push_back(pixelBox(std::min(1.0, (i + 1.0) / std::min(b.frames, 5)), Palette::get(b.fill),
+                                      Palette::get(b.rim), b.jagged));
         atlas.addSequence(b.prefix, frames);
         atlas.write(ctx.tree, "week6", std::string("images/weeb/pixelUI/") + b.key);
         preview.add(atlas.sheet(), b.key);
     }
-    struct PixelFace { const char* key; const char* prefix; const char* skin; const char* hair; const char* eyes; };
+    struct PixelFace {
+        const char* key;
+        const char* prefix;
+        const char* skin;
+        const char* hair;
+        const char* eyes;
+    };
     const PixelFace faces[] = {
         {"senpaiPortrait", "Senpai Portrait Enter", "moon_warm", "amber", "col_left"},
         {"bfPortrait", "Boyfriend portrait enter", "moon_warm", "teal", "night"},
@@ -223,7 +244,8 @@ void generateDialogue(GenContext& ctx) {
     for (const PixelFace& f : faces) {
         AtlasBuilder atlas;
         std::vector<cairo_surface_t*> frames;
-        for (int i = 0; i < 4; ++i) frames.push_back(pixelPortrait(i / 3.0, Palette::get(f.skin), Palette::get(f.hair), Palette::get(f.eyes)));
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(pixelPortrait(i / 3.0, Palette::get(f.skin), Palette::get(f.hair), Palette::get(f.eyes)));
         atlas.addSequence(f.prefix, frames);
         atlas.write(ctx.tree, "week6", std::string("images/weeb/") + f.key);
         preview.add(atlas.sheet(), f.key);

@@ -16,7 +16,7 @@ std::string readAll(const std::filesystem::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
-} // namespace
+}  // namespace
 
 void generateFonts(GenContext& ctx) {
     std::ifstream in(ctx.content / "fonts.txt");

@@ -19,9 +19,9 @@
 namespace {
 
 struct Word {
-    std::string key;    // image name without the pixel prefix and suffix
+    std::string key;  // image name without the pixel prefix and suffix
     std::string text;
-    double size;        // lettering size of the smooth picture
+    double size;  // lettering size of the smooth picture
     Rgba top, bottom;
     bool glow;
 };
@@ -106,14 +106,19 @@ cairo_surface_t* pixelLettering(const Word& w) {
     int stride = cairo_image_surface_get_stride(s) / 4;
     auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
     std::vector<uint32_t> src(px, px + static_cast<size_t>(stride) * ch);
-    auto solid = [&](int xx, int yy) { return xx >= 0 && yy >= 0 && xx < cw && yy < ch && (src[static_cast<size_t>(yy * stride + xx)] >> 24) >= 128; };
+    auto solid = [&](int xx, int yy) {
+        return xx >= 0 && yy >= 0 && xx < cw && yy < ch && (src[static_cast<size_t>(yy * stride + xx)] >> 24) >= 128;
+    };
     Rgba ink = Palette::get("ink");
-    uint32_t inkPx = 0xff000000u | (static_cast<uint32_t>(ink.r * 255) << 16) | (static_cast<uint32_t>(ink.g * 255) << 8) | static_cast<uint32_t>(ink.b * 255);
+    uint32_t inkPx = 0xff000000u | (static_cast<uint32_t>(ink.r * 255) << 16) |
+                     (static_cast<uint32_t>(ink.g * 255) << 8) | static_cast<uint32_t>(ink.b * 255);
     for (int yy = 0; yy < ch; ++yy)
         for (int xx = 0; xx < cw; ++xx) {
             uint32_t& o = px[yy * stride + xx];
             if (solid(xx, yy)) o |= 0xff000000u;
-            else if (solid(xx - 1, yy) || solid(xx + 1, yy) || solid(xx, yy - 1) || solid(xx, yy + 1) || solid(xx - 1, yy - 1)) o = inkPx;
+            else if (solid(xx - 1, yy) || solid(xx + 1, yy) || solid(xx, yy - 1) || solid(xx, yy + 1) ||
+                     solid(xx - 1, yy - 1))
+                o = inkPx;
             else o = 0;
         }
     cairo_surface_mark_dirty(s);
@@ -150,7 +155,7 @@ std::string pixelKey(const std::string& key) {
     return "pixelUI/" + name + "-pixel";
 }
 
-} // namespace
+}  // namespace
 
 void generateHud(GenContext& ctx) {
     auto words = readWords(ctx.content / "hud.txt");

@@ -50,7 +50,8 @@ Rgba columnColour(int col, const Skin& skin) {
 }
 
 // A glossy filled arrow with a dark outline and a moon-white rim light.
-void drawArrow(cairo_t* cr, double cx, double cy, double scale, int col, const Rgba& body, const Skin& skin, double brightness = 0) {
+void drawArrow(cairo_t* cr, double cx, double cy, double scale, int col, const Rgba& body, const Skin& skin,
+               double brightness = 0) {
     const Rgba ink = Palette::get("ink");
     const Rgba white = Palette::get("moon");
     double rot = ROTATION[static_cast<size_t>(col)];
@@ -72,7 +73,8 @@ void drawArrow(cairo_t* cr, double cx, double cy, double scale, int col, const R
     arrowPath(cr, cx, cy, scale, rot);
     cairo_clip(cr);
     arrowPath(cr, cx - 2 * scale, cy - 3 * scale, scale * 0.9, rot);
-    cairo_pattern_t* rim = canvas::vertical(cy - 64 * scale, cy + 64 * scale, white.withAlpha(0.7), white.withAlpha(0.05));
+    cairo_pattern_t* rim =
+        canvas::vertical(cy - 64 * scale, cy + 64 * scale, white.withAlpha(0.7), white.withAlpha(0.05));
     cairo_set_source(cr, rim);
     cairo_set_line_width(cr, 5 * scale);
     cairo_stroke(cr);
@@ -206,7 +208,8 @@ cairo_surface_t* receptorConfirm(int col, double t) {
     Rgba colour = Palette::get(PALETTE_KEYS[static_cast<size_t>(col)]);
     // Halo that blooms and fades.
     double haloR = 92 + 14 * t;
-    cairo_pattern_t* halo = canvas::radial(c, c, haloR, colour.mix(Palette::get("moon"), 0.3).withAlpha(0.75 * (1 - 0.6 * t)), colour.withAlpha(0));
+    cairo_pattern_t* halo = canvas::radial(
+        c, c, haloR, colour.mix(Palette::get("moon"), 0.3).withAlpha(0.75 * (1 - 0.6 * t)), colour.withAlpha(0));
     cairo_set_source(cr, halo);
     cairo_paint(cr);
     cairo_pattern_destroy(halo);
@@ -284,7 +287,10 @@ void writeNoteSheet(GenContext& ctx, const Skin& skin, const std::string& key, S
         atlas.addSequence(c + "0", {head});
         cairo_surface_t* piece = holdPiece(col, skin, false);
         cairo_surface_t* end = holdPiece(col, skin, true);
-        if (preview) { preview->add(piece, c + " hold piece"); preview->add(end, c + " hold end"); }
+        if (preview) {
+            preview->add(piece, c + " hold piece");
+            preview->add(end, c + " hold end");
+        }
         atlas.addSequence(c + " hold piece", {piece});
         atlas.addSequence(c + " hold end", {end});
         // The older name of the purple end piece is looked up first; it shows the same drawing.
@@ -302,8 +308,10 @@ void writeNoteSheet(GenContext& ctx, const Skin& skin, const std::string& key, S
             for (int i = 0; i < 4; ++i) pressed.push_back(receptorPressed(col, i / 3.0));
             for (int i = 0; i < 4; ++i) confirm.push_back(receptorConfirm(col, i / 3.0));
             if (preview) {
-                for (size_t i = 0; i < pressed.size(); ++i) preview->add(pressed[i], dir + " press " + std::to_string(i));
-                for (size_t i = 0; i < confirm.size(); ++i) preview->add(confirm[i], dir + " confirm " + std::to_string(i));
+                for (size_t i = 0; i < pressed.size(); ++i)
+                    preview->add(pressed[i], dir + " press " + std::to_string(i));
+                for (size_t i = 0; i < confirm.size(); ++i)
+                    preview->add(confirm[i], dir + " confirm " + std::to_string(i));
             }
             atlas.addSequence(dir + " press", pressed);
             atlas.addSequence(dir + " confirm", confirm);
@@ -319,15 +327,17 @@ void writeSplashSheet(GenContext& ctx, const Skin& skin, const std::string& key,
         for (int col = 0; col < 4; ++col) {
             std::vector<cairo_surface_t*> seq;
             for (int f = 0; f < frames; ++f) seq.push_back(splashFrame(col, variant, f, frames, skin));
-            std::string prefix = "note splash " + COLOUR_NAMES[static_cast<size_t>(col)] + " " + std::to_string(variant);
+            std::string prefix =
+                "note splash " + COLOUR_NAMES[static_cast<size_t>(col)] + " " + std::to_string(variant);
             if (preview)
-                for (int f = 0; f < frames; f += 2) preview->add(seq[static_cast<size_t>(f)], prefix + " #" + std::to_string(f));
+                for (int f = 0; f < frames; f += 2)
+                    preview->add(seq[static_cast<size_t>(f)], prefix + " #" + std::to_string(f));
             atlas.addSequence(prefix, seq);
         }
     atlas.write(ctx.tree, "shared", key);
 }
 
-} // namespace
+}  // namespace
 
 void generateNotes(GenContext& ctx) {
     SheetWriter preview(1700, Palette::get("night"), 0.75);

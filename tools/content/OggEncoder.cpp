@@ -4,8 +4,8 @@
 
 #include <vorbis/vorbisenc.h>
 
-std::vector<uint8_t> OggEncoder::encode(const std::vector<float>& interleaved, int channels, int rate,
-                                        float quality, int serial) {
+std::vector<uint8_t> OggEncoder::encode(const std::vector<float>& interleaved, int channels, int rate, float quality,
+                                        int serial) {
     std::vector<uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -40,7 +40,8 @@ std::vector<uint8_t> OggEncoder::encode(const std::vector<float>& interleaved, i
         if (n > 0) {
             float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
             for (long i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c) buf[c][i] = interleaved[static_cast<size_t>((pos + i) * channels + c)];
+                for (int c = 0; c < channels; ++c)
+                    buf[c][i] = interleaved[static_cast<size_t>((pos + i) * channels + c)];
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             pos += n;
         } else {

@@ -7,6 +7,6 @@
 // caller so that the same samples always give the same bytes.
 class OggEncoder {
 public:
-    static std::vector<uint8_t> encode(const std::vector<float>& interleaved, int channels, int rate,
-                                       float quality, int serial);
+    static std::vector<uint8_t> encode(const std::vector<float>& interleaved, int channels, int rate, float quality,
+                                       int serial);
 };

@@ -46,10 +46,20 @@ std::vector<int> rotated(const std::vector<int>& m, int size, int col) {
         for (int x = 0; x < size; ++x) {
             int sx = x, sy = y;
             switch (col) {
-            case 0: sx = size - 1 - y; sy = x; break;              // left
-            case 1: sx = x; sy = size - 1 - y; break;              // down
-            case 3: sx = y; sy = size - 1 - x; break;              // right
-            default: break;                                        // up
+                case 0:
+                    sx = size - 1 - y;
+                    sy = x;
+                    break;  // left
+                case 1:
+                    sx = x;
+                    sy = size - 1 - y;
+                    break;  // down
+                case 3:
+                    sx = y;
+                    sy = size - 1 - x;
+                    break;  // right
+                default:
+                    break;  // up
             }
             out[static_cast<size_t>(y * size + x)] = m[static_cast<size_t>(sy * size + sx)];
         }
@@ -60,13 +70,16 @@ struct Grid {
     int w, h;
     std::vector<uint32_t> px;
     Grid(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_ * h_), 0) {}
-    void set(int x, int y, uint32_t v) { if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = v; }
+    void set(int x, int y, uint32_t v) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = v;
+    }
     cairo_surface_t* surface() const {
         cairo_surface_t* s = canvas::surface(w, h);
         cairo_surface_flush(s);
         auto* data = cairo_image_surface_get_data(s);
         int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < h; ++y) std::memcpy(data + y * stride, &px[static_cast<size_t>(y * w)], static_cast<size_t>(w) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(data + y * stride, &px[static_cast<size_t>(y * w)], static_cast<size_t>(w) * 4);
         cairo_surface_mark_dirty(s);
         return s;
     }
@@ -75,7 +88,9 @@ struct Grid {
 // Paints an arrow into a cell: dark outline, two-tone body lit from the top, one glint pixel.
 void paintArrow(Grid& g, int ox, int oy, int col, const Rgba& body, double inset, bool hurt, bool glowRing) {
     auto mask = rotated(arrowMask(CELL, inset), CELL, col);
-    auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < CELL && y < CELL && mask[static_cast<size_t>(y * CELL + x)]; };
+    auto in = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < CELL && y < CELL && mask[static_cast<size_t>(y * CELL + x)];
+    };
     const Rgba ink = Palette::get("ink");
     for (int y = 0; y < CELL; ++y)
         for (int x = 0; x < CELL; ++x) {
@@ -100,7 +115,10 @@ void paintTrail(Grid& g, int ox, int oy, const Rgba& body, bool end) {
             bool cap = end && y == END_H - 1;
             bool corner = end && y >= END_H - 2 && (x == 0 || x == END_W - 1);
             if (corner) continue;
-            if (end && y == END_H - 2 && (x == 1 || x == END_W - 2)) { g.set(ox + x, oy + y, argb(ink)); continue; }
+            if (end && y == END_H - 2 && (x == 1 || x == END_W - 2)) {
+                g.set(ox + x, oy + y, argb(ink));
+                continue;
+            }
             Rgba c = side || cap ? ink : (x == 2 ? body.mix(Palette::get("moon"), 0.4) : body);
             if (cap && (x == 1 || x == END_W - 2)) continue;
             g.set(ox + x, oy + y, argb(c));
@@ -145,7 +163,7 @@ void writeSheets(GenContext& ctx, bool hurt, const std::string& key, SheetWriter
     cairo_surface_destroy(b);
 }
 
-} // namespace
+}  // namespace
 
 void generatePixelNotes(GenContext& ctx) {
     SheetWriter preview(1000, Palette::get("night"));

@@ -18,16 +18,20 @@ std::vector<std::string> words(const std::string& s) {
 
 double midiOf(const std::string& token, const std::string& where) {
     static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
-    if (token.empty() || !base.count(static_cast<char>(std::toupper(token[0])))) throw std::runtime_error(where + ": bad note " + token);
+    if (token.empty() || !base.count(static_cast<char>(std::toupper(token[0]))))
+        throw std::runtime_error(where + ": bad note " + token);
     int n = base.at(static_cast<char>(std::toupper(token[0])));
     size_t i = 1;
-    while (i < token.size() && (token[i] == '#' || token[i] == 'b')) { n += token[i] == '#' ? 1 : -1; ++i; }
+    while (i < token.size() && (token[i] == '#' || token[i] == 'b')) {
+        n += token[i] == '#' ? 1 : -1;
+        ++i;
+    }
     if (i >= token.size()) throw std::runtime_error(where + ": note without octave " + token);
     int octave = std::stoi(token.substr(i));
     return (octave + 1) * 12 + n;
 }
 
-} // namespace
+}  // namespace
 
 Score Score::parse(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -56,8 +60,11 @@ Score Score::parse(const std::filesystem::path& file) {
         else if (k == "mono") s.channels = 1;
         else if (k == "tail") s.tailSeconds = std::stod(w.at(1));
         else if (k == "level") s.level = std::stod(w.at(1));
-        else if (k == "echo") { s.echoBeats = std::stod(w.at(1)); s.echoFeedback = std::stod(w.at(2)); s.echoMix = std::stod(w.at(3)); }
-        else if (k == "voice") {
+        else if (k == "echo") {
+            s.echoBeats = std::stod(w.at(1));
+            s.echoFeedback = std::stod(w.at(2));
+            s.echoMix = std::stod(w.at(3));
+        } else if (k == "voice") {
             // voice NAME INSTRUMENT [gain G] [pan P] [transpose T]
             ScoreVoice v;
             v.name = w.at(1);
@@ -74,7 +81,8 @@ Score Score::parse(const std::filesystem::path& file) {
             auto colon = line.find(':');
             if (colon == std::string::npos || w.size() < 3) throw std::runtime_error(where + ": pattern needs a colon");
             auto toks = words(line.substr(colon + 1));
-            if (static_cast<int>(toks.size()) != s.stepsPerBar) throw std::runtime_error(where + ": pattern length is not one bar");
+            if (static_cast<int>(toks.size()) != s.stepsPerBar)
+                throw std::runtime_error(where + ": pattern length is not one bar");
             patterns[w[1]][w[2]] = toks;
         } else if (k == "seq") {
             auto colon = line.find(':');
@@ -86,14 +94,16 @@ Score Score::parse(const std::filesystem::path& file) {
     }
     s.bars = 0;
     for (auto& [voiceName, seq] : sequences) {
-        if (!voiceIndex.count(voiceName)) throw std::runtime_error(file.string() + ": sequence of unknown voice " + voiceName);
+        if (!voiceIndex.count(voiceName))
+            throw std::runtime_error(file.string() + ": sequence of unknown voice " + voiceName);
         ScoreVoice& v = s.voices[voiceIndex[voiceName]];
         bool drums = v.instrument == "drums";
         s.bars = std::max(s.bars, static_cast<int>(seq.size()));
         for (size_t bar = 0; bar < seq.size(); ++bar) {
-            if (seq[bar] == "_") continue; // a silent bar
+            if (seq[bar] == "_") continue;  // a silent bar
             auto pit = patterns[voiceName].find(seq[bar]);
-            if (pit == patterns[voiceName].end()) throw std::runtime_error(file.string() + ": no pattern " + seq[bar] + " for " + voiceName);
+            if (pit == patterns[voiceName].end())
+                throw std::runtime_error(file.string() + ": no pattern " + seq[bar] + " for " + voiceName);
             const auto& toks = pit->second;
             for (int st = 0; st < s.stepsPerBar; ++st) {
                 const std::string& t = toks[static_cast<size_t>(st)];
@@ -115,7 +125,8 @@ Score Score::parse(const std::filesystem::path& file) {
                 } else {
                     ScoreNote n;
                     n.step = absStep;
-                    while (std::getline(parts, part, '+')) n.pitches.push_back(midiOf(part, file.string()) + v.transpose);
+                    while (std::getline(parts, part, '+'))
+                        n.pitches.push_back(midiOf(part, file.string()) + v.transpose);
                     v.notes.push_back(n);
                 }
             }

@@ -29,11 +29,11 @@ struct Score {
     int bars = 1;
     bool loop = true;
     int channels = 2;
-    double tailSeconds = 0;      // extra time after the last bar for sounds that do not loop
-    double echoBeats = 0;        // echo delay in beats (0 = none)
+    double tailSeconds = 0;  // extra time after the last bar for sounds that do not loop
+    double echoBeats = 0;    // echo delay in beats (0 = none)
     double echoFeedback = 0;
     double echoMix = 0;
-    double level = 0.8;          // target peak
+    double level = 0.8;  // target peak
     std::vector<ScoreVoice> voices;
 
     double stepSeconds() const { return 60.0 / bpm * 4.0 / stepsPerBar; }

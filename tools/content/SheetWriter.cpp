@@ -25,7 +25,11 @@ void SheetWriter::newRow(const Rgba* background) { rows_.push_back({{}, backgrou
 void SheetWriter::save(const std::filesystem::path& file) {
     const int gap = 10, captionH = 14;
     // First pass: wrap items into lines and measure.
-    struct Line { int y, h; size_t row; std::vector<std::pair<const Item*, int>> items; };
+    struct Line {
+        int y, h;
+        size_t row;
+        std::vector<std::pair<const Item*, int>> items;
+    };
     std::vector<Line> lines;
     int y = gap;
     for (size_t r = 0; r < rows_.size(); ++r) {
@@ -73,5 +77,6 @@ void SheetWriter::save(const std::filesystem::path& file) {
     cairo_destroy(cr);
     auto png = canvas::encodePng(out);
     cairo_surface_destroy(out);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }

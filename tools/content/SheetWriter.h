@@ -22,8 +22,14 @@ public:
     void save(const std::filesystem::path& file);
 
 private:
-    struct Item { cairo_surface_t* picture; std::string caption; };
-    struct Row { std::vector<Item> items; Rgba background; };
+    struct Item {
+        cairo_surface_t* picture;
+        std::string caption;
+    };
+    struct Row {
+        std::vector<Item> items;
+        Rgba background;
+    };
     int width_;
     double scale_;
     Rgba background_;

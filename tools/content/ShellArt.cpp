@@ -25,14 +25,30 @@ void savePng(GenContext& ctx, const std::string& library, const std::string& key
     ctx.tree.writeBytes(library, key + ".png", png.data(), png.size());
 }
 
-struct SceneColours { Rgba skyTop, skyBottom, hillNear, hillFar, moon, glow; };
+struct SceneColours {
+    Rgba skyTop, skyBottom, hillNear, hillFar, moon, glow;
+};
 
 SceneColours sceneColours(const std::string& variant) {
-    SceneColours c{Palette::get("night"), Palette::get("dusk"), Palette::get("ink"), Palette::get("violet"),
-                   Palette::get("moon_warm"), Palette::get("amber")};
-    if (variant == "blue") { c.skyTop = Palette::get("ink"); c.skyBottom = Palette::get("teal_dk"); c.hillFar = Palette::get("slate"); c.glow = Palette::get("teal"); c.moon = Palette::get("moon"); }
-    if (variant == "magenta") { c.skyTop = Palette::get("violet"); c.skyBottom = Palette::get("plum").mix(Palette::get("ember"), 0.35); c.hillFar = Palette::get("dusk"); c.glow = Palette::get("ember"); }
-    if (variant == "title") { c.skyTop = Palette::get("ink"); c.skyBottom = Palette::get("violet"); }
+    SceneColours c{Palette::get("night"),  Palette::get("dusk"),      Palette::get("ink"),
+                   Palette::get("violet"), Palette::get("moon_warm"), Palette::get("amber")};
+    if (variant == "blue") {
+        c.skyTop = Palette::get("ink");
+        c.skyBottom = Palette::get("teal_dk");
+        c.hillFar = Palette::get("slate");
+        c.glow = Palette::get("teal");
+        c.moon = Palette::get("moon");
+    }
+    if (variant == "magenta") {
+        c.skyTop = Palette::get("violet");
+        c.skyBottom = Palette::get("plum").mix(Palette::get("ember"), 0.35);
+        c.hillFar = Palette::get("dusk");
+        c.glow = Palette::get("ember");
+    }
+    if (variant == "title") {
+        c.skyTop = Palette::get("ink");
+        c.skyBottom = Palette::get("violet");
+    }
     return c;
 }
 
@@ -63,7 +79,8 @@ cairo_surface_t* scene(const std::string& variant, int w = 1280, int h = 720, do
     cairo_fill(cr);
     cairo_pattern_destroy(face);
     // Craters.
-    for (auto [dx, dy, rr] : std::array<std::array<double, 3>, 4>{{{-0.3, 0.1, 0.18}, {0.25, -0.25, 0.12}, {0.2, 0.35, 0.1}, {-0.05, -0.45, 0.07}}}) {
+    for (auto [dx, dy, rr] : std::array<std::array<double, 3>, 4>{
+             {{-0.3, 0.1, 0.18}, {0.25, -0.25, 0.12}, {0.2, 0.35, 0.1}, {-0.05, -0.45, 0.07}}}) {
         cairo_arc(cr, mx + dx * mr, my + dy * mr, rr * mr, 0, 2 * M_PI);
         canvas::setColor(cr, c.glow, 0.25);
         cairo_fill(cr);
@@ -91,7 +108,8 @@ cairo_surface_t* scene(const std::string& variant, int w = 1280, int h = 720, do
     // Lanterns in the valley.
     for (int i = 0; i < 9; ++i) {
         double x = rng.range(40, w - 40), y = h * rng.range(0.83, 0.95);
-        cairo_pattern_t* l = canvas::radial(x, y, 16, Palette::get("amber").withAlpha(0.9), Palette::get("amber").withAlpha(0));
+        cairo_pattern_t* l =
+            canvas::radial(x, y, 16, Palette::get("amber").withAlpha(0.9), Palette::get("amber").withAlpha(0));
         cairo_set_source(cr, l);
         cairo_arc(cr, x, y, 16, 0, 2 * M_PI);
         cairo_fill(cr);
@@ -103,7 +121,8 @@ cairo_surface_t* scene(const std::string& variant, int w = 1280, int h = 720, do
 
 void desaturate(cairo_surface_t* s, double lift) {
     cairo_surface_flush(s);
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s),
+        stride = cairo_image_surface_get_stride(s);
     unsigned char* d = cairo_image_surface_get_data(s);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(d + y * stride);
@@ -153,7 +172,8 @@ cairo_surface_t* logoFrame(double scale) {
     cairo_translate(cr, -w / 2.0, -h / 2.0);
     // A crescent moon behind the name.
     double mx = 560, my = 168, mr = 120;
-    cairo_pattern_t* halo = canvas::radial(mx, my, mr * 1.38, Palette::get("amber").withAlpha(0.45), Palette::get("amber").withAlpha(0));
+    cairo_pattern_t* halo =
+        canvas::radial(mx, my, mr * 1.38, Palette::get("amber").withAlpha(0.45), Palette::get("amber").withAlpha(0));
     cairo_set_source(cr, halo);
     cairo_arc(cr, mx, my, mr * 1.38, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -178,7 +198,8 @@ cairo_surface_t* logoFrame(double scale) {
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
     letter(cr, "GRIM", 170, 70, 230, Palette::get("moon"), Palette::get("mist"), 8, 11, false, 0);
-    letter(cr, "TUNE", 170, 190, 380, Palette::get("teal").mix(Palette::get("moon"), 0.4), Palette::get("teal_dk"), 8, 12, false, 0);
+    letter(cr, "TUNE", 170, 190, 380, Palette::get("teal").mix(Palette::get("moon"), 0.4), Palette::get("teal_dk"), 8,
+           12, false, 0);
     // Three notes drifting off the crescent.
     for (int i = 0; i < 3; ++i) {
         double nx = 650 + i * 42, ny = 300 - i * 50;
@@ -294,7 +315,8 @@ cairo_surface_t* dancerFrame(double sway, double bob) {
     canvas::setColor(cr, ink);
     cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
-    cairo_pattern_t* lamp = canvas::radial(0, 85, 70, Palette::get("amber").withAlpha(0.55), Palette::get("amber").withAlpha(0));
+    cairo_pattern_t* lamp =
+        canvas::radial(0, 85, 70, Palette::get("amber").withAlpha(0.55), Palette::get("amber").withAlpha(0));
     cairo_set_source(cr, lamp);
     cairo_arc(cr, 0, 85, 70, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -354,7 +376,7 @@ cairo_surface_t* portalLogo() {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void generateTitle(GenContext& ctx) {
     SheetWriter preview(1300, Palette::get("night"), 0.5);
@@ -375,8 +397,15 @@ void generateTitle(GenContext& ctx) {
     const double maxSway = 0.14;
     for (int i = 0; i < 31; ++i) {
         double sway = 0, bob = 0;
-        if (i < 15) { double p = std::sin(M_PI * i / 14.0); sway = -maxSway * p; bob = 14 * p; }
-        else if (i < 30) { double p = std::sin(M_PI * (i - 15) / 14.0); sway = maxSway * p; bob = 14 * p; }
+        if (i < 15) {
+            double p = std::sin(M_PI * i / 14.0);
+            sway = -maxSway * p;
+            bob = 14 * p;
+        } else if (i < 30) {
+            double p = std::sin(M_PI * (i - 15) / 14.0);
+            sway = maxSway * p;
+            bob = 14 * p;
+        }
         dance.push_back(dancerFrame(sway, bob));
     }
     dancer.addSequence("gfDance", dance);
@@ -384,8 +413,10 @@ void generateTitle(GenContext& ctx) {
 
     AtlasBuilder enter;
     const Rgba moon = Palette::get("moon"), mist = Palette::get("mist"), teal = Palette::get("teal");
-    enter.addSequence("ENTER IDLE", {enterFrame(moon, mist, false, 1), enterFrame(moon, mist, false, 2), enterFrame(moon, mist, false, 3)});
-    enter.addSequence("ENTER PRESSED", {enterFrame(moon, moon, true, 4), enterFrame(teal, teal, false, 5), enterFrame(moon, moon, true, 6), enterFrame(teal, teal, false, 7)});
+    enter.addSequence("ENTER IDLE", {enterFrame(moon, mist, false, 1), enterFrame(moon, mist, false, 2),
+                                     enterFrame(moon, mist, false, 3)});
+    enter.addSequence("ENTER PRESSED", {enterFrame(moon, moon, true, 4), enterFrame(teal, teal, false, 5),
+                                        enterFrame(moon, moon, true, 6), enterFrame(teal, teal, false, 7)});
     enter.addSequence("ENTER FREEZE", {enterFrame(moon, moon, false, 8)});
     enter.write(ctx.tree, "default", "images/titleEnter");
 
@@ -422,7 +453,10 @@ void generateTitle(GenContext& ctx) {
         cairo_destroy(cr);
         auto png = canvas::encodePng(shot);
         std::FILE* f = std::fopen((ctx.sheets / "title-screen.png").c_str(), "wb");
-        if (f) { std::fwrite(png.data(), 1, png.size(), f); std::fclose(f); }
+        if (f) {
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
         cairo_surface_destroy(shot);
         for (int i : {0, 4, 7, 14, 20, 30}) preview.add(dance[static_cast<size_t>(i)], "gfDance" + std::to_string(i));
         preview.newRow();
@@ -435,7 +469,8 @@ void generateTitle(GenContext& ctx) {
 }
 
 void generateMenus(GenContext& ctx) {
-    for (auto [name, variant] : std::array<std::pair<const char*, const char*>, 3>{{{"menuBG", "night"}, {"menuBGBlue", "blue"}, {"menuBGMagenta", "magenta"}}}) {
+    for (auto [name, variant] : std::array<std::pair<const char*, const char*>, 3>{
+             {{"menuBG", "night"}, {"menuBGBlue", "blue"}, {"menuBGMagenta", "magenta"}}}) {
         cairo_surface_t* s = scene(variant);
         savePng(ctx, "default", std::string("images/") + name, s);
         cairo_surface_destroy(s);
@@ -445,8 +480,13 @@ void generateMenus(GenContext& ctx) {
     savePng(ctx, "default", "images/menuDesat", desat);
     cairo_surface_destroy(desat);
 
-    const std::array<std::pair<const char*, const char*>, 7> entries = {{{"story_mode", "STORY MODE"}, {"freeplay", "FREEPLAY"},
-        {"credits", "CREDITS"}, {"options", "OPTIONS"}, {"mods", "MODS"}, {"awards", "AWARDS"}, {"donate", "DONATE"}}};
+    const std::array<std::pair<const char*, const char*>, 7> entries = {{{"story_mode", "STORY MODE"},
+                                                                         {"freeplay", "FREEPLAY"},
+                                                                         {"credits", "CREDITS"},
+                                                                         {"options", "OPTIONS"},
+                                                                         {"mods", "MODS"},
+                                                                         {"awards", "AWARDS"},
+                                                                         {"donate", "DONATE"}}};
     SheetWriter preview(1300, Palette::get("violet"), 0.6);
     for (auto [id, label] : entries) {
         AtlasBuilder atlas;
@@ -455,13 +495,20 @@ void generateMenus(GenContext& ctx) {
         auto frame = [&](bool selected, int k) {
             cairo_surface_t* s = canvas::surface(w, h);
             cairo_t* cr = cairo_create(s);
-            if (selected) letter(cr, label, 104, 45, 112, Palette::get("moon"), Palette::get("teal").mix(Palette::get("moon"), 0.5), 8, 40 + k, true, 1.4);
-            else letter(cr, label, 104, 45, 112, Palette::get("amber").mix(Palette::get("moon_warm"), 0.5), Palette::get("amber_dk"), 8, 20 + k, false, 1.0);
+            if (selected)
+                letter(cr, label, 104, 45, 112, Palette::get("moon"),
+                       Palette::get("teal").mix(Palette::get("moon"), 0.5), 8, 40 + k, true, 1.4);
+            else
+                letter(cr, label, 104, 45, 112, Palette::get("amber").mix(Palette::get("moon_warm"), 0.5),
+                       Palette::get("amber_dk"), 8, 20 + k, false, 1.0);
             cairo_destroy(cr);
             return s;
         };
         std::vector<cairo_surface_t*> basic, white;
-        for (int k = 0; k < 3; ++k) { basic.push_back(frame(false, k)); white.push_back(frame(true, k)); }
+        for (int k = 0; k < 3; ++k) {
+            basic.push_back(frame(false, k));
+            white.push_back(frame(true, k));
+        }
         preview.add(basic[0], std::string(id) + " basic");
         preview.add(white[0], std::string(id) + " white");
         atlas.addSequence(std::string(id) + " basic", basic);

@@ -28,7 +28,11 @@ namespace {
 // Bumped whenever the synthesis changes, so cached tracks of an older synthesiser are not reused.
 constexpr int SYNTH_VERSION = 2;
 
-struct Difficulty { const char* name; const char* suffix; int maxPriority; };
+struct Difficulty {
+    const char* name;
+    const char* suffix;
+    int maxPriority;
+};
 constexpr Difficulty DIFFICULTIES[3] = {{"easy", "-easy", 0}, {"normal", "", 1}, {"hard", "-hard", 2}};
 
 std::string readAll(const fs::path& p) {
@@ -160,7 +164,8 @@ void writeCharts(GenContext& ctx, const SongScore& s) {
                                  std::to_string(counts[2]) + " against " + std::to_string(counts[0]) + ")");
     for (int d = 0; d < 3; ++d) {
         auto doc = chartOf(s, sectionsOf(s, times, notes, mustHit, DIFFICULTIES[d].maxPriority), s.speeds[d]);
-        ctx.tree.writeText("default", "data/" + s.folder + "/" + s.folder + DIFFICULTIES[d].suffix + ".json", text(doc));
+        ctx.tree.writeText("default", "data/" + s.folder + "/" + s.folder + DIFFICULTIES[d].suffix + ".json",
+                           text(doc));
     }
     if (!s.events.empty()) {
         // Events that share a time share a row, in the order the score gives them.
@@ -195,7 +200,8 @@ void writeCharts(GenContext& ctx, const SongScore& s) {
             ojson rows = ojson::array();
             int i = 0;
             for (auto& n : voice->notes) {
-                if (n.step / SongScore::STEPS_PER_BAR != bar || (!n.hit.empty() && n.hit != "s" && n.hit != "k")) continue;
+                if (n.step / SongScore::STEPS_PER_BAR != bar || (!n.hit.empty() && n.hit != "s" && n.hit != "k"))
+                    continue;
                 int column = (n.step / 2 + i++ + bar) % 4;
                 rows.push_back(ojson::array({ms(times[static_cast<size_t>(n.step)]), column, 0, ""}));
             }
@@ -222,7 +228,7 @@ struct SongJob {
     std::vector<uint8_t> inst, voices;
 };
 
-} // namespace
+}  // namespace
 
 void generateSongs(GenContext& ctx) {
     fs::path dir = ctx.content / "songs";
@@ -266,7 +272,9 @@ void generateSongs(GenContext& ctx) {
                 for (auto [path, bytes] : {std::pair{&j.cacheInst, &j.inst}, std::pair{&j.cacheVoices, &j.voices}}) {
                     fs::path tmp = *path;
                     tmp += ".part";
-                    std::ofstream(tmp, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+                    std::ofstream(tmp, std::ios::binary)
+                        .write(reinterpret_cast<const char*>(bytes->data()),
+                               static_cast<std::streamsize>(bytes->size()));
                     fs::rename(tmp, *path);
                 }
             } catch (const std::exception& e) {

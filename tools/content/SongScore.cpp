@@ -19,10 +19,14 @@ std::vector<std::string> words(const std::string& s) {
 
 double midiOf(const std::string& token, const std::string& where) {
     static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
-    if (token.empty() || !base.count(static_cast<char>(std::toupper(token[0])))) throw std::runtime_error(where + ": bad note " + token);
+    if (token.empty() || !base.count(static_cast<char>(std::toupper(token[0]))))
+        throw std::runtime_error(where + ": bad note " + token);
     int n = base.at(static_cast<char>(std::toupper(token[0])));
     size_t i = 1;
-    while (i < token.size() && (token[i] == '#' || token[i] == 'b')) { n += token[i] == '#' ? 1 : -1; ++i; }
+    while (i < token.size() && (token[i] == '#' || token[i] == 'b')) {
+        n += token[i] == '#' ? 1 : -1;
+        ++i;
+    }
     if (i >= token.size()) throw std::runtime_error(where + ": note without octave " + token);
     return (std::stoi(token.substr(i)) + 1) * 12 + n;
 }
@@ -33,7 +37,10 @@ std::vector<std::string> expandSequence(const std::vector<std::string>& toks, co
     for (auto& t : toks) {
         if (t == "|") continue;
         auto star = t.find('*');
-        if (star == std::string::npos) { out.push_back(t); continue; }
+        if (star == std::string::npos) {
+            out.push_back(t);
+            continue;
+        }
         int n = std::stoi(t.substr(star + 1));
         if (n <= 0 || n > 512) throw std::runtime_error(where + ": bad repeat " + t);
         for (int i = 0; i < n; ++i) out.push_back(t.substr(0, star));
@@ -53,8 +60,10 @@ std::vector<std::string> splitBars(const std::string& s) {
     std::vector<std::string> out;
     std::string cur;
     for (char c : s) {
-        if (c == '|') { out.push_back(cur); cur.clear(); }
-        else cur += c;
+        if (c == '|') {
+            out.push_back(cur);
+            cur.clear();
+        } else cur += c;
     }
     out.push_back(cur);
     for (auto& p : out) {
@@ -64,7 +73,7 @@ std::vector<std::string> splitBars(const std::string& s) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 double SongScore::bpmAtBar(int bar) const {
     double b = bpm;
@@ -110,7 +119,9 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
         if (w.empty()) continue;
         const std::string& k = w[0];
         try {
-            if (k == "title") s.title = line.substr(line.find("title") + 6), s.title = s.title.substr(0, s.title.find_last_not_of(' ') + 1);
+            if (k == "title")
+                s.title = line.substr(line.find("title") + 6),
+                s.title = s.title.substr(0, s.title.find_last_not_of(' ') + 1);
             else if (k == "chart") {
                 for (size_t i = 1; i + 1 < w.size(); i += 2) {
                     if (w[i] == "player1") s.player1 = w[i + 1];
@@ -119,13 +130,17 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
                     else if (w[i] == "stage") s.stage = w[i + 1];
                     else throw std::runtime_error("unknown chart key " + w[i]);
                 }
-            } else if (k == "speed") { for (int i = 0; i < 3; ++i) s.speeds[i] = std::stod(w.at(1 + static_cast<size_t>(i))); }
-            else if (k == "bpm") s.bpm = std::stod(w.at(1));
+            } else if (k == "speed") {
+                for (int i = 0; i < 3; ++i) s.speeds[i] = std::stod(w.at(1 + static_cast<size_t>(i)));
+            } else if (k == "bpm") s.bpm = std::stod(w.at(1));
             else if (k == "tempo") s.tempos.push_back({std::stoi(w.at(1)), std::stod(w.at(2))});
             else if (k == "pixel") s.pixel = true;
             else if (k == "speaker") s.speakerVoice = w.at(1);
-            else if (k == "echo") { s.echoBeats = std::stod(w.at(1)); s.echoFeedback = std::stod(w.at(2)); s.echoMix = std::stod(w.at(3)); }
-            else if (k == "voice" || k == "sing") {
+            else if (k == "echo") {
+                s.echoBeats = std::stod(w.at(1));
+                s.echoFeedback = std::stod(w.at(2));
+                s.echoMix = std::stod(w.at(3));
+            } else if (k == "voice" || k == "sing") {
                 // voice NAME INSTRUMENT [options] / sing NAME INSTRUMENT SIDE [options]
                 SongVoice v;
                 v.name = w.at(1);
@@ -133,7 +148,8 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
                 size_t from = 3;
                 if (k == "sing") {
                     v.side = w.at(3);
-                    if (v.side != "opponent" && v.side != "player") throw std::runtime_error("a singer is opponent or player");
+                    if (v.side != "opponent" && v.side != "player")
+                        throw std::runtime_error("a singer is opponent or player");
                     from = 4;
                 }
                 voiceOptions(v, w, from);
@@ -143,7 +159,8 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
                 auto colon = line.find(':');
                 if (colon == std::string::npos || w.size() < 3) throw std::runtime_error("pattern needs a colon");
                 auto toks = words(line.substr(colon + 1));
-                if (static_cast<int>(toks.size()) != STEPS_PER_BAR) throw std::runtime_error("pattern length is not one bar");
+                if (static_cast<int>(toks.size()) != STEPS_PER_BAR)
+                    throw std::runtime_error("pattern length is not one bar");
                 patterns[w[1]][w[2]] = toks;
             } else if (k == "seq") {
                 auto colon = line.find(':');
@@ -151,7 +168,10 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
                 auto bars = expandSequence(words(line.substr(colon + 1)), where);
                 bool found = false;
                 for (auto& [name, seq] : sequences)
-                    if (name == w.at(1)) { seq.insert(seq.end(), bars.begin(), bars.end()); found = true; }
+                    if (name == w.at(1)) {
+                        seq.insert(seq.end(), bars.begin(), bars.end());
+                        found = true;
+                    }
                 if (!found) sequences.push_back({w.at(1), bars});
             } else if (k == "event") {
                 // event BAR STEP Name|value 1|value 2
@@ -175,14 +195,16 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
     }
     s.bars = 0;
     for (auto& [voiceName, seq] : sequences) {
-        if (!voiceIndex.count(voiceName)) throw std::runtime_error(file.string() + ": sequence of unknown voice " + voiceName);
+        if (!voiceIndex.count(voiceName))
+            throw std::runtime_error(file.string() + ": sequence of unknown voice " + voiceName);
         SongVoice& v = s.voices[voiceIndex[voiceName]];
         bool drums = v.instrument == "drums";
         s.bars = std::max(s.bars, static_cast<int>(seq.size()));
         for (size_t bar = 0; bar < seq.size(); ++bar) {
             if (seq[bar] == "_") continue;
             auto pit = patterns[voiceName].find(seq[bar]);
-            if (pit == patterns[voiceName].end()) throw std::runtime_error(file.string() + ": no pattern " + seq[bar] + " for " + voiceName);
+            if (pit == patterns[voiceName].end())
+                throw std::runtime_error(file.string() + ": no pattern " + seq[bar] + " for " + voiceName);
             for (int st = 0; st < STEPS_PER_BAR; ++st) {
                 const std::string& t = pit->second[static_cast<size_t>(st)];
                 int absStep = static_cast<int>(bar) * STEPS_PER_BAR + st;
@@ -205,7 +227,8 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
                 } else {
                     SongNote n;
                     n.step = absStep;
-                    while (std::getline(parts, part, '+')) n.pitches.push_back(midiOf(part, file.string()) + v.transpose);
+                    while (std::getline(parts, part, '+'))
+                        n.pitches.push_back(midiOf(part, file.string()) + v.transpose);
                     v.notes.push_back(n);
                 }
             }
@@ -213,10 +236,12 @@ SongScore SongScore::parse(const std::filesystem::path& file) {
     }
     if (s.bars == 0) throw std::runtime_error(file.string() + ": a song without bars");
     for (auto& [bar, value] : s.tempos)
-        if (bar <= 0 || bar >= s.bars || value < 30 || value > 400) throw std::runtime_error(file.string() + ": bad tempo change");
+        if (bar <= 0 || bar >= s.bars || value < 30 || value > 400)
+            throw std::runtime_error(file.string() + ": bad tempo change");
     if (s.bpm < 30 || s.bpm > 400) throw std::runtime_error(file.string() + ": bad tempo");
     for (auto& e : s.events)
-        if (e.step < 0 || e.step >= s.bars * STEPS_PER_BAR) throw std::runtime_error(file.string() + ": event " + e.name + " outside the song");
+        if (e.step < 0 || e.step >= s.bars * STEPS_PER_BAR)
+            throw std::runtime_error(file.string() + ": event " + e.name + " outside the song");
     std::sort(s.tempos.begin(), s.tempos.end());
     return s;
 }

@@ -18,7 +18,7 @@ struct SongNote {
 struct SongVoice {
     std::string name;
     std::string instrument;
-    std::string side;             // "" for the band, "opponent" or "player" for a singer
+    std::string side;  // "" for the band, "opponent" or "player" for a singer
     double gain = 0.5;
     double pan = 0;
     int transpose = 0;
@@ -33,16 +33,16 @@ struct SongEvent {
 struct SongScore {
     static constexpr int STEPS_PER_BAR = 16;
 
-    std::string folder;            // the file's stem: the song's folder name
-    std::string title;             // the song's display name
+    std::string folder;  // the file's stem: the song's folder name
+    std::string title;   // the song's display name
     std::string player1 = "bf", player2 = "dad", gfVersion = "gf", stage = "stage";
     double speeds[3] = {1.6, 2.0, 2.4};  // scroll speed for easy, normal, hard
     double bpm = 120;
     std::vector<std::pair<int, double>> tempos;  // (bar, bpm) changes after the start
     int bars = 1;
-    bool pixel = false;            // the chip voices of the pixel stages
+    bool pixel = false;  // the chip voices of the pixel stages
     double echoBeats = 0, echoFeedback = 0, echoMix = 0;
-    std::string speakerVoice;      // voice whose hits become the speaker character's chart
+    std::string speakerVoice;  // voice whose hits become the speaker character's chart
     std::vector<SongVoice> voices;
     std::vector<SongEvent> events;
 

@@ -18,9 +18,9 @@ enum class Inst { Pad, Bass, Bell, Glass, Lead, Pluck, Chip, ChipBass, Tri, Vox,
 
 Inst instrumentOf(const std::string& name, bool pixel) {
     static const std::map<std::string, Inst> table = {
-        {"pad", Inst::Pad}, {"bass", Inst::Bass}, {"bell", Inst::Bell}, {"glass", Inst::Glass},
-        {"lead", Inst::Lead}, {"pluck", Inst::Pluck}, {"chip", Inst::Chip}, {"chipbass", Inst::ChipBass},
-        {"tri", Inst::Tri}, {"vox", Inst::Vox}, {"voxhi", Inst::VoxHi}, {"voxlo", Inst::VoxLo},
+        {"pad", Inst::Pad},         {"bass", Inst::Bass},   {"bell", Inst::Bell},   {"glass", Inst::Glass},
+        {"lead", Inst::Lead},       {"pluck", Inst::Pluck}, {"chip", Inst::Chip},   {"chipbass", Inst::ChipBass},
+        {"tri", Inst::Tri},         {"vox", Inst::Vox},     {"voxhi", Inst::VoxHi}, {"voxlo", Inst::VoxLo},
         {"chipvox", Inst::ChipVox}, {"organ", Inst::Organ}};
     auto it = table.find(name);
     if (it == table.end()) throw std::runtime_error("unknown instrument " + name);
@@ -28,10 +28,18 @@ Inst instrumentOf(const std::string& name, bool pixel) {
     if (!pixel) return i;
     // The pixel stages hear the same score on chip voices.
     switch (i) {
-    case Inst::Bass: case Inst::Tri: return Inst::ChipBass;
-    case Inst::Vox: case Inst::VoxHi: case Inst::VoxLo: return Inst::ChipVox;
-    case Inst::ChipBass: case Inst::ChipVox: return i;
-    default: return Inst::Chip;
+        case Inst::Bass:
+        case Inst::Tri:
+            return Inst::ChipBass;
+        case Inst::Vox:
+        case Inst::VoxHi:
+        case Inst::VoxLo:
+            return Inst::ChipVox;
+        case Inst::ChipBass:
+        case Inst::ChipVox:
+            return i;
+        default:
+            return Inst::Chip;
     }
 }
 
@@ -53,18 +61,32 @@ struct Env {
 
 Env envelopeOf(Inst i) {
     switch (i) {
-    case Inst::Pad: return {0.3, 0.5, 0.75, 0.6};
-    case Inst::Bass: return {0.006, 0.25, 0.6, 0.08};
-    case Inst::Bell: return {0.002, 1.4, 0.0, 0.6};
-    case Inst::Glass: return {0.01, 0.9, 0.15, 0.5};
-    case Inst::Lead: return {0.02, 0.2, 0.75, 0.15};
-    case Inst::Pluck: return {0.002, 0.35, 0.0, 0.1};
-    case Inst::Chip: return {0.002, 0.08, 0.55, 0.04};
-    case Inst::ChipBass: return {0.002, 0.05, 0.8, 0.03};
-    case Inst::Organ: return {0.01, 0.1, 0.85, 0.08};
-    case Inst::Vox: case Inst::VoxHi: case Inst::VoxLo: return {0.03, 0.12, 0.85, 0.09};
-    case Inst::ChipVox: return {0.004, 0.1, 0.7, 0.05};
-    default: return {0.005, 0.1, 0.7, 0.1};
+        case Inst::Pad:
+            return {0.3, 0.5, 0.75, 0.6};
+        case Inst::Bass:
+            return {0.006, 0.25, 0.6, 0.08};
+        case Inst::Bell:
+            return {0.002, 1.4, 0.0, 0.6};
+        case Inst::Glass:
+            return {0.01, 0.9, 0.15, 0.5};
+        case Inst::Lead:
+            return {0.02, 0.2, 0.75, 0.15};
+        case Inst::Pluck:
+            return {0.002, 0.35, 0.0, 0.1};
+        case Inst::Chip:
+            return {0.002, 0.08, 0.55, 0.04};
+        case Inst::ChipBass:
+            return {0.002, 0.05, 0.8, 0.03};
+        case Inst::Organ:
+            return {0.01, 0.1, 0.85, 0.08};
+        case Inst::Vox:
+        case Inst::VoxHi:
+        case Inst::VoxLo:
+            return {0.03, 0.12, 0.85, 0.09};
+        case Inst::ChipVox:
+            return {0.004, 0.1, 0.7, 0.05};
+        default:
+            return {0.005, 0.1, 0.7, 0.1};
     }
 }
 
@@ -78,7 +100,10 @@ struct OnePole {
 // State-variable band-pass, one per formant of the singing voices.
 struct Formant {
     double f = 0, q = 0, low = 0, band = 0;
-    void set(double centre, double damping) { f = 2.0 * std::sin(PI * std::min(centre, RATE / 6.0) / RATE); q = damping; }
+    void set(double centre, double damping) {
+        f = 2.0 * std::sin(PI * std::min(centre, RATE / 6.0) / RATE);
+        q = damping;
+    }
     double run(double x) {
         low += f * band;
         double high = x - low - q * band;
@@ -93,7 +118,8 @@ double square(double p, double w = 0.5) { return frac(p) < w ? 1.0 : -1.0; }
 double triangle(double p) { return 4.0 * std::abs(frac(p) - 0.5) - 1.0; }
 
 // Vowel formants (Hz) a, o, e, u, i: the singers change vowel from note to note like syllables.
-constexpr double VOWELS[5][3] = {{730, 1090, 2440}, {570, 840, 2410}, {530, 1840, 2480}, {440, 1020, 2240}, {390, 1990, 2550}};
+constexpr double VOWELS[5][3] = {
+    {730, 1090, 2440}, {570, 840, 2410}, {530, 1840, 2480}, {440, 1020, 2240}, {390, 1990, 2550}};
 
 std::vector<float> renderNote(Inst inst, double midi, double held, int vowel, uint64_t seed) {
     Env env = envelopeOf(inst);
@@ -114,72 +140,79 @@ std::vector<float> renderNote(Inst inst, double midi, double held, int vowel, ui
         double amp = env.at(t, held);
         double v = 0;
         switch (inst) {
-        case Inst::Pad: {
-            static constexpr double detune[3] = {1.0, 1.0046, 0.9954};
-            for (int k = 0; k < 3; ++k) { ph[k] += f * detune[k] * dt; v += saw(ph[k]); }
-            lp.set(900 + 500 * std::sin(t * 0.9));
-            v = lp2.run(lp.run(v / 3.0));
-            break;
-        }
-        case Inst::Bass:
-            ph[0] += f * dt;
-            ph[1] += f * 0.5 * dt;
-            lp.set(500 + 2500 * std::exp(-t * 14));
-            v = lp.run(0.7 * triangle(ph[0]) + 0.35 * square(ph[1]));
-            break;
-        case Inst::Bell: case Inst::Glass: {
-            double ratio = inst == Inst::Bell ? 3.5 : 2.0;
-            ph[0] += f * dt;
-            ph[1] += f * ratio * dt;
-            double index = (inst == Inst::Bell ? 2.2 : 1.1) * std::exp(-t * 3.0);
-            v = std::sin(TAU * ph[0] + index * std::sin(TAU * ph[1])) + 0.25 * std::sin(TAU * ph[0] * 2.0) * std::exp(-t * 5);
-            break;
-        }
-        case Inst::Lead: {
-            double vib = t > 0.15 ? 1.0 + 0.004 * std::sin(TAU * 5.5 * t) : 1.0;
-            ph[0] += f * vib * dt;
-            ph[1] += f * vib * 1.003 * dt;
-            v = lp.run(0.6 * square(ph[0], 0.3) + 0.4 * saw(ph[1]));
-            break;
-        }
-        case Inst::Pluck:
-            ph[0] += f * dt;
-            ph[1] += f * 1.005 * dt;
-            lp.set(300 + 5000 * std::exp(-t * 9));
-            v = lp.run(saw(ph[0]) + 0.5 * saw(ph[1]));
-            break;
-        case Inst::Chip:
-            ph[0] += f * dt;
-            v = 0.6 * square(ph[0], 0.5);
-            break;
-        case Inst::ChipBass:
-            ph[0] += f * dt;
-            v = std::round(triangle(ph[0]) * 7.5) / 7.5;
-            break;
-        case Inst::ChipVox: {
-            double vib = t > 0.1 ? 1.0 + 0.01 * std::sin(TAU * 6.0 * t) : 1.0;
-            ph[0] += f * vib * dt;
-            v = 0.55 * square(ph[0], 0.25 + 0.1 * (vowel % 3));
-            break;
-        }
-        case Inst::Organ:
-            ph[0] += f * dt;
-            v = 0.6 * std::sin(TAU * ph[0]) + 0.3 * std::sin(TAU * ph[0] * 2) + 0.15 * std::sin(TAU * ph[0] * 3);
-            break;
-        case Inst::Vox: case Inst::VoxHi: case Inst::VoxLo: {
-            // A glottal buzz shaped by three formants, scooped up into the note with a late vibrato.
-            double scoop = std::pow(2.0, -0.6 / 12.0 * std::exp(-t * 30));
-            double vib = 1.0 + 0.006 * std::min(1.0, std::max(0.0, (t - 0.12) * 4)) * std::sin(TAU * 5.2 * t);
-            ph[0] += f * scoop * vib * dt;
-            double src = 0.75 * saw(ph[0]) + 0.25 * square(ph[0], 0.18);
-            if (t < 0.03) src += 0.6 * (rng.uniform() * 2 - 1) * (1 - t / 0.03);
-            v = 1.1 * (fm[0].run(src) + 0.55 * fm[1].run(src) + 0.22 * fm[2].run(src));
-            break;
-        }
-        case Inst::Tri:
-            ph[0] += f * dt;
-            v = triangle(ph[0]);
-            break;
+            case Inst::Pad: {
+                static constexpr double detune[3] = {1.0, 1.0046, 0.9954};
+                for (int k = 0; k < 3; ++k) {
+                    ph[k] += f * detune[k] * dt;
+                    v += saw(ph[k]);
+                }
+                lp.set(900 + 500 * std::sin(t * 0.9));
+                v = lp2.run(lp.run(v / 3.0));
+                break;
+            }
+            case Inst::Bass:
+                ph[0] += f * dt;
+                ph[1] += f * 0.5 * dt;
+                lp.set(500 + 2500 * std::exp(-t * 14));
+                v = lp.run(0.7 * triangle(ph[0]) + 0.35 * square(ph[1]));
+                break;
+            case Inst::Bell:
+            case Inst::Glass: {
+                double ratio = inst == Inst::Bell ? 3.5 : 2.0;
+                ph[0] += f * dt;
+                ph[1] += f * ratio * dt;
+                double index = (inst == Inst::Bell ? 2.2 : 1.1) * std::exp(-t * 3.0);
+                v = std::sin(TAU * ph[0] + index * std::sin(TAU * ph[1])) +
+                    0.25 * std::sin(TAU * ph[0] * 2.0) * std::exp(-t * 5);
+                break;
+            }
+            case Inst::Lead: {
+                double vib = t > 0.15 ? 1.0 + 0.004 * std::sin(TAU * 5.5 * t) : 1.0;
+                ph[0] += f * vib * dt;
+                ph[1] += f * vib * 1.003 * dt;
+                v = lp.run(0.6 * square(ph[0], 0.3) + 0.4 * saw(ph[1]));
+                break;
+            }
+            case Inst::Pluck:
+                ph[0] += f * dt;
+                ph[1] += f * 1.005 * dt;
+                lp.set(300 + 5000 * std::exp(-t * 9));
+                v = lp.run(saw(ph[0]) + 0.5 * saw(ph[1]));
+                break;
+            case Inst::Chip:
+                ph[0] += f * dt;
+                v = 0.6 * square(ph[0], 0.5);
+                break;
+            case Inst::ChipBass:
+                ph[0] += f * dt;
+                v = std::round(triangle(ph[0]) * 7.5) / 7.5;
+                break;
+            case Inst::ChipVox: {
+                double vib = t > 0.1 ? 1.0 + 0.01 * std::sin(TAU * 6.0 * t) : 1.0;
+                ph[0] += f * vib * dt;
+                v = 0.55 * square(ph[0], 0.25 + 0.1 * (vowel % 3));
+                break;
+            }
+            case Inst::Organ:
+                ph[0] += f * dt;
+                v = 0.6 * std::sin(TAU * ph[0]) + 0.3 * std::sin(TAU * ph[0] * 2) + 0.15 * std::sin(TAU * ph[0] * 3);
+                break;
+            case Inst::Vox:
+            case Inst::VoxHi:
+            case Inst::VoxLo: {
+                // A glottal buzz shaped by three formants, scooped up into the note with a late vibrato.
+                double scoop = std::pow(2.0, -0.6 / 12.0 * std::exp(-t * 30));
+                double vib = 1.0 + 0.006 * std::min(1.0, std::max(0.0, (t - 0.12) * 4)) * std::sin(TAU * 5.2 * t);
+                ph[0] += f * scoop * vib * dt;
+                double src = 0.75 * saw(ph[0]) + 0.25 * square(ph[0], 0.18);
+                if (t < 0.03) src += 0.6 * (rng.uniform() * 2 - 1) * (1 - t / 0.03);
+                v = 1.1 * (fm[0].run(src) + 0.55 * fm[1].run(src) + 0.22 * fm[2].run(src));
+                break;
+            }
+            case Inst::Tri:
+                ph[0] += f * dt;
+                v = triangle(ph[0]);
+                break;
         }
         out[i] = static_cast<float>(v * amp);
     }
@@ -259,7 +292,7 @@ void echo(std::vector<float>& lr, double delaySec, double feedback, double mix) 
     }
 }
 
-} // namespace
+}  // namespace
 
 SongSynth::Tracks SongSynth::render(const SongScore& score) {
     const std::vector<double> times = score.stepTimes();
@@ -293,9 +326,11 @@ SongSynth::Tracks SongSynth::render(const SongScore& score) {
             long heldKey = std::lround(held * 1000);
             int vowel = v.side.empty() ? 0 : (syllable++ * 3 + n.step) % 5;
             for (double p : n.pitches) {
-                auto key = std::make_tuple(static_cast<int>(inst), static_cast<int>(std::lround(p * 100)), heldKey, vowel);
+                auto key =
+                    std::make_tuple(static_cast<int>(inst), static_cast<int>(std::lround(p * 100)), heldKey, vowel);
                 auto it = notes.find(key);
-                if (it == notes.end()) it = notes.emplace(key, renderNote(inst, p, heldKey / 1000.0, vowel, seed + notes.size())).first;
+                if (it == notes.end())
+                    it = notes.emplace(key, renderNote(inst, p, heldKey / 1000.0, vowel, seed + notes.size())).first;
                 mixInto(target, it->second, start, gl, gr);
             }
         }

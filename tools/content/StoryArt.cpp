@@ -19,7 +19,9 @@
 
 namespace {
 
-struct Entry { std::string kind, key, a, b, text; };
+struct Entry {
+    std::string kind, key, a, b, text;
+};
 
 std::vector<Entry> readEntries(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -118,7 +120,8 @@ cairo_surface_t* lock(double shine) {
     cairo_set_line_width(cr, 7);
     cairo_stroke(cr);
     canvas::roundedRect(cr, 8, 40, 54, 38, 9);
-    cairo_pattern_t* body = canvas::vertical(40, 78, Palette::get("amber").mix(Palette::get("moon"), 0.2 + 0.4 * shine), Palette::get("amber_dk"));
+    cairo_pattern_t* body = canvas::vertical(40, 78, Palette::get("amber").mix(Palette::get("moon"), 0.2 + 0.4 * shine),
+                                             Palette::get("amber_dk"));
     canvas::fillAndOutline(cr, body, ink, 7);
     cairo_pattern_destroy(body);
     cairo_new_path(cr);
@@ -150,7 +153,8 @@ cairo_surface_t* backdrop(const std::string& motif, const Rgba& skyTop, const Rg
         cairo_fill(cr);
     }
     double mx = w * 0.78, my = h * 0.3;
-    cairo_pattern_t* halo = canvas::radial(mx, my, 170, Palette::get("moon_warm").withAlpha(0.35), Palette::get("moon_warm").withAlpha(0));
+    cairo_pattern_t* halo =
+        canvas::radial(mx, my, 170, Palette::get("moon_warm").withAlpha(0.35), Palette::get("moon_warm").withAlpha(0));
     cairo_set_source(cr, halo);
     cairo_paint(cr);
     cairo_pattern_destroy(halo);
@@ -160,7 +164,9 @@ cairo_surface_t* backdrop(const std::string& motif, const Rgba& skyTop, const Rg
     Rgba far = skyBottom.mix(Palette::get("ink"), 0.45), near = Palette::get("ink");
     auto hills = [&](double base, double amp, double phase, const Rgba& c) {
         cairo_move_to(cr, 0, h);
-        for (int x = 0; x <= w; x += 8) cairo_line_to(cr, x, base - amp * (0.6 * std::sin(x * 0.007 + phase) + 0.4 * std::sin(x * 0.019 + phase * 2)));
+        for (int x = 0; x <= w; x += 8)
+            cairo_line_to(cr, x,
+                          base - amp * (0.6 * std::sin(x * 0.007 + phase) + 0.4 * std::sin(x * 0.019 + phase * 2)));
         cairo_line_to(cr, w, h);
         cairo_close_path(cr);
         canvas::setColor(cr, c);
@@ -178,12 +184,19 @@ cairo_surface_t* backdrop(const std::string& motif, const Rgba& skyTop, const Rg
         cairo_fill(cr);
     } else if (motif == "halloween") {
         // A crooked house and bare trees.
-        cairo_move_to(cr, 380, h); cairo_line_to(cr, 380, 190); cairo_line_to(cr, 470, 110); cairo_line_to(cr, 560, 185); cairo_line_to(cr, 560, h);
+        cairo_move_to(cr, 380, h);
+        cairo_line_to(cr, 380, 190);
+        cairo_line_to(cr, 470, 110);
+        cairo_line_to(cr, 560, 185);
+        cairo_line_to(cr, 560, h);
         cairo_fill(cr);
         for (double x : {140.0, 860.0, 1020.0}) {
-            cairo_move_to(cr, x, h); cairo_line_to(cr, x + 8, 150);
-            cairo_move_to(cr, x + 6, 220); cairo_line_to(cr, x - 50, 170);
-            cairo_move_to(cr, x + 7, 190); cairo_line_to(cr, x + 60, 140);
+            cairo_move_to(cr, x, h);
+            cairo_line_to(cr, x + 8, 150);
+            cairo_move_to(cr, x + 6, 220);
+            cairo_line_to(cr, x - 50, 170);
+            cairo_move_to(cr, x + 7, 190);
+            cairo_line_to(cr, x + 60, 140);
             cairo_set_line_width(cr, 9);
             cairo_stroke(cr);
         }
@@ -193,7 +206,8 @@ cairo_surface_t* backdrop(const std::string& motif, const Rgba& skyTop, const Rg
     } else if (motif == "philly" || motif == "school") {
         // Roofs with lit windows.
         for (int i = 0; i < 12; ++i) {
-            double bx = i * 110 + rng.range(-10, 10), bh = motif == "school" && i > 3 && i < 8 ? 210 : rng.range(90, 220);
+            double bx = i * 110 + rng.range(-10, 10),
+                   bh = motif == "school" && i > 3 && i < 8 ? 210 : rng.range(90, 220);
             canvas::setColor(cr, near);
             cairo_rectangle(cr, bx, h - bh, 96, bh);
             cairo_fill(cr);
@@ -210,11 +224,15 @@ cairo_surface_t* backdrop(const std::string& motif, const Rgba& skyTop, const Rg
         cairo_rectangle(cr, 0, h * 0.8, w, h);
         cairo_fill(cr);
         canvas::setColor(cr, Palette::get("amber"), 0.8);
-        for (int x = 0; x < w; x += 120) { cairo_rectangle(cr, x, h * 0.88, 60, 6); }
+        for (int x = 0; x < w; x += 120) {
+            cairo_rectangle(cr, x, h * 0.88, 60, 6);
+        }
         cairo_fill(cr);
     } else if (motif == "christmas") {
         // A tall tree with lights, and snow.
-        cairo_move_to(cr, 640, 60); cairo_line_to(cr, 760, h); cairo_line_to(cr, 520, h);
+        cairo_move_to(cr, 640, 60);
+        cairo_line_to(cr, 760, h);
+        cairo_line_to(cr, 520, h);
         cairo_close_path(cr);
         cairo_fill(cr);
         for (int i = 0; i < 40; ++i) {
@@ -231,7 +249,12 @@ cairo_surface_t* backdrop(const std::string& motif, const Rgba& skyTop, const Rg
     } else if (motif == "tank") {
         // Ruined walls and a tank on the ridge.
         for (double x : {120.0, 300.0, 980.0}) {
-            cairo_move_to(cr, x, h); cairo_line_to(cr, x, 230); cairo_line_to(cr, x + 30, 250); cairo_line_to(cr, x + 50, 210); cairo_line_to(cr, x + 90, 240); cairo_line_to(cr, x + 90, h);
+            cairo_move_to(cr, x, h);
+            cairo_line_to(cr, x, 230);
+            cairo_line_to(cr, x + 30, 250);
+            cairo_line_to(cr, x + 50, 210);
+            cairo_line_to(cr, x + 90, 240);
+            cairo_line_to(cr, x + 90, h);
             cairo_fill(cr);
         }
         canvas::roundedRect(cr, 560, 270, 200, 60, 20);
@@ -244,7 +267,7 @@ cairo_surface_t* backdrop(const std::string& motif, const Rgba& skyTop, const Rg
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void generateStoryMenu(GenContext& ctx) {
     auto entries = readEntries(ctx.content / "storymenu.txt");

@@ -40,11 +40,15 @@ struct OnePole {
 
 double saw(double ph) { return 2.0 * (ph - std::floor(ph)) - 1.0; }
 double square(double ph, double width = 0.5) { return (ph - std::floor(ph)) < width ? 1.0 : -1.0; }
-double triangle(double ph) { double p = ph - std::floor(ph); return 4.0 * std::abs(p - 0.5) - 1.0; }
+double triangle(double ph) {
+    double p = ph - std::floor(ph);
+    return 4.0 * std::abs(p - 0.5) - 1.0;
+}
 
 // Renders one pitched note of an instrument into `out` (mono) starting at sample `start`,
 // wrapping at `wrap` when wrap > 0.
-void pitched(const std::string& inst, double midi, double held, std::vector<float>& out, long start, long wrap, uint64_t seed) {
+void pitched(const std::string& inst, double midi, double held, std::vector<float>& out, long start, long wrap,
+             uint64_t seed) {
     double f = hz(midi);
     Env env{0.005, 0.1, 0.7, 0.1};
     if (inst == "pad") env = {0.35, 0.5, 0.75, 0.9};
@@ -70,7 +74,10 @@ void pitched(const std::string& inst, double midi, double held, std::vector<floa
         double amp = env.at(t, held);
         double v = 0;
         if (inst == "pad") {
-            for (int k = 0; k < 3; ++k) { ph[k] += f * detune[k] / Synth::RATE; v += saw(ph[k]); }
+            for (int k = 0; k < 3; ++k) {
+                ph[k] += f * detune[k] / Synth::RATE;
+                v += saw(ph[k]);
+            }
             v = lp2.run(lp.run(v / 3.0, 900 + 500 * std::sin(t * 0.9)), 1800);
         } else if (inst == "bass") {
             ph[0] += f / Synth::RATE;
@@ -104,7 +111,7 @@ void pitched(const std::string& inst, double midi, double held, std::vector<floa
             ph[0] += f * bend / Synth::RATE;
             mod += 31.0 / Synth::RATE;
             v = lp.run(saw(ph[0]) * (0.8 + 0.2 * square(mod)), 1400);
-        } else { // tri
+        } else {  // tri
             ph[0] += f / Synth::RATE;
             v = triangle(ph[0]);
         }
@@ -187,7 +194,7 @@ void drum(const std::string& hit, std::vector<float>& out, long start, long wrap
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<float> Synth::render(const Score& score) {
     const double stepSec = score.stepSeconds();
@@ -227,9 +234,13 @@ std::vector<float> Synth::render(const Score& score) {
                     fl = dr[jj];
                     fr = dl[jj];
                 }
-                if (!score.loop && j < 0) { fl = fr = 0; }
-                dl[static_cast<size_t>(i)] = static_cast<float>(left[static_cast<size_t>(i)] * 0.5 + fl * score.echoFeedback);
-                dr[static_cast<size_t>(i)] = static_cast<float>(right[static_cast<size_t>(i)] * 0.5 + fr * score.echoFeedback);
+                if (!score.loop && j < 0) {
+                    fl = fr = 0;
+                }
+                dl[static_cast<size_t>(i)] =
+                    static_cast<float>(left[static_cast<size_t>(i)] * 0.5 + fl * score.echoFeedback);
+                dr[static_cast<size_t>(i)] =
+                    static_cast<float>(right[static_cast<size_t>(i)] * 0.5 + fr * score.echoFeedback);
             }
         for (long i = 0; i < total; ++i) {
             left[static_cast<size_t>(i)] += static_cast<float>(dl[static_cast<size_t>(i)] * score.echoMix);
@@ -237,11 +248,14 @@ std::vector<float> Synth::render(const Score& score) {
         }
     }
     float peak = 1e-6f;
-    for (long i = 0; i < total; ++i) peak = std::max({peak, std::abs(left[static_cast<size_t>(i)]), std::abs(right[static_cast<size_t>(i)])});
+    for (long i = 0; i < total; ++i)
+        peak = std::max({peak, std::abs(left[static_cast<size_t>(i)]), std::abs(right[static_cast<size_t>(i)])});
     double g = score.level / peak;
     std::vector<float> out(static_cast<size_t>(total * score.channels));
     for (long i = 0; i < total; ++i) {
-        if (score.channels == 1) out[static_cast<size_t>(i)] = static_cast<float>((left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)]) * 0.5 * g);
+        if (score.channels == 1)
+            out[static_cast<size_t>(i)] =
+                static_cast<float>((left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)]) * 0.5 * g);
         else {
             out[static_cast<size_t>(2 * i)] = static_cast<float>(left[static_cast<size_t>(i)] * g);
             out[static_cast<size_t>(2 * i + 1)] = static_cast<float>(right[static_cast<size_t>(i)] * g);
@@ -252,7 +266,8 @@ std::vector<float> Synth::render(const Score& score) {
         long fade = std::min(total, static_cast<long>(0.01 * RATE));
         for (long i = 0; i < fade; ++i) {
             double k = static_cast<double>(i) / fade;
-            for (int c = 0; c < score.channels; ++c) out[static_cast<size_t>((total - 1 - i) * score.channels + c)] *= static_cast<float>(k);
+            for (int c = 0; c < score.channels; ++c)
+                out[static_cast<size_t>((total - 1 - i) * score.channels + c)] *= static_cast<float>(k);
         }
     }
     return out;

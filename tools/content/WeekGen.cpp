@@ -25,7 +25,8 @@ std::string readAll(const fs::path& p) {
 
 // The folder form of a song name, as the game derives it from a week's song entry.
 std::string songFolder(std::string name) {
-    for (auto& c : name) if (c == ' ') c = '-';
+    for (auto& c : name)
+        if (c == ' ') c = '-';
     std::string out;
     for (char c : name) {
         if (std::string(".,'\"%?!").find(c) != std::string::npos) continue;
@@ -34,7 +35,7 @@ std::string songFolder(std::string name) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void generateWeeks(GenContext& ctx) {
     fs::path dir = ctx.content / "weeks";
@@ -52,7 +53,8 @@ void generateWeeks(GenContext& ctx) {
         for (auto& entry : doc.at("songs")) {
             std::string folder = songFolder(entry.at(0).get<std::string>());
             if (!fs::exists(ctx.content / "songs" / (folder + ".txt")))
-                throw std::runtime_error("week " + week + " names the song " + entry.at(0).get<std::string>() + " that has no score");
+                throw std::runtime_error("week " + week + " names the song " + entry.at(0).get<std::string>() +
+                                         " that has no score");
         }
         ctx.tree.writeText("default", "weeks/" + week + ".json", text);
     }

@@ -23,8 +23,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 int64_t trailingNumber(const std::string& name, size_t from) {
     size_t end = name.size();
     size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot >= from &&
-        std::none_of(name.begin() + long(dot), name.end(), isDigit))
+    if (dot != std::string::npos && dot >= from && std::none_of(name.begin() + long(dot), name.end(), isDigit))
         end = dot;
     size_t start = end;
     while (start > from && isDigit(name[start - 1])) --start;
@@ -114,7 +113,8 @@ void FlxAnimationController::addByPrefix(const std::string& name, const std::str
         if (startsWith(frameName, prefix)) matches.push_back({trailingNumber(frameName, prefix.size()), i});
     }
     if (matches.empty()) return;
-    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.number < b.number; });
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const Match& a, const Match& b) { return a.number < b.number; });
     std::vector<int> indices;
     indices.reserve(matches.size());
     for (const Match& m : matches) indices.push_back(m.index);
@@ -122,8 +122,8 @@ void FlxAnimationController::addByPrefix(const std::string& name, const std::str
 }
 
 void FlxAnimationController::addByIndices(const std::string& name, const std::string& prefix,
-                                          const std::vector<int>& wanted, const std::string& postfix,
-                                          double frameRate, bool looped, bool flipX, bool flipY) {
+                                          const std::vector<int>& wanted, const std::string& postfix, double frameRate,
+                                          bool looped, bool flipX, bool flipY) {
     const FlxFramesCollection* frames = collection();
     if (!frames) return;
     // Number -> first frame carrying it, built once instead of searching per index.
@@ -279,20 +279,20 @@ REFLECT_CLASS(FlxAnimationController, "flixel.animation.FlxAnimationController")
               })
     .methodFn("add", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
-                  c.add(textOr(a, 0), valueOr<std::vector<int>>(a, 1, {}), numberOr(a, 2, 30), boolOr(a, 3, true), boolOr(a, 4, false),
-                        boolOr(a, 5, false));
+                  c.add(textOr(a, 0), valueOr<std::vector<int>>(a, 1, {}), numberOr(a, 2, 30), boolOr(a, 3, true),
+                        boolOr(a, 4, false), boolOr(a, 5, false));
                   return Dynamic();
               })
     .methodFn("addByPrefix", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
-                  c.addByPrefix(textOr(a, 0), textOr(a, 1), numberOr(a, 2, 30), boolOr(a, 3, true),
-                                boolOr(a, 4, false), boolOr(a, 5, false));
+                  c.addByPrefix(textOr(a, 0), textOr(a, 1), numberOr(a, 2, 30), boolOr(a, 3, true), boolOr(a, 4, false),
+                                boolOr(a, 5, false));
                   return Dynamic();
               })
     .methodFn("addByIndices", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
-                  c.addByIndices(textOr(a, 0), textOr(a, 1), valueOr<std::vector<int>>(a, 2, {}), textOr(a, 3), numberOr(a, 4, 30),
-                                 boolOr(a, 5, true), boolOr(a, 6, false), boolOr(a, 7, false));
+                  c.addByIndices(textOr(a, 0), textOr(a, 1), valueOr<std::vector<int>>(a, 2, {}), textOr(a, 3),
+                                 numberOr(a, 4, 30), boolOr(a, 5, true), boolOr(a, 6, false), boolOr(a, 7, false));
                   return Dynamic();
               })
     .method(REFLECTED(FlxAnimationController::exists))

@@ -77,9 +77,12 @@ void FlxFlicker::start() {
     }
     std::weak_ptr<FlxFlicker> weak = std::static_pointer_cast<FlxFlicker>(shared_from_this());
     timer = FlxTimer::create();
-    timer->start(period, [weak](FlxTimer& t) {
-        if (auto self = weak.lock()) self->onTick(t);
-    }, loops);
+    timer->start(
+        period,
+        [weak](FlxTimer& t) {
+            if (auto self = weak.lock()) self->onTick(t);
+        },
+        loops);
 }
 
 void FlxFlicker::onTick(FlxTimer& t) {
@@ -133,14 +136,17 @@ REFLECT_CLASS(FlxFlicker, "flixel.effects.FlxFlicker")
     .field(REFLECTED(FlxFlicker::interval))
     .field(REFLECTED(FlxFlicker::timer))
     .method(REFLECTED(FlxFlicker::stop))
-    .staticMethodFn("flicker", -1, [](std::vector<Dynamic>& a) {
-        return dynamicOf(FlxFlicker::flicker(dynamicShared<FlxBasic>(argAt(a, 0)), numberOr(a, 1, 1), numberOr(a, 2, 0.04),
-                                             boolOr(a, 3, true), boolOr(a, 4, true), flickerCallback(argAt(a, 5)),
-                                             flickerCallback(argAt(a, 6))));
-    })
-    .staticMethodFn("isFlickering", 1, [](std::vector<Dynamic>& a) {
-        return Dynamic(FlxFlicker::isFlickering(dynamicPtr<FlxBasic>(argAt(a, 0))));
-    })
+    .staticMethodFn("flicker", -1,
+                    [](std::vector<Dynamic>& a) {
+                        return dynamicOf(FlxFlicker::flicker(dynamicShared<FlxBasic>(argAt(a, 0)), numberOr(a, 1, 1),
+                                                             numberOr(a, 2, 0.04), boolOr(a, 3, true),
+                                                             boolOr(a, 4, true), flickerCallback(argAt(a, 5)),
+                                                             flickerCallback(argAt(a, 6))));
+                    })
+    .staticMethodFn("isFlickering", 1,
+                    [](std::vector<Dynamic>& a) {
+                        return Dynamic(FlxFlicker::isFlickering(dynamicPtr<FlxBasic>(argAt(a, 0))));
+                    })
     .staticMethodFn("stopFlickering", 1, [](std::vector<Dynamic>& a) {
         FlxFlicker::stopFlickering(dynamicPtr<FlxBasic>(argAt(a, 0)));
         return Dynamic();

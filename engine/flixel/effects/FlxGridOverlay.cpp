@@ -5,8 +5,8 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
 
 namespace {
@@ -45,5 +45,6 @@ std::shared_ptr<FlxSprite> FlxGridOverlay::create(int cellWidth, int cellHeight,
 REFLECT_CLASS(FlxGridOverlay, "flixel.addons.display.FlxGridOverlay")
     .staticMethodFn("create", -1, [](std::vector<Dynamic>& a) {
         return dynamicOf(FlxGridOverlay::create(intOr(a, 0, 1), intOr(a, 1, 1), intOr(a, 2, -1), intOr(a, 3, -1),
-                                                boolOr(a, 4, true), colorOr(a, 5, 0xFFE7E6E6), colorOr(a, 6, 0xFFD9D5D5)));
+                                                boolOr(a, 4, true), colorOr(a, 5, 0xFFE7E6E6),
+                                                colorOr(a, 6, 0xFFD9D5D5)));
     });

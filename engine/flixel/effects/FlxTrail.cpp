@@ -8,7 +8,8 @@
 
 FlxTrail::FlxTrail(const std::shared_ptr<FlxSprite>& t, std::shared_ptr<FlxGraphic> graphic, int length, int d,
                    double alphaValue, double diff)
-    : FlxSpriteGroup(0, 0), target(t), delay(std::max(1, d)), length_(std::max(0, length)), ownGraphic_(graphic != nullptr) {
+    : FlxSpriteGroup(0, 0), target(t), delay(std::max(1, d)), length_(std::max(0, length)),
+      ownGraphic_(graphic != nullptr) {
     recent_.reserve(size_t(length_));
     double transparency = alphaValue;
     for (int i = 0; i < length_; ++i) {
@@ -89,7 +90,8 @@ REFLECT_CLASS(FlxTrail, "flixel.addons.effects.FlxTrail", FlxSpriteGroup)
         return std::make_shared<FlxTrail>(dynamicShared<FlxSprite>(argAt(a, 0)), dynamicShared<FlxGraphic>(argAt(a, 1)),
                                           intOr(a, 2, 10), intOr(a, 3, 3), numberOr(a, 4, 0.4), numberOr(a, 5, 0.05));
     })
-    .propertyFn("target", [](FlxTrail& t) { return dynamicOf(t.target.lock()); },
-                [](FlxTrail& t, const Dynamic& v) { t.target = dynamicShared<FlxSprite>(v); })
+    .propertyFn(
+        "target", [](FlxTrail& t) { return dynamicOf(t.target.lock()); },
+        [](FlxTrail& t, const Dynamic& v) { t.target = dynamicShared<FlxSprite>(v); })
     .field(REFLECTED(FlxTrail::delay))
     .method(REFLECTED(FlxTrail::resetTrail));

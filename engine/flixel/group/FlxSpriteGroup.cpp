@@ -30,21 +30,31 @@ REFLECT_CLASS(FlxSpriteGroup, "flixel.group.FlxTypedSpriteGroup", FlxSprite)
     .factory([](std::vector<Dynamic>& a) {
         return std::make_shared<FlxSpriteGroup>(argAt(a, 0).toFloat(), argAt(a, 1).toFloat(), argAt(a, 2).toInt());
     })
-    .propertyFn("group", [](FlxSpriteGroup& g) { return dynamicOf(g.group); }, nullptr)
-    .propertyFn("members", [](FlxSpriteGroup& g) { return DynamicConvert<std::vector<std::shared_ptr<FlxSprite>>>::toDynamic(g.members()); },
-                nullptr)
+    .propertyFn(
+        "group", [](FlxSpriteGroup& g) { return dynamicOf(g.group); }, nullptr)
+    .propertyFn(
+        "members",
+        [](FlxSpriteGroup& g) {
+            return DynamicConvert<std::vector<std::shared_ptr<FlxSprite>>>::toDynamic(g.members());
+        },
+        nullptr)
     .property(REFLECTED(FlxSpriteGroup::length), nullptr)
     .methodFn("add", 1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return dynamicOf(g.add(spriteArg(a, 0))); })
-    .methodFn("insert", 2, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) {
-        return dynamicOf(g.insert(argAt(a, 0).toInt(), spriteArg(a, 1)));
-    })
-    .methodFn("remove", -1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) {
-        return dynamicOf(g.remove(spriteArg(a, 0), argAt(a, 1).toBool()));
-    })
-    .methodFn("indexOf", 1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return Dynamic(g.indexOf(spriteArg(a, 0))); })
+    .methodFn("insert", 2,
+              [](FlxSpriteGroup& g, std::vector<Dynamic>& a) {
+                  return dynamicOf(g.insert(argAt(a, 0).toInt(), spriteArg(a, 1)));
+              })
+    .methodFn("remove", -1,
+              [](FlxSpriteGroup& g, std::vector<Dynamic>& a) {
+                  return dynamicOf(g.remove(spriteArg(a, 0), argAt(a, 1).toBool()));
+              })
+    .methodFn("indexOf", 1,
+              [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return Dynamic(g.indexOf(spriteArg(a, 0))); })
     .method(REFLECTED(FlxSpriteGroup::clear))
-    .methodFn("forEach", -1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return eachMember(g, argAt(a, 0), false); })
-    .methodFn("forEachAlive", -1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return eachMember(g, argAt(a, 0), true); })
+    .methodFn("forEach", -1,
+              [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return eachMember(g, argAt(a, 0), false); })
+    .methodFn("forEachAlive", -1,
+              [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return eachMember(g, argAt(a, 0), true); })
     .method(REFLECTED(FlxSpriteGroup::findMinX))
     .method(REFLECTED(FlxSpriteGroup::findMaxX))
     .method(REFLECTED(FlxSpriteGroup::findMinY))

@@ -8,8 +8,7 @@
 // A sprite made of sprites: its position, alpha, visibility, scale, scroll factor and cameras
 // pass to its members, and its width/height is their extent. Members are placed relative to the
 // group when added (their x/y are offsets from the group's x/y).
-template <class T = FlxSprite>
-class FlxTypedSpriteGroup : public FlxSprite {
+template <class T = FlxSprite> class FlxTypedSpriteGroup : public FlxSprite {
 public:
     using Member = std::shared_ptr<T>;
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::shared_ptr<FlxBasic> basicArg(const std::vector<Dynamic>& args, size_t i) { return dynamicShared<FlxBasic>(argAt(args, i)); }
+std::shared_ptr<FlxBasic> basicArg(const std::vector<Dynamic>& args, size_t i) {
+    return dynamicShared<FlxBasic>(argAt(args, i));
+}
 
 // The members as they are now; a callback that adds or removes members does not disturb the walk.
 std::vector<std::shared_ptr<FlxBasic>> snapshot(const FlxGroupBase& group) {
@@ -31,31 +33,40 @@ Dynamic eachMember(FlxGroupBase& group, const Dynamic& fn, bool (*wanted)(const 
 REFLECT_CLASS(FlxGroupBase, "flixel.group.FlxGroup", FlxBasic);
 REFLECT_CLASS(FlxGroupBase, "flixel.group.FlxTypedGroup", FlxBasic)
     .factory([](std::vector<Dynamic>& a) { return std::make_shared<FlxGroup>(argAt(a, 0).toInt()); })
-    .propertyFn("members", [](FlxGroupBase& g) {
-        DynArray out;
-        out.reserve(static_cast<size_t>(g.length()));
-        for (int i = 0; i < g.length(); ++i) out.push_back(dynamicOf(g.basicAt(i)));
-        return Dynamic::array(std::move(out));
-    }, nullptr)
+    .propertyFn(
+        "members",
+        [](FlxGroupBase& g) {
+            DynArray out;
+            out.reserve(static_cast<size_t>(g.length()));
+            for (int i = 0; i < g.length(); ++i) out.push_back(dynamicOf(g.basicAt(i)));
+            return Dynamic::array(std::move(out));
+        },
+        nullptr)
     .property(REFLECTED(FlxGroupBase::length), nullptr)
     .methodFn("add", 1, [](FlxGroupBase& g, std::vector<Dynamic>& a) { return dynamicOf(g.addBasic(basicArg(a, 0))); })
-    .methodFn("insert", 2, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
-        return dynamicOf(g.insertBasic(argAt(a, 0).toInt(), basicArg(a, 1)));
-    })
-    .methodFn("remove", -1, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
-        return dynamicOf(g.removeBasic(basicArg(a, 0), argAt(a, 1).toBool()));
-    })
-    .methodFn("indexOf", 1, [](FlxGroupBase& g, std::vector<Dynamic>& a) { return Dynamic(g.indexOfBasic(basicArg(a, 0))); })
+    .methodFn("insert", 2,
+              [](FlxGroupBase& g, std::vector<Dynamic>& a) {
+                  return dynamicOf(g.insertBasic(argAt(a, 0).toInt(), basicArg(a, 1)));
+              })
+    .methodFn("remove", -1,
+              [](FlxGroupBase& g, std::vector<Dynamic>& a) {
+                  return dynamicOf(g.removeBasic(basicArg(a, 0), argAt(a, 1).toBool()));
+              })
+    .methodFn("indexOf", 1,
+              [](FlxGroupBase& g, std::vector<Dynamic>& a) { return Dynamic(g.indexOfBasic(basicArg(a, 0))); })
     .method(REFLECTED(FlxGroupBase::clear))
-    .methodFn("forEach", -1, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
-        return eachMember(g, argAt(a, 0), [](const FlxBasic&) { return true; });
-    })
-    .methodFn("forEachAlive", -1, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
-        return eachMember(g, argAt(a, 0), [](const FlxBasic& m) { return m.exists && m.alive; });
-    })
-    .methodFn("forEachExists", -1, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
-        return eachMember(g, argAt(a, 0), [](const FlxBasic& m) { return m.exists; });
-    })
+    .methodFn("forEach", -1,
+              [](FlxGroupBase& g, std::vector<Dynamic>& a) {
+                  return eachMember(g, argAt(a, 0), [](const FlxBasic&) { return true; });
+              })
+    .methodFn("forEachAlive", -1,
+              [](FlxGroupBase& g, std::vector<Dynamic>& a) {
+                  return eachMember(g, argAt(a, 0), [](const FlxBasic& m) { return m.exists && m.alive; });
+              })
+    .methodFn("forEachExists", -1,
+              [](FlxGroupBase& g, std::vector<Dynamic>& a) {
+                  return eachMember(g, argAt(a, 0), [](const FlxBasic& m) { return m.exists; });
+              })
     .methodFn("forEachDead", -1, [](FlxGroupBase& g, std::vector<Dynamic>& a) {
         return eachMember(g, argAt(a, 0), [](const FlxBasic& m) { return !m.alive; });
     });

@@ -41,8 +41,7 @@ public:
 // An ordered list of members, updated and drawn in order. Members may be null (gaps left by
 // remove without splice). Removing while the group is being walked is safe: a spliced removal
 // leaves a gap until the walk ends, then the gap closes.
-template <class T = FlxBasic>
-class FlxTypedGroup : public FlxGroupBase {
+template <class T = FlxBasic> class FlxTypedGroup : public FlxGroupBase {
     static_assert(std::is_base_of_v<FlxBasic, T>, "group members must be FlxBasic");
 
 public:
@@ -183,7 +182,9 @@ public:
         });
     }
 
-    void forEach(const std::function<void(const Member&)>& fn) { walk([&](const Member& m) { fn(m); }); }
+    void forEach(const std::function<void(const Member&)>& fn) {
+        walk([&](const Member& m) { fn(m); });
+    }
     void forEachAlive(const std::function<void(const Member&)>& fn) {
         walk([&](const Member& m) {
             if (m->exists && m->alive) fn(m);
@@ -200,10 +201,18 @@ public:
         });
     }
 
-    Member getFirstAlive() const { return firstWhere([](const T& m) { return m.exists && m.alive; }); }
-    Member getFirstDead() const { return firstWhere([](const T& m) { return !m.alive; }); }
-    Member getFirstExisting() const { return firstWhere([](const T& m) { return m.exists; }); }
-    Member getFirstAvailable() const { return firstWhere([](const T& m) { return !m.exists; }); }
+    Member getFirstAlive() const {
+        return firstWhere([](const T& m) { return m.exists && m.alive; });
+    }
+    Member getFirstDead() const {
+        return firstWhere([](const T& m) { return !m.alive; });
+    }
+    Member getFirstExisting() const {
+        return firstWhere([](const T& m) { return m.exists; });
+    }
+    Member getFirstAvailable() const {
+        return firstWhere([](const T& m) { return !m.exists; });
+    }
     int getFirstNull() const {
         for (size_t i = 0; i < members.size(); ++i)
             if (!members[i]) return static_cast<int>(i);
@@ -273,8 +282,7 @@ protected:
 
     // Visits non-null members by index; each visited member is held for the duration of the
     // call so a removal inside it cannot free it.
-    template <class Fn>
-    void walk(Fn&& fn) {
+    template <class Fn> void walk(Fn&& fn) {
         ++walking_;
         for (size_t i = 0; i < members.size(); ++i) {
             Member m = members[i];
@@ -288,8 +296,7 @@ private:
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) return std::make_shared<T>();
         else return nullptr;
     }
-    template <class Pred>
-    Member firstWhere(Pred pred) const {
+    template <class Pred> Member firstWhere(Pred pred) const {
         for (auto& m : members)
             if (m && pred(*m)) return m;
         return nullptr;

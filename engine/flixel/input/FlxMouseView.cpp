@@ -5,9 +5,9 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
+#include "flixel/FlxObject.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxObject.h"
 
 FlxPointerCamera FlxMouseView::of(const FlxCamera* camera) {
     if (camera == nullptr) camera = FlxG::camera.get();
@@ -52,13 +52,18 @@ bool FlxMouseView::overlaps(const FlxMouse& mouse, FlxBasic& objectOrGroup, cons
 
 // By name these belong to the mouse (FlxG.mouse.overlaps(...)).
 REFLECT_CLASS(FlxMouse, "flixel.input.mouse.FlxMouse")
-    .methodFn("overlaps", -1, [](FlxMouse& m, std::vector<Dynamic>& a) {
-        FlxBasic* target = dynamicPtr<FlxBasic>(argAt(a, 0));
-        return Dynamic(target != nullptr && FlxMouseView::overlaps(m, *target, dynamicPtr<FlxCamera>(argAt(a, 1))));
-    })
-    .methodFn("getScreenPosition", -1, [](FlxMouse& m, std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxPoint>(FlxMouseView::getScreenPosition(m, dynamicPtr<FlxCamera>(argAt(a, 0)))));
-    })
+    .methodFn("overlaps", -1,
+              [](FlxMouse& m, std::vector<Dynamic>& a) {
+                  FlxBasic* target = dynamicPtr<FlxBasic>(argAt(a, 0));
+                  return Dynamic(target != nullptr &&
+                                 FlxMouseView::overlaps(m, *target, dynamicPtr<FlxCamera>(argAt(a, 1))));
+              })
+    .methodFn("getScreenPosition", -1,
+              [](FlxMouse& m, std::vector<Dynamic>& a) {
+                  return dynamicOf(std::make_shared<FlxPoint>(
+                      FlxMouseView::getScreenPosition(m, dynamicPtr<FlxCamera>(argAt(a, 0)))));
+              })
     .methodFn("getWorldPosition", -1, [](FlxMouse& m, std::vector<Dynamic>& a) {
-        return dynamicOf(std::make_shared<FlxPoint>(FlxMouseView::getWorldPosition(m, dynamicPtr<FlxCamera>(argAt(a, 0)))));
+        return dynamicOf(
+            std::make_shared<FlxPoint>(FlxMouseView::getWorldPosition(m, dynamicPtr<FlxCamera>(argAt(a, 0)))));
     });

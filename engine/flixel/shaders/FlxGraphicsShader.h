@@ -64,9 +64,9 @@ private:
         GraphicsShaderSource::Uniform decl;
         bool hasValue = false;
         bool dirty = false;
-        std::vector<double> values;   // as given, for the getters
-        std::vector<float> floats;    // as uploaded (float and matrix kinds)
-        std::vector<int> ints;        // as uploaded (int and bool kinds)
+        std::vector<double> values;  // as given, for the getters
+        std::vector<float> floats;   // as uploaded (float and matrix kinds)
+        std::vector<int> ints;       // as uploaded (int and bool kinds)
         std::shared_ptr<BitmapData> bitmap;
         bool smooth = true;
     };

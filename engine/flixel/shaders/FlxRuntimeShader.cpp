@@ -5,9 +5,7 @@
 
 FlxRuntimeShader::FlxRuntimeShader(const std::optional<std::string>& fragmentSource,
                                    const std::optional<std::string>& vertexSource, int glslVersion)
-    : FlxGraphicsShader(fragmentSource.value_or(std::string()), vertexSource.value_or(std::string()), glslVersion)
-{
-}
+    : FlxGraphicsShader(fragmentSource.value_or(std::string()), vertexSource.value_or(std::string()), glslVersion) {}
 
 FlxRuntimeShader::~FlxRuntimeShader() = default;
 

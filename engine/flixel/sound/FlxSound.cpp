@@ -3,8 +3,8 @@
 #include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/tweens/FlxTween.h"
 
 #include <algorithm>
@@ -25,15 +25,11 @@ SoundRegistry& registry() {
     return *r;
 }
 
-double masterVolume() {
-    return FlxG::sound ? FlxG::sound->effectiveVolume() : 1.0;
-}
+double masterVolume() { return FlxG::sound ? FlxG::sound->effectiveVolume() : 1.0; }
 
-} // namespace
+}  // namespace
 
-FlxSound::FlxSound() {
-    track(true);
-}
+FlxSound::FlxSound() { track(true); }
 
 FlxSound::~FlxSound() {
     if (fadeTween) fadeTween->cancel();
@@ -137,9 +133,7 @@ FlxSound& FlxSound::fadeOut(double duration, double to, std::function<void(FlxTw
     return *this;
 }
 
-double FlxSound::time() const {
-    return voice_.hasData() ? voice_.timeMs() : emptyTime_;
-}
+double FlxSound::time() const { return voice_.hasData() ? voice_.timeMs() : emptyTime_; }
 
 void FlxSound::setTime(double ms) {
     if (!std::isfinite(ms)) return;
@@ -147,9 +141,7 @@ void FlxSound::setTime(double ms) {
     else emptyTime_ = ms;
 }
 
-double FlxSound::length() const {
-    return voice_.lengthMs();
-}
+double FlxSound::length() const { return voice_.lengthMs(); }
 
 void FlxSound::setVolume(double value) {
     if (!std::isfinite(value)) return;
@@ -157,21 +149,13 @@ void FlxSound::setVolume(double value) {
     updateTransform();
 }
 
-void FlxSound::setPitch(double value) {
-    voice_.setPitch(static_cast<float>(value));
-}
+void FlxSound::setPitch(double value) { voice_.setPitch(static_cast<float>(value)); }
 
-void FlxSound::setPan(double value) {
-    voice_.setPan(static_cast<float>(value));
-}
+void FlxSound::setPan(double value) { voice_.setPan(static_cast<float>(value)); }
 
-void FlxSound::updateTransform() {
-    voice_.setGain(static_cast<float>(volume_ * masterVolume()));
-}
+void FlxSound::updateTransform() { voice_.setGain(static_cast<float>(volume_ * masterVolume())); }
 
-void FlxSound::update(double elapsed) {
-    FlxBasic::update(elapsed);
-}
+void FlxSound::update(double elapsed) { FlxBasic::update(elapsed); }
 
 void FlxSound::kill() {
     FlxBasic::kill();
@@ -258,6 +242,17 @@ REFLECT_CLASS(FlxSound, "flixel.system.FlxSound", FlxBasic)
                   s.play(boolOr(args, 0, false), numberOr(args, 1, 0.0));
                   return Dynamic();
               })
-    .methodFn("pause", 0, [](FlxSound& s, std::vector<Dynamic>&) { s.pause(); return Dynamic(); })
-    .methodFn("resume", 0, [](FlxSound& s, std::vector<Dynamic>&) { s.resume(); return Dynamic(); })
-    .methodFn("stop", 0, [](FlxSound& s, std::vector<Dynamic>&) { s.stop(); return Dynamic(); });
+    .methodFn("pause", 0,
+              [](FlxSound& s, std::vector<Dynamic>&) {
+                  s.pause();
+                  return Dynamic();
+              })
+    .methodFn("resume", 0,
+              [](FlxSound& s, std::vector<Dynamic>&) {
+                  s.resume();
+                  return Dynamic();
+              })
+    .methodFn("stop", 0, [](FlxSound& s, std::vector<Dynamic>&) {
+        s.stop();
+        return Dynamic();
+    });

@@ -37,7 +37,8 @@ public:
 
     // Volume from `from` to `to` over `duration` seconds, starting the sound when it is not
     // playing; replaces a fade that is running. The tween is kept in fadeTween.
-    FlxSound& fadeIn(double duration = 1, double from = 0, double to = 1, std::function<void(FlxTween&)> onComplete = nullptr);
+    FlxSound& fadeIn(double duration = 1, double from = 0, double to = 1,
+                     std::function<void(FlxTween&)> onComplete = nullptr);
     // Volume from its current value to `to`; the sound is neither started nor stopped.
     FlxSound& fadeOut(double duration = 1, double to = 0, std::function<void(FlxTween&)> onComplete = nullptr);
 

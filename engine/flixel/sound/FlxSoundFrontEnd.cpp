@@ -2,9 +2,9 @@
 
 #include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
+#include "flixel/sound/FlxSoundTrayView.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
-#include "flixel/sound/FlxSoundTrayView.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
 
@@ -12,8 +12,7 @@
 #include <cmath>
 
 FlxSoundFrontEnd::FlxSoundFrontEnd()
-    : muteKeys{FlxKey::ZERO, FlxKey::NUMPADZERO},
-      volumeDownKeys{FlxKey::MINUS, FlxKey::NUMPADMINUS},
+    : muteKeys{FlxKey::ZERO, FlxKey::NUMPADZERO}, volumeDownKeys{FlxKey::MINUS, FlxKey::NUMPADMINUS},
       volumeUpKeys{FlxKey::PLUS, FlxKey::NUMPADPLUS} {}
 
 FlxSoundFrontEnd::~FlxSoundFrontEnd() {
@@ -54,7 +53,7 @@ void FlxSoundFrontEnd::showTray() {
 }
 
 void FlxSoundFrontEnd::refreshVolumes() {
-    if (FlxG::sound != this) return; // only the game's front end drives the sounds' gain
+    if (FlxG::sound != this) return;  // only the game's front end drives the sounds' gain
     FlxSound::updateAllTransforms();
 }
 
@@ -77,8 +76,8 @@ std::shared_ptr<FlxSound> FlxSoundFrontEnd::loadHelper(std::shared_ptr<FlxSound>
     return sound;
 }
 
-std::shared_ptr<FlxSound> FlxSoundFrontEnd::play(const std::string& path, double volume, bool looped,
-                                                 bool autoDestroy, std::function<void()> onComplete) {
+std::shared_ptr<FlxSound> FlxSoundFrontEnd::play(const std::string& path, double volume, bool looped, bool autoDestroy,
+                                                 std::function<void()> onComplete) {
     return play(SoundBuffer::fromFile(path), volume, looped, autoDestroy, std::move(onComplete));
 }
 
@@ -91,8 +90,8 @@ std::shared_ptr<FlxSound> FlxSoundFrontEnd::play(std::shared_ptr<SoundBuffer> bu
     return sound;
 }
 
-std::shared_ptr<FlxSound> FlxSoundFrontEnd::load(const std::string& path, double volume, bool looped,
-                                                 bool autoDestroy, bool autoPlay, std::function<void()> onComplete) {
+std::shared_ptr<FlxSound> FlxSoundFrontEnd::load(const std::string& path, double volume, bool looped, bool autoDestroy,
+                                                 bool autoPlay, std::function<void()> onComplete) {
     return load(path.empty() ? nullptr : SoundBuffer::fromFile(path), volume, looped, autoDestroy, autoPlay,
                 std::move(onComplete));
 }

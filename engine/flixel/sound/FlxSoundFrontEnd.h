@@ -1,8 +1,8 @@
 #pragma once
 
+#include "flixel/group/FlxTypedGroup.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundTray.h"
-#include "flixel/group/FlxTypedGroup.h"
 
 #include <functional>
 #include <memory>

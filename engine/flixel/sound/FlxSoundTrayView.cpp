@@ -1,14 +1,14 @@
 #include "flixel/sound/FlxSoundTrayView.h"
 
-#include "flixel/system/FlxG.h"
-#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
 
 namespace {
 // The display is drawn twice its nominal size, so that it reads on a large game area.
 constexpr double SCALE = 2.0;
-}
+}  // namespace
 
 FlxSoundTrayView::FlxSoundTrayView() = default;
 

@@ -9,9 +9,9 @@
 
 #include "core/ClassBuilder.h"
 #include "core/EnumInfo.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/FlxObject.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/Renderer.h"
 
 double FlxCamera::defaultZoom = 1;
@@ -19,7 +19,8 @@ const std::vector<std::shared_ptr<FlxCamera>>* FlxCamera::drawTargets = &FlxG::c
 
 namespace {
 
-void writeQuad(DrawVertex* v, const double xs[4], const double ys[4], const float uvs[8], FlxColor color, double alpha) {
+void writeQuad(DrawVertex* v, const double xs[4], const double ys[4], const float uvs[8], FlxColor color,
+               double alpha) {
     setQuadColor(v, uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue()), float(alpha));
     for (int i = 0; i < 4; ++i) {
         v[i].x = float(xs[i]);
@@ -242,8 +243,12 @@ void FlxCamera::update(double elapsed) {
             shakeComplete_ = nullptr;
             if (done) done();
         } else {
-            if (hasX(shakeAxes_)) shakeOffset_.x = FlxG::random.float_(-shakeIntensity_ * width, shakeIntensity_ * width) * effectiveZoom();
-            if (hasY(shakeAxes_)) shakeOffset_.y = FlxG::random.float_(-shakeIntensity_ * height, shakeIntensity_ * height) * effectiveZoom();
+            if (hasX(shakeAxes_))
+                shakeOffset_.x =
+                    FlxG::random.float_(-shakeIntensity_ * width, shakeIntensity_ * width) * effectiveZoom();
+            if (hasY(shakeAxes_))
+                shakeOffset_.y =
+                    FlxG::random.float_(-shakeIntensity_ * height, shakeIntensity_ * height) * effectiveZoom();
         }
     }
 }
@@ -379,10 +384,12 @@ REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
     .constructor<double, double, int, int, double>()
     .field(REFLECTED(FlxCamera::x))
     .field(REFLECTED(FlxCamera::y))
-    .propertyFn("width", [](FlxCamera& c) { return Dynamic(c.width); },
-                [](FlxCamera& c, const Dynamic& v) { c.setSize(v.toInt(), c.height); })
-    .propertyFn("height", [](FlxCamera& c) { return Dynamic(c.height); },
-                [](FlxCamera& c, const Dynamic& v) { c.setSize(c.width, v.toInt()); })
+    .propertyFn(
+        "width", [](FlxCamera& c) { return Dynamic(c.width); },
+        [](FlxCamera& c, const Dynamic& v) { c.setSize(v.toInt(), c.height); })
+    .propertyFn(
+        "height", [](FlxCamera& c) { return Dynamic(c.height); },
+        [](FlxCamera& c, const Dynamic& v) { c.setSize(c.width, v.toInt()); })
     .field(REFLECTED(FlxCamera::scroll))
     .field(REFLECTED(FlxCamera::angle))
     .field(REFLECTED(FlxCamera::alpha))
@@ -390,51 +397,64 @@ REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
     .field(REFLECTED(FlxCamera::antialiasing))
     .field(REFLECTED(FlxCamera::initialZoom))
     .property(REFLECTED(FlxCamera::zoom), &FlxCamera::setZoom)
-    .propertyFn("target", [](FlxCamera& c) { return dynamicOf(c.target.lock()); },
-                [](FlxCamera& c, const Dynamic& v) { c.target = dynamicShared<FlxObject>(v); })
+    .propertyFn(
+        "target", [](FlxCamera& c) { return dynamicOf(c.target.lock()); },
+        [](FlxCamera& c, const Dynamic& v) { c.target = dynamicShared<FlxObject>(v); })
     .field(REFLECTED(FlxCamera::style))
-    .propertyFn("deadzone", [](FlxCamera& c) { return c.deadzone ? dynamicOf(std::make_shared<FlxRect>(*c.deadzone)) : Dynamic(); },
-                [](FlxCamera& c, const Dynamic& v) {
-                    if (const FlxRect* r = dynamicPtr<FlxRect>(v)) c.deadzone = *r;
-                    else c.deadzone.reset();
-                })
+    .propertyFn(
+        "deadzone",
+        [](FlxCamera& c) { return c.deadzone ? dynamicOf(std::make_shared<FlxRect>(*c.deadzone)) : Dynamic(); },
+        [](FlxCamera& c, const Dynamic& v) {
+            if (const FlxRect* r = dynamicPtr<FlxRect>(v)) c.deadzone = *r;
+            else c.deadzone.reset();
+        })
     .field(REFLECTED(FlxCamera::targetOffset))
     .field(REFLECTED(FlxCamera::followLerp))
     .field(REFLECTED(FlxCamera::filters))
     .staticField(REFLECTED(FlxCamera::defaultZoom))
-    .methodFn("follow", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        c.follow(dynamicShared<FlxObject>(argAt(a, 0)), valueOr(a, 1, FlxCameraFollowStyle::LOCKON), numberOr(a, 2, 1));
-        return Dynamic();
-    })
+    .methodFn("follow", -1,
+              [](FlxCamera& c, std::vector<Dynamic>& a) {
+                  c.follow(dynamicShared<FlxObject>(argAt(a, 0)), valueOr(a, 1, FlxCameraFollowStyle::LOCKON),
+                           numberOr(a, 2, 1));
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxCamera::unfollow))
     .method(REFLECTED(FlxCamera::focusOn))
     .method(REFLECTED(FlxCamera::setPosition))
     .method(REFLECTED(FlxCamera::setSize))
-    .methodFn("setScrollBounds", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        c.setScrollBounds(boundAt(a, 0), boundAt(a, 1), boundAt(a, 2), boundAt(a, 3));
-        return Dynamic();
-    })
-    .methodFn("setScrollBoundsRect", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        c.setScrollBoundsRect(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0), boolOr(a, 4, false));
-        return Dynamic();
-    })
+    .methodFn("setScrollBounds", -1,
+              [](FlxCamera& c, std::vector<Dynamic>& a) {
+                  c.setScrollBounds(boundAt(a, 0), boundAt(a, 1), boundAt(a, 2), boundAt(a, 3));
+                  return Dynamic();
+              })
+    .methodFn("setScrollBoundsRect", -1,
+              [](FlxCamera& c, std::vector<Dynamic>& a) {
+                  c.setScrollBoundsRect(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), numberOr(a, 3, 0),
+                                        boolOr(a, 4, false));
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxCamera::updateScroll))
-    .methodFn("shake", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        c.shake(numberOr(a, 0, 0.05), numberOr(a, 1, 0.5), callbackAt(a, 2), boolOr(a, 3, true),
-                flxAxesFromDynamic(argAt(a, 4)));
-        return Dynamic();
-    })
-    .methodFn("flash", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        c.flash(colorOr(a, 0, FlxColor::WHITE), numberOr(a, 1, 1), callbackAt(a, 2), boolOr(a, 3, false));
-        return Dynamic();
-    })
-    .methodFn("fade", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        c.fade(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 1, 1), boolOr(a, 2, false), callbackAt(a, 3), boolOr(a, 4, false));
-        return Dynamic();
-    })
+    .methodFn("shake", -1,
+              [](FlxCamera& c, std::vector<Dynamic>& a) {
+                  c.shake(numberOr(a, 0, 0.05), numberOr(a, 1, 0.5), callbackAt(a, 2), boolOr(a, 3, true),
+                          flxAxesFromDynamic(argAt(a, 4)));
+                  return Dynamic();
+              })
+    .methodFn("flash", -1,
+              [](FlxCamera& c, std::vector<Dynamic>& a) {
+                  c.flash(colorOr(a, 0, FlxColor::WHITE), numberOr(a, 1, 1), callbackAt(a, 2), boolOr(a, 3, false));
+                  return Dynamic();
+              })
+    .methodFn("fade", -1,
+              [](FlxCamera& c, std::vector<Dynamic>& a) {
+                  c.fade(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 1, 1), boolOr(a, 2, false), callbackAt(a, 3),
+                         boolOr(a, 4, false));
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxCamera::stopFX))
-    .methodFn("fill", -1, [](FlxCamera& c, std::vector<Dynamic>& a) {
-        c.fill(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 2, 1));
-        return Dynamic();
-    })
+    .methodFn("fill", -1,
+              [](FlxCamera& c, std::vector<Dynamic>& a) {
+                  c.fill(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 2, 1));
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxCamera::setFilters));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,8 +9,8 @@
 #include "core/FlxColor.h"
 #include "core/FlxPoint.h"
 #include "core/FlxRect.h"
-#include "flixel/util/FlxAxes.h"
 #include "flixel/FlxBasic.h"
+#include "flixel/util/FlxAxes.h"
 #include "gfx/DrawList.h"
 #include "gfx/FlxShader.h"
 #include "gfx/Framebuffer.h"
@@ -56,7 +56,10 @@ public:
     // zoom, or 1 when zoom is unusable.
     double effectiveZoom() const { return zoom > 0 && zoom < 1e12 ? zoom : 1; }
     void setSize(int width, int height);
-    void setPosition(double px, double py) { x = px; y = py; }
+    void setPosition(double px, double py) {
+        x = px;
+        y = py;
+    }
     // The world rectangle this camera shows (scroll and zoom applied).
     FlxRect viewRect() const;
     double viewWidth() const { return width / effectiveZoom(); }

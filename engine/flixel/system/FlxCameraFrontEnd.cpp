@@ -64,7 +64,8 @@ void FlxCameraFrontEnd::flash(FlxColor color, double duration, std::function<voi
     for (auto& c : list) c->flash(color, duration, onComplete, force);
 }
 
-void FlxCameraFrontEnd::fade(FlxColor color, double duration, bool fadeIn, std::function<void()> onComplete, bool force) {
+void FlxCameraFrontEnd::fade(FlxColor color, double duration, bool fadeIn, std::function<void()> onComplete,
+                             bool force) {
     for (auto& c : list) c->fade(color, duration, fadeIn, onComplete, force);
 }
 
@@ -83,39 +84,46 @@ void FlxCameraFrontEnd::update(double elapsed) {
 
 void FlxCameraFrontEnd::resize() {}
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 REFLECT_CLASS(FlxCameraFrontEnd, "flixel.system.frontEnds.CameraFrontEnd")
     .field(REFLECTED(FlxCameraFrontEnd::list))
     .field(REFLECTED(FlxCameraFrontEnd::defaults))
-    .propertyFn("bgColor", [](FlxCameraFrontEnd& f) { return DynamicConvert<FlxColor>::toDynamic(f.bgColor()); },
-                [](FlxCameraFrontEnd& f, const Dynamic& v) { f.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
-    .methodFn("reset", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
-        f.reset(dynamicShared<FlxCamera>(argAt(a, 0)));
-        return Dynamic();
-    })
-    .methodFn("add", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
-        return dynamicOf(f.add(dynamicShared<FlxCamera>(argAt(a, 0)), boolOr(a, 1, true)));
-    })
-    .methodFn("remove", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
-        f.remove(dynamicShared<FlxCamera>(argAt(a, 0)), boolOr(a, 1, true));
-        return Dynamic();
-    })
-    .methodFn("setDefaultDrawTarget", 2, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
-        f.setDefaultDrawTarget(dynamicShared<FlxCamera>(argAt(a, 0)), argAt(a, 1).toBool());
-        return Dynamic();
-    })
-    .methodFn("flash", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
-        f.flash(colorOr(a, 0, FlxColor::WHITE), numberOr(a, 1, 1), callbackAt(a, 2), boolOr(a, 3, false));
-        return Dynamic();
-    })
-    .methodFn("fade", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
-        f.fade(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 1, 1), boolOr(a, 2, false), callbackAt(a, 3), boolOr(a, 4, false));
-        return Dynamic();
-    })
+    .propertyFn(
+        "bgColor", [](FlxCameraFrontEnd& f) { return DynamicConvert<FlxColor>::toDynamic(f.bgColor()); },
+        [](FlxCameraFrontEnd& f, const Dynamic& v) { f.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
+    .methodFn("reset", -1,
+              [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+                  f.reset(dynamicShared<FlxCamera>(argAt(a, 0)));
+                  return Dynamic();
+              })
+    .methodFn("add", -1,
+              [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+                  return dynamicOf(f.add(dynamicShared<FlxCamera>(argAt(a, 0)), boolOr(a, 1, true)));
+              })
+    .methodFn("remove", -1,
+              [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+                  f.remove(dynamicShared<FlxCamera>(argAt(a, 0)), boolOr(a, 1, true));
+                  return Dynamic();
+              })
+    .methodFn("setDefaultDrawTarget", 2,
+              [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+                  f.setDefaultDrawTarget(dynamicShared<FlxCamera>(argAt(a, 0)), argAt(a, 1).toBool());
+                  return Dynamic();
+              })
+    .methodFn("flash", -1,
+              [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+                  f.flash(colorOr(a, 0, FlxColor::WHITE), numberOr(a, 1, 1), callbackAt(a, 2), boolOr(a, 3, false));
+                  return Dynamic();
+              })
+    .methodFn("fade", -1,
+              [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
+                  f.fade(colorOr(a, 0, FlxColor::BLACK), numberOr(a, 1, 1), boolOr(a, 2, false), callbackAt(a, 3),
+                         boolOr(a, 4, false));
+                  return Dynamic();
+              })
     .methodFn("shake", -1, [](FlxCameraFrontEnd& f, std::vector<Dynamic>& a) {
-        f.shake(numberOr(a, 0, 0.05), numberOr(a, 1, 0.5), callbackAt(a, 2), boolOr(a, 3, true), flxAxesFromDynamic(argAt(a, 4)));
+        f.shake(numberOr(a, 0, 0.05), numberOr(a, 1, 0.5), callbackAt(a, 2), boolOr(a, 3, true),
+                flxAxesFromDynamic(argAt(a, 4)));
         return Dynamic();
     });

@@ -4,9 +4,9 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxGame.h"
-#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "input/FlxGamepadManager.h"
 #include "input/FlxKeyboard.h"
 #include "input/FlxMouse.h"
@@ -105,19 +105,28 @@ REFLECT_CLASS(FlxG, "flixel.FlxG")
     .staticField(REFLECTED(FlxG::autoPause))
     .staticField(REFLECTED(FlxG::worldBounds))
     .staticProperty(REFLECTED(FlxG::state), nullptr)
-    .staticProperty("cameras", +[] { return &FlxG::cameras; }, nullptr)
+    .staticProperty(
+        "cameras", +[] { return &FlxG::cameras; }, nullptr)
     .staticField(REFLECTED(FlxG::camera))
-    .staticProperty("random", +[] { return &FlxG::random; }, nullptr)
-    .staticProperty("bitmap", +[] { return &FlxG::bitmap; }, nullptr)
-    .staticProperty("save", +[] { return &FlxG::save; }, nullptr)
-    .staticProperty("keys", +[] { return FlxG::keys; }, nullptr)
-    .staticProperty("mouse", +[] { return FlxG::mouse; }, nullptr)
-    .staticProperty("gamepads", +[] { return FlxG::gamepads; }, nullptr)
-    .staticProperty("sound", +[] { return FlxG::sound; }, nullptr)
+    .staticProperty(
+        "random", +[] { return &FlxG::random; }, nullptr)
+    .staticProperty(
+        "bitmap", +[] { return &FlxG::bitmap; }, nullptr)
+    .staticProperty(
+        "save", +[] { return &FlxG::save; }, nullptr)
+    .staticProperty(
+        "keys", +[] { return FlxG::keys; }, nullptr)
+    .staticProperty(
+        "mouse", +[] { return FlxG::mouse; }, nullptr)
+    .staticProperty(
+        "gamepads", +[] { return FlxG::gamepads; }, nullptr)
+    .staticProperty(
+        "sound", +[] { return FlxG::sound; }, nullptr)
     .staticProperty(REFLECTED(FlxG::fullscreen), &FlxG::setFullscreen)
-    .staticMethodFn("switchState", 1, [](std::vector<Dynamic>& a) {
-        if (!a.empty()) FlxG::switchState(dynamicShared<FlxState>(a[0]));
-        return Dynamic();
-    })
+    .staticMethodFn("switchState", 1,
+                    [](std::vector<Dynamic>& a) {
+                        if (!a.empty()) FlxG::switchState(dynamicShared<FlxState>(a[0]));
+                        return Dynamic();
+                    })
     .staticMethod(REFLECTED(FlxG::resetState))
     .staticMethod(REFLECTED(FlxG::resetGame));

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/FlxRandom.h"
-#include "core/FlxSave.h"
 #include "core/FlxRect.h"
+#include "core/FlxSave.h"
 #include "flixel/FlxBasic.h"
 #include "flixel/system/FlxCameraFrontEnd.h"
-#include "flixel/util/FlxSignal.h"
 #include "flixel/system/FlxState.h"
+#include "flixel/util/FlxSignal.h"
 #include "gfx/FlxGraphic.h"
 
 class FlxGame;
@@ -70,8 +70,7 @@ public:
     // Leaves the current state at the next frame boundary; the latest request in a frame wins.
     static void switchState(std::shared_ptr<FlxState> next);
     static void switchState(FlxStateFactory factory);
-    template <class T, class... Args>
-    static void switchTo(Args... args) {
+    template <class T, class... Args> static void switchTo(Args... args) {
         switchState(FlxStateFactory([=]() -> std::shared_ptr<FlxState> { return std::make_shared<T>(args...); }));
     }
     // A fresh instance of the current state (through its factory) at the next frame boundary.

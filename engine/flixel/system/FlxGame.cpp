@@ -5,10 +5,10 @@
 
 #include "audio/AudioDevice.h"
 #include "core/Log.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxFPS.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "gfx/FlxGraphic.h"
 #include "gfx/GLSurface.h"
 #include "gfx/Renderer.h"
@@ -383,8 +383,8 @@ void FlxGame::render() {
     const int dw = surfaceWidth_, dh = surfaceHeight_;
     bool toWindow = w != nullptr && !retainPicture;
     // Without letterbox bars the game area is the whole target, and clears need no clip.
-    bool wholeTarget = !toWindow || (viewport_.x == 0 && viewport_.y == 0 && viewport_.width == dw &&
-                                     viewport_.height == dh);
+    bool wholeTarget =
+        !toWindow || (viewport_.x == 0 && viewport_.y == 0 && viewport_.width == dw && viewport_.height == dh);
     if (toWindow) {
         if (!wholeTarget) {
             r.beginPass(nullptr, 0, 0, dw, dh, dw, dh);

@@ -104,13 +104,15 @@ REFLECT_CLASS(FlxState, "flixel.FlxState", FlxGroupBase)
     .field(REFLECTED(FlxState::persistentDraw))
     .field(REFLECTED(FlxState::destroySubStates))
     .field(REFLECTED(FlxState::subState))
-    .propertyFn("bgColor", [](FlxState& s) { return DynamicConvert<FlxColor>::toDynamic(s.bgColor()); },
-                [](FlxState& s, const Dynamic& v) { s.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
+    .propertyFn(
+        "bgColor", [](FlxState& s) { return DynamicConvert<FlxColor>::toDynamic(s.bgColor()); },
+        [](FlxState& s, const Dynamic& v) { s.setBgColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
     .method(REFLECTED(FlxState::create))
-    .methodFn("openSubState", 1, [](FlxState& s, std::vector<Dynamic>& a) {
-        s.openSubState(dynamicShared<FlxSubState>(argAt(a, 0)));
-        return Dynamic();
-    })
+    .methodFn("openSubState", 1,
+              [](FlxState& s, std::vector<Dynamic>& a) {
+                  s.openSubState(dynamicShared<FlxSubState>(argAt(a, 0)));
+                  return Dynamic();
+              })
     .method(REFLECTED(FlxState::closeSubState))
     .method(REFLECTED(FlxState::resetSubState))
     .method(REFLECTED(FlxState::onFocus))

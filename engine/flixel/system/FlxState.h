@@ -42,7 +42,10 @@ public:
 
     virtual void onFocus() {}
     virtual void onFocusLost() {}
-    virtual void onResize(int width, int height) { (void)width; (void)height; }
+    virtual void onResize(int width, int height) {
+        (void)width;
+        (void)height;
+    }
 
     // Before the game leaves this state: call onOutroComplete when ready to go (at once by default;
     // transition screens delay it).

@@ -10,9 +10,8 @@
 #include <cmath>
 
 FlxText::FlxText(double x, double y, double fieldWidth, const std::string& text, int size, bool embeddedFont)
-    : FlxSprite(x, y)
-{
-    (void)embeddedFont; // every font is a file here; there is no separate system-font path
+    : FlxSprite(x, y) {
+    (void)embeddedFont;  // every font is a file here; there is no separate system-font path
     text_ = text;
     style_.size = static_cast<float>(size);
     style_.color = FlxColor::WHITE;
@@ -22,60 +21,49 @@ FlxText::FlxText(double x, double y, double fieldWidth, const std::string& text,
 
 FlxText::~FlxText() = default;
 
-void FlxText::setText(const std::string& value)
-{
-    if (value == text_)
-        return;
+void FlxText::setText(const std::string& value) {
+    if (value == text_) return;
     text_ = value;
     relayout();
 }
 
-void FlxText::setSize(int value)
-{
+void FlxText::setSize(int value) {
     style_.size = static_cast<float>(value);
     relayout();
 }
 
-std::string FlxText::font() const
-{
-    if (!style_.font.empty())
-        return style_.font;
+std::string FlxText::font() const {
+    if (!style_.font.empty()) return style_.font;
     auto face = FontRegistry::instance().defaultFace();
     return face ? face->familyName() : std::string();
 }
 
-void FlxText::setFont(const std::string& nameOrPath)
-{
+void FlxText::setFont(const std::string& nameOrPath) {
     style_.font = nameOrPath;
     relayout();
 }
 
-void FlxText::setAlignment(FlxTextAlign value)
-{
+void FlxText::setAlignment(FlxTextAlign value) {
     style_.align = value;
     relayout();
 }
 
-void FlxText::setBorderColor(FlxColor value)
-{
+void FlxText::setBorderColor(FlxColor value) {
     style_.borderColor = value;
     pixelsDirty_ = true;
 }
 
-void FlxText::setBorderSize(double value)
-{
+void FlxText::setBorderSize(double value) {
     style_.borderSize = static_cast<float>(value);
     relayout();
 }
 
-void FlxText::setBorderQuality(double value)
-{
+void FlxText::setBorderQuality(double value) {
     style_.borderQuality = static_cast<float>(value);
     pixelsDirty_ = true;
 }
 
-FlxText& FlxText::setBorderStyle(FlxTextBorderStyle style, FlxColor color, double size, double quality)
-{
+FlxText& FlxText::setBorderStyle(FlxTextBorderStyle style, FlxColor color, double size, double quality) {
     style_.borderStyle = style;
     style_.borderColor = color;
     style_.borderSize = static_cast<float>(size);
@@ -84,42 +72,32 @@ FlxText& FlxText::setBorderStyle(FlxTextBorderStyle style, FlxColor color, doubl
     return *this;
 }
 
-void FlxText::setItalic(bool value)
-{
+void FlxText::setItalic(bool value) {
     style_.italic = value;
     relayout();
 }
 
-void FlxText::setBold(bool value)
-{
+void FlxText::setBold(bool value) {
     style_.bold = value;
     relayout();
 }
 
-void FlxText::setWordWrap(bool value)
-{
+void FlxText::setWordWrap(bool value) {
     style_.wordWrap = value;
     relayout();
 }
 
-void FlxText::setAutoSize(bool value)
-{
-    if (value == autoSize_)
-        return;
+void FlxText::setAutoSize(bool value) {
+    if (value == autoSize_) return;
     // Leaving automatic width keeps the width the text had, as a fixed field.
-    if (!value)
-        fieldWidth_ = layout_.boxWidth();
+    if (!value) fieldWidth_ = layout_.boxWidth();
     autoSize_ = value;
     relayout();
 }
 
-double FlxText::fieldWidth() const
-{
-    return autoSize_ ? layout_.boxWidth() : fieldWidth_;
-}
+double FlxText::fieldWidth() const { return autoSize_ ? layout_.boxWidth() : fieldWidth_; }
 
-void FlxText::setFieldWidth(double value)
-{
+void FlxText::setFieldWidth(double value) {
     if (!std::isfinite(value) || value <= 0) {
         autoSize_ = true;
         style_.wordWrap = false;
@@ -133,8 +111,7 @@ void FlxText::setFieldWidth(double value)
 }
 
 FlxText& FlxText::setFormat(const std::string& font, int size, FlxColor color, FlxTextAlign alignment,
-                            FlxTextBorderStyle borderStyle, FlxColor borderColor, bool embeddedFont)
-{
+                            FlxTextBorderStyle borderStyle, FlxColor borderColor, bool embeddedFont) {
     (void)embeddedFont;
     holdLayout_ = true;
     setFont(font);
@@ -148,15 +125,12 @@ FlxText& FlxText::setFormat(const std::string& font, int size, FlxColor color, F
 }
 
 FlxText& FlxText::setFormat(const std::string& font, int size, FlxColor color, const std::string& alignment,
-                            FlxTextBorderStyle borderStyle, FlxColor borderColor, bool embeddedFont)
-{
+                            FlxTextBorderStyle borderStyle, FlxColor borderColor, bool embeddedFont) {
     return setFormat(font, size, color, flxTextAlignFromString(alignment), borderStyle, borderColor, embeddedFont);
 }
 
-void FlxText::relayout()
-{
-    if (holdLayout_ || destroyed())
-        return;
+void FlxText::relayout() {
+    if (holdLayout_ || destroyed()) return;
     style_.fieldWidth = autoSize_ ? 0.0f : static_cast<float>(fieldWidth_);
     layout_.layout(text_, style_);
     pixelsDirty_ = true;
@@ -171,15 +145,11 @@ void FlxText::relayout()
     }
 }
 
-void FlxText::regenGraphic()
-{
-    if (destroyed() || !graphic || !graphic->bitmap())
-        return;
-    if (!pixelsDirty_ && drawnColor_ == color.value)
-        return;
+void FlxText::regenGraphic() {
+    if (destroyed() || !graphic || !graphic->bitmap()) return;
+    if (!pixelsDirty_ && drawnColor_ == color.value) return;
     BitmapData& bitmap = *graphic->bitmap();
-    if (bitmap.width() != layout_.imageWidth() || bitmap.height() != layout_.imageHeight())
-        return;
+    if (bitmap.width() != layout_.imageWidth() || bitmap.height() != layout_.imageHeight()) return;
     layout_.setColors(color.value, style_.borderColor);
     rasterizer_.rasterize(layout_, bitmap.data());
     bitmap.markDirty();
@@ -187,21 +157,17 @@ void FlxText::regenGraphic()
     drawnColor_ = color.value;
 }
 
-void FlxText::drawFrame(bool force)
-{
-    if (force)
-        pixelsDirty_ = true;
+void FlxText::drawFrame(bool force) {
+    if (force) pixelsDirty_ = true;
     regenGraphic();
 }
 
-void FlxText::draw()
-{
+void FlxText::draw() {
     regenGraphic();
     FlxSprite::draw();
 }
 
-void FlxText::drawOn(FlxCamera& camera)
-{
+void FlxText::drawOn(FlxCamera& camera) {
     // The colour is already in the pixels; drawing must not tint them a second time.
     const FlxColor textColor = color;
     color = FlxColor::WHITE;
@@ -218,14 +184,12 @@ REFLECT_ENUM(FlxTextBorderStyle, "flixel.text.FlxTextBorderStyle")
 namespace {
 
 // Alignment travels as its word ("left", "center", ...), as content writes it.
-FlxTextAlign alignFromDynamic(const Dynamic& v)
-{
-    if (v.isString())
-        return flxTextAlignFromString(v.toString());
+FlxTextAlign alignFromDynamic(const Dynamic& v) {
+    if (v.isString()) return flxTextAlignFromString(v.toString());
     return DynamicConvert<FlxTextAlign>::fromDynamic(v);
 }
 
-} // namespace
+}  // namespace
 
 REFLECT_ENUM(FlxTextAlign, "flixel.text.FlxTextAlign")
     .value("LEFT", FlxTextAlign::LEFT)
@@ -238,20 +202,25 @@ REFLECT_CLASS(FlxText, "flixel.text.FlxText", FlxSprite)
         return std::make_shared<FlxText>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), textOr(a, 3),
                                          static_cast<int>(numberOr(a, 4, 8)), boolOr(a, 5, true));
     })
-    .propertyFn("text", [](FlxText& t) { return Dynamic(t.text()); },
-                [](FlxText& t, const Dynamic& v) { t.setText(v.isNull() ? std::string() : v.toString()); })
+    .propertyFn(
+        "text", [](FlxText& t) { return Dynamic(t.text()); },
+        [](FlxText& t, const Dynamic& v) { t.setText(v.isNull() ? std::string() : v.toString()); })
     .property(REFLECTED(FlxText::size), &FlxText::setSize)
-    .propertyFn("font", [](FlxText& t) { return Dynamic(t.font()); },
-                [](FlxText& t, const Dynamic& v) { t.setFont(v.isNull() ? std::string() : v.toString()); })
-    .propertyFn("alignment", [](FlxText& t) { return Dynamic(std::string(flxTextAlignToString(t.alignment()))); },
-                [](FlxText& t, const Dynamic& v) { t.setAlignment(alignFromDynamic(v)); })
-    .propertyFn("borderStyle", [](FlxText& t) { return DynamicConvert<FlxTextBorderStyle>::toDynamic(t.borderStyle()); },
-                [](FlxText& t, const Dynamic& v) {
-                    t.setBorderStyle(DynamicConvert<FlxTextBorderStyle>::fromDynamic(v), t.borderColor(),
-                                     t.borderSize(), t.borderQuality());
-                })
-    .propertyFn("borderColor", [](FlxText& t) { return Dynamic(static_cast<int32_t>(t.borderColor().value)); },
-                [](FlxText& t, const Dynamic& v) { t.setBorderColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
+    .propertyFn(
+        "font", [](FlxText& t) { return Dynamic(t.font()); },
+        [](FlxText& t, const Dynamic& v) { t.setFont(v.isNull() ? std::string() : v.toString()); })
+    .propertyFn(
+        "alignment", [](FlxText& t) { return Dynamic(std::string(flxTextAlignToString(t.alignment()))); },
+        [](FlxText& t, const Dynamic& v) { t.setAlignment(alignFromDynamic(v)); })
+    .propertyFn(
+        "borderStyle", [](FlxText& t) { return DynamicConvert<FlxTextBorderStyle>::toDynamic(t.borderStyle()); },
+        [](FlxText& t, const Dynamic& v) {
+            t.setBorderStyle(DynamicConvert<FlxTextBorderStyle>::fromDynamic(v), t.borderColor(), t.borderSize(),
+                             t.borderQuality());
+        })
+    .propertyFn(
+        "borderColor", [](FlxText& t) { return Dynamic(static_cast<int32_t>(t.borderColor().value)); },
+        [](FlxText& t, const Dynamic& v) { t.setBorderColor(DynamicConvert<FlxColor>::fromDynamic(v)); })
     .property(REFLECTED(FlxText::borderSize), &FlxText::setBorderSize)
     .property(REFLECTED(FlxText::borderQuality), &FlxText::setBorderQuality)
     .property(REFLECTED(FlxText::italic), &FlxText::setItalic)

@@ -2,35 +2,30 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxG.h"
 
 #include <cmath>
 
 FlxTypeText::FlxTypeText(double x, double y, double fieldWidth, const std::string& text, int size, bool embeddedFont)
-    : FlxText(x, y, fieldWidth, "", size, embeddedFont)
-{
+    : FlxText(x, y, fieldWidth, "", size, embeddedFont) {
     setFinalText(text);
 }
 
 FlxTypeText::~FlxTypeText() = default;
 
-void FlxTypeText::setFinalText(const std::string& text)
-{
+void FlxTypeText::setFinalText(const std::string& text) {
     finalText_ = text;
     charStarts_.clear();
     for (size_t i = 0; i < finalText_.size(); ++i) {
-        if ((static_cast<unsigned char>(finalText_[i]) & 0xC0) != 0x80)
-            charStarts_.push_back(i);
+        if ((static_cast<unsigned char>(finalText_[i]) & 0xC0) != 0x80) charStarts_.push_back(i);
     }
     charStarts_.push_back(finalText_.size());
 }
 
 void FlxTypeText::start(std::optional<double> newDelay, bool forceRestart, bool autoEraseAfter,
-                        std::function<void()> callback)
-{
-    if (newDelay)
-        delay = *newDelay;
+                        std::function<void()> callback) {
+    if (newDelay) delay = *newDelay;
     typing_ = true;
     erasing_ = false;
     paused = false;
@@ -40,29 +35,24 @@ void FlxTypeText::start(std::optional<double> newDelay, bool forceRestart, bool 
         length_ = 0;
     }
     autoErase = autoEraseAfter;
-    if (callback)
-        completeCallback = std::move(callback);
+    if (callback) completeCallback = std::move(callback);
     insertBreakLines();
 }
 
-void FlxTypeText::erase(std::optional<double> newEraseDelay, bool forceRestart, std::function<void()> callback)
-{
+void FlxTypeText::erase(std::optional<double> newEraseDelay, bool forceRestart, std::function<void()> callback) {
     erasing_ = true;
     typing_ = false;
     paused = false;
     waiting_ = false;
-    if (newEraseDelay)
-        eraseDelay = *newEraseDelay;
+    if (newEraseDelay) eraseDelay = *newEraseDelay;
     if (forceRestart) {
         length_ = charStarts_.size() - 1;
         setText(prefix + finalText_);
     }
-    if (callback)
-        eraseCallback = std::move(callback);
+    if (callback) eraseCallback = std::move(callback);
 }
 
-void FlxTypeText::resetText(const std::string& text)
-{
+void FlxTypeText::resetText(const std::string& text) {
     setText("");
     setFinalText(text);
     typing_ = false;
@@ -73,8 +63,7 @@ void FlxTypeText::resetText(const std::string& text)
     timer_ = 0;
 }
 
-void FlxTypeText::skip()
-{
+void FlxTypeText::skip() {
     if (erasing_ || waiting_) {
         length_ = 0;
         waiting_ = false;
@@ -85,10 +74,8 @@ void FlxTypeText::skip()
 
 // Turns the blanks where the finished text will wrap into line breaks, so that a word being
 // typed at the end of a line does not jump to the next line once it no longer fits.
-void FlxTypeText::insertBreakLines()
-{
-    if (autoSize() || !wordWrap() || finalText_.empty())
-        return;
+void FlxTypeText::insertBreakLines() {
+    if (autoSize() || !wordWrap() || finalText_.empty()) return;
     const std::string whole = prefix + finalText_;
     TextStyle style = style_;
     style.fieldWidth = static_cast<float>(fieldWidth());
@@ -96,37 +83,27 @@ void FlxTypeText::insertBreakLines()
     const auto lines = breakLayout_.lines();
     const auto glyphs = breakLayout_.glyphs();
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i - 1].endsParagraph || lines[i].glyphCount == 0)
-            continue;
+        if (lines[i - 1].endsParagraph || lines[i].glyphCount == 0) continue;
         const size_t start = glyphs[lines[i].firstGlyph].byteOffset;
-        if (start == 0 || start - 1 < prefix.size())
-            continue;
+        if (start == 0 || start - 1 < prefix.size()) continue;
         const size_t at = start - 1 - prefix.size();
-        if (finalText_[at] == ' ')
-            finalText_[at] = '\n';
+        if (finalText_[at] == ' ') finalText_[at] = '\n';
     }
 }
 
-void FlxTypeText::stopSounds()
-{
+void FlxTypeText::stopSounds() {
     for (auto& sound : sounds) {
-        if (sound)
-            sound->stop();
+        if (sound) sound->stop();
     }
 }
 
-void FlxTypeText::playTypingSound()
-{
-    if (sounds.empty())
-        return;
-    if (!finishSounds)
-        stopSounds();
-    if (auto* picked = FlxG::random.getObject(sounds); picked && *picked)
-        (*picked)->play(!finishSounds);
+void FlxTypeText::playTypingSound() {
+    if (sounds.empty()) return;
+    if (!finishSounds) stopSounds();
+    if (auto* picked = FlxG::random.getObject(sounds); picked && *picked) (*picked)->play(!finishSounds);
 }
 
-void FlxTypeText::onComplete()
-{
+void FlxTypeText::onComplete() {
     timer_ = 0;
     typing_ = false;
     stopSounds();
@@ -143,8 +120,7 @@ void FlxTypeText::onComplete()
     }
 }
 
-void FlxTypeText::onErased()
-{
+void FlxTypeText::onErased() {
     timer_ = 0;
     erasing_ = false;
     if (eraseCallback) {
@@ -153,8 +129,7 @@ void FlxTypeText::onErased()
     }
 }
 
-void FlxTypeText::update(double elapsed)
-{
+void FlxTypeText::update(double elapsed) {
     const size_t total = charStarts_.size() - 1;
 
     if (waiting_ && !paused) {
@@ -165,10 +140,8 @@ void FlxTypeText::update(double elapsed)
         }
     }
     if (!waiting_ && !paused) {
-        if (length_ < total && typing_)
-            timer_ += elapsed;
-        if (length_ > 0 && erasing_)
-            timer_ += elapsed;
+        if (length_ < total && typing_) timer_ += elapsed;
+        if (length_ > 0 && erasing_) timer_ += elapsed;
     }
 
     if (typing_ || erasing_) {
@@ -186,10 +159,8 @@ void FlxTypeText::update(double elapsed)
             length_ = static_cast<size_t>(std::max(0.0, static_cast<double>(length_) - steps));
         }
         if (typeStep || eraseStep) {
-            if (typing_)
-                timer_ = typeAll ? 0 : std::fmod(timer_, delay);
-            if (erasing_)
-                timer_ = eraseAll ? 0 : std::fmod(timer_, eraseDelay);
+            if (typing_) timer_ = typeAll ? 0 : std::fmod(timer_, delay);
+            if (erasing_) timer_ = eraseAll ? 0 : std::fmod(timer_, eraseDelay);
             playTypingSound();
         }
     }
@@ -206,23 +177,19 @@ void FlxTypeText::update(double elapsed)
                 ++len;
             shown_.append(cursorCharacter, 0, len);
         }
-        if (cursorTimer_ > cursorBlinkSpeed)
-            cursorTimer_ = 0;
+        if (cursorTimer_ > cursorBlinkSpeed) cursorTimer_ = 0;
     }
     setText(shown_);
 
     // Checked every frame rather than only when the shown text changed, so that an empty line,
     // or a text that was already complete when typing started, still reports completion.
-    if (length_ >= total && typing_ && !waiting_ && !erasing_)
-        onComplete();
-    if (length_ == 0 && erasing_ && !typing_ && !waiting_)
-        onErased();
+    if (length_ >= total && typing_ && !waiting_ && !erasing_) onComplete();
+    if (length_ == 0 && erasing_ && !typing_ && !waiting_) onErased();
 
     FlxText::update(elapsed);
 }
 
-void FlxTypeText::destroy()
-{
+void FlxTypeText::destroy() {
     stopSounds();
     sounds.clear();
     completeCallback = nullptr;

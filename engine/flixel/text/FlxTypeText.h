@@ -69,13 +69,13 @@ private:
     std::string finalText_;
     // Byte offset where each character of finalText_ starts, plus its total size at the end.
     std::vector<size_t> charStarts_;
-    size_t length_ = 0; // characters shown
+    size_t length_ = 0;  // characters shown
     double timer_ = 0;
     double waitTimer_ = 0;
     double cursorTimer_ = 0;
     bool typing_ = false;
     bool erasing_ = false;
     bool waiting_ = false;
-    std::string shown_; // scratch for the text to show, kept to avoid a new string every frame
+    std::string shown_;  // scratch for the text to show, kept to avoid a new string every frame
     TextLayout breakLayout_;
 };

@@ -174,20 +174,42 @@ struct NamedEase {
 
 constexpr NamedEase EASES[] = {
     {"linear", FlxEase::linear},
-    {"quadIn", FlxEase::quadIn}, {"quadOut", FlxEase::quadOut}, {"quadInOut", FlxEase::quadInOut},
-    {"cubeIn", FlxEase::cubeIn}, {"cubeOut", FlxEase::cubeOut}, {"cubeInOut", FlxEase::cubeInOut},
-    {"quartIn", FlxEase::quartIn}, {"quartOut", FlxEase::quartOut}, {"quartInOut", FlxEase::quartInOut},
-    {"quintIn", FlxEase::quintIn}, {"quintOut", FlxEase::quintOut}, {"quintInOut", FlxEase::quintInOut},
-    {"smoothStepIn", FlxEase::smoothStepIn}, {"smoothStepOut", FlxEase::smoothStepOut},
+    {"quadIn", FlxEase::quadIn},
+    {"quadOut", FlxEase::quadOut},
+    {"quadInOut", FlxEase::quadInOut},
+    {"cubeIn", FlxEase::cubeIn},
+    {"cubeOut", FlxEase::cubeOut},
+    {"cubeInOut", FlxEase::cubeInOut},
+    {"quartIn", FlxEase::quartIn},
+    {"quartOut", FlxEase::quartOut},
+    {"quartInOut", FlxEase::quartInOut},
+    {"quintIn", FlxEase::quintIn},
+    {"quintOut", FlxEase::quintOut},
+    {"quintInOut", FlxEase::quintInOut},
+    {"smoothStepIn", FlxEase::smoothStepIn},
+    {"smoothStepOut", FlxEase::smoothStepOut},
     {"smoothStepInOut", FlxEase::smoothStepInOut},
-    {"smootherStepIn", FlxEase::smootherStepIn}, {"smootherStepOut", FlxEase::smootherStepOut},
+    {"smootherStepIn", FlxEase::smootherStepIn},
+    {"smootherStepOut", FlxEase::smootherStepOut},
     {"smootherStepInOut", FlxEase::smootherStepInOut},
-    {"sineIn", FlxEase::sineIn}, {"sineOut", FlxEase::sineOut}, {"sineInOut", FlxEase::sineInOut},
-    {"bounceIn", FlxEase::bounceIn}, {"bounceOut", FlxEase::bounceOut}, {"bounceInOut", FlxEase::bounceInOut},
-    {"circIn", FlxEase::circIn}, {"circOut", FlxEase::circOut}, {"circInOut", FlxEase::circInOut},
-    {"expoIn", FlxEase::expoIn}, {"expoOut", FlxEase::expoOut}, {"expoInOut", FlxEase::expoInOut},
-    {"backIn", FlxEase::backIn}, {"backOut", FlxEase::backOut}, {"backInOut", FlxEase::backInOut},
-    {"elasticIn", FlxEase::elasticIn}, {"elasticOut", FlxEase::elasticOut}, {"elasticInOut", FlxEase::elasticInOut},
+    {"sineIn", FlxEase::sineIn},
+    {"sineOut", FlxEase::sineOut},
+    {"sineInOut", FlxEase::sineInOut},
+    {"bounceIn", FlxEase::bounceIn},
+    {"bounceOut", FlxEase::bounceOut},
+    {"bounceInOut", FlxEase::bounceInOut},
+    {"circIn", FlxEase::circIn},
+    {"circOut", FlxEase::circOut},
+    {"circInOut", FlxEase::circInOut},
+    {"expoIn", FlxEase::expoIn},
+    {"expoOut", FlxEase::expoOut},
+    {"expoInOut", FlxEase::expoInOut},
+    {"backIn", FlxEase::backIn},
+    {"backOut", FlxEase::backOut},
+    {"backInOut", FlxEase::backInOut},
+    {"elasticIn", FlxEase::elasticIn},
+    {"elasticOut", FlxEase::elasticOut},
+    {"elasticInOut", FlxEase::elasticInOut},
 };
 constexpr size_t EASE_COUNT = sizeof(EASES) / sizeof(EASES[0]);
 
@@ -199,9 +221,8 @@ const std::vector<Dynamic>& easeValues() {
         v.reserve(EASE_COUNT);
         for (const auto& e : EASES) {
             EaseFunction fn = e.fn;
-            v.push_back(Dynamic::function(1, [fn](std::vector<Dynamic>& args) {
-                return Dynamic(fn(numberOr(args, 0, 0.0)));
-            }));
+            v.push_back(
+                Dynamic::function(1, [fn](std::vector<Dynamic>& args) { return Dynamic(fn(numberOr(args, 0, 0.0))); }));
         }
         return v;
     }();

@@ -58,14 +58,9 @@ TweenField TweenField::of(float& variable, double to, std::string name) {
 }
 
 FlxTween::FlxTween(TweenOptions options, std::shared_ptr<FlxTweenManager> manager)
-    : ease(std::move(options.ease)),
-      type(options.type),
-      startDelay(options.startDelay),
-      loopDelay(options.loopDelay),
-      onStart(std::move(options.onStart)),
-      onUpdate(std::move(options.onUpdate)),
-      onComplete(std::move(options.onComplete)),
-      manager_(manager ? manager : globalManager) {}
+    : ease(std::move(options.ease)), type(options.type), startDelay(options.startDelay), loopDelay(options.loopDelay),
+      onStart(std::move(options.onStart)), onUpdate(std::move(options.onUpdate)),
+      onComplete(std::move(options.onComplete)), manager_(manager ? manager : globalManager) {}
 
 FlxTween::~FlxTween() = default;
 
@@ -103,8 +98,8 @@ std::shared_ptr<FlxTween> FlxTween::num(double from, double to, double duration,
     return t->start();
 }
 
-std::shared_ptr<FlxTween> FlxTween::color(const Dynamic& object, double duration, FlxColor fromColor,
-                                          FlxColor toColor, TweenOptions options) {
+std::shared_ptr<FlxTween> FlxTween::color(const Dynamic& object, double duration, FlxColor fromColor, FlxColor toColor,
+                                          TweenOptions options) {
     std::function<void(FlxColor)> setter;
     if (!object.isNull()) {
         setter = [object](FlxColor c) {
@@ -123,8 +118,8 @@ std::shared_ptr<FlxTween> FlxTween::color(const Dynamic& object, double duration
     return t->start();
 }
 
-std::shared_ptr<FlxTween> FlxTween::colorSprite(std::shared_ptr<FlxSprite> sprite, double duration,
-                                                FlxColor fromColor, FlxColor toColor, TweenOptions options) {
+std::shared_ptr<FlxTween> FlxTween::colorSprite(std::shared_ptr<FlxSprite> sprite, double duration, FlxColor fromColor,
+                                                FlxColor toColor, TweenOptions options) {
     std::function<void(FlxColor)> setter;
     const void* identity = sprite.get();
     if (sprite) {
@@ -138,8 +133,8 @@ std::shared_ptr<FlxTween> FlxTween::colorSprite(std::shared_ptr<FlxSprite> sprit
     return t->start();
 }
 
-std::shared_ptr<FlxTween> FlxTween::colorWith(std::function<void(FlxColor)> setter, double duration,
-                                              FlxColor fromColor, FlxColor toColor, TweenOptions options) {
+std::shared_ptr<FlxTween> FlxTween::colorWith(std::function<void(FlxColor)> setter, double duration, FlxColor fromColor,
+                                              FlxColor toColor, TweenOptions options) {
     auto t = std::make_shared<ColorTween>(fromColor, toColor, std::move(setter), std::move(options));
     t->duration = duration;
     return t->start();
@@ -150,8 +145,8 @@ std::shared_ptr<FlxTween> FlxTween::angle(const std::shared_ptr<FlxObject>& obje
     std::vector<TweenField> fields;
     if (object) {
         object->angle = fromAngle;
-        fields.push_back({"angle", [object] { return object->angle; }, [object](double v) { object->angle = v; },
-                          toAngle});
+        fields.push_back(
+            {"angle", [object] { return object->angle; }, [object](double v) { object->angle = v; }, toAngle});
     }
     auto t = std::make_shared<VarTween>(object.get(), std::move(fields), std::move(options));
     t->duration = duration;
@@ -364,14 +359,10 @@ void NumTween::releaseValues() { setter_ = nullptr; }
 
 // ---- ColorTween -----------------------------------------------------------------------------
 
-ColorTween::ColorTween(FlxColor fromColor, FlxColor toColor, std::function<void(FlxColor)> setter,
-                       TweenOptions options, const void* object, std::shared_ptr<FlxTweenManager> manager)
-    : FlxTween(std::move(options), std::move(manager)),
-      color(fromColor),
-      startColor(fromColor),
-      endColor(toColor),
-      setter_(std::move(setter)),
-      object_(object) {}
+ColorTween::ColorTween(FlxColor fromColor, FlxColor toColor, std::function<void(FlxColor)> setter, TweenOptions options,
+                       const void* object, std::shared_ptr<FlxTweenManager> manager)
+    : FlxTween(std::move(options), std::move(manager)), color(fromColor), startColor(fromColor), endColor(toColor),
+      setter_(std::move(setter)), object_(object) {}
 
 bool ColorTween::isTweenOf(const void* object, const std::vector<std::string>& names) const {
     if (!object || object != object_) return false;
@@ -449,8 +440,16 @@ REFLECT_CLASS(FlxTween, "flixel.tweens.FlxTween")
     .field(REFLECTED(FlxTween::backward))
     .property(REFLECTED(FlxTween::percent), &FlxTween::setPercent)
     .methodFn("start", 0, [](FlxTween& t, std::vector<Dynamic>&) { return dynamicOf(t.start()); })
-    .methodFn("cancel", 0, [](FlxTween& t, std::vector<Dynamic>&) { t.cancel(); return Dynamic(); })
-    .methodFn("destroy", 0, [](FlxTween& t, std::vector<Dynamic>&) { t.destroy(); return Dynamic(); })
+    .methodFn("cancel", 0,
+              [](FlxTween& t, std::vector<Dynamic>&) {
+                  t.cancel();
+                  return Dynamic();
+              })
+    .methodFn("destroy", 0,
+              [](FlxTween& t, std::vector<Dynamic>&) {
+                  t.destroy();
+                  return Dynamic();
+              })
     // tween(object, values, duration = 1, options)
     .staticMethodFn("tween", -1,
                     [](std::vector<Dynamic>& a) {
@@ -470,10 +469,9 @@ REFLECT_CLASS(FlxTween, "flixel.tweens.FlxTween")
     // color(sprite, duration = 1, fromColor, toColor, options)
     .staticMethodFn("color", -1,
                     [](std::vector<Dynamic>& a) {
-                        return dynamicOf(FlxTween::color(argAt(a, 0), numberOr(a, 1, 1),
-                                                         colorOr(a, 2, FlxColor::TRANSPARENT),
-                                                         colorOr(a, 3, FlxColor::TRANSPARENT),
-                                                         FlxTween::optionsFromDynamic(argAt(a, 4))));
+                        return dynamicOf(FlxTween::color(
+                            argAt(a, 0), numberOr(a, 1, 1), colorOr(a, 2, FlxColor::TRANSPARENT),
+                            colorOr(a, 3, FlxColor::TRANSPARENT), FlxTween::optionsFromDynamic(argAt(a, 4))));
                     })
     // angle(sprite, fromAngle, toAngle, duration = 1, options)
     .staticMethodFn("angle", -1,

@@ -77,20 +77,20 @@ public:
     // An ARGB colour, each channel linear in the eased progress. The object's `color` gets the
     // colour and its `alpha` the alpha channel / 255 (by name); with a null object the tween
     // runs and completes without touching anything.
-    static std::shared_ptr<FlxTween> color(const Dynamic& object, double duration, FlxColor fromColor,
-                                           FlxColor toColor, TweenOptions options = {});
+    static std::shared_ptr<FlxTween> color(const Dynamic& object, double duration, FlxColor fromColor, FlxColor toColor,
+                                           TweenOptions options = {});
     // The same on a sprite, without reflection: its `color` and `alpha` are set directly.
     template <class S>
-        requires(!std::is_invocable_v<S&, FlxColor>)
-    static std::shared_ptr<FlxTween> color(const std::shared_ptr<S>& sprite, double duration, FlxColor fromColor,
-                                           FlxColor toColor, TweenOptions options = {}) {
+    requires(!std::is_invocable_v<S&, FlxColor>) static std::shared_ptr<FlxTween> color(
+        const std::shared_ptr<S>& sprite, double duration, FlxColor fromColor, FlxColor toColor,
+        TweenOptions options = {}) {
         return colorSprite(std::shared_ptr<FlxSprite>(sprite), duration, fromColor, toColor, std::move(options));
     }
-    static std::shared_ptr<FlxTween> colorSprite(std::shared_ptr<FlxSprite> sprite, double duration,
-                                                 FlxColor fromColor, FlxColor toColor, TweenOptions options = {});
+    static std::shared_ptr<FlxTween> colorSprite(std::shared_ptr<FlxSprite> sprite, double duration, FlxColor fromColor,
+                                                 FlxColor toColor, TweenOptions options = {});
     // The same with a setter receiving the colour.
     template <class F>
-        requires std::is_invocable_v<F&, FlxColor>
+    requires std::is_invocable_v<F&, FlxColor>
     static std::shared_ptr<FlxTween> color(F setter, double duration, FlxColor fromColor, FlxColor toColor,
                                            TweenOptions options = {}) {
         return colorWith(std::function<void(FlxColor)>(std::move(setter)), duration, fromColor, toColor,

@@ -1,9 +1,9 @@
 #include "flixel/tweens/FlxTweenManager.h"
 
 #include "flixel/system/FlxG.h"
+#include "flixel/tweens/FlxTween.h"
 #include "flixel/util/FlxTimer.h"
 #include "flixel/util/FlxTimerManager.h"
-#include "flixel/tweens/FlxTween.h"
 
 #include <algorithm>
 
@@ -17,8 +17,8 @@ void FlxTweenManager::installGlobalManagers() {
     if (listed(FlxTween::globalManager) && listed(FlxTimer::globalManager)) return;
     // Not listed: first use, or a game object was torn down (which destroys its plugins, but
     // these two outlive it).
-    for (const std::shared_ptr<FlxBasic>& m : {std::shared_ptr<FlxBasic>(FlxTween::globalManager),
-                                               std::shared_ptr<FlxBasic>(FlxTimer::globalManager)}) {
+    for (const std::shared_ptr<FlxBasic>& m :
+         {std::shared_ptr<FlxBasic>(FlxTween::globalManager), std::shared_ptr<FlxBasic>(FlxTimer::globalManager)}) {
         if (listed(m)) continue;
         m->exists = true;
         m->active = true;

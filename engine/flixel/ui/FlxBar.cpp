@@ -74,13 +74,15 @@ void FlxBar::readParent() {
     if (!strong || parentClass_ == nullptr) return;
     Dynamic owner(InstanceRef{std::move(strong), parentClass_});
     if (!fixedPosition) {
-        if (const FlxObject* o = dynamicPtr<FlxObject>(owner)) setPosition(o->x + positionOffset.x, o->y + positionOffset.y);
+        if (const FlxObject* o = dynamicPtr<FlxObject>(owner))
+            setPosition(o->x + positionOffset.x, o->y + positionOffset.y);
     }
     if (parentVariable_.empty()) return;
     Dynamic v = Reflect::getProperty(owner, parentVariable_);
     if (!v.isNumber()) {
         if (!missingTraced_) {
-            trace("FlxBar: " + parentClass_->name() + " has no number \"" + parentVariable_ + "\"; the bar shows its minimum");
+            trace("FlxBar: " + parentClass_->name() + " has no number \"" + parentVariable_ +
+                  "\"; the bar shows its minimum");
             missingTraced_ = true;
         }
         if (value_ != min_) setValue(min_);
@@ -179,7 +181,8 @@ void FlxBar::updateBar() {
     for (int i = 0; i < n; ++i) {
         const Span& s = spans[i];
         if (s.end <= s.start) continue;
-        FlxRect r = horizontal ? FlxRect(s.start, 0, s.end - s.start, across) : FlxRect(0, s.start, across, s.end - s.start);
+        FlxRect r =
+            horizontal ? FlxRect(s.start, 0, s.end - s.start, across) : FlxRect(0, s.start, across, s.end - s.start);
         pieces_[pieceCount_++] = Piece{s.filled, r};
         if (s.filled) {
             filledRect_ = firstFilled ? r : filledRect_.unionWith(r);
@@ -246,11 +249,12 @@ REFLECT_CLASS(FlxBar, "flixel.ui.FlxBar", FlxSprite)
     })
     .field(REFLECTED(FlxBar::barWidth))
     .field(REFLECTED(FlxBar::barHeight))
-    .propertyFn("numDivisions", [](FlxBar& b) { return Dynamic(b.numDivisions); },
-                [](FlxBar& b, const Dynamic& v) {
-                    b.numDivisions = std::max(1, v.toInt());
-                    b.updateBar();
-                })
+    .propertyFn(
+        "numDivisions", [](FlxBar& b) { return Dynamic(b.numDivisions); },
+        [](FlxBar& b, const Dynamic& v) {
+            b.numDivisions = std::max(1, v.toInt());
+            b.updateBar();
+        })
     .property(REFLECTED(FlxBar::value), &FlxBar::setValue)
     .property(REFLECTED(FlxBar::percent), &FlxBar::setPercent)
     .property(REFLECTED(FlxBar::min), nullptr)
@@ -263,19 +267,23 @@ REFLECT_CLASS(FlxBar, "flixel.ui.FlxBar", FlxSprite)
     .field(REFLECTED(FlxBar::positionOffset))
     .method(REFLECTED(FlxBar::setRange))
     .method(REFLECTED(FlxBar::updateBar))
-    .methodFn("setParent", -1, [](FlxBar& b, std::vector<Dynamic>& a) {
-        b.setParent(argAt(a, 0), textOr(a, 1), boolOr(a, 2, false), numberOr(a, 3, 0), numberOr(a, 4, 0));
-        return Dynamic();
-    })
-    .methodFn("createFilledBar", -1, [](FlxBar& b, std::vector<Dynamic>& a) {
-        b.createFilledBar(colorOr(a, 0, FlxColor::BLACK), colorOr(a, 1, FlxColor::WHITE), boolOr(a, 2, false),
-                          colorOr(a, 3, FlxColor::WHITE));
-        return selfRef(b);
-    })
-    .methodFn("createColoredEmptyBar", -1, [](FlxBar& b, std::vector<Dynamic>& a) {
-        b.createColoredEmptyBar(colorOr(a, 0, FlxColor::BLACK), boolOr(a, 1, false), colorOr(a, 2, FlxColor::WHITE));
-        return selfRef(b);
-    })
+    .methodFn("setParent", -1,
+              [](FlxBar& b, std::vector<Dynamic>& a) {
+                  b.setParent(argAt(a, 0), textOr(a, 1), boolOr(a, 2, false), numberOr(a, 3, 0), numberOr(a, 4, 0));
+                  return Dynamic();
+              })
+    .methodFn("createFilledBar", -1,
+              [](FlxBar& b, std::vector<Dynamic>& a) {
+                  b.createFilledBar(colorOr(a, 0, FlxColor::BLACK), colorOr(a, 1, FlxColor::WHITE), boolOr(a, 2, false),
+                                    colorOr(a, 3, FlxColor::WHITE));
+                  return selfRef(b);
+              })
+    .methodFn("createColoredEmptyBar", -1,
+              [](FlxBar& b, std::vector<Dynamic>& a) {
+                  b.createColoredEmptyBar(colorOr(a, 0, FlxColor::BLACK), boolOr(a, 1, false),
+                                          colorOr(a, 2, FlxColor::WHITE));
+                  return selfRef(b);
+              })
     .methodFn("createColoredFilledBar", -1, [](FlxBar& b, std::vector<Dynamic>& a) {
         b.createColoredFilledBar(colorOr(a, 0, FlxColor::WHITE), boolOr(a, 1, false), colorOr(a, 2, FlxColor::WHITE));
         return selfRef(b);

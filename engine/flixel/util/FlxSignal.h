@@ -8,8 +8,7 @@
 // A list of listeners called in the order they were added. Listeners may add or remove
 // listeners while it dispatches: a removed one is not called again, an added one first hears
 // the next dispatch.
-template <class... Args>
-class FlxTypedSignal {
+template <class... Args> class FlxTypedSignal {
 public:
     using Listener = std::function<void(Args...)>;
 

@@ -1,7 +1,7 @@
 #include "flixel/util/FlxTimer.h"
 
-#include "flixel/util/FlxTimerManager.h"
 #include "flixel/tweens/FlxTweenManager.h"
+#include "flixel/util/FlxTimerManager.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
@@ -16,8 +16,7 @@ std::shared_ptr<FlxTimer> FlxTimer::create(std::shared_ptr<FlxTimerManager> mana
     return std::make_shared<FlxTimer>(std::move(manager));
 }
 
-FlxTimer::FlxTimer(std::shared_ptr<FlxTimerManager> manager)
-    : manager_(manager ? manager : globalManager) {}
+FlxTimer::FlxTimer(std::shared_ptr<FlxTimerManager> manager) : manager_(manager ? manager : globalManager) {}
 
 FlxTimer::~FlxTimer() = default;
 
@@ -104,8 +103,13 @@ REFLECT_CLASS(FlxTimer, "flixel.util.FlxTimer")
               })
     // reset(newTime = -1)
     .methodFn("reset", -1,
-              [](FlxTimer& t, std::vector<Dynamic>& a) {
-                  return dynamicOf(t.reset(numberOr(a, 0, -1.0)));
+              [](FlxTimer& t, std::vector<Dynamic>& a) { return dynamicOf(t.reset(numberOr(a, 0, -1.0))); })
+    .methodFn("cancel", 0,
+              [](FlxTimer& t, std::vector<Dynamic>&) {
+                  t.cancel();
+                  return Dynamic();
               })
-    .methodFn("cancel", 0, [](FlxTimer& t, std::vector<Dynamic>&) { t.cancel(); return Dynamic(); })
-    .methodFn("destroy", 0, [](FlxTimer& t, std::vector<Dynamic>&) { t.destroy(); return Dynamic(); });
+    .methodFn("destroy", 0, [](FlxTimer& t, std::vector<Dynamic>&) {
+        t.destroy();
+        return Dynamic();
+    });

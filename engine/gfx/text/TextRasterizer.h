@@ -13,15 +13,15 @@
 // allocates nothing.
 class TextRasterizer {
 public:
-	// Fills an imageWidth() x imageHeight() buffer of straight ARGB pixels.
-	void rasterize(const TextLayout& layout, uint32_t* argb);
-	void rasterize(const TextLayout& layout, TextImage& out);
+    // Fills an imageWidth() x imageHeight() buffer of straight ARGB pixels.
+    void rasterize(const TextLayout& layout, uint32_t* argb);
+    void rasterize(const TextLayout& layout, TextImage& out);
 
 private:
-	void drawGlyphs(const TextLayout& layout, int width, int height);
-	void stamp(int width, int height, float dx, float dy);
-	void stampBorder(const TextLayout& layout, int width, int height);
+    void drawGlyphs(const TextLayout& layout, int width, int height);
+    void stamp(int width, int height, float dx, float dy);
+    void stampBorder(const TextLayout& layout, int width, int height);
 
-	std::vector<float> mask_;
-	std::vector<float> border_;
+    std::vector<float> mask_;
+    std::vector<float> border_;
 };

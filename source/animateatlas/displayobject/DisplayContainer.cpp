@@ -19,9 +19,7 @@ int DisplayContainer::getChildIndex(const DisplayObject* child) const {
     return -1;
 }
 
-void DisplayContainer::addChild(std::shared_ptr<DisplayObject> child) {
-    addChildAt(std::move(child), numChildren());
-}
+void DisplayContainer::addChild(std::shared_ptr<DisplayObject> child) { addChildAt(std::move(child), numChildren()); }
 
 void DisplayContainer::addChildAt(std::shared_ptr<DisplayObject> child, int index) {
     if (!child || child.get() == this) return;

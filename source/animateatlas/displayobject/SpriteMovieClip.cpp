@@ -93,15 +93,14 @@ REFLECT_CLASS(SpriteMovieClip, "animateatlas.displayobject.SpriteMovieClip", Dis
         [](SpriteMovieClip& c, const Dynamic& v) {
             // Stored only when it is a symbol (a clip without one could not answer anything); the
             // display child stays as it was.
-            if (SpriteSymbol* s = dynamicPtr<SpriteSymbol>(v)) c.symbol = std::shared_ptr<SpriteSymbol>(v.asInstance().ptr, s);
+            if (SpriteSymbol* s = dynamicPtr<SpriteSymbol>(v))
+                c.symbol = std::shared_ptr<SpriteSymbol>(v.asInstance().ptr, s);
         })
     .propertyFn(
         "_framerate", [](SpriteMovieClip& c) { return c._framerate ? Dynamic(*c._framerate) : Dynamic(); },
         [](SpriteMovieClip& c, const Dynamic& v) {
-            if (v.isNull())
-                c._framerate.reset();
-            else
-                c._framerate = v.toFloat();
+            if (v.isNull()) c._framerate.reset();
+            else c._framerate = v.toFloat();
         })
     .field(REFLECTED(SpriteMovieClip::frameElapsed))
     .method(REFLECTED(SpriteMovieClip::update))

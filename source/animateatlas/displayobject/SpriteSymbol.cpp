@@ -205,8 +205,9 @@ void SpriteSymbol::updateLayer(int layerIndex) {
         if (instance == nullptr) continue;
         std::shared_ptr<DisplayObject> oldObject = container->getChildAt(i);
         auto old = std::dynamic_pointer_cast<SpriteSymbol>(oldObject);
-        const std::string& name = library->hasSymbol(instance->SYMBOL_name) ? instance->SYMBOL_name
-                                                                            : SpriteAnimationLibrary::bitmapSymbolName();
+        const std::string& name = library->hasSymbol(instance->SYMBOL_name)
+                                      ? instance->SYMBOL_name
+                                      : SpriteAnimationLibrary::bitmapSymbolName();
         std::shared_ptr<SpriteSymbol> symbol;
         if (old && old->_symbolName == name) {
             symbol = old;
@@ -241,10 +242,8 @@ void SpriteSymbol::updateLayer(int layerIndex) {
 }
 
 void SpriteSymbol::setTransformationMatrix(const Matrix3DData* data) {
-    if (data != nullptr)
-        sMatrix = data->toMatrix();
-    else
-        sMatrix.identity();
+    if (data != nullptr) sMatrix = data->toMatrix();
+    else sMatrix.identity();
     const Matrix& m = matrix();
     if (m.a != sMatrix.a || m.b != sMatrix.b || m.c != sMatrix.c || m.d != sMatrix.d || m.tx != sMatrix.tx ||
         m.ty != sMatrix.ty)
@@ -283,10 +282,8 @@ void SpriteSymbol::setBitmap(const SpriteInstanceData* data) {
         _bitmap->smoothing = smoothing;
     }
 
-    if (sprite->rotated)
-        _bitmap->setPlacement(data->positionX, data->positionY + sprite->w, -90);
-    else
-        _bitmap->setPlacement(data->positionX, data->positionY, 0);
+    if (sprite->rotated) _bitmap->setPlacement(data->positionX, data->positionY + sprite->w, -90);
+    else _bitmap->setPlacement(data->positionX, data->positionY, 0);
     addChildAt(_bitmap, 0);
 }
 
@@ -344,30 +341,34 @@ REFLECT_CLASS(SpriteSymbol, "animateatlas.displayobject.SpriteSymbol", DisplayCo
     .reader("_symbolName", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_symbolName()); })
     .reader("_type", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_type()); })
     .reader("_loopMode", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_loopMode()); })
-    .reader("_currentFrame", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_currentFrame()); })
+    .reader("_currentFrame",
+            [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_currentFrame()); })
     .reader("_composedFrame", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.composedFrame()); })
     .reader("_bitmap", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return dynamicOf(s.bitmap()); })
     .reader("_numFrames", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_numFrames()); })
     .reader("_numLayers", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return Dynamic(s.get_numLayers()); })
-    .reader("_frameLabels", [](const std::shared_ptr<void>&, SpriteSymbol& s) {
-        DynArray out;
-        for (const FrameLabel& label : s._getFrameLabels()) out.push_back(labelRecord(label));
-        return Dynamic::array(std::move(out));
-    })
+    .reader("_frameLabels",
+            [](const std::shared_ptr<void>&, SpriteSymbol& s) {
+                DynArray out;
+                for (const FrameLabel& label : s._getFrameLabels()) out.push_back(labelRecord(label));
+                return Dynamic::array(std::move(out));
+            })
     .reader("_layers", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return layerRefs(s.get_layers()); })
     .reader("_texture", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return dynamicOf(s.getTexture()); })
     .method(REFLECTED(SpriteSymbol::getLayer))
     .method(REFLECTED(SpriteSymbol::getLayerData))
     .method(REFLECTED(SpriteSymbol::getFrameData))
     .method(REFLECTED(SpriteSymbol::getTexture))
-    .methodFn("_getFrameLabels", 0, [](SpriteSymbol& s, std::vector<Dynamic>&) {
-        DynArray out;
-        for (const FrameLabel& label : s._getFrameLabels()) out.push_back(labelRecord(label));
-        return Dynamic::array(std::move(out));
-    })
-    .staticMethodFn("sortLabels", 2, [](std::vector<Dynamic>& args) {
-        return Dynamic(SpriteSymbol::sortLabels(labelOf(argAt(args, 0)), labelOf(argAt(args, 1))));
-    })
+    .methodFn("_getFrameLabels", 0,
+              [](SpriteSymbol& s, std::vector<Dynamic>&) {
+                  DynArray out;
+                  for (const FrameLabel& label : s._getFrameLabels()) out.push_back(labelRecord(label));
+                  return Dynamic::array(std::move(out));
+              })
+    .staticMethodFn("sortLabels", 2,
+                    [](std::vector<Dynamic>& args) {
+                        return Dynamic(SpriteSymbol::sortLabels(labelOf(argAt(args, 0)), labelOf(argAt(args, 1))));
+                    })
     .method(REFLECTED(SpriteSymbol::createLayers))
     .methodFn("get_layers", 0, [](SpriteSymbol& s, std::vector<Dynamic>&) { return layerRefs(s.get_layers()); })
     .property("currentFrame", &SpriteSymbol::get_currentFrame, &SpriteSymbol::set_currentFrame)

@@ -18,7 +18,8 @@ PcmData sineTone(double seconds, double frequency, int sampleRate, int channels,
     pcm.samples.resize(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < frames; ++i) {
         double v = amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / sampleRate);
-        for (int c = 0; c < channels; ++c) pcm.samples[i * channels + c] = static_cast<std::int16_t>(std::lround(v * 32767.0));
+        for (int c = 0; c < channels; ++c)
+            pcm.samples[i * channels + c] = static_cast<std::int16_t>(std::lround(v * 32767.0));
     }
     return pcm;
 }
@@ -32,7 +33,7 @@ void put16(std::ofstream& out, std::uint16_t v) {
     char b[2] = {char(v), char(v >> 8)};
     out.write(b, 2);
 }
-} // namespace
+}  // namespace
 
 void writeWav(const std::string& path, const PcmData& pcm) {
     std::ofstream out(path, std::ios::binary);
@@ -56,7 +57,8 @@ void writeOgg(const std::string& path, const PcmData& pcm) {
     std::ofstream out(path, std::ios::binary);
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, pcm.channels, pcm.sampleRate, 0.4f) != 0) throw std::runtime_error("vorbis encoder refused the format");
+    if (vorbis_encode_init_vbr(&vi, pcm.channels, pcm.sampleRate, 0.4f) != 0)
+        throw std::runtime_error("vorbis encoder refused the format");
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;

@@ -17,7 +17,8 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<std::uint8_t> readBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -61,11 +62,19 @@ TEST_F(DecoderTest, OtherWavEncodingsBecome16Bit) {
     // One frame each of 8-bit unsigned, 24-bit and 32-bit float mono at known values.
     auto wav = [](std::uint16_t format, std::uint16_t bits, std::vector<std::uint8_t> data) {
         std::vector<std::uint8_t> b;
-        auto put = [&](std::uint32_t v, int n) { for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i))); };
+        auto put = [&](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+        };
         b.insert(b.end(), {'R', 'I', 'F', 'F'});
         put(36 + std::uint32_t(data.size()), 4);
         b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-        put(16, 4); put(format, 2); put(1, 2); put(8000, 4); put(8000 * bits / 8, 4); put(bits / 8, 2); put(bits, 2);
+        put(16, 4);
+        put(format, 2);
+        put(1, 2);
+        put(8000, 4);
+        put(8000 * bits / 8, 4);
+        put(bits / 8, 2);
+        put(bits, 2);
         b.insert(b.end(), {'d', 'a', 't', 'a'});
         put(std::uint32_t(data.size()), 4);
         b.insert(b.end(), data.begin(), data.end());
@@ -74,7 +83,10 @@ TEST_F(DecoderTest, OtherWavEncodingsBecome16Bit) {
     float half = 0.5f;
     std::uint8_t f[4];
     std::memcpy(f, &half, 4);
-    struct Case { std::vector<std::uint8_t> file; std::int16_t expected; };
+    struct Case {
+        std::vector<std::uint8_t> file;
+        std::int16_t expected;
+    };
     std::vector<Case> cases = {
         {wav(1, 8, {0xC0}), 0x4000},
         {wav(1, 24, {0x00, 0x00, 0x80}), -32768},
@@ -112,7 +124,7 @@ TEST_F(DecoderTest, DamagedFilesFailOrKeepWhatTheyHold) {
     std::vector<std::vector<std::uint8_t>> bad = {
         {},
         {'h', 'e', 'l', 'l', 'o'},
-        std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + 30), // headers cut short
+        std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + 30),  // headers cut short
         std::vector<std::uint8_t>(wav.begin(), wav.begin() + 20),  // format chunk cut short
     };
     for (auto& b : bad) {
@@ -144,4 +156,4 @@ TEST_F(DecoderTest, FilesDecodeOnceThroughTheCache) {
     SoundBuffer::uncache(dir);
 }
 
-} // namespace
+}  // namespace

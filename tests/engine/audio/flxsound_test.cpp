@@ -4,9 +4,9 @@
 #include "audio/SoundBuffer.h"
 #include "core/FlxSave.h"
 #include "core/Reflect.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/tweens/FlxTweenManager.h"
 #include "input/FlxKeyboard.h"
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int RATE = 44100;
-constexpr double FRAME = 0.01; // seconds per test frame: 441 sample frames
+constexpr double FRAME = 0.01;  // seconds per test frame: 441 sample frames
 
 class SoundTest : public ::testing::Test {
 protected:
@@ -131,7 +131,7 @@ TEST_F(SoundTest, SeekWhilePausedThenResume) {
     sound->setTime(1500.0);
     frames(20);
     EXPECT_NEAR(sound->time(), 1500.0, 0.1);
-    sound->play(); // not forced: resumes where it was
+    sound->play();  // not forced: resumes where it was
     frame();
     EXPECT_NEAR(sound->time(), 1510.0, 10.0);
     sound->play(true, 250.0);
@@ -168,7 +168,7 @@ TEST_F(SoundTest, OneShotSoundsCompleteAndLeaveTheList) {
 TEST_F(SoundTest, LoopingWrapsTimeAndCompletesEachLoop) {
     int loops = 0;
     auto sound = front->load(oggTone("loop.ogg", 0.2), 1.0, true, false, true, [&] { ++loops; });
-    frames(30); // 300 ms into a 200 ms loop
+    frames(30);  // 300 ms into a 200 ms loop
     EXPECT_EQ(loops, 1);
     EXPECT_TRUE(sound->playing());
     EXPECT_NEAR(sound->time(), 100.0, 12.0);
@@ -211,9 +211,7 @@ TEST_F(SoundTest, EmptySoundTakesEveryCallHarmlessly) {
 }
 
 TEST_F(SoundTest, MissingOrCorruptFileGivesASilentSound) {
-    {
-        std::ofstream(dir + "/corrupt.ogg") << "OggS but not really";
-    }
+    { std::ofstream(dir + "/corrupt.ogg") << "OggS but not really"; }
     for (std::string name : {"missing.ogg", "corrupt.ogg"}) {
         bool done = false;
         auto sound = front->play(dir + "/" + name, 1.0, false, true, [&] { done = true; });
@@ -278,7 +276,7 @@ TEST_F(SoundTest, MasterVolumeAndMuteScaleWhatIsHeard) {
     double full = leftEnergy();
     front->setVolume(0.5);
     frames(3);
-    EXPECT_NEAR(leftEnergy() / full, 0.25, 0.03); // energy goes with the square of the gain
+    EXPECT_NEAR(leftEnergy() / full, 0.25, 0.03);  // energy goes with the square of the gain
     EXPECT_DOUBLE_EQ(sound->volume(), 1.0) << "a sound's own volume is unchanged";
     front->setMuted(true);
     frames(3);
@@ -295,7 +293,7 @@ TEST_F(SoundTest, PauseAndFocusHandling) {
     a->play();
     b->play();
     frames(5);
-    b->pause(); // paused by the game itself
+    b->pause();  // paused by the game itself
 
     front->onFocusLost();
     EXPECT_FALSE(a->playing());
@@ -384,4 +382,4 @@ TEST_F(SoundTest, DecodedSamplesAreReachable) {
     EXPECT_EQ(first, buffer->samples()[200]);
 }
 
-} // namespace
+}  // namespace

@@ -4,9 +4,9 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/SoundBuffer.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/system/FlxSubState.h"
 #include "support/GameHarness.h"
@@ -34,8 +34,7 @@ std::shared_ptr<SoundBuffer> clickTrack(double seconds, double clickMs) {
     return SoundBuffer::fromPcm(std::move(pcm));
 }
 
-template <class Base>
-class Hooked : public Base {
+template <class Base> class Hooked : public Base {
 public:
     std::function<void()> onUpdate;
     void update(double elapsed) override {
@@ -69,10 +68,12 @@ class GameplayClock : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(AudioDevice::instance().openLoopback(RATE, 2));
-        harness = std::make_unique<GameHarness>([this] {
-            state = std::make_shared<SongState>();
-            return state;
-        }, 320, 180);
+        harness = std::make_unique<GameHarness>(
+            [this] {
+                state = std::make_shared<SongState>();
+                return state;
+            },
+            320, 180);
         harness->step();
     }
     void TearDown() override {

@@ -1,7 +1,7 @@
 #include "support/GameHarness.h"
 
-#include "flixel/system/FlxG.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 
 #include <gtest/gtest.h>
@@ -33,4 +33,4 @@ TEST(SoundTrayView, ShowsTheVolumeAsLitBarsAtTheTop) {
     if (HasFailure()) harness->dumpPicture("-soundtray");
 }
 
-} // namespace
+}  // namespace

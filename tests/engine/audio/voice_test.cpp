@@ -8,13 +8,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
 constexpr int RATE = 44100;
-constexpr int STEP = 441; // one 10 ms test frame
+constexpr int STEP = 441;  // one 10 ms test frame
 
 class LoopbackTest : public ::testing::Test {
 protected:
@@ -129,7 +129,7 @@ TEST_F(LoopbackTest, LoopingWrapsTimeAndReportsIt) {
     voice.setBuffer(tone(0.2));
     voice.setLooping(true);
     voice.play();
-    Voice::Event e = render(voice, RATE * 3 / 10); // 300 ms into a 200 ms sound
+    Voice::Event e = render(voice, RATE * 3 / 10);  // 300 ms into a 200 ms sound
     EXPECT_EQ(e, Voice::Event::Looped);
     EXPECT_TRUE(voice.playing());
     EXPECT_NEAR(voice.timeMs(), 100.0, 10.0);
@@ -200,7 +200,7 @@ TEST_F(LoopbackTest, MissingFileGivesSilentHarmlessVoice) {
     EXPECT_EQ(voice.lengthMs(), 0.0);
     voice.stop();
 
-    Voice none; // no buffer at all
+    Voice none;  // no buffer at all
     none.play();
     none.setTimeMs(10.0);
     EXPECT_EQ(none.timeMs(), 0.0);
@@ -239,7 +239,7 @@ TEST(SilentVoice, RunsOnItsOwnClockWithoutDevice) {
     EXPECT_EQ(voice.poll(0.3), Voice::Event::Finished);
 }
 
-} // namespace
+}  // namespace
 
 // On a device that mixes on its own thread (the null output here), voices asked to start in one
 // frame start on one sample, even when the mixer ran between the two calls.

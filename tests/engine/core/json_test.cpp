@@ -6,9 +6,9 @@
 
 namespace {
 
-TEST(JsonParse, KeepsOrderUnknownKeysAndNumberKinds)
-{
-    JsonResult r = Json::parse(R"({"zeta": 1, "alpha": 1.0, "mystery": {"b": [2, -3e2, 2147483648]}, "s": "a\"\u00e9\n"})");
+TEST(JsonParse, KeepsOrderUnknownKeysAndNumberKinds) {
+    JsonResult r =
+        Json::parse(R"({"zeta": 1, "alpha": 1.0, "mystery": {"b": [2, -3e2, 2147483648]}, "s": "a\"\u00e9\n"})");
     ASSERT_TRUE(r.ok()) << r.error;
     const DynObject& o = r.value.asObject();
     EXPECT_EQ(o.keys(), (std::vector<std::string>{"zeta", "alpha", "mystery", "s"}));
@@ -21,27 +21,22 @@ TEST(JsonParse, KeepsOrderUnknownKeysAndNumberKinds)
     EXPECT_EQ(o.get("s").asString(), "a\"\xc3\xa9\n");
 }
 
-TEST(JsonParse, RoundTripsThroughTheCompactPrinter)
-{
-    const char* text = R"({"song":{"song":"Test","notes":[{"sectionNotes":[[1000,2,0.5,""]],"extra":null}],"bpm":150.5,"needsVoices":true,"x":[]}})";
+TEST(JsonParse, RoundTripsThroughTheCompactPrinter) {
+    const char* text =
+        R"({"song":{"song":"Test","notes":[{"sectionNotes":[[1000,2,0.5,""]],"extra":null}],"bpm":150.5,"needsVoices":true,"x":[]}})";
     JsonResult r = Json::parse(text);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(Json::stringify(r.value), text);
 }
 
-TEST(JsonParse, ErrorsCarryLineAndColumn)
-{
+TEST(JsonParse, ErrorsCarryLineAndColumn) {
     struct Case {
         const char* text;
         int line;
         int column;
     };
     const Case cases[] = {
-        {"{\n  \"a\": tru\n}", 2, 8},
-        {"[1, 2", 1, 6},
-        {"{\"a\": 1} junk", 1, 10},
-        {"", 1, 1},
-        {"{\"a\" 1}", 1, 6},
+        {"{\n  \"a\": tru\n}", 2, 8}, {"[1, 2", 1, 6}, {"{\"a\": 1} junk", 1, 10}, {"", 1, 1}, {"{\"a\" 1}", 1, 6},
     };
     for (const Case& c : cases) {
         JsonResult r = Json::parse(c.text);
@@ -52,14 +47,12 @@ TEST(JsonParse, ErrorsCarryLineAndColumn)
     }
 }
 
-TEST(JsonParse, DeepNestingIsRefusedNotACrash)
-{
+TEST(JsonParse, DeepNestingIsRefusedNotACrash) {
     std::string deep(100000, '[');
     EXPECT_FALSE(Json::parse(deep).ok());
 }
 
-TEST(JsonCleanUp, CutsJunkAfterTheLastBrace)
-{
+TEST(JsonCleanUp, CutsJunkAfterTheLastBrace) {
     struct Case {
         const char* text;
         const char* kept;
@@ -70,13 +63,12 @@ TEST(JsonCleanUp, CutsJunkAfterTheLastBrace)
         {"no brace at all", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Json::cutAfterLastBrace(c.text), c.kept);
+    for (const Case& c : cases) EXPECT_EQ(Json::cutAfterLastBrace(c.text), c.kept);
 }
 
-TEST(JsonPretty, EditorsTabForm)
-{
-    JsonResult r = Json::parse(R"({"song":{"song":"Dad Aduder","notes":[{"sectionNotes":[[0,1,0,""]],"empty":{}}],"events":[],"bpm":150,"speed":1.5}})");
+TEST(JsonPretty, EditorsTabForm) {
+    JsonResult r = Json::parse(
+        R"({"song":{"song":"Dad Aduder","notes":[{"sectionNotes":[[0,1,0,""]],"empty":{}}],"events":[],"bpm":150,"speed":1.5}})");
     ASSERT_TRUE(r.ok());
     const char* expected = "{\n"
                            "\t\"song\": {\n"
@@ -102,8 +94,7 @@ TEST(JsonPretty, EditorsTabForm)
     EXPECT_EQ(Json::stringifyPretty(r.value), expected);
 }
 
-TEST(JsonPrint, ValuesJsonCannotHold)
-{
+TEST(JsonPrint, ValuesJsonCannotHold) {
     Dynamic a = Dynamic::array({std::nan(""), 2.0, Dynamic("tab\there")});
     EXPECT_EQ(Json::stringify(a), "[null,2,\"tab\\there\"]");
     Dynamic m = Dynamic::map();
@@ -111,4 +102,4 @@ TEST(JsonPrint, ValuesJsonCannotHold)
     EXPECT_EQ(Json::stringify(m), "{\"k\":1}");
 }
 
-} // namespace
+}  // namespace

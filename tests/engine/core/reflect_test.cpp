@@ -11,8 +11,7 @@ namespace {
 struct Vec2 {
     double x = 0;
     double y = 0;
-    Vec2& set(double px, double py)
-    {
+    Vec2& set(double px, double py) {
         x = px;
         y = py;
         return *this;
@@ -44,8 +43,7 @@ public:
     double songSpeed = 1;
     int speedSetterRuns = 0;
 
-    double set_songSpeed(double value)
-    {
+    double set_songSpeed(double value) {
         ++speedSetterRuns;
         songSpeed = value * 2;
         return songSpeed;
@@ -94,15 +92,12 @@ REFLECT_CLASS(Player, "test.Player", Actor)
 
 REFLECT_ENUM(Mode, "test.Mode").value("Solo", Mode::Solo).value("Duo", Mode::Duo);
 
-[[maybe_unused]] const EnumInfo* deviceEnum = &EnumInfo::create("test.Device")->constructor("Keys").constructor("Gamepad", 1);
+[[maybe_unused]] const EnumInfo* deviceEnum =
+    &EnumInfo::create("test.Device")->constructor("Keys").constructor("Gamepad", 1);
 
-Dynamic newPlayer()
-{
-    return dynamicOf(std::make_shared<Player>());
-}
+Dynamic newPlayer() { return dynamicOf(std::make_shared<Player>()); }
 
-TEST(WriteConversion, FollowsTheDynamicRules)
-{
+TEST(WriteConversion, FollowsTheDynamicRules) {
     struct Case {
         const char* field;
         Dynamic written;
@@ -140,8 +135,7 @@ TEST(WriteConversion, FollowsTheDynamicRules)
     }
 }
 
-TEST(WriteConversion, ListsAreCopiedElementByElement)
-{
+TEST(WriteConversion, ListsAreCopiedElementByElement) {
     Dynamic p = newPlayer();
     Reflect::setField(p, "comboOffset", Dynamic::array({1.9, Dynamic("3"), nullptr, true}));
     EXPECT_EQ(Reflect::field(p, "comboOffset").toString(), "[1,3,0,1]");
@@ -149,8 +143,7 @@ TEST(WriteConversion, ListsAreCopiedElementByElement)
     EXPECT_EQ(Reflect::field(p, "arrowHSV").toString(), "[[10,-20,0]]");
 }
 
-TEST(WriteConversion, ObjectsOfTheWrongClassStoreNull)
-{
+TEST(WriteConversion, ObjectsOfTheWrongClassStoreNull) {
     auto player = std::make_shared<Player>();
     Dynamic p = dynamicOf(player);
     Reflect::setField(p, "dad", dynamicOf(std::make_shared<Boss>()));
@@ -161,8 +154,7 @@ TEST(WriteConversion, ObjectsOfTheWrongClassStoreNull)
     EXPECT_EQ(player->dad, nullptr);
 }
 
-TEST(FieldAccess, UnknownNames)
-{
+TEST(FieldAccess, UnknownNames) {
     Dynamic p = newPlayer();
     EXPECT_TRUE(Reflect::field(p, "nothing").isNull());
     try {
@@ -176,8 +168,7 @@ TEST(FieldAccess, UnknownNames)
     EXPECT_NO_THROW(Reflect::setField(Dynamic(), "x", 1));
 }
 
-TEST(FieldAccess, PlainWritesSkipSettersPropertyWritesRunThem)
-{
+TEST(FieldAccess, PlainWritesSkipSettersPropertyWritesRunThem) {
     auto player = std::make_shared<Player>();
     Dynamic p = dynamicOf(player);
     Reflect::setField(p, "songSpeed", 3);
@@ -189,8 +180,7 @@ TEST(FieldAccess, PlainWritesSkipSettersPropertyWritesRunThem)
     EXPECT_EQ(result, 3.0);
 }
 
-TEST(FieldAccess, InheritedMembersAndValueMembersByReference)
-{
+TEST(FieldAccess, InheritedMembersAndValueMembersByReference) {
     auto player = std::make_shared<Player>();
     Dynamic p = dynamicOf(player);
     Reflect::setField(p, "name", Dynamic("bf"));
@@ -210,16 +200,15 @@ TEST(FieldAccess, InheritedMembersAndValueMembersByReference)
     EXPECT_EQ(add.asFunction().arity, 2);
 }
 
-TEST(FieldAccess, ListingIsDeclarationOrderThenParent)
-{
+TEST(FieldAccess, ListingIsDeclarationOrderThenParent) {
     std::vector<std::string> names = Reflect::fields(newPlayer());
-    std::vector<std::string> expected = {"combo", "health", "canPause", "curSong", "ratingFC", "comboOffset", "arrowHSV",
-                                         "dad", "achievements", "songSpeed", "name", "scale", "hits"};
+    std::vector<std::string> expected = {"combo",       "health",   "canPause", "curSong",      "ratingFC",
+                                         "comboOffset", "arrowHSV", "dad",      "achievements", "songSpeed",
+                                         "name",        "scale",    "hits"};
     EXPECT_EQ(names, expected);
 }
 
-TEST(Statics, ReadWriteWithFoundFlags)
-{
+TEST(Statics, ReadWriteWithFoundFlags) {
     const ClassInfo* cls = Type::resolveClass("test.Player");
     ASSERT_NE(cls, nullptr);
     Dynamic out;
@@ -236,8 +225,7 @@ TEST(Statics, ReadWriteWithFoundFlags)
     EXPECT_EQ(Player::lastRating, "12");
 }
 
-TEST(Types, CreationByNameAndClassTests)
-{
+TEST(Types, CreationByNameAndClassTests) {
     const ClassInfo* cls = Type::resolveClass("test.Player");
     Dynamic p = Type::createInstance(cls, {Dynamic(0.5), Dynamic("tutorial")});
     EXPECT_EQ(Reflect::field(p, "health"), 0.5);
@@ -257,8 +245,7 @@ TEST(Types, CreationByNameAndClassTests)
     EXPECT_EQ(b.toString(), "test.Player");
 }
 
-TEST(Enums, ByNameWithErrors)
-{
+TEST(Enums, ByNameWithErrors) {
     const EnumInfo* device = Type::resolveEnum("test.Device");
     ASSERT_NE(device, nullptr);
     Dynamic keys = Type::createEnum(device, "Keys");
@@ -293,8 +280,7 @@ TEST(Enums, ByNameWithErrors)
     EXPECT_EQ(DynamicConvert<Mode>::fromDynamic(Type::createEnum(Type::resolveEnum("test.Mode"), "Duo")), Mode::Duo);
 }
 
-TEST(Paths, ResolveNestedFieldsIndicesAndMapEntries)
-{
+TEST(Paths, ResolveNestedFieldsIndicesAndMapEntries) {
     auto player = std::make_shared<Player>();
     player->dad = std::make_shared<Actor>();
     player->dad->name = "dad";
@@ -323,8 +309,7 @@ TEST(Paths, ResolveNestedFieldsIndicesAndMapEntries)
         {"game.nothing", nullptr},
         {"game.nothing.deeper", nullptr},
     };
-    for (const Case& c : reads)
-        EXPECT_EQ(Reflect::getPath(root, c.path), c.expected) << c.path;
+    for (const Case& c : reads) EXPECT_EQ(Reflect::getPath(root, c.path), c.expected) << c.path;
 
     EXPECT_THROW(Reflect::getPath(root, "game.nothing[0]"), DynamicError);
 
@@ -341,8 +326,7 @@ TEST(Paths, ResolveNestedFieldsIndicesAndMapEntries)
     EXPECT_THROW(Reflect::setPath(root, "game.nothing", 1), DynamicError);
 }
 
-TEST(TextForm, OfEveryKind)
-{
+TEST(TextForm, OfEveryKind) {
     Dynamic record = Dynamic::object();
     record.asObject().set("a", 1);
     record.asObject().set("b", Dynamic::array({Dynamic("x"), 2.5}));
@@ -366,35 +350,31 @@ TEST(TextForm, OfEveryKind)
         {map, "{k => true}"},
         {newPlayer(), "test.Player"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.value.toString(), c.text);
+    for (const Case& c : cases) EXPECT_EQ(c.value.toString(), c.text);
     EXPECT_EQ(Std::formatNumber15(0.1 + 0.2), "0.3");
     EXPECT_EQ(Std::formatNumber15(50.00000000000001), "50");
     EXPECT_EQ(Std::formatNumber15(0.07 * 100), "7");
 }
 
-TEST(TextForm, ParseIntAndParseFloat)
-{
+TEST(TextForm, ParseIntAndParseFloat) {
     struct IntCase {
         const char* text;
         std::optional<int> value;
     };
-    const IntCase ints[] = {{"12", 12},     {"  -7px", -7}, {"0x1F", 31},         {"0xFF999999", static_cast<int>(0xFF999999u)},
-                            {"1.9", 1},     {"abc", {}},    {"", {}},             {"+5", 5}};
-    for (const IntCase& c : ints)
-        EXPECT_EQ(Std::parseInt(c.text), c.value) << c.text;
+    const IntCase ints[] = {{"12", 12}, {"  -7px", -7}, {"0x1F", 31}, {"0xFF999999", static_cast<int>(0xFF999999u)},
+                            {"1.9", 1}, {"abc", {}},    {"", {}},     {"+5", 5}};
+    for (const IntCase& c : ints) EXPECT_EQ(Std::parseInt(c.text), c.value) << c.text;
 
     struct FloatCase {
         const char* text;
         double value;
     };
     const FloatCase floats[] = {{"1.5", 1.5}, {" -2.25e2x", -225}, {".5", 0.5}, {"5.", 5}, {"1e", 1}, {"+3", 3}};
-    for (const FloatCase& c : floats)
-        EXPECT_EQ(Std::parseFloat(c.text), c.value) << c.text;
+    for (const FloatCase& c : floats) EXPECT_EQ(Std::parseFloat(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isnan(Std::parseFloat("x")));
     EXPECT_TRUE(std::isnan(Std::parseFloat("-")));
     EXPECT_EQ(Std::parseFloat("1e400"), HUGE_VAL);
     EXPECT_EQ(Std::parseFloat("1e-400"), 0.0);
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
-#include <algorithm>
 
 #include "core/AtomicFile.h"
 #include "core/EnumInfo.h"
@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const EnumInfo* saveDevice = &EnumInfo::create("savetest.Device")->constructor("Keys").constructor("Gamepad", 1);
+[[maybe_unused]] const EnumInfo* saveDevice =
+    &EnumInfo::create("savetest.Device")->constructor("Keys").constructor("Gamepad", 1);
 
 class SaveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         home = fs::temp_directory_path() / ("grimtune-save-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home);
@@ -30,15 +30,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(home); }
 
-    static std::string readFile(const fs::path& p)
-    {
+    static std::string readFile(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    static void writeFile(const fs::path& p, const std::string& text)
-    {
+    static void writeFile(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
     }
@@ -46,8 +44,7 @@ protected:
     fs::path home;
 };
 
-TEST_F(SaveTest, SlotLivesUnderCompanyAndPath)
-{
+TEST_F(SaveTest, SlotLivesUnderCompanyAndPath) {
     FlxSave save;
     ASSERT_TRUE(save.bind("rhymba", "tunesmith42"));
     EXPECT_EQ(save.filePath(), home / "Kestrow" / "tunesmith42" / "rhymba");
@@ -56,8 +53,7 @@ TEST_F(SaveTest, SlotLivesUnderCompanyAndPath)
     EXPECT_TRUE(fs::exists(home / "Kestrow" / "tunesmith42" / "rhymba"));
 }
 
-TEST_F(SaveTest, EveryKindSurvivesARoundTrip)
-{
+TEST_F(SaveTest, EveryKindSurvivesARoundTrip) {
     Dynamic stringMap = Dynamic::map(DynMap::KeyKind::String);
     stringMap.asMap().set(Dynamic("week1"), true);
     stringMap.asMap().set(Dynamic("$odd key"), 3);
@@ -83,7 +79,8 @@ TEST_F(SaveTest, EveryKindSurvivesARoundTrip)
         {"text", Dynamic("Tea \"Time\"\n")},
         {"empty", Dynamic("")},
         {"nothing", nullptr},
-        {"arrowHSV", Dynamic::array({Dynamic::array({0, 10, -20}), Dynamic::array({1.5, Dynamic::array({}), Dynamic("x")})})},
+        {"arrowHSV",
+         Dynamic::array({Dynamic::array({0, 10, -20}), Dynamic::array({1.5, Dynamic::array({}), Dynamic("x")})})},
         {"achievementsMap", stringMap},
         {"scores", intMap},
         {"record", record},
@@ -92,8 +89,7 @@ TEST_F(SaveTest, EveryKindSurvivesARoundTrip)
 
     FlxSave save;
     ASSERT_TRUE(save.bind("slot", "roundtrip"));
-    for (const Case& c : cases)
-        save.data.asObject().set(c.key, c.value);
+    for (const Case& c : cases) save.data.asObject().set(c.key, c.value);
     ASSERT_TRUE(save.flush());
 
     FlxSave again;
@@ -112,8 +108,7 @@ TEST_F(SaveTest, EveryKindSurvivesARoundTrip)
     EXPECT_TRUE(again.data["absent"].isNull());
 }
 
-TEST_F(SaveTest, CrashBeforeRenameLeavesTheOldSave)
-{
+TEST_F(SaveTest, CrashBeforeRenameLeavesTheOldSave) {
     FlxSave save;
     ASSERT_TRUE(save.bind("slot", "crash"));
     save.data.asObject().set("score", 100);
@@ -138,8 +133,7 @@ TEST_F(SaveTest, CrashBeforeRenameLeavesTheOldSave)
     EXPECT_EQ(last.data["score"], 300);
 }
 
-TEST_F(SaveTest, CorruptFileLoadsEmptyAndStaysUntilFlush)
-{
+TEST_F(SaveTest, CorruptFileLoadsEmptyAndStaysUntilFlush) {
     fs::path file = home / "Kestrow" / "bad" / "slot";
     const char* cases[] = {"{\"score\": 1", "[1, 2]", "\x01\x02 binary", ""};
     for (const char* garbage : cases) {
@@ -161,8 +155,7 @@ TEST_F(SaveTest, CorruptFileLoadsEmptyAndStaysUntilFlush)
     }
 }
 
-TEST_F(SaveTest, FailedWriteIsTracedAndDataKept)
-{
+TEST_F(SaveTest, FailedWriteIsTracedAndDataKept) {
     FlxSave save;
     ASSERT_TRUE(save.bind("slot", "blocked"));
     fs::create_directories(save.filePath() / "in-the-way");
@@ -174,21 +167,15 @@ TEST_F(SaveTest, FailedWriteIsTracedAndDataKept)
     EXPECT_EQ(save.data["score"], 9);
 }
 
-TEST_F(SaveTest, NamesFromContentCannotLeaveTheSaveFolder)
-{
+TEST_F(SaveTest, NamesFromContentCannotLeaveTheSaveFolder) {
     struct Case {
         const char* name;
         const char* path;
         bool ok;
     };
     const Case cases[] = {
-        {"slot", "mods/a/b", true},
-        {"../escape", "x", false},
-        {"a/b", "x", false},
-        {"slot", "../../etc", false},
-        {"slot", "/abs", false},
-        {"", "x", false},
-        {"..", "", false},
+        {"slot", "mods/a/b", true}, {"../escape", "x", false}, {"a/b", "x", false}, {"slot", "../../etc", false},
+        {"slot", "/abs", false},    {"", "x", false},          {"..", "", false},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
@@ -202,8 +189,7 @@ TEST_F(SaveTest, NamesFromContentCannotLeaveTheSaveFolder)
     }
 }
 
-TEST_F(SaveTest, EraseRemovesTheFile)
-{
+TEST_F(SaveTest, EraseRemovesTheFile) {
     FlxSave save;
     save.bind("slot", "erase");
     save.data.asObject().set("a", 1);
@@ -213,4 +199,4 @@ TEST_F(SaveTest, EraseRemovesTheFile)
     EXPECT_EQ(save.data.asObject().size(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -6,9 +6,9 @@
 
 #include "DisplayScene.h"
 #include "core/DynamicConvert.h"
-#include "flixel/ui/FlxBar.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/FlxObject.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/ui/FlxBar.h"
 
 namespace {
 
@@ -32,15 +32,35 @@ TEST(FlxBarDrawing, EachFillDirectionFillsItsSide) {
         std::vector<Probe> probes;
     };
     const std::vector<Case> cases = {
-        {"left to right", FlxBarFillDirection::LEFT_TO_RIGHT, 100, 10,
+        {"left to right",
+         FlxBarFillDirection::LEFT_TO_RIGHT,
+         100,
+         10,
          {{11, 25, FILL}, {34, 25, FILL}, {36, 25, EMPTY}, {108, 25, EMPTY}, {111, 25, BG}}},
-        {"right to left", FlxBarFillDirection::RIGHT_TO_LEFT, 100, 10,
+        {"right to left",
+         FlxBarFillDirection::RIGHT_TO_LEFT,
+         100,
+         10,
          {{11, 25, EMPTY}, {84, 25, EMPTY}, {86, 25, FILL}, {108, 25, FILL}}},
-        {"top to bottom", FlxBarFillDirection::TOP_TO_BOTTOM, 40, 40, {{30, 21, FILL}, {30, 29, FILL}, {30, 31, EMPTY}}},
-        {"bottom to top", FlxBarFillDirection::BOTTOM_TO_TOP, 40, 40, {{30, 21, EMPTY}, {30, 49, EMPTY}, {30, 51, FILL}, {30, 59, FILL}}},
-        {"inside out", FlxBarFillDirection::HORIZONTAL_INSIDE_OUT, 100, 10,
+        {"top to bottom",
+         FlxBarFillDirection::TOP_TO_BOTTOM,
+         40,
+         40,
+         {{30, 21, FILL}, {30, 29, FILL}, {30, 31, EMPTY}}},
+        {"bottom to top",
+         FlxBarFillDirection::BOTTOM_TO_TOP,
+         40,
+         40,
+         {{30, 21, EMPTY}, {30, 49, EMPTY}, {30, 51, FILL}, {30, 59, FILL}}},
+        {"inside out",
+         FlxBarFillDirection::HORIZONTAL_INSIDE_OUT,
+         100,
+         10,
          {{20, 25, EMPTY}, {48, 25, FILL}, {70, 25, FILL}, {100, 25, EMPTY}}},
-        {"outside in", FlxBarFillDirection::HORIZONTAL_OUTSIDE_IN, 100, 10,
+        {"outside in",
+         FlxBarFillDirection::HORIZONTAL_OUTSIDE_IN,
+         100,
+         10,
          {{11, 25, FILL}, {21, 25, FILL}, {60, 25, EMPTY}, {101, 25, FILL}, {108, 25, FILL}}},
     };
     for (const auto& c : cases) {
@@ -53,7 +73,8 @@ TEST(FlxBarDrawing, EachFillDirectionFillsItsSide) {
             state.add(bar);
         });
         h->step();
-        for (const auto& p : c.probes) EXPECT_TRUE(rgbNear(h->pixel(p.x, p.y), p.expected)) << "at " << p.x << "," << p.y;
+        for (const auto& p : c.probes)
+            EXPECT_TRUE(rgbNear(h->pixel(p.x, p.y), p.expected)) << "at " << p.x << "," << p.y;
     }
 }
 
@@ -66,7 +87,8 @@ TEST(FlxBarDrawing, FollowsTheParentFieldEveryFrame) {
         state.setBgColor(BG);
         holder = std::make_shared<FlxObject>(1, 0);
         state.add(holder);
-        bar = std::make_shared<FlxBar>(0, 50, FlxBarFillDirection::RIGHT_TO_LEFT, 200, 10, dynamicOf(holder), "x", 0, 2);
+        bar =
+            std::make_shared<FlxBar>(0, 50, FlxBarFillDirection::RIGHT_TO_LEFT, 200, 10, dynamicOf(holder), "x", 0, 2);
         bar->numDivisions = 800;
         bar->createFilledBar(EMPTY, FILL);
         bar->alpha = 0.5;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "DisplayScene.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
 #include "gfx/BlendMode.h"
 
@@ -62,7 +62,7 @@ std::unique_ptr<GameHarness> blendScene(BlendMode mode, double sourceAlpha, bool
 }  // namespace
 
 TEST(BlendModes, EveryWordGivesItsMode) {
-    const char* words[] = {"add",      "alpha",  "darken", "difference", "erase",  "hardlight", "invert", "layer",
+    const char* words[] = {"add",     "alpha",    "darken", "difference", "erase",  "hardlight", "invert",  "layer",
                            "lighten", "multiply", "normal", "overlay",    "screen", "shader",    "subtract"};
     for (int i = 0; i < 15; ++i) {
         auto mode = blendModeFromString(words[i]);

@@ -7,10 +7,10 @@
 #include "DisplayScene.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/ui/FlxBar.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxSprite.h"
+#include "flixel/ui/FlxBar.h"
 #include "gfx/FlxGraphic.h"
 
 namespace {
@@ -57,15 +57,16 @@ TEST_F(DisplayByName, BitmapsAndTheGraphicCache) {
     EXPECT_EQ(call(bitmap, "getPixel32", {Dynamic(5), Dynamic(1)}).toInt(), 0);
 
     Dynamic copy = create("openfl.display.BitmapData", {Dynamic(8), Dynamic(4), Dynamic(true), Dynamic(0)});
-    call(copy, "copyPixels", {bitmap, dynamicOf(std::make_shared<FlxRect>(0, 0, 2, 2)),
-                              dynamicOf(std::make_shared<FlxPoint>(6, 2))});
+    call(copy, "copyPixels",
+         {bitmap, dynamicOf(std::make_shared<FlxRect>(0, 0, 2, 2)), dynamicOf(std::make_shared<FlxPoint>(6, 2))});
     EXPECT_EQ(uint32_t(call(copy, "getPixel32", {Dynamic(7), Dynamic(3)}).toInt()), 0xFF00FF00u);
     call(copy, "draw", {bitmap});
     EXPECT_EQ(uint32_t(call(copy, "getPixel32", {Dynamic(0), Dynamic(0)}).toInt()), 0xFF00FF00u);
     EXPECT_EQ(Reflect::field(copy, "width").toInt(), 8);
 
     Dynamic cache = Reflect::field(cls("flixel.FlxG"), "bitmap");
-    Dynamic graphic = call(cls("flixel.graphics.FlxGraphic"), "fromBitmapData", {bitmap, Dynamic(false), Dynamic("byname")});
+    Dynamic graphic =
+        call(cls("flixel.graphics.FlxGraphic"), "fromBitmapData", {bitmap, Dynamic(false), Dynamic("byname")});
     ASSERT_TRUE(graphic.isInstance());
     EXPECT_EQ(Reflect::field(graphic, "key").toString(), "byname");
     EXPECT_TRUE(call(cache, "checkCache", {Dynamic("byname")}).toBool());
@@ -87,7 +88,8 @@ TEST_F(DisplayByName, MathColourAndTextHelpers) {
     EXPECT_DOUBLE_EQ(call(math, "bound", {Dynamic(5.0), Dynamic(0.0), Dynamic(2.0)}).toFloat(), 2);
     EXPECT_DOUBLE_EQ(call(math, "bound", {Dynamic(-5.0), Dynamic(), Dynamic(2.0)}).toFloat(), -5);
     EXPECT_DOUBLE_EQ(call(math, "roundDecimal", {Dynamic(1.23456), Dynamic(2)}).toFloat(), 1.23);
-    EXPECT_DOUBLE_EQ(call(math, "remapToRange", {Dynamic(50.0), Dynamic(0), Dynamic(100), Dynamic(100), Dynamic(0)}).toFloat(), 50);
+    EXPECT_DOUBLE_EQ(
+        call(math, "remapToRange", {Dynamic(50.0), Dynamic(0), Dynamic(100), Dynamic(100), Dynamic(0)}).toFloat(), 50);
 
     Dynamic color = cls("flixel.util.FlxColor");
     EXPECT_EQ(Reflect::field(color, "RED").toInt(), int(0xFFFF0000));
@@ -124,7 +126,7 @@ TEST_F(DisplayByName, FlickerBarAndShaderFilter) {
     // A bar made by name reading the sprite's alpha.
     Dynamic direction = Type::createEnum(Type::resolveEnum("flixel.ui.FlxBarFillDirection"), "LEFT_TO_RIGHT");
     Dynamic bar = create("flixel.ui.FlxBar", {Dynamic(0), Dynamic(100), direction, Dynamic(100), Dynamic(10),
-                                               dynamicOf(hero), Dynamic("alpha"), Dynamic(0), Dynamic(1)});
+                                              dynamicOf(hero), Dynamic("alpha"), Dynamic(0), Dynamic(1)});
     ASSERT_TRUE(bar.isInstance());
     call(bar, "createFilledBar", {Dynamic(int(0xFF0000FF)), Dynamic(int(0xFFFFFF00))});
     Reflect::setProperty(bar, "numDivisions", Dynamic(800));
@@ -149,14 +151,17 @@ TEST_F(DisplayByName, FlickerBarAndShaderFilter) {
 }
 
 TEST_F(DisplayByName, ClassesScriptsBindResolve) {
-    for (const char* name : {"flixel.ui.FlxBar", "flixel.addons.effects.FlxTrail", "flixel.addons.display.FlxGridOverlay",
-                             "flixel.graphics.FlxGraphic", "openfl.display.BitmapData", "flixel.math.FlxMath",
-                             "flixel.util.FlxColor", "flixel.effects.FlxFlicker", "StringTools",
-                             "openfl.filters.ShaderFilter", "flixel.system.frontEnds.BitmapFrontEnd"})
+    for (const char* name :
+         {"flixel.ui.FlxBar", "flixel.addons.effects.FlxTrail", "flixel.addons.display.FlxGridOverlay",
+          "flixel.graphics.FlxGraphic", "openfl.display.BitmapData", "flixel.math.FlxMath", "flixel.util.FlxColor",
+          "flixel.effects.FlxFlicker", "StringTools", "openfl.filters.ShaderFilter",
+          "flixel.system.frontEnds.BitmapFrontEnd"})
         EXPECT_NE(Type::resolveClass(name), nullptr) << name;
-    Dynamic grid = call(cls("flixel.addons.display.FlxGridOverlay"), "create", {Dynamic(10), Dynamic(10), Dynamic(40), Dynamic(20)});
+    Dynamic grid = call(cls("flixel.addons.display.FlxGridOverlay"), "create",
+                        {Dynamic(10), Dynamic(10), Dynamic(40), Dynamic(20)});
     EXPECT_EQ(Reflect::field(grid, "frameWidth").toInt(), 40);
-    Dynamic trail = create("flixel.addons.effects.FlxTrail", {dynamicOf(hero), Dynamic(), Dynamic(4), Dynamic(24), Dynamic(0.3), Dynamic(0.069)});
+    Dynamic trail = create("flixel.addons.effects.FlxTrail",
+                           {dynamicOf(hero), Dynamic(), Dynamic(4), Dynamic(24), Dynamic(0.3), Dynamic(0.069)});
     ASSERT_TRUE(trail.isInstance());
     EXPECT_EQ(Reflect::field(trail, "delay").toInt(), 24);
 }

@@ -5,12 +5,12 @@
 #include "DisplayScene.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
-#include "flixel/system/FlxCamera.h"
-#include "flixel/system/FlxG.h"
-#include "flixel/input/FlxMouseView.h"
 #include "flixel/FlxObject.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/group/FlxTypedGroup.h"
+#include "flixel/input/FlxMouseView.h"
+#include "flixel/system/FlxCamera.h"
+#include "flixel/system/FlxG.h"
 #include "input/FlxMouse.h"
 
 // The gameplay camera: lock-on follow of a 1x1 object with lerp 1, focused on a point at once.

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "DisplayScene.h"
-#include "flixel/system/FlxG.h"
-#include "flixel/effects/FlxGridOverlay.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/effects/FlxGridOverlay.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
 
 namespace {
@@ -29,8 +29,8 @@ TEST(FlxGridOverlayPicture, CellsAlternateAlongRowsAndColumns) {
         uint32_t expected;
     };
     const Probe probes[] = {
-        {1, 1, C1},   {39, 39, C1}, {41, 1, C2},  {81, 1, C1},  {1, 41, C2},   {41, 41, C1},
-        {1, 81, C1},  {41, 99, C2}, {319, 1, C2}, {1, 101, 0xFF000000},
+        {1, 1, C1},   {39, 39, C1}, {41, 1, C2},  {81, 1, C1},  {1, 41, C2},
+        {41, 41, C1}, {1, 81, C1},  {41, 99, C2}, {319, 1, C2}, {1, 101, 0xFF000000},
     };
     for (const auto& p : probes) EXPECT_TRUE(rgbNear(h->pixel(p.x, p.y), p.expected)) << "at " << p.x << "," << p.y;
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "DisplayScene.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/effects/FlxTrail.h"
+#include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxGraphic.h"
 

@@ -81,8 +81,8 @@ TEST(FrameLoopInput, ATapInsideOneFrameIsAPressThenARelease) {
     };
     std::vector<Seen> seen;
     p.state->onUpdate = [&](double) {
-        seen.push_back({FlxG::keys->pressed(FlxKey::A), FlxG::keys->justPressed(FlxKey::A),
-                        FlxG::keys->justReleased(FlxKey::A)});
+        seen.push_back(
+            {FlxG::keys->pressed(FlxKey::A), FlxG::keys->justPressed(FlxKey::A), FlxG::keys->justReleased(FlxKey::A)});
     };
     p.harness->step();
     seen.clear();

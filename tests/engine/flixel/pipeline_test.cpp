@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxFPS.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "gfx/FlxShader.h"
 #include "gfx/Renderer.h"
@@ -57,7 +57,8 @@ TEST(Batching, QuadsSharingTextureAndStateDrawInOneCall) {
 
     // Alternating blend modes break the batch every time.
     auto& members = FlxG::state()->members;
-    for (size_t i = 0; i < members.size(); i += 2) std::static_pointer_cast<FlxSprite>(members[i])->blend = BlendMode::ADD;
+    for (size_t i = 0; i < members.size(); i += 2)
+        std::static_pointer_cast<FlxSprite>(members[i])->blend = BlendMode::ADD;
     h->step();
     EXPECT_GE(Renderer::instance().stats().drawCalls, 50u);
 }

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 
@@ -47,7 +47,9 @@ struct SpriteCase {
 TEST(SpriteRendering, TransformAndColourGiveExpectedPixels) {
     const uint32_t BLACK = 0xFF000000, WHITE = 0xFFFFFFFF;
     const std::vector<SpriteCase> cases = {
-        {"position", [](FlxSprite&) {}, {{50, 40, WHITE}, {69, 49, WHITE}, {49, 40, BLACK}, {70, 49, BLACK}, {60, 50, BLACK}}},
+        {"position",
+         [](FlxSprite&) {},
+         {{50, 40, WHITE}, {69, 49, WHITE}, {49, 40, BLACK}, {70, 49, BLACK}, {60, 50, BLACK}}},
         {"scale about the centre",
          [](FlxSprite& s) { s.scale.set(2, 2); },
          // origin (10, 5): the 40x20 picture spans 40..80 x 35..55
@@ -92,12 +94,14 @@ TEST(SpriteRendering, TransformAndColourGiveExpectedPixels) {
             state.setBgColor(BLACK);
             auto s = std::make_shared<FlxSprite>(50, 40);
             s->makeGraphic(20, 10, WHITE);
-            if (std::string(c.name) == "flipX mirrors the picture") s->pixels()->fillRect(FlxRect(0, 0, 10, 10), 0xFF0000FF);
+            if (std::string(c.name) == "flipX mirrors the picture")
+                s->pixels()->fillRect(FlxRect(0, 0, 10, 10), 0xFF0000FF);
             c.configure(*s);
             state.add(s);
         });
         h->step();
-        for (const auto& p : c.probes) EXPECT_TRUE(rgbNear(h->pixel(p.x, p.y), p.expected)) << "at " << p.x << "," << p.y;
+        for (const auto& p : c.probes)
+            EXPECT_TRUE(rgbNear(h->pixel(p.x, p.y), p.expected)) << "at " << p.x << "," << p.y;
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "core/FlxColor.h"
 #include "core/FlxRandom.h"
-#include "flixel/animation/FlxAnimationController.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxFramesCollection.h"
 #include "gfx/FlxGraphic.h"
@@ -86,7 +86,8 @@ TEST(Frames, TheShownFrameGivesTheFrameSize) {
         double elapsed;
         int frameWidth, frameHeight;
     };
-    for (const Step& step : {Step{"static", 0, 4, 3}, Step{"confirm", 0, 8, 6}, Step{nullptr, 0.1, 2, 2}, Step{"static", 0, 4, 3}}) {
+    for (const Step& step :
+         {Step{"static", 0, 4, 3}, Step{"confirm", 0, 8, 6}, Step{nullptr, 0.1, 2, 2}, Step{"static", 0, 4, 3}}) {
         if (step.anim) s.animation->play(step.anim, true);
         if (step.elapsed > 0) s.update(step.elapsed);
         EXPECT_EQ(s.frameWidth, step.frameWidth) << (step.anim ? step.anim : "advance");
@@ -127,7 +128,8 @@ TEST(Frames, RotatedAndTrimmedFramesReadBackUpright) {
 
     // Stored turned by -90 degrees: the 4x2 region shows as a 2x4 picture whose top row is the
     // region's right column, read downward... the picture's (px, py) comes from region (w - py, px).
-    auto turned = c.addAtlasFrame(FlxRect(0, 0, 4, 2), FlxPoint(2, 4), FlxPoint(0, 0), "turned", FlxFrameAngle::ANGLE_NEG_90);
+    auto turned =
+        c.addAtlasFrame(FlxRect(0, 0, 4, 2), FlxPoint(2, 4), FlxPoint(0, 0), "turned", FlxFrameAngle::ANGLE_NEG_90);
     EXPECT_EQ(turned->getPixel32(0, 0), 0xFF000030u);
     EXPECT_EQ(turned->getPixel32(1, 0), 0xFF000031u);
     EXPECT_EQ(turned->getPixel32(0, 3), 0xFF000000u);
@@ -164,7 +166,7 @@ TEST(Colour, ParsesTheTextFormsContentUses) {
     };
     const Case cases[] = {
         {"#FF0000", 0xFFFF0000}, {"0x80FF0000", 0x80FF0000}, {"0xff00ff", 0xFFFF00FF}, {"  #00ff00 ", 0xFF00FF00},
-        {"red", 0xFFFF0000},     {"WHITE", 0xFFFFFFFF},     {"#12345", std::nullopt}, {"#GG0000", std::nullopt},
+        {"red", 0xFFFF0000},     {"WHITE", 0xFFFFFFFF},      {"#12345", std::nullopt}, {"#GG0000", std::nullopt},
         {"", std::nullopt},      {"nonsense", std::nullopt},
     };
     for (const auto& c : cases) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/system/FlxSubState.h"
 #include "support/GameHarness.h"

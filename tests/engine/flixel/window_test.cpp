@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
-#include "flixel/system/FlxG.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
-#include "support/GameHarness.h"
 #include "gfx/GLSurface.h"
 #include "input/FlxMouse.h"
+#include "support/GameHarness.h"
 #include "sys/Window.h"
 
 namespace {
@@ -34,11 +34,9 @@ TEST(Letterbox, TheGameAreaKeepsItsShapeInsideItsTarget) {
         FlxGame::Viewport expected;
     };
     const Case cases[] = {
-        {1280, 720, {0, 0, 1280, 720, 1.0}},
-        {640, 720, {0, 180, 640, 360, 0.5}},    // bars above and below
-        {1920, 720, {320, 0, 1280, 720, 1.0}},  // bars left and right
-        {1024, 768, {0, 96, 1024, 576, 0.8}},
-        {0, 0, {0, 0, 1280, 720, 1.0}},         // no target yet: the game's own size
+        {1280, 720, {0, 0, 1280, 720, 1.0}},   {640, 720, {0, 180, 640, 360, 0.5}},  // bars above and below
+        {1920, 720, {320, 0, 1280, 720, 1.0}},                                       // bars left and right
+        {1024, 768, {0, 96, 1024, 576, 0.8}},  {0, 0, {0, 0, 1280, 720, 1.0}},  // no target yet: the game's own size
     };
     for (const auto& c : cases) {
         const FlxGame::Viewport v = FlxGame::fitViewport(1280, 720, c.targetW, c.targetH);

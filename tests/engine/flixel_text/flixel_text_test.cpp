@@ -14,16 +14,14 @@ namespace {
 
 constexpr const char* SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::shared_ptr<FlxText> makeText(double fieldWidth, const std::string& text, int size = 16)
-{
+std::shared_ptr<FlxText> makeText(double fieldWidth, const std::string& text, int size = 16) {
     auto t = std::make_shared<FlxText>(10, 20, fieldWidth, text, size);
     t->setFont(SANS);
     return t;
 }
 
 // Columns holding any pixel with alpha above the threshold in the text's current picture.
-std::pair<int, int> inkColumns(FlxText& t, uint32_t minAlpha = 0)
-{
+std::pair<int, int> inkColumns(FlxText& t, uint32_t minAlpha = 0) {
     t.drawFrame();
     auto bmp = t.pixels();
     int lo = bmp->width(), hi = -1;
@@ -38,10 +36,9 @@ std::pair<int, int> inkColumns(FlxText& t, uint32_t minAlpha = 0)
     return {lo, hi};
 }
 
-} // namespace
+}  // namespace
 
-TEST(FlxTextMeasure, SizeIsKnownRightAfterEveryChange)
-{
+TEST(FlxTextMeasure, SizeIsKnownRightAfterEveryChange) {
     auto t = makeText(0, "Hi");
     const double w0 = t->width, h0 = t->height;
     EXPECT_EQ(w0, std::ceil(t->textWidth() + 4));
@@ -73,8 +70,7 @@ TEST(FlxTextMeasure, SizeIsKnownRightAfterEveryChange)
     }
 }
 
-TEST(FlxTextMeasure, FieldWidthFixesTheWidthAndWraps)
-{
+TEST(FlxTextMeasure, FieldWidthFixesTheWidthAndWraps) {
     auto t = makeText(120, "one two three four five six seven");
     EXPECT_EQ(t->width, 120);
     EXPECT_FALSE(t->autoSize());
@@ -95,8 +91,7 @@ TEST(FlxTextMeasure, FieldWidthFixesTheWidthAndWraps)
     EXPECT_EQ(t->fieldWidth(), autoWidth);
 }
 
-TEST(FlxTextFormat, SetFormatAppliesEverythingAndColourIsTheTextColour)
-{
+TEST(FlxTextFormat, SetFormatAppliesEverythingAndColourIsTheTextColour) {
     auto t = makeText(300, "Format me");
     t->setFormat(SANS, 24, 0xFFFF0000, "center", FlxTextBorderStyle::OUTLINE, 0xFF0000FF);
     EXPECT_EQ(t->size(), 24);
@@ -123,13 +118,11 @@ TEST(FlxTextFormat, SetFormatAppliesEverythingAndColourIsTheTextColour)
     t->drawFrame();
     bool green = false;
     for (int y = 0; y < bmp->height(); ++y)
-        for (int x = 0; x < bmp->width(); ++x)
-            green |= bmp->getPixel32(x, y) == 0xFF00FF00u;
+        for (int x = 0; x < bmp->width(); ++x) green |= bmp->getPixel32(x, y) == 0xFF00FF00u;
     EXPECT_TRUE(green);
 }
 
-TEST(FlxTextFormat, AlignmentMovesTheInkInsideTheField)
-{
+TEST(FlxTextFormat, AlignmentMovesTheInkInsideTheField) {
     auto t = makeText(400, "abc");
     const auto [leftLo, leftHi] = inkColumns(*t, 100);
     t->setAlignment(FlxTextAlign::RIGHT);
@@ -142,8 +135,7 @@ TEST(FlxTextFormat, AlignmentMovesTheInkInsideTheField)
     EXPECT_EQ(rightHi - rightLo, leftHi - leftLo);
 }
 
-TEST(FlxTextRegen, SameSizeReusesTheImageAndUnchangedTextDrawsNothing)
-{
+TEST(FlxTextRegen, SameSizeReusesTheImageAndUnchangedTextDrawsNothing) {
     auto t = makeText(200, "first");
     t->drawFrame();
     auto before = t->pixels();
@@ -159,8 +151,7 @@ TEST(FlxTextRegen, SameSizeReusesTheImageAndUnchangedTextDrawsNothing)
     EXPECT_EQ(t->pixels()->height(), static_cast<int>(t->height));
 }
 
-TEST(FlxTextReflection, PropertiesByNameGoThroughTheSetters)
-{
+TEST(FlxTextReflection, PropertiesByNameGoThroughTheSetters) {
     auto t = makeText(0, "x");
     Dynamic d = dynamicOf(t);
     const double w = t->width;
@@ -174,8 +165,7 @@ TEST(FlxTextReflection, PropertiesByNameGoThroughTheSetters)
     EXPECT_EQ(Reflect::getProperty(d, "alignment").toString(), "right");
 }
 
-TEST(FlxTextSafety, BadNumbersAndDestroyAreHarmless)
-{
+TEST(FlxTextSafety, BadNumbersAndDestroyAreHarmless) {
     auto t = makeText(0, "safe");
     t->setSize(0);
     t->setBorderStyle(FlxTextBorderStyle::OUTLINE, 0xFF000000, std::nan(""));
@@ -192,17 +182,15 @@ TEST(FlxTextSafety, BadNumbersAndDestroyAreHarmless)
 
 namespace {
 
-std::shared_ptr<FlxTypeText> makeTyper(const std::string& text, double fieldWidth = 0)
-{
+std::shared_ptr<FlxTypeText> makeTyper(const std::string& text, double fieldWidth = 0) {
     auto t = std::make_shared<FlxTypeText>(0, 0, fieldWidth, text, 16);
     t->setFont(SANS);
     return t;
 }
 
-} // namespace
+}  // namespace
 
-TEST(FlxTypeTextTyping, OneCharacterPerDelayThenCompletesOnce)
-{
+TEST(FlxTypeTextTyping, OneCharacterPerDelayThenCompletesOnce) {
     auto t = makeTyper("");
     int completed = 0;
     t->completeCallback = [&] { ++completed; };
@@ -223,12 +211,11 @@ TEST(FlxTypeTextTyping, OneCharacterPerDelayThenCompletesOnce)
     EXPECT_FALSE(t->typing());
 }
 
-TEST(FlxTypeTextTyping, SkipShowsTheRestAndTheCallbackFollows)
-{
+TEST(FlxTypeTextTyping, SkipShowsTheRestAndTheCallbackFollows) {
     auto t = makeTyper("A rather long line");
     int completed = 0;
     t->completeCallback = [&] { ++completed; };
-    t->sounds.push_back(std::make_shared<FlxSound>()); // an empty sound: harmless to play
+    t->sounds.push_back(std::make_shared<FlxSound>());  // an empty sound: harmless to play
     t->start(0.05, true);
     t->update(0.06);
     EXPECT_EQ(t->text(), "A");
@@ -239,8 +226,7 @@ TEST(FlxTypeTextTyping, SkipShowsTheRestAndTheCallbackFollows)
     EXPECT_EQ(completed, 1);
 }
 
-TEST(FlxTypeTextTyping, EmptyLineStillCompletes)
-{
+TEST(FlxTypeTextTyping, EmptyLineStillCompletes) {
     auto t = makeTyper("");
     int completed = 0;
     t->start(0.04, true, false, [&] { ++completed; });
@@ -248,8 +234,7 @@ TEST(FlxTypeTextTyping, EmptyLineStillCompletes)
     EXPECT_EQ(completed, 1);
 }
 
-TEST(FlxTypeTextTyping, ResetTextStopsTypingAndCallbackMayStartTheNextLine)
-{
+TEST(FlxTypeTextTyping, ResetTextStopsTypingAndCallbackMayStartTheNextLine) {
     auto t = makeTyper("one");
     int lines = 0;
     t->completeCallback = [&] {
@@ -259,8 +244,7 @@ TEST(FlxTypeTextTyping, ResetTextStopsTypingAndCallbackMayStartTheNextLine)
         }
     };
     t->start(0.01, true);
-    for (int i = 0; i < 10; ++i)
-        t->update(0.01);
+    for (int i = 0; i < 10; ++i) t->update(0.01);
     EXPECT_EQ(t->text(), "two");
     EXPECT_EQ(lines, 2);
 
@@ -269,8 +253,7 @@ TEST(FlxTypeTextTyping, ResetTextStopsTypingAndCallbackMayStartTheNextLine)
     EXPECT_EQ(t->text(), "") << "nothing types until start";
 }
 
-TEST(FlxTypeTextTyping, WrapPointsBecomeLineBreaksSoWordsDoNotJump)
-{
+TEST(FlxTypeTextTyping, WrapPointsBecomeLineBreaksSoWordsDoNotJump) {
     const std::string text = "words that will surely need to wrap inside a narrow field";
     auto t = makeTyper(text, 120);
     t->start(0.01, true);
@@ -291,8 +274,7 @@ TEST(FlxTypeTextTyping, WrapPointsBecomeLineBreaksSoWordsDoNotJump)
     EXPECT_EQ(shown, text.size());
 }
 
-TEST(FlxTypeTextTyping, MultiByteCharactersAreTypedWhole)
-{
+TEST(FlxTypeTextTyping, MultiByteCharactersAreTypedWhole) {
     auto t = makeTyper("\xc3\xa9t\xc3\xa9");
     t->start(0.01, true);
     t->update(0.01);

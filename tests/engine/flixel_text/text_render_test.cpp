@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include "flixel/FlxSprite.h"
+#include "flixel/shaders/FlxRuntimeShader.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/shaders/FlxRuntimeShader.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/text/FlxText.h"
 #include "gfx/BitmapData.h"
@@ -24,18 +24,15 @@ constexpr const char* LATIN_ONLY = "/usr/share/fonts/opentype/league-spartan/Lea
 class ScriptedState : public FlxState {
 public:
     explicit ScriptedState(std::function<void(FlxState&)> setup) : setup_(std::move(setup)) {}
-    void create() override
-    {
-        if (setup_)
-            setup_(*this);
+    void create() override {
+        if (setup_) setup_(*this);
     }
 
 private:
     std::function<void(FlxState&)> setup_;
 };
 
-std::unique_ptr<GameHarness> startWith(std::function<void(FlxState&)> setup)
-{
+std::unique_ptr<GameHarness> startWith(std::function<void(FlxState&)> setup) {
     auto h = std::make_unique<GameHarness>([setup] { return std::make_shared<ScriptedState>(setup); }, W, H);
     h->step(2);
     return h;
@@ -46,8 +43,7 @@ struct Extent {
 };
 
 // Bounds of every pixel that differs from the black background.
-Extent inkExtent(GameHarness& h)
-{
+Extent inkExtent(GameHarness& h) {
     Extent e;
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
@@ -63,19 +59,16 @@ Extent inkExtent(GameHarness& h)
 }
 
 // The inked pixels of a box, as offsets from the box's corner.
-std::vector<std::pair<int, int>> inkIn(GameHarness& h, int left, int top, int width, int height)
-{
+std::vector<std::pair<int, int>> inkIn(GameHarness& h, int left, int top, int width, int height) {
     std::vector<std::pair<int, int>> ink;
     for (int y = top; y < top + height; ++y)
         for (int x = left; x < left + width; ++x)
-            if ((h.pixel(x, y) & 0xFFFFFF) != 0)
-                ink.emplace_back(x - left, y - top);
+            if ((h.pixel(x, y) & 0xFFFFFF) != 0) ink.emplace_back(x - left, y - top);
     return ink;
 }
 
 // A 20x20 sprite, left half red, right half green.
-std::shared_ptr<FlxSprite> twoColourBlock(double x, double y)
-{
+std::shared_ptr<FlxSprite> twoColourBlock(double x, double y) {
     auto s = std::make_shared<FlxSprite>(x, y);
     s->makeGraphic(20, 20, 0xFFFF0000);
     s->pixels()->fillRect(FlxRect(10, 0, 10, 20), 0xFF00FF00);
@@ -92,10 +85,9 @@ void main()
 }
 )";
 
-} // namespace
+}  // namespace
 
-TEST(TextRendering, OutlinedTextDrawsWithinItsMeasuredBox)
-{
+TEST(TextRendering, OutlinedTextDrawsWithinItsMeasuredBox) {
     std::shared_ptr<FlxText> text;
     auto h = startWith([&](FlxState& s) {
         text = std::make_shared<FlxText>(40, 50, 0, "Outlined", 24);
@@ -131,8 +123,7 @@ TEST(TextRendering, OutlinedTextDrawsWithinItsMeasuredBox)
     EXPECT_NEAR(inkExtent(*h).right - e.left + 1, text->width - 4, 2);
 }
 
-TEST(TextRendering, ColourIsDrawnOnceNotTintedAgain)
-{
+TEST(TextRendering, ColourIsDrawnOnceNotTintedAgain) {
     std::shared_ptr<FlxText> text;
     auto h = startWith([&](FlxState& s) {
         text = std::make_shared<FlxText>(10, 10, 0, "IIII", 48);
@@ -155,8 +146,7 @@ TEST(TextRendering, ColourIsDrawnOnceNotTintedAgain)
     EXPECT_TRUE(rgbNear(h->pixel(stemX, y), 0xFF808080, 6)) << std::hex << h->pixel(stemX, y);
 }
 
-TEST(TextRendering, CharactersTheFontLacksComeGlyphByGlyphFromTheFallbackFonts)
-{
+TEST(TextRendering, CharactersTheFontLacksComeGlyphByGlyphFromTheFallbackFonts) {
     auto h = startWith([&](FlxState& s) {
         for (auto [x, word] : {std::pair{10, "日"}, std::pair{90, "本"}, std::pair{170, "A"}}) {
             auto text = std::make_shared<FlxText>(x, 10, 0, word, 40);
@@ -172,8 +162,7 @@ TEST(TextRendering, CharactersTheFontLacksComeGlyphByGlyphFromTheFallbackFonts)
     EXPECT_GT(inkIn(*h, 170, 10, 70, 70).size(), 100u) << "the font's own letters stay its own";
 }
 
-TEST(TextRendering, MissingFallbackFontsLeaveTheFontsOwnGlyphs)
-{
+TEST(TextRendering, MissingFallbackFontsLeaveTheFontsOwnGlyphs) {
     FontRegistry& fonts = FontRegistry::instance();
     fonts.setFallbackFiles({"/nonexistent/fallback.ttf", "/dev/null"});
     std::shared_ptr<FlxText> text;
@@ -187,8 +176,7 @@ TEST(TextRendering, MissingFallbackFontsLeaveTheFontsOwnGlyphs)
     fonts.setFallbackFiles(FontRegistry::defaultFallbackFiles());
 }
 
-TEST(RuntimeShader, PlatformStyleShaderChangesThePixelsAndFollowsItsUniform)
-{
+TEST(RuntimeShader, PlatformStyleShaderChangesThePixelsAndFollowsItsUniform) {
     std::shared_ptr<FlxSprite> block;
     std::shared_ptr<FlxRuntimeShader> shader;
     auto h = startWith([&](FlxState& s) {
@@ -218,8 +206,7 @@ TEST(RuntimeShader, PlatformStyleShaderChangesThePixelsAndFollowsItsUniform)
     EXPECT_TRUE(shader->getFloat("amount").has_value());
 }
 
-TEST(RuntimeShader, BrokenSourceDrawsAsIfUnshaded)
-{
+TEST(RuntimeShader, BrokenSourceDrawsAsIfUnshaded) {
     std::shared_ptr<FlxRuntimeShader> shader;
     auto h = startWith([&](FlxState& s) {
         auto block = twoColourBlock(100, 80);
@@ -233,8 +220,7 @@ TEST(RuntimeShader, BrokenSourceDrawsAsIfUnshaded)
     EXPECT_TRUE(rgbNear(h->pixel(115, 90), 0xFF00FF00));
 }
 
-TEST(RuntimeShader, CameraFilterRunsOverTheWholePicture)
-{
+TEST(RuntimeShader, CameraFilterRunsOverTheWholePicture) {
     std::shared_ptr<FlxRuntimeShader> shader;
     auto h = startWith([&](FlxState& s) {
         s.add(twoColourBlock(100, 80));
@@ -246,8 +232,7 @@ TEST(RuntimeShader, CameraFilterRunsOverTheWholePicture)
     EXPECT_TRUE(rgbNear(h->pixel(10, 10), 0xFF000000));
 }
 
-TEST(RuntimeShader, ArraysIntsBoolsAndSamplersReachTheProgram)
-{
+TEST(RuntimeShader, ArraysIntsBoolsAndSamplersReachTheProgram) {
     constexpr const char* MIXER = R"(
 #pragma header
 uniform float weights[3];

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/Reflect.h"
-#include "flixel/animation/FlxAnimationController.h"
 #include "flixel/FlxSprite.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxAtlasFrames.h"
 #include "gfx/FlxGraphic.h"
@@ -17,7 +17,8 @@ namespace {
 
 // A sprite whose frames are 1x1 cells named as given, in that order.
 std::shared_ptr<FlxSprite> spriteWithFrames(const std::vector<std::string>& names) {
-    auto sheet = FlxGraphic::fromBitmapData(std::make_shared<BitmapData>(int(names.size()), 1, true, 0), true, "", false);
+    auto sheet =
+        FlxGraphic::fromBitmapData(std::make_shared<BitmapData>(int(names.size()), 1, true, 0), true, "", false);
     std::string packer;
     for (size_t i = 0; i < names.size(); ++i) packer += names[i] + " = " + std::to_string(i) + " 0 1 1\n";
     auto sprite = std::make_shared<FlxSprite>();
@@ -68,7 +69,8 @@ TEST_F(Animation, PrefixWithoutFramesAddsNothingAndKeepsAnEarlierAnimation) {
 }
 
 TEST_F(Animation, ByIndicesSkipsIndicesWithoutFrames) {
-    auto s = spriteWithFrames({"gfDance0000", "gfDance0001", "gfDance0002", "gfDance0030", "gfDance0002 end", "other0001"});
+    auto s =
+        spriteWithFrames({"gfDance0000", "gfDance0001", "gfDance0002", "gfDance0030", "gfDance0002 end", "other0001"});
     auto& a = *s->animation;
     struct Case {
         const char* name;
@@ -78,7 +80,10 @@ TEST_F(Animation, ByIndicesSkipsIndicesWithoutFrames) {
         Names expected;
     };
     const Case cases[] = {
-        {"zero padded numbers, in the given order", "gfDance", {30, 0, 1, 7, 2}, "",
+        {"zero padded numbers, in the given order",
+         "gfDance",
+         {30, 0, 1, 7, 2},
+         "",
          {"gfDance0030", "gfDance0000", "gfDance0001", "gfDance0002"}},
         {"postfix", "gfDance", {2, 1}, " end", {"gfDance0002 end"}},
         {"repeated index", "other", {1, 1}, "", {"other0001", "other0001"}},
@@ -401,8 +406,9 @@ TEST_F(Animation, ReachableByName) {
     auto s = spriteWithFrames({"idle0", "idle1", "idle2", "sing0"});
     Dynamic controller = dynamicRef<FlxAnimationController>(s, s->animation.get());
     Reflect::callMethod(controller, "addByPrefix", {Dynamic("idle"), Dynamic("idle"), Dynamic(24), Dynamic(false)});
-    Reflect::callMethod(controller, "addByIndices",
-                        {Dynamic("sing"), Dynamic("sing"), DynamicConvert<std::vector<int>>::toDynamic({0, 5}), Dynamic("")});
+    Reflect::callMethod(
+        controller, "addByIndices",
+        {Dynamic("sing"), Dynamic("sing"), DynamicConvert<std::vector<int>>::toDynamic({0, 5}), Dynamic("")});
     EXPECT_TRUE(Reflect::getPath(controller, "curAnim").isNull());
     Reflect::callMethod(controller, "play", {Dynamic("idle"), Dynamic(true), Dynamic(false), Dynamic(1)});
     EXPECT_EQ(Reflect::getPath(controller, "curAnim.name").toString(), "idle");

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include "flixel/FlxSprite.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxAtlasFrames.h"

@@ -90,7 +90,7 @@ TEST(SparrowAtlas, RotatedFrameReadsBackUpright) {
         uint32_t expected;
     };
     const Probe probes[] = {
-        {"r", 0, 0, A}, {"r", 1, 0, B}, {"r", 2, 0, C}, {"r", 0, 1, D}, {"r", 1, 1, E}, {"r", 2, 1, F},
+        {"r", 0, 0, A},  {"r", 1, 0, B},  {"r", 2, 0, C},  {"r", 0, 1, D},  {"r", 1, 1, E},  {"r", 2, 1, F},
         {"rt", 1, 2, A}, {"rt", 3, 2, C}, {"rt", 3, 3, F}, {"rt", 0, 0, 0}, {"rt", 4, 2, 0},
     };
     for (const auto& p : probes) {
@@ -141,7 +141,8 @@ TEST(SparrowAtlas, ClippedRotatedFrameKeepsPixelPositions) {
     auto sheet = blankSheet(32, 32);
     sheet->bitmap()->setPixel32(31, 0, 0xFF123456);
     auto atlas = FlxAtlasFrames::fromSparrow(
-        sheet, R"(<TextureAtlas><SubTexture name="t" x="28" y="-3" width="8" height="10" rotated="true"/></TextureAtlas>)");
+        sheet,
+        R"(<TextureAtlas><SubTexture name="t" x="28" y="-3" width="8" height="10" rotated="true"/></TextureAtlas>)");
     ASSERT_TRUE(atlas);
     auto f = atlas->getByName("t");
     EXPECT_EQ(f->getPixel32(3, 4), 0xFF123456u);
@@ -163,15 +164,14 @@ TEST(SparrowAtlas, UnreadableDescriptionsGiveNoFrames) {
 
 TEST(PackerAtlas, LinesGiveFramesAndBadLinesAreSkipped) {
     auto sheet = blankSheet(64, 64);
-    const std::string text =
-        "tree0 = 0 0 16 32\r\n"
-        "  tree1=16 0 16 32  \n"
-        "\n"
-        "tree 2 = 32   0 16 32\n"
-        "broken line\n"
-        "short = 1 2 3\n"
-        "tree0 = 48 0 16 32\n"
-        "edge = 56 60 16 8\n";
+    const std::string text = "tree0 = 0 0 16 32\r\n"
+                             "  tree1=16 0 16 32  \n"
+                             "\n"
+                             "tree 2 = 32   0 16 32\n"
+                             "broken line\n"
+                             "short = 1 2 3\n"
+                             "tree0 = 48 0 16 32\n"
+                             "edge = 56 60 16 8\n";
     auto atlas = FlxAtlasFrames::fromSpriteSheetPacker(sheet, text);
     ASSERT_TRUE(atlas);
     ASSERT_EQ(atlas->numFrames(), 4);

@@ -89,30 +89,22 @@ void main(void)
 
 class GlContext : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            return;
+    static void SetUpTestSuite() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         window_ = SDL_CreateWindow("shader test", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_)
-            context_ = SDL_GL_CreateContext(window_);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
     }
-    static void TearDownTestSuite()
-    {
-        if (context_)
-            SDL_GL_DeleteContext(context_);
-        if (window_)
-            SDL_DestroyWindow(window_);
+    static void TearDownTestSuite() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
         context_ = nullptr;
         window_ = nullptr;
         SDL_Quit();
     }
-    void SetUp() override
-    {
-        if (!context_)
-            GTEST_SKIP() << "no GL context: " << SDL_GetError();
+    void SetUp() override {
+        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
     }
     static SDL_Window* window_;
     static SDL_GLContext context_;
@@ -120,10 +112,9 @@ protected:
 SDL_Window* GlContext::window_ = nullptr;
 SDL_GLContext GlContext::context_ = nullptr;
 
-} // namespace
+}  // namespace
 
-TEST(GraphicsShaderSource, PragmasExpandAndTheVersionLeads)
-{
+TEST(GraphicsShaderSource, PragmasExpandAndTheVersionLeads) {
     const std::string frag = GraphicsShaderSource::assembleFragment("#pragma header\nvoid main(){\n#pragma body\n}\n");
     EXPECT_EQ(frag.rfind("#version 120\n", 0), 0u);
     EXPECT_NE(frag.find("vec4 flixel_texture2D(sampler2D bitmap, vec2 coord)"), std::string::npos);
@@ -141,8 +132,7 @@ TEST(GraphicsShaderSource, PragmasExpandAndTheVersionLeads)
     EXPECT_NE(own.find("#version 130"), std::string::npos);
 }
 
-TEST(GraphicsShaderSource, DeclaredUniformsAreFoundWithTypeAndSize)
-{
+TEST(GraphicsShaderSource, DeclaredUniformsAreFoundWithTypeAndSize) {
     const std::string src = R"(
         uniform float a; // uniform float commented;
         /* uniform int hidden; */
@@ -161,7 +151,7 @@ TEST(GraphicsShaderSource, DeclaredUniformsAreFoundWithTypeAndSize)
         int components;
         int arraySize;
     } cases[] = {
-        {"a", B::FLOAT, 1, 1}, {"b", B::FLOAT, 3, 1},     {"c", B::FLOAT, 3, 4},     {"flags", B::BOOL, 2, 1},
+        {"a", B::FLOAT, 1, 1},    {"b", B::FLOAT, 3, 1},         {"c", B::FLOAT, 3, 4},   {"flags", B::BOOL, 2, 1},
         {"counts", B::INT, 1, 3}, {"extra", B::SAMPLER2D, 1, 1}, {"m", B::MATRIX, 16, 1},
     };
     const auto found = GraphicsShaderSource::declaredUniforms(src);
@@ -175,8 +165,7 @@ TEST(GraphicsShaderSource, DeclaredUniformsAreFoundWithTypeAndSize)
     }
 }
 
-TEST_F(GlContext, PlatformStyleSourcesCompileOnGlsl120)
-{
+TEST_F(GlContext, PlatformStyleSourcesCompileOnGlsl120) {
     struct Case {
         const char* what;
         std::string vertex;
@@ -201,13 +190,11 @@ TEST_F(GlContext, PlatformStyleSourcesCompileOnGlsl120)
     }
 }
 
-TEST_F(GlContext, BrokenSourceFailsWithTheCompilerMessage)
-{
+TEST_F(GlContext, BrokenSourceFailsWithTheCompilerMessage) {
     ShaderProgram program;
     std::string log;
     EXPECT_FALSE(program.build(GraphicsShaderSource::assembleVertex(GraphicsShaderSource::defaultVertexSource()),
-                               GraphicsShaderSource::assembleFragment("#pragma header\nvoid main() { oops }\n"),
-                               &log));
+                               GraphicsShaderSource::assembleFragment("#pragma header\nvoid main() { oops }\n"), &log));
     EXPECT_NE(log.find("fragment"), std::string::npos) << log;
     EXPECT_FALSE(program.valid());
 }

@@ -43,7 +43,8 @@ TEST(PngWriting, PicturesSurviveARoundTrip) {
     };
     const Case cases[] = {
         {"transparent", 1280, 720, [](size_t) { return uint8_t(0); }},
-        {"opaque black with a dot", 1280, 720, [](size_t i) { return uint8_t(i % 4 == 3 ? 255 : (i == 4001 ? 7 : 0)); }},
+        {"opaque black with a dot", 1280, 720,
+         [](size_t i) { return uint8_t(i % 4 == 3 ? 255 : (i == 4001 ? 7 : 0)); }},
         {"noise", 97, 61, [](size_t i) { return uint8_t((i * 2654435761u) >> 13); }},
         {"one pixel", 1, 1, [](size_t i) { return uint8_t(i * 60); }},
     };

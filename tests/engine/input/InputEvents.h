@@ -66,4 +66,4 @@ inline SDL_Event padAxis(SDL_JoystickID which, SDL_GameControllerAxis axis, Sint
     return e;
 }
 
-} // namespace input_events
+}  // namespace input_events

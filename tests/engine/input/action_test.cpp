@@ -49,7 +49,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ActionTest, KeyInputInEachTriggerState) {
     FlxActionDigital held("held"), pressed("press"), released("release"), up("up");
@@ -65,12 +65,9 @@ TEST_F(ActionTest, KeyInputInEachTriggerState) {
         bool held, pressed, released, up;
     };
     const Frame frames[] = {
-        {{}, false, false, false, true},
-        {{down}, true, true, false, false},
-        {{}, true, false, false, false},
-        {{keyDown(SDLK_a, SDL_SCANCODE_A, true)}, true, false, false, false},
-        {{upEvent}, false, false, true, true},
-        {{}, false, false, false, true},
+        {{}, false, false, false, true},       {{down}, true, true, false, false},
+        {{}, true, false, false, false},       {{keyDown(SDLK_a, SDL_SCANCODE_A, true)}, true, false, false, false},
+        {{upEvent}, false, false, true, true}, {{}, false, false, false, true},
     };
     int n = 0;
     for (const Frame& f : frames) {
@@ -123,7 +120,8 @@ TEST_F(ActionTest, GamepadDeviceIds) {
     EXPECT_TRUE(first.check());
     EXPECT_FALSE(missing.check());
 
-    frame({padButton(PAD1, SDL_CONTROLLER_BUTTON_DPAD_UP, false), padButton(PAD0, SDL_CONTROLLER_BUTTON_DPAD_UP, true)});
+    frame(
+        {padButton(PAD1, SDL_CONTROLLER_BUTTON_DPAD_UP, false), padButton(PAD0, SDL_CONTROLLER_BUTTON_DPAD_UP, true)});
     EXPECT_FALSE(pad1.check());
     EXPECT_TRUE(any.check());
     EXPECT_FALSE(first.check());

@@ -64,7 +64,7 @@ protected:
     std::vector<int> attached;
 };
 
-} // namespace
+}  // namespace
 
 TEST(FlxGamepadInputIDTable, NamesAndIds) {
     struct Case {
@@ -72,11 +72,25 @@ TEST(FlxGamepadInputIDTable, NamesAndIds) {
         int id;
     };
     const Case cases[] = {
-        {"ANY", -2}, {"A", 0}, {"B", 1}, {"X", 2}, {"Y", 3}, {"START", 7}, {"LEFT_STICK_CLICK", 8},
-        {"DPAD_UP", 11}, {"DPAD_DOWN", 12}, {"DPAD_LEFT", 13}, {"DPAD_RIGHT", 14},
-        {"LEFT_STICK_DIGITAL_UP", 34}, {"LEFT_STICK_DIGITAL_RIGHT", 35}, {"LEFT_STICK_DIGITAL_DOWN", 36},
-        {"LEFT_STICK_DIGITAL_LEFT", 37}, {"RIGHT_STICK_DIGITAL_UP", 38}, {"RIGHT_STICK_DIGITAL_RIGHT", 39},
-        {"RIGHT_STICK_DIGITAL_DOWN", 40}, {"RIGHT_STICK_DIGITAL_LEFT", 41},
+        {"ANY", -2},
+        {"A", 0},
+        {"B", 1},
+        {"X", 2},
+        {"Y", 3},
+        {"START", 7},
+        {"LEFT_STICK_CLICK", 8},
+        {"DPAD_UP", 11},
+        {"DPAD_DOWN", 12},
+        {"DPAD_LEFT", 13},
+        {"DPAD_RIGHT", 14},
+        {"LEFT_STICK_DIGITAL_UP", 34},
+        {"LEFT_STICK_DIGITAL_RIGHT", 35},
+        {"LEFT_STICK_DIGITAL_DOWN", 36},
+        {"LEFT_STICK_DIGITAL_LEFT", 37},
+        {"RIGHT_STICK_DIGITAL_UP", 38},
+        {"RIGHT_STICK_DIGITAL_RIGHT", 39},
+        {"RIGHT_STICK_DIGITAL_DOWN", 40},
+        {"RIGHT_STICK_DIGITAL_LEFT", 41},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ID::fromString(c.name), c.id) << c.name;
@@ -136,16 +150,21 @@ TEST_F(GamepadTest, ButtonsJustPressedOnTheFirstFrameOnly) {
         int id;
     };
     const Mapping mappings[] = {
-        {SDL_CONTROLLER_BUTTON_A, ID::A}, {SDL_CONTROLLER_BUTTON_B, ID::B},
-        {SDL_CONTROLLER_BUTTON_X, ID::X}, {SDL_CONTROLLER_BUTTON_Y, ID::Y},
+        {SDL_CONTROLLER_BUTTON_A, ID::A},
+        {SDL_CONTROLLER_BUTTON_B, ID::B},
+        {SDL_CONTROLLER_BUTTON_X, ID::X},
+        {SDL_CONTROLLER_BUTTON_Y, ID::Y},
         // GUIDE is left out: SDL holds back its release for a quarter of a second.
         {SDL_CONTROLLER_BUTTON_BACK, ID::BACK},
-        {SDL_CONTROLLER_BUTTON_START, ID::START}, {SDL_CONTROLLER_BUTTON_LEFTSTICK, ID::LEFT_STICK_CLICK},
+        {SDL_CONTROLLER_BUTTON_START, ID::START},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, ID::LEFT_STICK_CLICK},
         {SDL_CONTROLLER_BUTTON_RIGHTSTICK, ID::RIGHT_STICK_CLICK},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, ID::LEFT_SHOULDER},
         {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, ID::RIGHT_SHOULDER},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, ID::DPAD_UP}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, ID::DPAD_DOWN},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, ID::DPAD_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, ID::DPAD_RIGHT},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, ID::DPAD_UP},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, ID::DPAD_DOWN},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, ID::DPAD_LEFT},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, ID::DPAD_RIGHT},
     };
     for (const Mapping& m : mappings) {
         SCOPED_TRACE(ID::toString(m.id).value_or("?"));
@@ -216,12 +235,24 @@ TEST_F(GamepadTest, SticksThroughTheDeadZoneAndAsDigitalDirections) {
         frame();
         float analog = 0.0f;
         switch (c.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: analog = pad->getXAxis(ID::LEFT_ANALOG_STICK); break;
-        case SDL_CONTROLLER_AXIS_LEFTY: analog = pad->getYAxis(ID::LEFT_ANALOG_STICK); break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: analog = pad->getXAxis(ID::RIGHT_ANALOG_STICK); break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: analog = pad->getYAxis(ID::RIGHT_ANALOG_STICK); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: analog = pad->getAxis(ID::LEFT_TRIGGER); break;
-        default: analog = pad->getAxis(ID::RIGHT_TRIGGER); break;
+            case SDL_CONTROLLER_AXIS_LEFTX:
+                analog = pad->getXAxis(ID::LEFT_ANALOG_STICK);
+                break;
+            case SDL_CONTROLLER_AXIS_LEFTY:
+                analog = pad->getYAxis(ID::LEFT_ANALOG_STICK);
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTX:
+                analog = pad->getXAxis(ID::RIGHT_ANALOG_STICK);
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTY:
+                analog = pad->getYAxis(ID::RIGHT_ANALOG_STICK);
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                analog = pad->getAxis(ID::LEFT_TRIGGER);
+                break;
+            default:
+                analog = pad->getAxis(ID::RIGHT_TRIGGER);
+                break;
         }
         EXPECT_NEAR(analog, c.analog, 1e-3);
         EXPECT_EQ(pad->firstJustPressedID(), c.digital);
@@ -255,8 +286,8 @@ TEST_F(GamepadTest, DeadZoneSetOnTheManagerReachesEveryPad) {
 TEST_F(GamepadTest, InputsThatAreNoButtons) {
     attached.push_back(attach());
     FlxGamepad* pad = pads.getByID(0);
-    for (int id : {ID::DPAD, ID::TILT_PITCH, ID::TILT_ROLL, ID::POINTER_X, ID::POINTER_Y,
-                   ID::LEFT_ANALOG_STICK, ID::RIGHT_ANALOG_STICK, 27, 99, -5}) {
+    for (int id : {ID::DPAD, ID::TILT_PITCH, ID::TILT_ROLL, ID::POINTER_X, ID::POINTER_Y, ID::LEFT_ANALOG_STICK,
+                   ID::RIGHT_ANALOG_STICK, 27, 99, -5}) {
         EXPECT_FALSE(pad->hasInput(id)) << id;
         EXPECT_FALSE(pad->pressed(id)) << id;
     }

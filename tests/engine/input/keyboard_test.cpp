@@ -82,7 +82,7 @@ protected:
     void up(SDL_Keycode sym, SDL_Scancode sc) { keys.onEvent(keyUp(sym, sc)); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(FlxKeyTable, SdlKeysBecomeTheirCodesAndNames) {
     for (const SdlKeyCase& c : SDL_KEY_CASES) {
@@ -111,8 +111,7 @@ TEST(FlxKeyTable, NameMapHoldsExactlyTheNamedCodes) {
     EXPECT_EQ(names.size(), 94u);
     EXPECT_EQ(names.count(FlxKey::NONE), 0u);
     EXPECT_EQ(names.at(FlxKey::ANY), "ANY");
-    for (int code : {0, 7, 108, 111, 124, 185, 300, 302, -3})
-        EXPECT_FALSE(FlxKey::toString(code).has_value()) << code;
+    for (int code : {0, 7, 108, 111, 124, 185, 300, 302, -3}) EXPECT_FALSE(FlxKey::toString(code).has_value()) << code;
     for (const auto& [code, name] : names) EXPECT_EQ(FlxKey::fromString(name), code) << name;
 }
 

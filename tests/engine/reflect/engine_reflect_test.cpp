@@ -5,11 +5,11 @@
 
 #include "core/Reflect.h"
 #include "core/Type.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/animation/FlxAnimationController.h"
+#include "flixel/group/FlxSpriteGroup.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
-#include "flixel/FlxSprite.h"
-#include "flixel/group/FlxSpriteGroup.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/text/FlxText.h"
 #include "gfx/BitmapData.h"
@@ -242,9 +242,9 @@ TEST_F(EngineByName, MethodsByName) {
     EXPECT_DOUBLE_EQ(camGame->scroll.x, 500 - W / 2.0);
     bool shaken = false;
     Reflect::callMethod(cam, "shake", {0.01, 0.05, Dynamic::function(0, [&](std::vector<Dynamic>&) {
-                                          shaken = true;
-                                          return Dynamic();
-                                      })});
+                                           shaken = true;
+                                           return Dynamic();
+                                       })});
     harness->step(6);
     EXPECT_TRUE(shaken);
 }
@@ -285,7 +285,8 @@ TEST(EngineClassesByName, CreationWithArgumentsAndClassNames) {
                              "flixel.input.actions.FlxActionDigital", "flixel.graphics.frames.FlxAtlasFrames"})
         EXPECT_NE(Type::resolveClass(name), nullptr) << name;
     EXPECT_EQ(Type::resolveClass("flixel.group.FlxGroup"), Type::resolveClass("flixel.group.FlxTypedGroup"));
-    EXPECT_EQ(Type::resolveClass("flixel.group.FlxSpriteGroup"), Type::resolveClass("flixel.group.FlxTypedSpriteGroup"));
+    EXPECT_EQ(Type::resolveClass("flixel.group.FlxSpriteGroup"),
+              Type::resolveClass("flixel.group.FlxTypedSpriteGroup"));
 }
 
 TEST(EngineClassesByName, GroupsOfAnyMemberTypeByName) {

@@ -13,21 +13,18 @@ namespace {
 
 class FolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root = fs::temp_directory_path() / ("grimtune-fs-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
         FileSystem::invalidateCache();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs::remove_all(root);
         Assets::reset();
     }
-    void write(const std::string& relative, const std::string& text)
-    {
+    void write(const std::string& relative, const std::string& text) {
         fs::path p = root / relative;
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
@@ -37,8 +34,7 @@ protected:
     fs::path root;
 };
 
-TEST_F(FolderTest, LookupsFallBackToCaseInsensitiveComponents)
-{
+TEST_F(FolderTest, LookupsFallBackToCaseInsensitiveComponents) {
     write("Mods/MyMod/Data/Song.JSON", "song");
     struct Case {
         const char* path;
@@ -51,15 +47,13 @@ TEST_F(FolderTest, LookupsFallBackToCaseInsensitiveComponents)
         {"mods/mymod/data/other.json", false},
         {"mods/mymod/data", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FileSystem::exists(at(c.path)), c.found) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(FileSystem::exists(at(c.path)), c.found) << c.path;
     EXPECT_EQ(FileSystem::getText(at("mods/MYMOD/data/song.json")), "song");
     EXPECT_TRUE(FileSystem::isDirectory(at("mods/mymod")));
     EXPECT_FALSE(FileSystem::isDirectory(at("mods/mymod/data/song.json")));
 }
 
-TEST_F(FolderTest, TextOfNothingOrAFolderIsNothing)
-{
+TEST_F(FolderTest, TextOfNothingOrAFolderIsNothing) {
     write("a/file.txt", "");
     EXPECT_FALSE(FileSystem::getText("").has_value());
     EXPECT_FALSE(FileSystem::getText(at("a")).has_value());
@@ -67,18 +61,15 @@ TEST_F(FolderTest, TextOfNothingOrAFolderIsNothing)
     EXPECT_EQ(FileSystem::getText(at("a/file.txt")), "");
 }
 
-TEST_F(FolderTest, ListingsAreSortedCaseInsensitively)
-{
-    for (const char* name : {"b.txt", "A.txt", "c.txt", "B2.txt", "a1.txt"})
-        write(std::string("list/") + name, "x");
+TEST_F(FolderTest, ListingsAreSortedCaseInsensitively) {
+    for (const char* name : {"b.txt", "A.txt", "c.txt", "B2.txt", "a1.txt"}) write(std::string("list/") + name, "x");
     std::vector<std::string> expected = {"A.txt", "a1.txt", "b.txt", "B2.txt", "c.txt"};
     EXPECT_EQ(FileSystem::readDirectory(at("list")), expected);
     EXPECT_EQ(FileSystem::readDirectory(at("LIST")), expected);
     EXPECT_TRUE(FileSystem::readDirectory(at("missing")).empty());
 }
 
-TEST_F(FolderTest, OwnWritesAreSeenByTheFallback)
-{
+TEST_F(FolderTest, OwnWritesAreSeenByTheFallback) {
     write("cache/Keep.txt", "1");
     EXPECT_FALSE(FileSystem::exists(at("cache/new.txt")));
     EXPECT_FALSE(FileSystem::exists(at("cache/NEW.TXT")));
@@ -90,8 +81,7 @@ TEST_F(FolderTest, OwnWritesAreSeenByTheFallback)
     EXPECT_EQ(FileSystem::getText(at("cache/Keep.txt")), "2");
 }
 
-TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder)
-{
+TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder) {
     fs::path game = root / "game";
     write("game/mods/notes/a.txt", "a");
     write("game/mods/notes/B.txt", "b");
@@ -107,7 +97,7 @@ TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder)
     struct Case {
         const char* path;
         bool removed;
-        const char* gone; // the file that must be gone, or that must stay
+        const char* gone;  // the file that must be gone, or that must stay
     };
     const Case cases[] = {
         {"", false, nullptr},
@@ -135,12 +125,13 @@ TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder)
 
 class AssetsTest : public FolderTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FolderTest::SetUp();
-        write("manifest/default.json", R"({"name": "default", "root": "", "files": ["images/logo.png", "data/list.txt"]})");
-        write("manifest/shared.json",
-              R"({"name": "shared", "root": "shared", "files": ["images/x.png", "sounds/hit.ogg", "data/a.json", "../../escape.txt"]})");
+        write("manifest/default.json",
+              R"({"name": "default", "root": "", "files": ["images/logo.png", "data/list.txt"]})");
+        write(
+            "manifest/shared.json",
+            R"({"name": "shared", "root": "shared", "files": ["images/x.png", "sounds/hit.ogg", "data/a.json", "../../escape.txt"]})");
         write("manifest/week2.json", "not json");
         write("assets/images/logo.png", "PNG");
         write("assets/data/list.txt", "one\ntwo");
@@ -153,8 +144,7 @@ protected:
     }
 };
 
-TEST_F(AssetsTest, LookupsByIdAndType)
-{
+TEST_F(AssetsTest, LookupsByIdAndType) {
     ASSERT_TRUE(Assets::loadLibrary("default").ok());
     ASSERT_TRUE(Assets::loadLibrary("shared").ok());
     struct Case {
@@ -175,16 +165,14 @@ TEST_F(AssetsTest, LookupsByIdAndType)
         {"shared:../../escape.txt", AssetType::TEXT, false},
         {"shared:assets/shared/../../escape.txt", AssetType::TEXT, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Assets::exists(c.id, c.type), c.found) << c.id;
+    for (const Case& c : cases) EXPECT_EQ(Assets::exists(c.id, c.type), c.found) << c.id;
     EXPECT_EQ(Assets::getText("assets/data/list.txt"), "one\ntwo");
     EXPECT_EQ(Assets::getBytes("shared:assets/shared/images/x.png")->size(), 4u);
     EXPECT_EQ(Assets::getPath("shared:assets/shared/images/x.png"), root / "assets" / "shared" / "images/x.png");
     EXPECT_FALSE(Assets::getText("shared:assets/shared/missing.txt").has_value());
 }
 
-TEST_F(AssetsTest, LoadingReportsErrorsAsValues)
-{
+TEST_F(AssetsTest, LoadingReportsErrorsAsValues) {
     std::vector<std::string> seen;
     auto record = [&](const LibraryLoadResult& r) { seen.push_back(r.ok() ? r.library->name() : r.error); };
     Assets::loadLibrary("shared", record);
@@ -206,4 +194,4 @@ TEST_F(AssetsTest, LoadingReportsErrorsAsValues)
     EXPECT_TRUE(Assets::hasLibrary("default"));
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,10 @@
-#include "flixel/system/FlxG.h"
 #include "flixel/FlxObject.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/util/FlxTimer.h"
-#include "flixel/util/FlxTimerManager.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/tweens/FlxTweenManager.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
 
 #include <gtest/gtest.h>
 

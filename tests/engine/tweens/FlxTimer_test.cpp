@@ -28,10 +28,13 @@ protected:
     // A timer whose callback records what it sees.
     std::shared_ptr<FlxTimer> recording(double period, int loops, std::vector<Fire>& log) {
         auto t = FlxTimer::create(manager);
-        t->start(period, [this, &log](FlxTimer& timer) {
-            auto self = std::static_pointer_cast<FlxTimer>(timer.shared_from_this());
-            log.push_back({timer.elapsedLoops(), timer.loopsLeft(), timer.finished, holds(self)});
-        }, loops);
+        t->start(
+            period,
+            [this, &log](FlxTimer& timer) {
+                auto self = std::static_pointer_cast<FlxTimer>(timer.shared_from_this());
+                log.push_back({timer.elapsedLoops(), timer.loopsLeft(), timer.finished, holds(self)});
+            },
+            loops);
         return t;
     }
 };
@@ -53,11 +56,19 @@ TEST_F(TimerTest, PeriodsCountedPerFrameGiveOneCallbackPerFrame) {
         {"frames shorter than the period accumulate", 1.0, 1, {0.4, 0.4, 0.4}, {{1, 0, true, false}}, true},
         {"the period lands exactly on the frame", 0.5, 2, {0.5, 0.5}, {{1, 1, false, true}, {2, 0, true, false}}, true},
         {"two periods in a frame, then one", 0.25, 3, {0.5, 0.25}, {{2, 1, false, true}, {3, 0, true, false}}, true},
-        {"endless timer counts below zero", 1.0, 0, {1, 1, 2},
-         {{1, -1, false, true}, {2, -2, false, true}, {4, -4, false, true}}, false},
+        {"endless timer counts below zero",
+         1.0,
+         0,
+         {1, 1, 2},
+         {{1, -1, false, true}, {2, -2, false, true}, {4, -4, false, true}},
+         false},
         {"period 0 with loops finishes at once", 0.0, 3, {0.016}, {{3, 0, true, false}}, true},
-        {"period 0 without end fires once per frame", 0.0, 0, {0.016, 0.016, 0.016},
-         {{1, -1, false, true}, {2, -2, false, true}, {3, -3, false, true}}, false},
+        {"period 0 without end fires once per frame",
+         0.0,
+         0,
+         {0.016, 0.016, 0.016},
+         {{1, -1, false, true}, {2, -2, false, true}, {3, -3, false, true}},
+         false},
         {"a negative period is never counted", -1.0, 1, {5, 5}, {}, false},
     };
     for (const auto& c : cases) {
@@ -135,7 +146,8 @@ TEST_F(TimerTest, ResetWithoutTimeKeepsThePeriod) {
 TEST_F(TimerTest, CancelStopsCallbacksAndLeavesTheManager) {
     int calls = 0;
     auto t = FlxTimer::create(manager);
-    t->start(0.5, [&](FlxTimer&) { ++calls; }, 0);
+    t->start(
+        0.5, [&](FlxTimer&) { ++calls; }, 0);
     manager->update(0.5);
     t->cancel();
     EXPECT_TRUE(t->finished);
@@ -194,7 +206,8 @@ TEST_F(TimerTest, FinishedTimerCanStartAgainFromItsCallbackWithANewCallback) {
 TEST_F(TimerTest, ClearCancelsEverything) {
     int calls = 0;
     auto a = FlxTimer::create(manager);
-    a->start(1, [&](FlxTimer&) { ++calls; }, 0);
+    a->start(
+        1, [&](FlxTimer&) { ++calls; }, 0);
     FlxTimer::create(manager)->start(1, [&](FlxTimer&) { ++calls; });
     manager->clear();
     EXPECT_TRUE(manager->timers().empty());
@@ -206,7 +219,8 @@ TEST_F(TimerTest, ClearCancelsEverything) {
 // A timer nobody else holds is kept alive by its manager until its last period.
 TEST_F(TimerTest, ManagerKeepsAnUnheldTimerAlive) {
     int calls = 0;
-    std::weak_ptr<FlxTimer> weak = FlxTimer::create(manager)->start(1, [&](FlxTimer&) { ++calls; }, 2);
+    std::weak_ptr<FlxTimer> weak = FlxTimer::create(manager)->start(
+        1, [&](FlxTimer&) { ++calls; }, 2);
     manager->update(1);
     EXPECT_FALSE(weak.expired());
     manager->update(1);

@@ -82,14 +82,26 @@ TEST_F(TweenTest, ValueAtChosenTimes) {
         {"linear one-shot", 1, opts(FlxTweenType::ONESHOT), 0.25, {25, 50, 75, 100, 100}, 1},
         {"eased", 1, opts(FlxTweenType::ONESHOT, 0, 0, FlxEase::quadIn), 0.25, {6.25, 25, 56.25, 100}, 1},
         {"start delay holds the value", 1, opts(FlxTweenType::ONESHOT, 0.5), 0.25, {0, 0, 25, 50, 75, 100}, 1},
-        {"backward runs from the target", 1, opts(FlxTweenType::ONESHOT | FlxTweenType::BACKWARD), 0.25,
-         {75, 50, 25, 0}, 1},
+        {"backward runs from the target",
+         1,
+         opts(FlxTweenType::ONESHOT | FlxTweenType::BACKWARD),
+         0.25,
+         {75, 50, 25, 0},
+         1},
         {"looping starts over", 1, opts(FlxTweenType::LOOPING), 0.5, {50, 100, 50, 100, 50}, 2},
-        {"looping waits loopDelay between runs", 1, opts(FlxTweenType::LOOPING, 0, 0.5), 0.25,
-         {25, 50, 75, 100, 100, 0, 25, 50, 75, 100}, 2},
+        {"looping waits loopDelay between runs",
+         1,
+         opts(FlxTweenType::LOOPING, 0, 0.5),
+         0.25,
+         {25, 50, 75, 100, 100, 0, 25, 50, 75, 100},
+         2},
         {"ping-pong comes back", 1, opts(FlxTweenType::PINGPONG), 0.5, {50, 100, 50, 0, 50, 100}, 3},
-        {"ping-pong with start and loop delays", 1, opts(FlxTweenType::PINGPONG, 0.5, 0.5), 0.5,
-         {0, 50, 100, 100, 50, 0}, 2},
+        {"ping-pong with start and loop delays",
+         1,
+         opts(FlxTweenType::PINGPONG, 0.5, 0.5),
+         0.5,
+         {0, 50, 100, 100, 50, 0},
+         2},
         {"persist stops at the end", 1, opts(FlxTweenType::PERSIST), 0.5, {50, 100, 100}, 1},
         {"zero duration lands at once", 0, opts(FlxTweenType::ONESHOT), 0.1, {100, 100}, 1},
         {"one long frame ends a one-shot", 1, opts(FlxTweenType::ONESHOT), 5, {100}, 1},
@@ -136,7 +148,7 @@ TEST_F(TweenTest, ByNameMovesSeveralFieldsThroughSetters) {
     FlxTween::tween(target, values({{"x", 30}, {"steps", 7}, {"level", 2}}), 1);
     step(0.5);
     EXPECT_DOUBLE_EQ(dial->x, 20);
-    EXPECT_EQ(dial->steps, 3);  // an Int field takes the value truncated
+    EXPECT_EQ(dial->steps, 3);           // an Int field takes the value truncated
     EXPECT_DOUBLE_EQ(dial->level(), 1);  // 1 of 2, through the clamping setter
     EXPECT_GT(dial->setterCalls, 0);
     step(0.5);

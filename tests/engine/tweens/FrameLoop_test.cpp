@@ -1,9 +1,9 @@
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
-#include "flixel/util/FlxTimer.h"
-#include "flixel/util/FlxTimerManager.h"
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/tweens/FlxTweenManager.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ class TickingState : public FlxState {
 public:
     double value = 0;
     void create() override {
-        FlxTimer::create()->start(1.0 / 60, [](FlxTimer& t) { events.push_back("timer " + std::to_string(t.elapsedLoops())); }, 2);
+        FlxTimer::create()->start(
+            1.0 / 60, [](FlxTimer& t) { events.push_back("timer " + std::to_string(t.elapsedLoops())); }, 2);
         TweenOptions o;
         o.onComplete = [](FlxTween&) { events.push_back("tween done"); };
         FlxTween::tween(&value, {TweenField::of(value, 1)}, 1.0 / 60, o);

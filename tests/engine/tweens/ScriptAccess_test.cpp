@@ -1,8 +1,8 @@
 #include "flixel/tweens/FlxEase.h"
-#include "flixel/util/FlxTimer.h"
-#include "flixel/util/FlxTimerManager.h"
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/tweens/FlxTweenManager.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
 
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
@@ -54,10 +54,10 @@ TEST_F(ScriptAccessTest, TweenWithOptionsRecord) {
     options.asObject().set("type", Reflect::field(cls("flixel.tweens.FlxTweenType"), "PINGPONG"));
     options.asObject().set("ease", Reflect::field(cls("flixel.tweens.FlxEase"), "quadIn"));
     options.asObject().set("onComplete", Dynamic::function(1, [&](std::vector<Dynamic>& a) {
-        ++completions;
-        seenTween = a.empty() ? Dynamic() : a[0];
-        return Dynamic();
-    }));
+                               ++completions;
+                               seenTween = a.empty() ? Dynamic() : a[0];
+                               return Dynamic();
+                           }));
     const Dynamic tween =
         Reflect::callMethod(cls("flixel.tweens.FlxTween"), "tween", {target, values, Dynamic(1.0), options});
     ASSERT_TRUE(tween.isInstance());
@@ -82,7 +82,8 @@ TEST_F(ScriptAccessTest, NumTweenCallsTheScriptFunction) {
         seen.push_back(a[0].toFloat());
         return Dynamic();
     });
-    Reflect::callMethod(cls("flixel.tweens.FlxTween"), "num", {Dynamic(0.0), Dynamic(4.0), Dynamic(2.0), Dynamic(), fn});
+    Reflect::callMethod(cls("flixel.tweens.FlxTween"), "num",
+                        {Dynamic(0.0), Dynamic(4.0), Dynamic(2.0), Dynamic(), fn});
     FlxTween::globalManager->update(1);
     FlxTween::globalManager->update(1);
     EXPECT_EQ(seen, (std::vector<double>{2, 4}));

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "Paths.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
 #include "video/VideoHandler.h"
@@ -56,8 +56,7 @@ protected:
         return Paths::video("cutscene");
     }
     // Frames in step with the wall clock, which the decoder follows, until `done` or 10 s.
-    template <class Done>
-    void runUntil(Done done) {
+    template <class Done> void runUntil(Done done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             harness->step();
