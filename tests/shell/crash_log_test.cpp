@@ -51,6 +51,7 @@ TEST(CrashLog, FileNameFromTheLocalTime) {
 
 namespace {
 [[gnu::noinline]] void failDeepInside() { throw std::runtime_error("forced failure"); }
+constexpr int failLine = __LINE__ - 1;
 
 [[noreturn]] void crashNow() {
     try {
@@ -82,7 +83,7 @@ TEST(CrashLogDeathTest, WritesTheLogAndExitsWithOne) {
     text << in.rdbuf();
     std::string log = text.str();
     // Innermost first: the line that threw comes before anything else.
-    EXPECT_EQ(log.rfind("tests/shell/crash_log_test.cpp (line 58)\n", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("tests/shell/crash_log_test.cpp (line " + std::to_string(failLine) + ")\n", 0), 0u) << log;
     EXPECT_NE(log.find("\nUncaught Error: forced failure\n"), std::string::npos);
     EXPECT_EQ(log.back(), '\n');
 }
@@ -131,15 +132,19 @@ volatile int seven = 7;
 volatile bool deeper = true;
 
 [[gnu::noinline, gnu::no_sanitize("undefined", "address")]] void touchNull() { *nowhere = 1; }
+constexpr int touchNullLine = __LINE__ - 1;
 
 [[gnu::noinline, gnu::no_sanitize("undefined")]] void divideByZero() {
     volatile int r = seven / zero;
     (void)r;
 }
+constexpr int divideLine = __LINE__ - 3;  // the division
 
 [[gnu::noinline]] void abortHere() { std::abort(); }
+constexpr int abortLine = __LINE__ - 1;
 
 [[gnu::noinline]] void trapHere() { __builtin_trap(); }
+constexpr int trapLine = __LINE__ - 1;
 
 [[gnu::noinline]] void recurseForever(int depth) {
     volatile char pad[512];
@@ -170,10 +175,10 @@ TEST(CrashSignalsDeathTest, FatalSignalsWriteTheCrashLogWithTheFaultingLineFirst
         int line;
     };
     const Case cases[] = {
-        {"null access", touchNull, "Uncaught Error: SIGSEGV: invalid memory access at 0x0\n", 151},
-        {"division by zero", divideByZero, "Uncaught Error: SIGFPE", 156},
-        {"abort", abortHere, "Uncaught Error: SIGABRT", 162},
-        {"illegal instruction", trapHere, "Uncaught Error: SIGILL", 167},
+        {"null access", touchNull, "Uncaught Error: SIGSEGV: invalid memory access at 0x0\n", touchNullLine},
+        {"division by zero", divideByZero, "Uncaught Error: SIGFPE", divideLine},
+        {"abort", abortHere, "Uncaught Error: SIGABRT", abortLine},
+        {"illegal instruction", trapHere, "Uncaught Error: SIGILL", trapLine},
         {"stack overflow", overflowTheStack, "Uncaught Error: SIGSEGV", 0},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 namespace {
 [[gnu::noinline]] void raiseHere() { throw std::runtime_error("boom"); }
+constexpr int raiseLine = __LINE__ - 1;
 }  // namespace
 
 TEST(StackTrace, ThrowRecordsTheRaisingLineInnermostFirst) {
@@ -23,5 +24,5 @@ TEST(StackTrace, ThrowRecordsTheRaisingLineInnermostFirst) {
         }
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->file.find("StackTrace_test.cpp"), std::string::npos);
-    EXPECT_EQ(first->line, 11);
+    EXPECT_EQ(first->line, raiseLine);
 }

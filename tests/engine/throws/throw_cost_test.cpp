@@ -30,6 +30,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 
 namespace {
 [[gnu::noinline]] void throwAnInt() { throw 7; }
+constexpr int throwLine = __LINE__ - 1;
 }  // namespace
 
 TEST(ThrowCost, AThrowCaughtOnPurposeAllocatesNothingAndStillNamesItsLine) {
@@ -57,5 +58,5 @@ TEST(ThrowCost, AThrowCaughtOnPurposeAllocatesNothingAndStillNamesItsLine) {
         }
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->file.find("throw_cost_test.cpp"), std::string::npos) << first->file;
-    EXPECT_EQ(first->line, 39);
+    EXPECT_EQ(first->line, throwLine);
 }
