@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
+namespace score {
 
 std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);
@@ -31,7 +31,10 @@ double midiOf(const std::string& token, const std::string& where) {
     return (octave + 1) * 12 + n;
 }
 
-}  // namespace
+}  // namespace score
+
+using score::midiOf;
+using score::words;
 
 Score Score::parse(const std::filesystem::path& file) {
     std::ifstream in(file);

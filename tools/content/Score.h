@@ -41,3 +41,10 @@ struct Score {
 
     static Score parse(const std::filesystem::path& file);
 };
+
+// The score format's own readers, shared by every score parser of the generator.
+namespace score {
+std::vector<std::string> words(const std::string& s);
+// A note name with its octave ("C#4", "Eb2") as a MIDI number; `where` names the file in errors.
+double midiOf(const std::string& token, const std::string& where);
+}  // namespace score

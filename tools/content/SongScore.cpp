@@ -1,5 +1,7 @@
 #include "SongScore.h"
 
+#include "Score.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -7,29 +9,10 @@
 #include <sstream>
 #include <stdexcept>
 
+using score::midiOf;
+using score::words;
+
 namespace {
-
-std::vector<std::string> words(const std::string& s) {
-    std::istringstream in(s);
-    std::vector<std::string> out;
-    std::string w;
-    while (in >> w) out.push_back(w);
-    return out;
-}
-
-double midiOf(const std::string& token, const std::string& where) {
-    static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
-    if (token.empty() || !base.count(static_cast<char>(std::toupper(token[0]))))
-        throw std::runtime_error(where + ": bad note " + token);
-    int n = base.at(static_cast<char>(std::toupper(token[0])));
-    size_t i = 1;
-    while (i < token.size() && (token[i] == '#' || token[i] == 'b')) {
-        n += token[i] == '#' ? 1 : -1;
-        ++i;
-    }
-    if (i >= token.size()) throw std::runtime_error(where + ": note without octave " + token);
-    return (std::stoi(token.substr(i)) + 1) * 12 + n;
-}
 
 // "a*4" stands for four bars of pattern a; "|" only groups bars for the reader.
 std::vector<std::string> expandSequence(const std::vector<std::string>& toks, const std::string& where) {
