@@ -73,7 +73,7 @@ TEST_F(MenuSprites, MenuCharacterFileKeysShapeTheSprite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = "probe" + std::to_string(n++);
-        writeFile("assets/images/menucharacters/" + name + ".json", menuFile(c.confirm, c.scale));
+        writeFile("mods/images/menucharacters/" + name + ".json", menuFile(c.confirm, c.scale));
         auto character = place(std::make_shared<MenuCharacter>(0, name));
         EXPECT_EQ(character->hasConfirmAnimation, c.confirmAnimation);
         EXPECT_DOUBLE_EQ(character->scale.x, c.scaleAfter);
