@@ -357,6 +357,37 @@ std::vector<std::string> Paths::getModDirectories() {
 
 std::vector<std::string>& Paths::getGlobalMods() { return globalMods; }
 
+std::optional<Paths::ShaderSources> Paths::modShaderSources(const std::string& name) {
+    if (!isValidName(name)) {
+        traceOnce("Paths: shader \"" + name + "\" is not a file name; treated as missing");
+        return std::nullopt;
+    }
+    std::vector<std::string> folders;
+    for (auto it = getGlobalMods().rbegin(); it != getGlobalMods().rend(); ++it)
+        folders.push_back(confine("mods/", *it, "shaders/"));
+    if (!currentModDirectory.empty()) folders.push_back(confine("mods/", currentModDirectory, "shaders/"));
+    folders.push_back(confine("mods/", "", "shaders/"));
+    for (const std::string& folder : folders) {
+        if (folder.empty() || !FileSystem::isDirectory(folder)) continue;
+        const std::string fragPath = folder + name + ".frag";
+        const std::string vertPath = folder + name + ".vert";
+        const bool hasFrag = FileSystem::exists(fragPath) && !FileSystem::isDirectory(fragPath);
+        const bool hasVert = FileSystem::exists(vertPath) && !FileSystem::isDirectory(vertPath);
+        if (!hasFrag && !hasVert) continue;
+        ShaderSources sources;
+        if (hasFrag && !(sources.fragment = FileSystem::getText(fragPath))) {
+            trace("Paths: " + fragPath + " could not be read");
+            return std::nullopt;
+        }
+        if (hasVert && !(sources.vertex = FileSystem::getText(vertPath))) {
+            trace("Paths: " + vertPath + " could not be read");
+            return std::nullopt;
+        }
+        return sources;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string>& Paths::pushGlobalMods() {
     globalMods.clear();
     for (const std::string& line : CoolUtil::coolTextFile("modsList.txt")) {

@@ -100,6 +100,17 @@ public:
     static std::vector<std::string>& getGlobalMods();
     static std::vector<std::string>& pushGlobalMods();
 
+    // The fragment and vertex sources of a mod shader, shaders/<name>.frag and .vert, both from
+    // the first folder that holds either: the global mods from the last to the first, the active
+    // mod, then mods/shaders/. Only the mods tree is searched, never the asset libraries. Nothing
+    // when no folder has the shader, when the name is not a file name, or when a file that is
+    // there cannot be read (traced).
+    struct ShaderSources {
+        std::optional<std::string> fragment;
+        std::optional<std::string> vertex;
+    };
+    static std::optional<ShaderSources> modShaderSources(const std::string& name);
+
     // --- cache ---------------------------------------------------------------------------------
     // Null (traced) when no mod file or library image decodes.
     static std::shared_ptr<FlxGraphic> returnGraphic(const std::string& key, const std::string& library = "");

@@ -48,6 +48,10 @@ bool AudioDevice::makeContext(const int* attributes) {
     ALCint refresh = 0;
     alcGetIntegerv(dev, ALC_REFRESH, 1, &refresh);
     updateFrames_ = refresh > 0 ? sampleRate_ / refresh : 0;
+    latencyFn_ = nullptr;
+    // A loopback device is heard the moment it renders; only real outputs lag behind the mixer.
+    if (!loopback_ && alIsExtensionPresent("AL_SOFT_source_latency") == AL_TRUE)
+        latencyFn_ = alGetProcAddress("alGetSourcei64vSOFT");
     // Sources are placed on a unit circle around the listener for panning; the distance model
     // must not change their loudness.
     alDistanceModel(AL_NONE);
@@ -123,9 +127,20 @@ void AudioDevice::close() {
     context_ = nullptr;
     device_ = nullptr;
     renderFn_ = nullptr;
+    latencyFn_ = nullptr;
     loopback_ = false;
     rendered_.clear();
     renderedFrames_ = 0;
+}
+
+bool AudioDevice::sourceOffsetAndLatency(unsigned source, double& frames, double& latencySeconds) const {
+    if (latencyFn_ == nullptr || source == 0) return false;
+    // The offset comes as 32.32 fixed point sample frames, the latency in nanoseconds.
+    ALint64SOFT values[2] = {0, 0};
+    reinterpret_cast<LPALGETSOURCEI64VSOFT>(latencyFn_)(source, AL_SAMPLE_OFFSET_LATENCY_SOFT, values);
+    frames = static_cast<double>(values[0]) / 4294967296.0;
+    latencySeconds = std::max<ALint64SOFT>(0, values[1]) * 1e-9;
+    return true;
 }
 
 void AudioDevice::queueStart(Voice* voice) {

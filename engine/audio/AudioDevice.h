@@ -27,6 +27,12 @@ public:
     int outputChannels() const { return outputChannels_; }
     // Sample frames the mixer produces per update on a real device (0 when unknown).
     int updateFrames() const { return updateFrames_; }
+    // Whether the device tells how long mixed sound takes to be heard (OpenAL Soft's
+    // AL_SOFT_source_latency on a real output; a loopback device is heard as it is rendered).
+    bool reportsLatency() const { return latencyFn_ != nullptr; }
+    // A source's mixed offset in sample frames (with the fraction) and the time until what is
+    // mixed now is heard, in seconds. False when the device does not report latency.
+    bool sourceOffsetAndLatency(unsigned source, double& frames, double& latencySeconds) const;
     // Changes each time a device is opened, so buffers know when to upload again.
     std::uint32_t generation() const { return generation_; }
 
@@ -56,9 +62,10 @@ private:
     ~AudioDevice();
     bool makeContext(const int* attributes);
 
-    void* device_ = nullptr;    // ALCdevice*
-    void* context_ = nullptr;   // ALCcontext*
-    void* renderFn_ = nullptr;  // LPALCRENDERSAMPLESSOFT
+    void* device_ = nullptr;     // ALCdevice*
+    void* context_ = nullptr;    // ALCcontext*
+    void* renderFn_ = nullptr;   // LPALCRENDERSAMPLESSOFT
+    void* latencyFn_ = nullptr;  // LPALGETSOURCEI64VSOFT, set on devices that report latency
     bool loopback_ = false;
     bool attempted_ = false;
     int sampleRate_ = 0;

@@ -69,6 +69,11 @@ void Voice::applyPan() {
     if (canSpatialize) alSourcei(source_, AL_SOURCE_SPATIALIZE_SOFT, p != 0.0f ? AL_TRUE : AL_AUTO_SOFT);
 }
 
+void Voice::markStart(double frames) {
+    startFrames_ = frames;
+    wrappedSinceStart_ = false;
+}
+
 void Voice::queueStart() {
     startPending_ = true;
     AudioDevice::instance().queueStart(this);
@@ -82,7 +87,7 @@ void Voice::cancelStart() {
 
 unsigned Voice::startedTogether() {
     startPending_ = false;
-    anchorOffset_ = -1;
+    anchorFrames_ = -1.0;
     return state_ == State::Playing ? source_ : 0;
 }
 
@@ -95,13 +100,14 @@ void Voice::releaseSource() {
     alSourcei(name, AL_BUFFER, 0);
     alDeleteSources(1, &name);
     source_ = 0;
-    anchorOffset_ = -1;
+    anchorFrames_ = -1.0;
 }
 
 void Voice::startSource(double frames) {
     position_ = frames;
     lastPolled_ = frames;
-    anchorOffset_ = -1;
+    markStart(frames);
+    anchorFrames_ = -1.0;
     if (!acquireSource()) return;
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_->alBuffer()));
@@ -139,7 +145,8 @@ void Voice::resume() {
     if (state_ != State::Paused) return;
     state_ = State::Playing;
     lastPolled_ = sourceFrames(false);
-    anchorOffset_ = -1;
+    markStart(lastPolled_);
+    anchorFrames_ = -1.0;
     if (source_ != 0) {
         queueStart();
     } else if (acquireSource()) {
@@ -155,25 +162,45 @@ void Voice::stop() {
     lastPolled_ = 0.0;
 }
 
-double Voice::sourceFrames(bool smooth) const {
+double Voice::sourceFrames(bool heard) const {
     if (source_ == 0 || state_ == State::Stopped || startPending_) return position_;
-    ALint offset = 0;
-    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-    double frames = offset;
     AudioDevice& device = AudioDevice::instance();
-    if (smooth && state_ == State::Playing && !device.isLoopback() && device.updateFrames() > 0) {
+    double latencySeconds = 0.0;
+    double mixed = 0.0;
+    const bool withLatency =
+        heard && state_ == State::Playing && device.sourceOffsetAndLatency(source_, mixed, latencySeconds);
+    if (!withLatency) {
+        ALint offset = 0;
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        mixed = offset;
+    }
+    if (!heard || state_ != State::Playing) return mixed;
+    const double total = static_cast<double>(buffer_->frames());
+    double frames = mixed;
+    bool waiting = false;
+    if (withLatency) {
+        // What the listener hears now was mixed `latency` ago; before that, the sound from the
+        // point it started at is not heard yet, so the time waits there.
+        frames -= latencySeconds * buffer_->sampleRate() * pitch_;
+        if (wrappedSinceStart_) {
+            if (frames < 0.0) frames += total;
+        } else if (frames <= startFrames_) {
+            frames = startFrames_;
+            waiting = true;
+        }
+    }
+    if (!waiting && !device.isLoopback() && device.updateFrames() > 0) {
         // The mixer moves the offset a whole update at a time; in between, the time is carried
         // on by the wall clock, never further than one update ahead.
         auto now = std::chrono::steady_clock::now();
-        if (offset != anchorOffset_) {
-            anchorOffset_ = offset;
+        if (frames != anchorFrames_) {
+            anchorFrames_ = frames;
             anchorTime_ = now;
         } else {
             double seconds = std::chrono::duration<double>(now - anchorTime_).count();
             double rateRatio = static_cast<double>(buffer_->sampleRate()) / device.sampleRate();
             double maxAhead = device.updateFrames() * pitch_ * rateRatio;
             frames += std::min(seconds * buffer_->sampleRate() * pitch_, maxAhead);
-            double total = static_cast<double>(buffer_->frames());
             if (frames >= total) frames = looping_ ? std::fmod(frames, total) : total;
         }
     }
@@ -185,6 +212,11 @@ double Voice::timeMs() const {
     return perMs > 0.0 ? sourceFrames() / perMs : 0.0;
 }
 
+double Voice::mixedTimeMs() const {
+    double perMs = framesPerMs();
+    return perMs > 0.0 ? sourceFrames(false) / perMs : 0.0;
+}
+
 void Voice::setTimeMs(double ms) {
     if (!buffer_) return;
     double total = static_cast<double>(buffer_->frames());
@@ -192,7 +224,8 @@ void Voice::setTimeMs(double ms) {
     frames = std::floor(frames);
     position_ = frames;
     lastPolled_ = frames;
-    anchorOffset_ = -1;
+    markStart(frames);
+    anchorFrames_ = -1.0;
     if (source_ != 0 && state_ != State::Stopped) alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(frames));
 }
 
@@ -236,6 +269,7 @@ Voice::Event Voice::poll(double elapsedSeconds) {
         double now = sourceFrames(false);
         bool wrapped = looping_ && now < lastPolled_;
         lastPolled_ = now;
+        if (wrapped) wrappedSinceStart_ = true;
         return wrapped ? Event::Looped : Event::None;
     }
     if (elapsedSeconds > 0.0 && std::isfinite(elapsedSeconds))

@@ -7,7 +7,8 @@
 class SoundBuffer;
 
 // One playback of a SoundBuffer through one OpenAL source. The position is read from the
-// source's sample offset, so it follows the audio device rather than the frame clock. Without a
+// source's sample offset, so it follows the audio device rather than the frame clock; on an
+// output that reports its latency it is the position being heard, not the one being mixed. Without a
 // device (or when the device has no free source) the voice plays silently on a clock of its own,
 // advanced by poll(), so that timing, completion and looping still behave.
 class Voice {
@@ -36,8 +37,13 @@ public:
     bool playing() const { return state_ == State::Playing; }
     bool paused() const { return state_ == State::Paused; }
 
-    // Position in ms. While stopped it is the value last set (0 after stop or completion).
+    // Position in ms: while playing, what is heard now (the mixed offset less the output's
+    // latency; right after a start or seek it waits at that point until the sound from there
+    // reaches the listener). While paused, where mixing stopped; while stopped, the value last set
+    // (0 after stop or completion).
     double timeMs() const;
+    // Where the mixer has got to: ahead of timeMs() by the output's latency while playing.
+    double mixedTimeMs() const;
     // Seeks; works while playing, paused or stopped. Clamped to the sound.
     void setTimeMs(double ms);
     double lengthMs() const;
@@ -67,7 +73,9 @@ public:
     static constexpr float MAX_PITCH = 100.0f;
 
 private:
-    double sourceFrames(bool smooth = true) const;
+    // The mixed offset, or with `heard` the offset being heard now.
+    double sourceFrames(bool heard = true) const;
+    void markStart(double frames);
     double framesPerMs() const;
     bool acquireSource();
     void applySourceParams();
@@ -87,7 +95,10 @@ private:
     bool startPending_ = false;
     double position_ = 0.0;    // frames: the silent clock, and the position while stopped
     double lastPolled_ = 0.0;  // frames at the previous poll, for detecting a loop's wrap
+    // Where playback last (re)started or was moved to, and whether a loop wrapped since.
+    double startFrames_ = 0.0;
+    bool wrappedSinceStart_ = false;
     // Smoothing between mixer updates on a real device.
-    mutable std::int64_t anchorOffset_ = -1;
+    mutable double anchorFrames_ = -1.0;
     mutable std::chrono::steady_clock::time_point anchorTime_{};
 };

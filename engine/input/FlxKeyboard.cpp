@@ -3,6 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "input/FlxInputContext.h"
+#include "sys/Clock.h"
 
 #include <SDL.h>
 
@@ -63,13 +64,24 @@ bool FlxKeyboard::isDefaultPrevented(int keyCode) const {
     return std::find(preventDefaultKeys.begin(), preventDefaultKeys.end(), keyCode) != preventDefaultKeys.end();
 }
 
-void FlxKeyboard::onEvent(const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN)
-        handleKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.repeat != 0);
-    else if (event.type == SDL_KEYUP) handleKeyUp(event.key.keysym.sym, event.key.keysym.scancode);
+namespace {
+
+// SDL stamps each event with its millisecond tick count when it enters the queue.
+double eventAgeMs(const SDL_Event& event) {
+    if (Clock::isManual() || event.key.timestamp == 0) return 0;
+    const Uint32 age = SDL_GetTicks() - event.key.timestamp;
+    return age <= FlxKeyboard::MAX_EVENT_AGE_MS ? double(age) : 0;
 }
 
-void FlxKeyboard::handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat) {
+}  // namespace
+
+void FlxKeyboard::onEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN)
+        handleKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.repeat != 0, eventAgeMs(event));
+    else if (event.type == SDL_KEYUP) handleKeyUp(event.key.keysym.sym, event.key.keysym.scancode, eventAgeMs(event));
+}
+
+void FlxKeyboard::handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat, double ageMs) {
     const int code = FlxKey::fromSdl(sdlKeycode, sdlScancode);
     if (code < 0) return;
     if (!repeat && enabled) {
@@ -80,10 +92,10 @@ void FlxKeyboard::handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat
         }
         keys_[code].press();
     }
-    keyDown_.dispatch(FlxKeyEvent{code, repeat});
+    keyDown_.dispatch(FlxKeyEvent{code, repeat, ageMs});
 }
 
-void FlxKeyboard::handleKeyUp(int32_t sdlKeycode, int sdlScancode) {
+void FlxKeyboard::handleKeyUp(int32_t sdlKeycode, int sdlScancode, double ageMs) {
     const int code = FlxKey::fromSdl(sdlKeycode, sdlScancode);
     if (code < 0) return;
     const bool known = sdlScancode > 0 && sdlScancode < SCANCODE_LIMIT;
@@ -92,7 +104,7 @@ void FlxKeyboard::handleKeyUp(int32_t sdlKeycode, int sdlScancode) {
         if (downCount_[code] > 0) --downCount_[code];
     }
     if (!known || downCount_[code] == 0) keys_[code].release();
-    keyUp_.dispatch(FlxKeyEvent{code, false});
+    keyUp_.dispatch(FlxKeyEvent{code, false, ageMs});
 }
 
 void FlxKeyboard::update() {

@@ -19,9 +19,14 @@ union SDL_Event;
 
 // What a stage key listener receives. `repeat` is set for the platform's auto-repeat key-downs
 // of a held key; listeners that want one call per press test the keyboard's justPressed.
+// `ageMs` is how long before its delivery the platform took the key in: events wait in the queue
+// until the next frame polls it, and a listener that times the press (a hit judged against the
+// music) subtracts it. Under the manual clock of tests the frame loop's time is the only time, so
+// it is 0 there.
 struct FlxKeyEvent {
     int keyCode = FlxKey::NONE;
     bool repeat = false;
+    double ageMs = 0;
 };
 
 // Identifies one registered listener, for removal. A default handle names no listener.
@@ -132,8 +137,11 @@ public:
     bool removeKeyDownListener(FlxListenerHandle handle);
     bool removeKeyUpListener(FlxListenerHandle handle);
 
-    void handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat);
-    void handleKeyUp(int32_t sdlKeycode, int sdlScancode);
+    void handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat, double ageMs = 0);
+    void handleKeyUp(int32_t sdlKeycode, int sdlScancode, double ageMs = 0);
+
+    // Events older than this are taken as just in (a stalled frame, or a clock that wrapped).
+    static constexpr double MAX_EVENT_AGE_MS = 1000;
 
 private:
     static constexpr int SCANCODE_LIMIT = 512;

@@ -274,3 +274,44 @@ TEST(RealDevice, VoicesStartedInOneFrameStartTogether) {
     }
     device.close();
 }
+
+// A real output plays what was mixed some time ago (the null output here reports about 47 ms);
+// the time is what is heard, so it trails the mixer by that latency. A loopback device is heard
+// as it renders: there the two agree.
+TEST(RealDevice, TimeIsWhatIsHeardNotWhatIsMixed) {
+    AudioDevice& device = AudioDevice::instance();
+    ASSERT_TRUE(device.openDefault());
+    ASSERT_TRUE(device.reportsLatency());
+    auto buffer = SoundBuffer::fromPcm(sineTone(3.0, 440.0, RATE, 1));
+    {
+        Voice music;
+        music.setBuffer(buffer);
+        music.play(500);
+        device.flushStarts();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const double heard = music.timeMs();
+        const double mixed = music.mixedTimeMs();
+        EXPECT_GT(mixed - heard, 10.0) << "heard " << heard << " mixed " << mixed;
+        EXPECT_LT(mixed - heard, 200.0);
+        EXPECT_GE(heard, 500.0);
+        // Paused, nothing more is mixed: the time is where mixing stopped, and holds.
+        music.pause();
+        const double held = music.timeMs();
+        EXPECT_GE(held, mixed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_DOUBLE_EQ(music.timeMs(), held);
+    }
+    device.close();
+
+    ASSERT_TRUE(device.openLoopback(RATE, 2));
+    EXPECT_FALSE(device.reportsLatency());
+    {
+        Voice music;
+        music.setBuffer(buffer);
+        music.play(500);
+        device.renderSamples(RATE / 10);
+        EXPECT_DOUBLE_EQ(music.timeMs(), music.mixedTimeMs());
+        EXPECT_NEAR(music.timeMs(), 600.0, 0.1);
+    }
+    device.close();
+}

@@ -2,6 +2,7 @@
 
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
+#include "sys/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -306,4 +307,37 @@ TEST_F(KeyboardTest, EventsThroughSdlQueue) {
     keys.update();
     EXPECT_TRUE(keys.justReleased(FlxKey::W));
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A press waits in the queue until the next frame polls it; listeners learn how long, so a hit
+// can be judged at the moment the key went down. The manual clock of tests has no such gap.
+TEST_F(KeyboardTest, ListenersLearnHowLongAKeyWaitedInTheQueue) {
+    std::vector<double> ages;
+    keys.addKeyDownListener([&](const FlxKeyEvent& e) { ages.push_back(e.ageMs); });
+    keys.addKeyUpListener([&](const FlxKeyEvent& e) { ages.push_back(e.ageMs); });
+    struct Case {
+        Uint32 timestampBack;  // ms before now that SDL stamped the event; 0 = no stamp
+        bool manualClock;
+        double expected;
+    };
+    const Case cases[] = {
+        {30, false, 30},
+        {0, false, 0},
+        {30, true, 0},
+        // Older than any frame could be: a wrapped or foreign stamp, taken as just in.
+        {5000, false, 0},
+    };
+    for (const Case& c : cases) {
+        Clock::setManual(c.manualClock);
+        SDL_Event press = keyDown(SDLK_w, SDL_SCANCODE_W);
+        SDL_Event release = keyUp(SDLK_w, SDL_SCANCODE_W);
+        const Uint32 now = SDL_GetTicks();
+        press.key.timestamp = release.key.timestamp = c.timestampBack == 0 ? 0 : now - c.timestampBack;
+        ages.clear();
+        keys.onEvent(press);
+        keys.onEvent(release);
+        ASSERT_EQ(ages.size(), 2u);
+        for (double age : ages) EXPECT_NEAR(age, c.expected, 2.0) << c.timestampBack << " manual " << c.manualClock;
+    }
+    Clock::setManual(false);
 }
