@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "PlayState.h"
 #include "Song.h"
+#include "TankmenBG.h"
 #include "animateatlas/AtlasFrameMaker.h"
 
 #include "core/ClassBuilder.h"
@@ -353,6 +354,9 @@ void Character::recalculateDanceIdle() {
 }
 
 void Character::loadMappedAnims() {
+    // The tank stage's soldiers follow the same rows (sorted below for both); set first, so a
+    // song whose speaker chart is missing has no soldiers left over from the song before.
+    TankmenBG::animationNotes = animationNotes;
     const Dynamic songName = PlayState::SONG["song"];
     JsonResult chart;
     if (songName.isNull()) chart.error = "no song is loaded";
