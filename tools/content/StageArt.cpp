@@ -1091,6 +1091,55 @@ void tankShape(cairo_t* cr, double x, double y, double w, double h, double t, co
     fillRect(cr, x + w * 0.64, y + h * 0.18, w * 0.34, h * 0.07, P("ink"));
 }
 
+// The last tank song's rescue: Pico springs in with his guns drawn. An Adobe Animate texture
+// atlas (images/cutscenes/stressPico/ with "Animation.json", "spritemap.json" and its sheet), as
+// the cutscene reads it: one labelled run "Pico Badass" of keyframes, each a piece of the sheet.
+void stressPico(StageBuild& b) {
+    constexpr int FRAMES = 16, FW = 620, FH = 700, COLUMNS = 4;
+    const int rows = (FRAMES + COLUMNS - 1) / COLUMNS;
+    Pic sheet(FW * COLUMNS, FH * rows);
+    nlohmann::ordered_json sprites = nlohmann::ordered_json::array();
+    nlohmann::ordered_json keyframes = nlohmann::ordered_json::array();
+    for (int i = 0; i < FRAMES; ++i) {
+        const double t = static_cast<double>(i) / FRAMES;
+        const int px = (i % COLUMNS) * FW, py = (i / COLUMNS) * FH;
+        cairo_save(sheet.cr);
+        cairo_rectangle(sheet.cr, px, py, FW, FH);
+        cairo_clip(sheet.cr);
+        cairo_translate(sheet.cr, px, py);
+        Figure f{H(0x5a8a3a), H(0xf0c8a0), H(0xc2602a), H(0x2a2a3a)};
+        f.armL = 1.6 + 0.3 * wave(t * 2);
+        f.armR = 1.6 - 0.3 * wave(t * 2);
+        f.lean = -0.4 + 0.8 * t;
+        f.bob = 30 * std::max(0.0, wave(t + 0.25));
+        figure(sheet.cr, 310, 690, 640, f);
+        // the two guns, held out level
+        for (int side = -1; side <= 1; side += 2) {
+            const double gx = 310 + side * (150 + 60 * std::sin(1.6)), gy = 300 + f.bob;
+            fillRect(sheet.cr, side < 0 ? gx - 90 : gx, gy, 90, 22, P("ink"));
+        }
+        cairo_restore(sheet.cr);
+        const std::string piece = "pico" + std::to_string(i);
+        sprites.push_back(
+            {{"SPRITE", {{"name", piece}, {"x", px}, {"y", py}, {"w", FW}, {"h", FH}, {"rotated", false}}}});
+        nlohmann::ordered_json frame = {{"index", i}, {"duration", 1}};
+        if (i == 0) frame["name"] = "Pico Badass";
+        frame["elements"] = {{{"ATLAS_SPRITE_instance", {{"name", piece}, {"Position", {{"x", 0}, {"y", 0}}}}}}};
+        keyframes.push_back(frame);
+    }
+    cairo_surface_flush(sheet.s);
+    b.png("cutscenes/stressPico/spritemap", sheet.s);
+    nlohmann::ordered_json animation = {
+        {"ANIMATION",
+         {{"SYMBOL_name", "Pico Badass"},
+          {"TIMELINE", {{"LAYERS", {{{"Layer_name", "pico"}, {"Frames", keyframes}}}}}}}},
+        {"SYMBOL_DICTIONARY", {{"Symbols", nlohmann::ordered_json::array()}}}};
+    nlohmann::ordered_json spritemap = {{"ATLAS", {{"SPRITES", sprites}}},
+                                        {"meta", {{"app", "grimtune content"}, {"image", "spritemap.png"}}}};
+    b.ctx.tree.writeText(b.library, "images/cutscenes/stressPico/Animation.json", animation.dump());
+    b.ctx.tree.writeText(b.library, "images/cutscenes/stressPico/spritemap.json", spritemap.dump());
+}
+
 void stageTank(StageBuild& b) {
     b.still(
         "tankSky", 2400, 1400,
@@ -1265,6 +1314,7 @@ void stageTank(StageBuild& b) {
     b.sheet("cutscenes/stressGF", 520, 600,
             {{"GF STARTS TO TURN PART 1", 20, turning(false)}, {"GF STARTS TO TURN PART 2", 24, turning(true)}}, 0, 0,
             1, 1, 1, false);
+    stressPico(b);
     // The foreground: wrecks, crates and watching soldiers that bob on the beat.
     struct Fg {
         const char* key;
