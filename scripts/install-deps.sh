@@ -13,6 +13,7 @@ PACKAGES=(
   libcairo2-dev librsvg2-dev
   fonts-dejavu-core fonts-freefont-otf fonts-cantarell fonts-league-spartan fonts-dotgothic16 fonts-droid-fallback
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  zenity
 )
 
 missing=()

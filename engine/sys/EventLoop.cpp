@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "sys/Clock.h"
+#include "sys/GameThread.h"
 
 namespace {
 
@@ -73,9 +74,12 @@ void EventLoop::dispatch(const SDL_Event& event) {
 }
 
 void EventLoop::pollEvents() {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) dispatch(e);
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) dispatch(e);
+    }
+    // Answers from other threads come after the input events queued before them.
+    GameThread::runPending();
 }
 
 void EventLoop::waitUntil(double deadline) {

@@ -24,7 +24,8 @@ public:
     static void addListener(EventListener* listener);
     static void removeListener(EventListener* listener);
 
-    // Drains the queue, handing each event to every listener.
+    // Drains the queue, handing each event to every listener, then runs the tasks other threads
+    // posted to the game thread.
     static void pollEvents();
     static void dispatch(const SDL_Event& event);
 

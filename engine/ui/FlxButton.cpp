@@ -6,6 +6,7 @@
 #include "gfx/FlxGraphic.h"
 #include "gfx/FlxTileFrames.h"
 #include "input/FlxMouse.h"
+#include "ui/FlxUI.h"
 
 namespace {
 
@@ -57,25 +58,35 @@ void FlxButton::setText(const std::string& value) {
     if (label) label->setText(value);
 }
 
+bool FlxButton::takesPointer() const {
+    return FlxG::mouse != nullptr && visible && active && !FlxUI::pointerBlockedFor(this);
+}
+
+void FlxButton::onClicked() {
+    if (!onUp) return;
+    // The callback may destroy or move this button; it runs last.
+    auto callback = onUp;
+    callback();
+}
+
 void FlxButton::update(double elapsed) {
     FlxSprite::update(elapsed);
-    if (FlxG::mouse != nullptr && visible && active) {
-        const bool over = overlapsPoint(FlxPoint(FlxG::mouse->x(), FlxG::mouse->y()));
+    if (takesPointer()) {
+        const bool over = FlxUI::pointerOver(*this);
         if (over && FlxG::mouse->justPressed()) pressedHere_ = true;
         const bool released = FlxG::mouse->justReleased();
         if (released && over && pressedHere_) {
             pressedHere_ = false;
             status = HIGHLIGHT;
             showStatus();
-            if (onUp) {
-                // The callback may destroy or move this button; it runs last.
-                auto callback = onUp;
-                callback();
-            }
+            onClicked();
             return;
         }
         if (released || !FlxG::mouse->pressed()) pressedHere_ = false;
         status = over ? (pressedHere_ ? PRESSED : HIGHLIGHT) : NORMAL;
+    } else if (status != NORMAL) {
+        pressedHere_ = false;
+        status = NORMAL;
     }
     showStatus();
     if (label) label->update(elapsed);

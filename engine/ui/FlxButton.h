@@ -36,8 +36,13 @@ public:
     void draw() override;
     void destroy() override;
 
-private:
-    void showStatus();
+protected:
+    // Runs after a release over the button; the kit's buttons add their event.
+    virtual void onClicked();
+    // Shows the look of `status` and puts the label where it belongs.
+    virtual void showStatus();
+    // Whether the pointer may act on the button this frame.
+    virtual bool takesPointer() const;
     bool pressedHere_ = false;
     int shownStatus_ = -1;
 };

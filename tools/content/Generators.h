@@ -34,3 +34,6 @@ void generateStages(GenContext& ctx);
 
 // The dialogue boxes' bubbles, portraits and pixel-week boxes.
 void generateDialogue(GenContext& ctx);
+
+// The editors' widget kit pictures.
+void generateUiKit(GenContext& ctx);

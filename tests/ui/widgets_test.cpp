@@ -1,0 +1,399 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "KitScreen.h"
+#include "core/ClassInfo.h"
+#include "core/DynamicConvert.h"
+#include "core/Reflect.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "support/GameHarness.h"
+#include "ui/FlxUI.h"
+#include "ui/FlxUICheckBox.h"
+#include "ui/FlxUIDropDownMenuCustom.h"
+#include "ui/FlxUIInputText.h"
+#include "ui/FlxUINumericStepper.h"
+#include "ui/FlxUISlider.h"
+#include "ui/FlxUITabMenu.h"
+
+namespace {
+
+// The screen of one test, with its widgets built in create as an editor builds its panels.
+struct Kit {
+    std::unique_ptr<GameHarness> h;
+    explicit Kit(std::function<void(KitScreen&)> build) {
+        h = std::make_unique<GameHarness>([build]() {
+            auto s = std::make_shared<KitScreen>();
+            s->build = build;
+            return s;
+        });
+        h->step(2);
+    }
+    KitScreen& screen() { return *std::dynamic_pointer_cast<KitScreen>(FlxG::state()); }
+    std::vector<KitScreen::Event>& events() { return screen().events; }
+    void press(int x, int y) {
+        h->mouseMove(x, y);
+        h->step();
+        h->mouseButton(x, y, SDL_BUTTON_LEFT, true);
+        h->step();
+    }
+    void release(int x, int y) {
+        h->mouseButton(x, y, SDL_BUTTON_LEFT, false);
+        h->step();
+    }
+    void click(int x, int y) {
+        press(x, y);
+        release(x, y);
+    }
+    void type(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        h->push(e);
+        h->step();
+    }
+    void chord(SDL_Keycode modifier, SDL_Keycode key) {
+        h->keyDown(modifier);
+        h->step();
+        h->tapKey(key);
+        h->keyUp(modifier);
+        h->step();
+    }
+};
+
+bool isLight(uint32_t argb) { return ((argb >> 16) & 0xFF) > 0xC0 && ((argb >> 8) & 0xFF) > 0xC0; }
+bool isDark(uint32_t argb) {
+    return ((argb >> 16) & 0xFF) < 0x40 && ((argb >> 8) & 0xFF) < 0x40 && (argb & 0xFF) < 0x60;
+}
+
+}  // namespace
+
+TEST(DropDown, HeaderPanelAndRowsStandWhereTheListSaysAndAChosenRowIsReported) {
+    std::shared_ptr<FlxUIDropDownMenuCustom> menu;
+    std::vector<std::string> chosen;
+    Kit kit([&](KitScreen& s) {
+        menu = std::make_shared<FlxUIDropDownMenuCustom>(
+            100, 50, FlxUIDropDownMenuCustom::makeStrIdLabelArray({"alpha", "beta", "gamma"}, true),
+            [&](const std::string& id) { chosen.push_back(id); });
+        menu->set_params(Dynamic::array({Dynamic("extra")}));
+        s.add(menu);
+    });
+    EXPECT_EQ(menu->header->background->x, 100);
+    EXPECT_EQ(menu->header->background->y, 50);
+    EXPECT_EQ(menu->header->background->width, 120);
+    EXPECT_EQ(menu->header->background->height, 20);
+    EXPECT_EQ(menu->header->text->text(), "alpha");
+    EXPECT_EQ(menu->selectedId(), "0");
+    EXPECT_EQ(menu->dropPanel->x, 100);
+    EXPECT_EQ(menu->dropPanel->y, 70);
+    EXPECT_EQ(menu->dropPanel->height, 60);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(menu->list[size_t(k)]->x, 101);
+        EXPECT_EQ(menu->list[size_t(k)]->y, 70 + 20 * k);
+        EXPECT_EQ(menu->list[size_t(k)]->width, 118);
+        EXPECT_EQ(menu->list[size_t(k)]->height, 19);
+    }
+    EXPECT_TRUE(isLight(kit.h->pixel(150, 60))) << "the header box is drawn";
+    EXPECT_FALSE(isLight(kit.h->pixel(150, 105))) << "the closed list shows nothing";
+
+    kit.click(150, 60);
+    ASSERT_TRUE(menu->dropPanel->visible);
+    EXPECT_EQ(FlxUI::focusedWidget(), menu.get());
+    EXPECT_TRUE(isLight(kit.h->pixel(180, 125))) << "the open panel is drawn";
+
+    kit.click(150, 100);  // the second row
+    EXPECT_FALSE(menu->dropPanel->visible);
+    EXPECT_EQ(menu->selectedId(), "1");
+    EXPECT_EQ(menu->selectedLabel(), "beta");
+    EXPECT_EQ(menu->header->text->text(), "beta");
+    EXPECT_EQ(chosen, std::vector<std::string>{"1"});
+    ASSERT_EQ(kit.events().size(), 1u);
+    EXPECT_EQ(kit.events()[0].name, "click_dropdown");
+    EXPECT_EQ(dynamicPtr<FlxUIDropDownMenuCustom>(kit.events()[0].sender), menu.get());
+    EXPECT_EQ(kit.events()[0].data.toString(), "1");
+    ASSERT_EQ(kit.events()[0].params.size(), 1u);
+    EXPECT_EQ(kit.events()[0].params[0].toString(), "extra");
+    EXPECT_EQ(FlxUI::focusedWidget(), nullptr);
+}
+
+TEST(DropDown, TheOpenListScrollsOneRowPerFrameAndClosesOnAPressOutside) {
+    std::shared_ptr<FlxUIDropDownMenuCustom> menu;
+    Kit kit([&](KitScreen& s) {
+        menu = std::make_shared<FlxUIDropDownMenuCustom>(10, 10,
+                                                         FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a", "b", "c"}));
+        s.add(menu);
+    });
+    kit.click(40, 20);
+    ASSERT_TRUE(menu->dropPanel->visible);
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        int scroll;
+    };
+    const Case cases[] = {
+        {"wheel up on the first row stays", [&] { kit.h->mouseWheel(1); }, 0},
+        {"wheel down (three notches) moves one row", [&] { kit.h->mouseWheel(-3); }, 1},
+        {"Down key", [&] { kit.h->tapKey(SDLK_DOWN); }, 2},
+        {"Down key on the last row stays", [&] { kit.h->tapKey(SDLK_DOWN); }, 2},
+        {"wheel up and Down in one frame go up",
+         [&] {
+             kit.h->mouseWheel(1);
+             kit.h->keyDown(SDLK_DOWN);
+             kit.h->step();
+             kit.h->keyUp(SDLK_DOWN);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        c.input();
+        kit.h->step();
+        EXPECT_EQ(menu->currentScroll, c.scroll) << c.what;
+    }
+    EXPECT_EQ(menu->list[0]->y, -99999) << "rows above the scroll position are parked";
+    EXPECT_EQ(menu->list[1]->y, 30) << "the first shown row stands at the top of the panel";
+
+    // The parked row stretches the widget upward: a press below it within its width is inside.
+    kit.press(60, 200);
+    EXPECT_TRUE(menu->dropPanel->visible);
+    kit.release(60, 200);
+    kit.press(400, 300);
+    EXPECT_FALSE(menu->dropPanel->visible) << "a press right of the widget is outside";
+    kit.release(400, 300);
+    kit.click(40, 20);
+    EXPECT_EQ(menu->currentScroll, 0) << "reopened from the first row";
+    EXPECT_EQ(menu->list[0]->y, 30);
+}
+
+TEST(DropDown, AnOpenListKeepsThePointerFromTheWidgetsUnderIt) {
+    std::shared_ptr<FlxUIDropDownMenuCustom> menu;
+    std::shared_ptr<FlxUICheckBox> box;
+    Kit kit([&](KitScreen& s) {
+        box = std::make_shared<FlxUICheckBox>(12, 52, "", "", "Under the list");
+        menu = std::make_shared<FlxUIDropDownMenuCustom>(10, 10,
+                                                         FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a", "b", "c"}));
+        s.add(box);
+        s.add(menu);
+    });
+    kit.click(40, 20);
+    kit.click(20, 58);  // the second row, over the box
+    EXPECT_EQ(menu->selectedLabel(), "b");
+    EXPECT_FALSE(box->checked());
+    kit.click(20, 58);  // closed now: the box takes the click
+    EXPECT_TRUE(box->checked());
+}
+
+TEST(DropDown, ItemsChangeAndSelectionsAreMadeByNameAsScriptsAndEditorsMakeThem) {
+    const ClassInfo* cls = ClassInfo::byName("FlxUIDropDownMenuCustom");
+    ASSERT_NE(cls, nullptr);
+    Dynamic items = Reflect::callMethod(Reflect::field(Dynamic(cls), "makeStrIdLabelArray"),
+                                        {Dynamic::array({Dynamic("a"), Dynamic("b")}), Dynamic(true)});
+    ASSERT_TRUE(items.isArray());
+    EXPECT_EQ(Reflect::field(items.at(1), "name").toString(), "1");
+    EXPECT_EQ(Reflect::field(items.at(1), "label").toString(), "b");
+
+    std::shared_ptr<FlxUIDropDownMenuCustom> menu;
+    Kit kit([&](KitScreen& s) {
+        std::vector<Dynamic> args = {Dynamic(5), Dynamic(5), items};
+        Dynamic made = cls->create(args);
+        menu = dynamicShared<FlxUIDropDownMenuCustom>(made);
+        s.add(menu);
+    });
+    ASSERT_TRUE(menu);
+    Dynamic self = dynamicOf(menu);
+    EXPECT_EQ(Reflect::getProperty(self, "selectedLabel").toString(), "a");
+    Reflect::setProperty(self, "selectedLabel", Dynamic("nothing like it"));
+    EXPECT_EQ(menu->selectedLabel(), "a") << "an unknown label changes nothing";
+    Reflect::setProperty(self, "selectedLabel", Dynamic("b"));
+    EXPECT_EQ(menu->selectedId(), "1");
+    EXPECT_EQ(menu->header->text->text(), "b");
+    menu->changeLabelById("1", "renamed");
+    EXPECT_EQ(menu->selectedLabel(), "b") << "relabelling keeps the selection's text";
+    EXPECT_EQ(Reflect::field(Reflect::field(self, "dropPanel"), "visible").toBool(), false);
+
+    menu->setData(FlxUIDropDownMenuCustom::makeStrIdLabelArray({"x", "y", "z", "w"}));
+    EXPECT_EQ(menu->list.size(), 4u);
+    EXPECT_FALSE(menu->list[3]->visible) << "added rows start hidden";
+    EXPECT_EQ(menu->selectedLabel(), "x");
+    EXPECT_EQ(menu->dropPanel->height, 80);
+    menu->setData(FlxUIDropDownMenuCustom::makeStrIdLabelArray({"only"}));
+    EXPECT_EQ(menu->list.size(), 1u);
+    EXPECT_EQ(menu->dropPanel->height, 20);
+    EXPECT_EQ(menu->getBtnByIndex(1), nullptr);
+
+    // Automatic opens above exactly when the list would pass the bottom of the game area.
+    Reflect::setProperty(self, "dropDirection", Dynamic("Automatic"));
+    menu->y = 720 - 40;
+    EXPECT_FALSE(menu->dropsUp()) << "y + (1 + 1) x 20 = 720 still opens below";
+    menu->y = 720 - 39;
+    EXPECT_TRUE(menu->dropsUp());
+    menu->setData({});
+    EXPECT_EQ(menu->selectedLabel(), "") << "an empty list leaves nothing selected";
+    EXPECT_EQ(menu->header->text->text(), "");
+}
+
+TEST(CheckBox, AClickFlipsItRunsItsCallbackThenReportsTheNewState) {
+    std::shared_ptr<FlxUICheckBox> box;
+    size_t eventsSeenByCallback = 99;
+    Kit kit([&](KitScreen& s) {
+        box = std::make_shared<FlxUICheckBox>(20, 20, "", "", "Must hit section", 100);
+        box->callback = [&]() {
+            eventsSeenByCallback = std::dynamic_pointer_cast<KitScreen>(FlxG::state())->events.size();
+        };
+        s.add(box);
+    });
+    const uint32_t before = kit.h->pixel(28, 28);
+    kit.click(60, 27);  // on the label
+    EXPECT_TRUE(box->checked());
+    EXPECT_EQ(eventsSeenByCallback, 0u) << "the callback runs before the event";
+    ASSERT_EQ(kit.events().size(), 1u);
+    EXPECT_EQ(kit.events()[0].name, "click_check_box");
+    EXPECT_TRUE(kit.events()[0].data.toBool());
+    EXPECT_EQ(Reflect::field(kit.events()[0].sender, "text").toString(), "Must hit section");
+    EXPECT_NE(kit.h->pixel(28, 28), before) << "the mark shows";
+    box->setChecked(false);
+    kit.h->step();
+    EXPECT_EQ(kit.events().size(), 1u) << "a state set from code raises nothing";
+    EXPECT_EQ(kit.h->pixel(28, 28), before);
+}
+
+TEST(NumericStepper, ButtonsAndTypedNumbersChangeTheValueWithinItsBounds) {
+    std::shared_ptr<FlxUINumericStepper> stepper;
+    Kit kit([&](KitScreen& s) {
+        stepper = std::make_shared<FlxUINumericStepper>(20, 20, 0.1, 0.6, 0, 1, 1);
+        stepper->name = "inst_volume";
+        s.add(stepper);
+    });
+    EXPECT_EQ(stepper->text_field->text(), "0.6");
+    const auto& plus = stepper->button_plus;
+    const int px = int(plus->x + plus->width / 2), py = int(plus->y + plus->height / 2);
+    for (int i = 0; i < 6; ++i) kit.click(px, py);
+    EXPECT_DOUBLE_EQ(stepper->value(), 1.0) << "held at the maximum";
+    EXPECT_EQ(stepper->text_field->text(), "1");
+    ASSERT_EQ(kit.events().size(), 4u) << "a step that changes nothing raises nothing";
+    EXPECT_EQ(kit.events()[0].name, "change_numeric_stepper");
+    EXPECT_EQ(Reflect::field(kit.events()[0].sender, "name").toString(), "inst_volume");
+    EXPECT_DOUBLE_EQ(kit.events()[0].data.toFloat(), 0.7);
+
+    kit.events().clear();
+    kit.click(int(stepper->text_field->x + 30), int(stepper->text_field->y + 5));
+    ASSERT_TRUE(stepper->text_field->hasFocus());
+    kit.h->tapKey(SDLK_END);
+    kit.h->tapKey(SDLK_BACKSPACE);
+    kit.type("0.25");
+    EXPECT_DOUBLE_EQ(stepper->value(), 0.3) << "rounded to one decimal";
+    ASSERT_FALSE(kit.events().empty());
+    EXPECT_EQ(kit.events().back().name, "change_numeric_stepper");
+    kit.click(600, 600);
+    EXPECT_EQ(stepper->text_field->text(), "0.3") << "leaving the field shows the value kept";
+    stepper->setValue(7);
+    EXPECT_DOUBLE_EQ(stepper->value(), 1);
+}
+
+TEST(InputText, TypedEditsReportEachChangeAndTheSoundKeysRestWhileItHasFocus) {
+    std::shared_ptr<FlxUIInputText> field;
+    Kit kit([&](KitScreen& s) {
+        field = std::make_shared<FlxUIInputText>(20, 20, 150, "", 8);
+        s.add(field);
+    });
+    ASSERT_NE(FlxG::sound, nullptr);
+    const auto muteKeys = FlxG::sound->muteKeys;
+    EXPECT_TRUE(isLight(kit.h->pixel(100, 26))) << "the field's background";
+    kit.click(100, 26);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_TRUE(FlxG::sound->muteKeys.empty());
+    EXPECT_TRUE(FlxG::sound->volumeUpKeys.empty());
+    kit.type("a");
+    kit.type("b");
+    kit.h->tapKey(SDLK_LEFT);
+    kit.type("X");
+    EXPECT_EQ(field->text(), "aXb");
+    kit.h->tapKey(SDLK_BACKSPACE);
+    EXPECT_EQ(field->text(), "ab");
+    kit.h->tapKey(SDLK_DELETE);
+    EXPECT_EQ(field->text(), "a");
+    ASSERT_EQ(kit.events().size(), 5u) << "one event per edit";
+    for (auto& e : kit.events()) EXPECT_EQ(e.name, "change_input_text");
+    EXPECT_EQ(kit.events()[2].data.toString(), "aXb");
+    EXPECT_EQ(dynamicPtr<FlxUIInputText>(kit.events()[0].sender), field.get());
+
+    // Select all, copy, paste at the end: the clipboard round trip.
+    kit.chord(SDLK_LCTRL, SDLK_a);
+    EXPECT_EQ(field->selectionStart(), 0);
+    EXPECT_EQ(field->selectionEnd(), 1);
+    kit.chord(SDLK_LCTRL, SDLK_c);
+    kit.h->tapKey(SDLK_END);
+    kit.chord(SDLK_LCTRL, SDLK_v);
+    EXPECT_EQ(field->text(), "aa");
+
+    field->setText("from code");
+    kit.h->step();
+    const size_t seen = kit.events().size();
+    kit.click(700, 500);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(FlxG::sound->muteKeys, muteKeys) << "the sound keys come back with the focus";
+    kit.type("z");
+    EXPECT_EQ(field->text(), "from code") << "no focus, no typing";
+    EXPECT_EQ(kit.events().size(), seen) << "text set from code raises nothing";
+}
+
+TEST(Slider, DraggingWritesTheBoundFieldAndTheHandleFollowsItsChanges) {
+    std::shared_ptr<FlxUISlider> slider;
+    Kit kit([&](KitScreen& s) {
+        slider = std::make_shared<FlxUISlider>(dynamicOf(std::static_pointer_cast<KitScreen>(s.shared_from_this())),
+                                               "playbackSpeed", 120, 120, 0.5, 3, 150, 15, 5, 0xFFFFFFFF, 0xFF000000);
+        slider->nameLabel->setText("Playback Rate");
+        s.add(slider);
+    });
+    EXPECT_NEAR(slider->relativePos(), 0.2, 1e-9);
+    kit.press(150, 127);
+    kit.h->mouseMove(100, 127);  // past the left end
+    kit.h->step();
+    kit.release(100, 127);
+    EXPECT_DOUBLE_EQ(kit.screen().playbackSpeed, 0.5);
+    ASSERT_FALSE(kit.events().empty());
+    EXPECT_EQ(kit.events().back().name, "change_slider");
+    EXPECT_DOUBLE_EQ(kit.events().back().data.toFloat(), 0.5);
+
+    kit.screen().playbackSpeed = 3;
+    kit.h->step();
+    EXPECT_DOUBLE_EQ(slider->value(), 3);
+    EXPECT_NEAR(slider->handle->x, 120 + 150 - slider->handle->width, 0.5);
+    EXPECT_TRUE(isDark(kit.h->pixel(int(slider->handle->x + 1), 127))) << "the handle is drawn at the right end";
+}
+
+TEST(TabMenu, AClickOnATabShowsItsPageOnly) {
+    std::shared_ptr<FlxUITabMenu> menu;
+    std::shared_ptr<FlxUICheckBox> first, second;
+    Kit kit([&](KitScreen& s) {
+        menu = std::make_shared<FlxUITabMenu>(
+            nullptr, std::vector<StrNameLabel>{{"Song", "Song"}, {"Charting", "Charting"}}, true);
+        menu->resize(300, 200);
+        menu->x = 600;
+        menu->y = 25;
+        auto pageA = std::make_shared<FlxUI>(Dynamic(), menu.get());
+        pageA->name = "Song";
+        first = std::make_shared<FlxUICheckBox>(10, 10, "", "", "On the song page");
+        pageA->add(first);
+        auto pageB = std::make_shared<FlxUI>(Dynamic(), menu.get());
+        pageB->name = "Charting";
+        second = std::make_shared<FlxUICheckBox>(10, 10, "", "", "On the charting page");
+        pageB->add(second);
+        menu->addGroup(pageA);
+        menu->addGroup(pageB);
+        s.add(menu);
+    });
+    EXPECT_EQ(menu->selected_tab_id(), "Song");
+    EXPECT_EQ(first->x, 610);
+    EXPECT_EQ(first->y, 25 + 20 + 10);
+    kit.click(610 + 200, 35);  // the second tab
+    EXPECT_EQ(menu->selected_tab_id(), "Charting");
+    EXPECT_EQ(kit.events().back().name, "click_tab");
+    kit.click(618, 63);
+    EXPECT_TRUE(second->checked());
+    EXPECT_FALSE(first->checked()) << "the hidden page takes no clicks";
+    EXPECT_FALSE(menu->getTabGroup("Song")->visible);
+    EXPECT_TRUE(isLight(kit.h->pixel(850, 200))) << "the box under the pages";
+}
