@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
@@ -119,4 +122,40 @@ TEST(FileDialog, TheDesktopChooserIsGivenOneArgumentPerWordAndOnlyAFileName) {
     open.filters = {FileFilter("JSON", "json")};
     const auto openArgs = FileDialog::chooserArguments(open);
     EXPECT_EQ(openArgs.back(), "--file-filter=JSON | *.json");
+}
+
+TEST(FileDialog, TheDesktopChooserRunsOffTheGameThreadAndItsAnswerArrivesBetweenFrames) {
+    std::unique_ptr<GameHarness> h = GameHarness::start<FlxState>();
+    const std::filesystem::path bin = h->folder().root() / "bin";
+    std::filesystem::create_directories(bin);
+    // A chooser in the desktop's place: it answers with the suggested name inside the game
+    // folder, or, for "cancel.json", as a dismissed dialog does.
+    std::ofstream(bin / "zenity")
+        << "#!/bin/sh\nfor a; do case \"$a\" in --filename=cancel.json) exit 1;; --filename=*) "
+           "echo \""
+        << h->folder().root().string() << "/${a#--filename=}\";; esac; done\n";
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    FileDialog::setBackend(nullptr);
+    struct Case {
+        const char* name;
+        const char* event;
+    };
+    for (const Case& c : {Case{"saved.json", "complete"}, Case{"cancel.json", "cancel"}}) {
+        auto file = std::make_shared<FileReference>();
+        std::vector<std::string> heard;
+        for (const char* type : {FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
+            file->addEventListener(type, [&heard](const FileEvent& e) { heard.push_back(e.type); });
+        file->save("saved text", c.name);
+        for (int frame = 0; frame < 600 && heard.empty(); ++frame) {
+            h->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(heard.size(), 1u) << c.name;
+        EXPECT_EQ(heard[0], c.event) << c.name;
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(readAll(h->folder().root() / "saved.json"), "saved text");
+    EXPECT_FALSE(std::filesystem::exists(h->folder().root() / "cancel.json"));
 }

@@ -167,6 +167,31 @@ TEST(DropDown, TheOpenListScrollsOneRowPerFrameAndClosesOnAPressOutside) {
     EXPECT_EQ(menu->list[0]->y, 30);
 }
 
+TEST(DropDown, AListThatCannotScrollStaysPutAndHidingTheWidgetLeavesItsListOpen) {
+    std::shared_ptr<FlxUIDropDownMenuCustom> single, locked;
+    Kit kit([&](KitScreen& s) {
+        single = std::make_shared<FlxUIDropDownMenuCustom>(10, 10, FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a"}));
+        locked = std::make_shared<FlxUIDropDownMenuCustom>(
+            300, 10, FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a", "b", "c"}));
+        locked->canScroll = false;
+        s.add(single);
+        s.add(locked);
+    });
+    for (auto* menu : {&single, &locked}) {
+        (*menu)->showList(true);
+        kit.h->mouseWheel(-1);
+        kit.h->step();
+        kit.h->tapKey(SDLK_DOWN);
+        EXPECT_EQ((*menu)->currentScroll, 0);
+    }
+    locked->set_visible(false);
+    kit.h->step();
+    EXPECT_TRUE(locked->dropPanel->visible) << "hiding the widget neither opens nor closes its list";
+    locked->set_visible(true);
+    kit.press(700, 400);
+    EXPECT_FALSE(locked->dropPanel->visible) << "a press outside closes a list that cannot scroll";
+}
+
 TEST(DropDown, AnOpenListKeepsThePointerFromTheWidgetsUnderIt) {
     std::shared_ptr<FlxUIDropDownMenuCustom> menu;
     std::shared_ptr<FlxUICheckBox> box;
