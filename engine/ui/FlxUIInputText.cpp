@@ -280,10 +280,12 @@ void FlxUIInputText::placeHelpers() {
     place(*back_, x, y, width, height, backgroundColor);
     const double lineTop = y + layout().padTop() + TextLayout::GUTTER;
     const double lineHeight = std::max(1.0, double(layout().lineHeight()));
-    const double a = caretX(selectionStart()), b = caretX(selectionEnd());
+    // Text past the field's width is cut at its edge; the caret and the selection stay inside.
+    const double right = std::max(0.0, width - 1);
+    const double a = std::min(caretX(selectionStart()), right), b = std::min(caretX(selectionEnd()), right);
     place(*selection_, x + a, lineTop, b - a, lineHeight, 0xFF7FB2FF);
     selection_->alpha = alpha * 0.6;
-    place(*caretSprite_, x + caretX(caret_), lineTop, 1, lineHeight, caretColor);
+    place(*caretSprite_, x + std::min(caretX(caret_), right), lineTop, 1, lineHeight, caretColor);
 }
 
 void FlxUIInputText::draw() {
