@@ -52,7 +52,7 @@ REFLECT_CLASS(CutsceneHandler, "CutsceneHandler", FlxBasic)
 std::shared_ptr<CutsceneHandler> CutsceneHandler::create() {
     auto runner = std::make_shared<CutsceneHandler>();
     if (PlayState::instance)
-        if (auto screen = PlayState::instance->screen.lock()) {
+        if (auto screen = std::dynamic_pointer_cast<FlxState>(PlayState::instance->weak_from_this().lock())) {
             runner->host_ = screen;
             screen->add(runner);
         }

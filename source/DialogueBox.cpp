@@ -47,7 +47,7 @@ REFLECT_CLASS(DialogueBox, "DialogueBox", FlxSpriteGroup)
 namespace {
 
 // Pixel art is drawn at the stage's zoom, a little smaller.
-constexpr double PIXEL_SCALE = PlayState::daPixelZoom * 0.9;
+double pixelScale() { return PlayState::daPixelZoom * 0.9; }
 const char* const TEXT_FONT = "Pixel Arial 11 Bold";
 
 struct BoxLook {
@@ -73,7 +73,7 @@ std::string trimmed(const std::string& text) {
 }
 
 void scaleToPixels(FlxSprite& sprite) {
-    sprite.setGraphicSize(static_cast<int>(sprite.width * PIXEL_SCALE));
+    sprite.setGraphicSize(static_cast<int>(sprite.width * pixelScale()));
     sprite.updateHitbox();
 }
 

@@ -1,24 +1,69 @@
 #pragma once
 
-#include "core/Dynamic.h"
-#include "core/FlxColor.h"
-
-#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class FlxState;
-class Rating;
+#include "MusicBeatState.h"
+#include "core/Dynamic.h"
+#include "core/FlxColor.h"
+#include "core/FlxPoint.h"
+#include "flixel/group/FlxSpriteGroup.h"
+#include "flixel/group/FlxTypedGroup.h"
+#include "input/FlxKeyboard.h"
 
-// The gameplay state. Menus, editors and scripts set its statics before a song starts; the
-// sprites and grades of a running song reach the state through `instance`.
-// (The screen itself is still being built; until then this holds the statics and the few
-// instance members other classes already read.)
-class PlayState {
+class AchievementObject;
+class AttachedSprite;
+class BGSprite;
+class BackgroundDancer;
+class BackgroundGirls;
+class Boyfriend;
+class Character;
+class DebugLuaText;
+class DialogueBox;
+class DialogueBoxVexel;
+class FlxBar;
+class FlxCamera;
+class FlxObject;
+class FlxRuntimeShader;
+class FlxSave;
+class FlxSound;
+class FlxSprite;
+
+class FlxSubState;
+class FlxText;
+class FlxTimer;
+class FlxTween;
+class HealthIcon;
+class Note;
+class NoteSplash;
+class Rating;
+class RhymbaLua;
+class StrumNote;
+
+// One queued chart event: its time already carries the note offset and the early trigger.
+struct EventNote {
+    double strumTime = 0;
+    std::string event;
+    std::optional<std::string> value1;
+    std::optional<std::string> value2;
+};
+
+// The screen that plays one song. Menus, editors and scripts set its statics before a song
+// starts; scripts, chart events, tweens and the grade counters reach its members by name, so
+// every name below is part of the mod interface and is kept as it is.
+class PlayState : public MusicBeatState {
 public:
-    static constexpr int STRUM_X = 42;
-    static constexpr int STRUM_X_MIDDLESCROLL = -278;
+    PlayState();
+    ~PlayState() override;
+
+    // ---- Class-level values, carried from screen to screen ----
+    static inline int STRUM_X = 42;
+    static inline int STRUM_X_MIDDLESCROLL = -278;
+    // Rating labels by accuracy: [label, the accuracy the label stops at].
+    static std::vector<std::vector<Dynamic>> ratingStuff;
     static inline std::string curStage;
     static inline bool isPixelStage = false;
     // The chart record being played or edited (null when none is loaded).
@@ -27,36 +72,326 @@ public:
     static inline int storyWeek = 0;
     static inline std::vector<std::string> storyPlaylist;
     static inline int storyDifficulty = 1;
+    static inline std::shared_ptr<FlxPoint> prevCamFollow;
+    static inline std::shared_ptr<FlxObject> prevCamFollowPos;
     static inline bool changedDifficulty = false;
     static inline bool chartingMode = false;
     static inline int campaignScore = 0;
     static inline int campaignMisses = 0;
     static inline bool seenCutscene = false;
     static inline int deathCounter = 0;
-    static constexpr double daPixelZoom = 6;
-    static inline double startOnTime = 0;
+    static inline double daPixelZoom = 6;
     // The running gameplay state; cleared when that state is destroyed.
     static inline PlayState* instance = nullptr;
+    static inline std::shared_ptr<FlxSprite> lastRating;
+    static inline std::shared_ptr<FlxSprite> lastCombo;
+    static inline std::vector<std::shared_ptr<FlxSprite>> lastScore;
+    static inline double startOnTime = 0;
 
+    // ---- Instance fields, in the order their names are listed by reflection ----
+    bool isCameraOnForcedPos = false;
+    std::map<std::string, std::shared_ptr<Boyfriend>> boyfriendMap;
+    std::map<std::string, std::shared_ptr<Character>> dadMap;
+    std::map<std::string, std::shared_ptr<Character>> gfMap;
+    std::map<std::string, Dynamic> variables;
+    std::map<std::string, std::shared_ptr<FlxTween>> modchartTweens;
+    std::map<std::string, std::shared_ptr<FlxSprite>> modchartSprites;
+    std::map<std::string, std::shared_ptr<FlxTimer>> modchartTimers;
+    std::map<std::string, std::shared_ptr<FlxSound>> modchartSounds;
+    std::map<std::string, std::shared_ptr<FlxText>> modchartTexts;
+    std::map<std::string, std::shared_ptr<FlxSave>> modchartSaves;
+    double BF_X = 770;
+    double BF_Y = 100;
+    double DAD_X = 100;
+    double DAD_Y = 100;
+    double GF_X = 400;
+    double GF_Y = 130;
+    std::shared_ptr<FlxTween> songSpeedTween;
     double songSpeed = 1;
+    std::string songSpeedType = "multiplicative";
+    double noteKillOffset = 350;
     double playbackRate = 1;
+    std::shared_ptr<FlxSpriteGroup> boyfriendGroup;
+    std::shared_ptr<FlxSpriteGroup> dadGroup;
+    std::shared_ptr<FlxSpriteGroup> gfGroup;
+    double spawnTime = 2000;
+    std::shared_ptr<FlxSound> vocals;
+    std::shared_ptr<Character> dad;
+    std::shared_ptr<Character> gf;
+    std::shared_ptr<Boyfriend> boyfriend;
+    std::shared_ptr<FlxTypedGroup<Note>> notes;
+    std::vector<std::shared_ptr<Note>> unspawnNotes;
+    std::vector<std::shared_ptr<EventNote>> eventNotes;
+    std::shared_ptr<FlxSprite> strumLine;
+    std::shared_ptr<FlxPoint> camFollow;
+    std::shared_ptr<FlxObject> camFollowPos;
+    std::shared_ptr<FlxTypedGroup<StrumNote>> strumLineNotes;
+    std::shared_ptr<FlxTypedGroup<StrumNote>> opponentStrums;
+    std::shared_ptr<FlxTypedGroup<StrumNote>> playerStrums;
+    std::shared_ptr<FlxTypedGroup<NoteSplash>> grpNoteSplashes;
+    bool camZooming = false;
+    double camZoomingMult = 1;
+    double camZoomingDecay = 1;
+    std::string curSong;
+    int gfSpeed = 1;
+    double health = 1;
+    int combo = 0;
+    std::shared_ptr<AttachedSprite> healthBarBG;
+    std::shared_ptr<FlxBar> healthBar;
+    double songPercent = 0;
+    std::shared_ptr<AttachedSprite> timeBarBG;
+    std::shared_ptr<FlxBar> timeBar;
     std::vector<std::shared_ptr<Rating>> ratingsData;
     int sicks = 0;
     int goods = 0;
     int bads = 0;
     int shits = 0;
-
-    void addTextToDebug(const std::string& text, FlxColor color);
-
-    // The screen whose display list the song's cutscenes join; the gameplay screen will be it.
-    std::weak_ptr<FlxState> screen;
-    // Lines of the open portrait dialogue shown so far, for the scripts' dialogue hooks.
+    bool generatedMusic = false;
+    bool endingSong = false;
+    bool startingSong = false;
+    bool updateTime = true;
+    double healthGain = 1;
+    double healthLoss = 1;
+    bool instakillOnMiss = false;
+    bool cpuControlled = false;
+    bool practiceMode = false;
+    double botplaySine = 0;
+    std::shared_ptr<FlxText> botplayTxt;
+    std::shared_ptr<HealthIcon> iconP1;
+    std::shared_ptr<HealthIcon> iconP2;
+    std::shared_ptr<FlxCamera> camHUD;
+    std::shared_ptr<FlxCamera> camGame;
+    std::shared_ptr<FlxCamera> camOther;
+    double cameraSpeed = 1;
+    std::vector<std::string> dialogue{"blah blah blah", "coolswag"};
+    // The song's portrait dialogue document, kept as read.
+    Dynamic dialogueJson;
+    std::shared_ptr<BGSprite> dadbattleBlack;
+    std::shared_ptr<BGSprite> dadbattleLight;
+    std::shared_ptr<FlxSpriteGroup> dadbattleSmokes;
+    std::shared_ptr<BGSprite> halloweenBG;
+    std::shared_ptr<BGSprite> halloweenWhite;
+    std::vector<FlxColor> phillyLightsColors;
+    std::shared_ptr<BGSprite> phillyWindow;
+    std::shared_ptr<BGSprite> phillyStreet;
+    std::shared_ptr<BGSprite> phillyTrain;
+    std::shared_ptr<FlxSprite> blammedLightsBlack;
+    std::shared_ptr<BGSprite> phillyWindowEvent;
+    std::shared_ptr<FlxSound> trainSound;
+    // The train stage's glow gradient and particles (sprites of their own kinds).
+    std::shared_ptr<FlxSprite> phillyGlowGradient;
+    std::shared_ptr<FlxTypedGroup<FlxSprite>> phillyGlowParticles;
+    int limoKillingState = 0;
+    std::shared_ptr<BGSprite> limo;
+    std::shared_ptr<BGSprite> limoMetalPole;
+    std::shared_ptr<BGSprite> limoLight;
+    std::shared_ptr<BGSprite> limoCorpse;
+    std::shared_ptr<BGSprite> limoCorpseTwo;
+    std::shared_ptr<BGSprite> bgLimo;
+    std::shared_ptr<FlxTypedGroup<BGSprite>> grpLimoParticles;
+    std::shared_ptr<FlxTypedGroup<BackgroundDancer>> grpLimoDancers;
+    std::shared_ptr<BGSprite> fastCar;
+    std::shared_ptr<BGSprite> upperBoppers;
+    std::shared_ptr<BGSprite> bottomBoppers;
+    std::shared_ptr<BGSprite> santa;
+    double heyTimer = 0;
+    std::shared_ptr<BackgroundGirls> bgGirls;
+    // The wave effect made with the state; null until the effect class exists.
+    Dynamic wiggleShit;
+    std::shared_ptr<BGSprite> bgGhouls;
+    std::shared_ptr<BGSprite> tankWatchtower;
+    std::shared_ptr<BGSprite> tankGround;
+    std::shared_ptr<FlxTypedGroup<FlxSprite>> tankmanRun;
+    std::shared_ptr<FlxTypedGroup<BGSprite>> foregroundSprites;
+    int songScore = 0;
+    int songHits = 0;
+    int songMisses = 0;
+    std::shared_ptr<FlxText> scoreTxt;
+    std::shared_ptr<FlxText> timeTxt;
+    std::shared_ptr<FlxTween> scoreTxtTween;
+    double defaultCamZoom = 1.05;
+    std::vector<std::string> singAnimations{"singLEFT", "singDOWN", "singUP", "singRIGHT"};
+    bool inCutscene = false;
+    bool skipCountdown = false;
+    double songLength = 0;
+    std::vector<double> boyfriendCameraOffset;
+    std::vector<double> opponentCameraOffset;
+    std::vector<double> girlfriendCameraOffset;
+    std::string storyDifficultyText;
+    std::string detailsText;
+    std::string detailsPausedText;
+    std::vector<bool> keysPressed;
+    double boyfriendIdleTime = 0;
+    bool boyfriendIdled = false;
+    std::vector<std::shared_ptr<RhymbaLua>> luaArray;
+    std::shared_ptr<FlxTypedGroup<DebugLuaText>> luaDebugGroup;
+    std::string introSoundsSuffix;
+    std::vector<int> debugKeysChart;
+    std::vector<int> debugKeysCharacter;
+    std::vector<std::vector<int>> keysArray;
+    std::vector<std::string> controlArray;
+    std::map<std::string, std::string> precacheList;
+    std::map<std::string, std::vector<std::optional<std::string>>> runtimeShaders;
     int dialogueCount = 0;
-    // Where hooks go until the song's scripts can run; with nothing plugged in there are no
-    // scripts and a hook does nothing.
-    std::function<void(const std::string& event, const std::vector<Dynamic>& args)> scriptHooks;
+    std::shared_ptr<DialogueBoxVexel> vexelDialogue;
+    std::shared_ptr<FlxTimer> startTimer;
+    std::shared_ptr<FlxTimer> finishTimer;
+    std::shared_ptr<FlxSprite> countdownReady;
+    std::shared_ptr<FlxSprite> countdownSet;
+    std::shared_ptr<FlxSprite> countdownGo;
+    int previousFrameTime = 0;
+    int lastReportedPlayheadPosition = 0;
+    double songTime = 0;
+    int debugNum = 0;
+    std::map<std::string, bool> noteTypeMap;
+    std::map<std::string, bool> eventPushedMap;
+    bool skipArrowStartTween = false;
+    bool paused = false;
+    bool canReset = true;
+    bool startedCountdown = false;
+    bool canPause = true;
+    double limoSpeed = 0;
+    bool isDead = false;
+    std::shared_ptr<FlxTween> cameraTwn;
+    bool transitioning = false;
+    std::shared_ptr<AchievementObject> achievementObj;
+    int totalPlayed = 0;
+    double totalNotesHit = 0;
+    bool showCombo = false;
+    bool showComboNum = true;
+    bool showRating = true;
+    std::vector<bool> strumsBlocked;
+    bool fastCarCanDrive = true;
+    std::shared_ptr<FlxTimer> carTimer;
+    bool trainMoving = false;
+    double trainFrameTiming = 0;
+    int trainCars = 8;
+    bool trainFinishing = false;
+    int trainCooldown = 0;
+    bool startedMoving = false;
+    double tankX = 400;
+    double tankSpeed = 0;
+    double tankAngle = 0;
+    int lastStepHit = -1;
+    int lightningStrikeBeat = 0;
+    int lightningOffset = 8;
+    int lastBeatHit = -1;
+    std::string ratingName = "?";
+    double ratingPercent = 0;
+    std::optional<std::string> ratingFC;
+    int curLight = -1;
+    int curLightEvent = -1;
 
-    void callOnLuas(const std::string& event, const std::vector<Dynamic>& args);
+    // ---- Set-up, notes, events, rating, end of song, beat hook, script bridge ----
+    void create() override;
+    void destroy() override;
+    void beatHit() override;
+    void closeSubState() override;
+
+    double set_songSpeed(double value);
+    double set_playbackRate(double value);
+
+    void generateSong(const std::string& dataPath);
+    void generateStaticArrows(int player);
+    static int sortByShit(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b);
+    static int sortByTime(const std::shared_ptr<EventNote>& a, const std::shared_ptr<EventNote>& b);
+
+    double eventNoteEarlyTrigger(const std::shared_ptr<EventNote>& event);
+    void eventPushed(const std::shared_ptr<EventNote>& event);
+    void checkEventNote();
+    void clearNotesBefore(double time);
+    void KillNotes();
+
+    // The per-note steps of the frame's note pass and of the key handling.
+    void updateLiveNote(const std::shared_ptr<Note>& note, double fakeCrochet);
+    void resetLiveNote(const std::shared_ptr<Note>& note);
+    void holdSustainNote(const std::shared_ptr<Note>& note, const std::vector<bool>& held);
+    void collectHittableNote(const std::shared_ptr<Note>& note, int key,
+                             std::vector<std::shared_ptr<Note>>& sortedNotes, bool& canMiss);
+    void dropDuplicateNote(const std::shared_ptr<Note>& note, const std::shared_ptr<Note>& missed);
+    int sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b);
+    void StrumPlayAnim(bool isDad, int id, double time);
+
+    // The countdown's tick: `counter` is the tick's index, `loopsLeft` the ticks still to come.
+    void countdownTick(int counter, int loopsLeft);
+    void cacheCountdown();
+    void cachePopUpScore();
+    // The portrait dialogue box's finish step.
+    void dialogueFinished();
+
+    void RecalculateRating(bool badHit = false);
+    bool doDeathCheck(bool skipHealthCheck = false);
+    void finishSong(bool ignoreNoteOffset = false);
+    bool endSong();
+    std::optional<std::string> checkForAchievement(const std::vector<std::string>& achievesToCheck);
+    void achievementEnd();
+    static void cancelMusicFadeTween();
+
+    void addCharacterToList(const std::string& newCharacter, int type);
+    void addBehindGF(const std::shared_ptr<FlxBasic>& obj);
+    void addBehindBF(const std::shared_ptr<FlxBasic>& obj);
+    void addBehindDad(const std::shared_ptr<FlxBasic>& obj);
+
+    Dynamic callOnLuas(const std::string& event, const std::vector<Dynamic>& args, bool ignoreStops = true,
+                       const std::vector<std::string>& exclusions = {});
+    void addTextToDebug(const std::string& text, FlxColor color);
+    std::shared_ptr<FlxRuntimeShader> createRuntimeShader(const std::string& name);
+
+    // ---- Built-in stages' helpers ----
+    void resetFastCar();
+    void fastCarDrive();
+    void trainStart();
+    void updateTrainPos();
+    void trainReset();
+    void lightningStrikeShit();
+    void killHenchmen();
+    void resetLimoKill();
+    void moveTank(double elapsed);
+    void schoolIntro(const std::shared_ptr<DialogueBox>& dialogueBox);
+    void tankIntro();
+
+    // ---- Frame update, input, hits, judgement, events, camera, song start, sub-states ----
+    void update(double elapsed) override;
+    void stepHit() override;
+    void sectionHit() override;
+    void openSubState(std::shared_ptr<FlxSubState> subState) override;
+    void onFocus() override;
+    void onFocusLost() override;
+    bool startCountdown();
+    void startSong();
+    void startAndEnd();
+    void setSongTime(double time);
+    void resyncVocals();
+    void moveCameraSection();
+    void moveCamera(bool isDad);
+    void tweenCamIn();
+    void snapCamFollowToPos(double x, double y);
+    void openPauseMenu();
+    void openChartEditor();
+    void startAchievement(const std::string& achieve);
+    void startDialogue(const Dynamic& dialogueFile, const std::optional<std::string>& song = std::nullopt);
     void startNextDialogue();
     void skipDialogue();
+    void startVideo(const std::string& name);
+    void setOnLuas(const std::string& variable, const Dynamic& arg);
+    Dynamic getLuaObject(const std::string& tag, bool text = true);
+    void keyShit();
+    void onKeyPress(const FlxKeyEvent& event);
+    void onKeyRelease(const FlxKeyEvent& event);
+    int getKeyFromEvent(int key);
+    std::vector<bool> parseKeys(const std::string& suffix = "");
+    bool getControl(const std::string& key);
+    void goodNoteHit(const std::shared_ptr<Note>& note);
+    void opponentNoteHit(const std::shared_ptr<Note>& note);
+    void noteMiss(const std::shared_ptr<Note>& daNote);
+    void noteMissPress(int direction = 1);
+    void spawnNoteSplashOnNote(const std::shared_ptr<Note>& note);
+    void spawnNoteSplash(double x, double y, int data, const std::shared_ptr<Note>& note = nullptr);
+    void popUpScore(const std::shared_ptr<Note>& note);
+    void updateScore(bool miss = false);
+    void triggerEventNote(const std::string& eventName, const std::string& value1, const std::string& value2);
+    void startCharacterPos(const std::shared_ptr<Character>& character, bool gfCheck = false);
+    void startCharacterLua(const std::string& name);
+    void reloadHealthBarColors();
+    bool initLuaShader(const std::string& name, int glslVersion = 120);
 };

@@ -20,12 +20,22 @@ namespace {
 // Frames of 1/64 s: every cue time below is a whole number of them, with no rounding.
 constexpr double TICK = 1.0 / 64;
 
+// The gameplay state as the runner meets it, without a song to set up or play: the runner only
+// needs the screen it joins.
+class SonglessPlayState : public PlayState {
+public:
+    void create() override {}
+    void update(double elapsed) override { FlxState::update(elapsed); }
+};
+
 class CutsceneTest : public DialogueTest {
 protected:
     void SetUp() override {
         DialogueTest::SetUp();
-        play.screen = FlxG::state();
-        PlayState::instance = &play;
+        FlxG::switchState(std::make_shared<SonglessPlayState>());
+        harness->step();
+        PlayState::instance = dynamic_cast<PlayState*>(FlxG::state().get());
+        ASSERT_NE(PlayState::instance, nullptr);
     }
     void TearDown() override {
         PlayState::instance = nullptr;
@@ -42,7 +52,6 @@ protected:
     }
     bool onScreen(const std::shared_ptr<FlxBasic>& object) const { return FlxG::state()->indexOfBasic(object) >= 0; }
 
-    PlayState play;
     int frameNumber = 0;
     std::vector<std::string> log;
 };
