@@ -16,6 +16,7 @@
 #include "HealthIcon.h"
 #include "Note.h"
 #include "NoteSplash.h"
+#include "Paths.h"
 #include "Rating.h"
 #include "RhymbaLua.h"
 #include "StrumNote.h"
@@ -33,6 +34,7 @@
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/ui/FlxBar.h"
 #include "flixel/util/FlxTimer.h"
+#include "sys/FileSystem.h"
 
 std::vector<std::vector<Dynamic>> PlayState::ratingStuff = {
     {Dynamic("You Suck!"), Dynamic(0.2)}, {Dynamic("Shit"), Dynamic(0.4)},  {Dynamic("Bad"), Dynamic(0.5)},
@@ -95,6 +97,7 @@ void PlayState::checkEventNote() {}
 void PlayState::clearNotesBefore(double) {}
 void PlayState::KillNotes() {}
 
+void PlayState::spawnNotes() {}
 void PlayState::updateLiveNote(const std::shared_ptr<Note>&, double) {}
 void PlayState::resetLiveNote(const std::shared_ptr<Note>&) {}
 void PlayState::holdSustainNote(const std::shared_ptr<Note>&, const std::vector<bool>&) {}
@@ -531,7 +534,10 @@ void PlayState::resyncVocals() {}
 void PlayState::moveCameraSection() {}
 void PlayState::moveCamera(bool) {}
 void PlayState::tweenCamIn() {}
-void PlayState::snapCamFollowToPos(double, double) {}
+void PlayState::snapCamFollowToPos(double x, double y) {
+    if (camFollow) camFollow->set(x, y);
+    if (camFollowPos) camFollowPos->setPosition(x, y);
+}
 void PlayState::openPauseMenu() {}
 void PlayState::openChartEditor() {}
 void PlayState::startAchievement(const std::string&) {}
@@ -562,7 +568,33 @@ void PlayState::spawnNoteSplash(double, double, int, const std::shared_ptr<Note>
 void PlayState::popUpScore(const std::shared_ptr<Note>&) {}
 void PlayState::updateScore(bool) {}
 void PlayState::triggerEventNote(const std::string&, const std::string&, const std::string&) {}
-void PlayState::startCharacterPos(const std::shared_ptr<Character>&, bool) {}
-void PlayState::startCharacterLua(const std::string&) {}
-void PlayState::reloadHealthBarColors() {}
+void PlayState::startCharacterPos(const std::shared_ptr<Character>& character, bool gfCheck) {
+    if (!character) return;
+    if (gfCheck && character->curCharacter.rfind("gf", 0) == 0) {
+        character->setPosition(GF_X, GF_Y);
+        character->scrollFactor.set(0.95, 0.95);
+        character->danceEveryNumBeats = 2;
+    }
+    if (character->positionArray.size() > 0) character->x += character->positionArray[0];
+    if (character->positionArray.size() > 1) character->y += character->positionArray[1];
+}
+void PlayState::startCharacterLua(const std::string& name) {
+    if (!Paths::isValidName(name + ".lua")) return;
+    const std::string key = "characters/" + name + ".lua";
+    std::string path = Paths::modFolders(key);
+    if (!FileSystem::exists(path)) path = Paths::confine("assets/", "", key);
+    if (path.empty() || !FileSystem::exists(path)) return;
+    for (const std::shared_ptr<RhymbaLua>& script : luaArray)
+        if (script && script->scriptName == path) return;
+    luaArray.push_back(std::make_shared<RhymbaLua>(path));
+}
+void PlayState::reloadHealthBarColors() {
+    if (!healthBar || !dad || !boyfriend) return;
+    auto colourOf = [](const std::vector<int>& rgb) {
+        auto at = [&](size_t i) { return i < rgb.size() ? std::clamp(rgb[i], 0, 255) : 0; };
+        return FlxColor::fromRGB(at(0), at(1), at(2));
+    };
+    healthBar->createFilledBar(colourOf(dad->healthColorArray), colourOf(boyfriend->healthColorArray));
+    healthBar->updateBar();
+}
 bool PlayState::initLuaShader(const std::string&, int) { return false; }

@@ -302,6 +302,8 @@ public:
     void clearNotesBefore(double time);
     void KillNotes();
 
+    // The frame's spawn step: chart notes within the spawn window join `notes`.
+    void spawnNotes();
     // The per-note steps of the frame's note pass and of the key handling.
     void updateLiveNote(const std::shared_ptr<Note>& note, double fakeCrochet);
     void resetLiveNote(const std::shared_ptr<Note>& note);
