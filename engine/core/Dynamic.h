@@ -36,8 +36,8 @@ public:
     void set(std::string_view key, Dynamic value);
     bool remove(std::string_view key);
     void clear();
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    size_t size() const;
+    bool empty() const;
     const std::vector<std::pair<std::string, Dynamic>>& entries() const { return entries_; }
     std::vector<std::string> keys() const;
 
@@ -51,7 +51,7 @@ private:
 class DynMap {
 public:
     enum class KeyKind : uint8_t { String, Int, Object, Enum };
-    explicit DynMap(KeyKind kind = KeyKind::String) : kind_(kind) {}
+    explicit DynMap(KeyKind kind = KeyKind::String);
 
     KeyKind keyKind() const { return kind_; }
     bool exists(const Dynamic& key) const;
@@ -60,7 +60,7 @@ public:
     void set(const Dynamic& key, Dynamic value);
     bool remove(const Dynamic& key);
     void clear();
-    size_t size() const { return entries_.size(); }
+    size_t size() const;
     const std::vector<std::pair<Dynamic, Dynamic>>& entries() const { return entries_; }
 
     // The key as this map stores it: text for string maps, an Int for int maps.
@@ -199,6 +199,13 @@ private:
                      const ClassInfo*, const EnumInfo*, std::shared_ptr<const EnumValueData>>;
     Storage v_;
 };
+
+// The containers' inline members that touch their entries stand here: a pair holding a Dynamic can
+// only be instantiated once Dynamic is complete.
+inline size_t DynObject::size() const { return entries_.size(); }
+inline bool DynObject::empty() const { return entries_.empty(); }
+inline DynMap::DynMap(KeyKind kind) : kind_(kind) {}
+inline size_t DynMap::size() const { return entries_.size(); }
 
 // The kind's name as error messages and traces show it ("Int", "Float", "String", ...).
 std::string_view kindName(Dynamic::Kind kind);

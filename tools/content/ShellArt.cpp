@@ -488,7 +488,10 @@ void generateMenus(GenContext& ctx) {
                                                                          {"awards", "AWARDS"},
                                                                          {"donate", "DONATE"}}};
     SheetWriter preview(1300, Palette::get("violet"), 0.6);
-    for (auto [id, label] : entries) {
+    for (const auto& entry : entries) {
+        // Named copies rather than a structured binding, which not every compiler lets a lambda capture.
+        const char* id = entry.first;
+        const char* label = entry.second;
         AtlasBuilder atlas;
         auto box = canvas::measure(DrawFonts::get("display"), 104, label);
         int w = static_cast<int>(box.advance) + 90, h = 150;
