@@ -10,6 +10,7 @@
 #include "FreeplayState.h"
 #include "ModsMenuState.h"
 #include "Paths.h"
+#include "StoryMenuState.h"
 #include "TitleState.h"
 #include "WeekData.h"
 #include "core/ClassBuilder.h"
@@ -46,7 +47,9 @@ MainMenuState::MainMenuState() {
 
 std::shared_ptr<FlxState> MainMenuState::screenFor(const std::string& entry) {
     if (entry == "mods") return std::make_shared<ModsMenuState>();
-    // Story mode, free play, credits, options, awards and the editors connect here as their
+    if (entry == "story_mode") return std::make_shared<StoryMenuState>();
+    if (entry == "freeplay") return std::make_shared<FreeplayState>();
+    // Credits, options, awards and the editors connect here as their
     // screens are built.
     return nullptr;
 }

@@ -111,7 +111,9 @@ TEST_F(MainMenu, SelectionWrapsAtBothEnds) {
 // Screens that are not part of the game yet answer with the cancel sound; the menu stays usable.
 TEST_F(MainMenu, UnavailableEntryCancelsAndStaysUsable) {
     open();
-    for (int entry = 0; entry < 4; ++entry) {
+    tap(SDLK_DOWN);
+    tap(SDLK_DOWN);
+    for (int entry = 2; entry < 4; ++entry) {
         const int before = playing("cancelMenu");
         harness->keyDown(SDLK_RETURN);
         run(1);
