@@ -83,6 +83,8 @@ TEST_F(OverSong, PauseRestartMakesANewSong) {
     startSong();
     auto menu = pause();
     ASSERT_NE(menu, nullptr);
+    runFor(1.2);  // the texts have faded in
+    keep("_pause");
     tap(SDLK_DOWN);
     tap(SDLK_RETURN);
     EXPECT_TRUE(game->paused);
