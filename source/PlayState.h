@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -396,4 +397,38 @@ public:
     void startCharacterLua(const std::string& name);
     void reloadHealthBarColors();
     bool initLuaShader(const std::string& name, int glslVersion = 120);
+    // Takes a note out of play: killed at once, removed from `notes` and destroyed at once or,
+    // during the frame's note pass, right after it (the pass's list is never changed under it).
+    void removeNote(const std::shared_ptr<Note>& note);
+    // The music track's rate, 1 without music.
+    double musicPitch() const;
+
+private:
+    bool musicPlaying() const;
+    void easeIcons(double elapsed);
+    void placeIcons();
+    void advanceSongClock();
+    void walkNotes(const std::function<void(const std::shared_ptr<Note>&)>& step);
+    void removeDoneNotes();
+    void openCharacterEditor();
+    void switchToEditor(const std::string& className, std::vector<Dynamic> args);
+    void zoomCameraTo(double zoom);
+    std::string presenceState() const;
+    bool columnBlocked(int column) const;
+    // A press or release of one column, from a key listener or from a pad in controller mode;
+    // `ageMs` is how long ago the press happened.
+    void pressColumn(int column, double ageMs);
+    void releaseColumn(int column);
+    void dropPopUp(const std::shared_ptr<FlxSprite>& sprite);
+    Character* characterByWord(const std::string& value, Character* fallback);
+    void changeCharacter(const std::string& value1, const std::string& value2);
+    void setPropertyByPath(const std::string& path, const std::string& value);
+    Dynamic selfByName();
+    std::weak_ptr<const int> alive() const { return life_; }
+
+    int walkingNotes_ = 0;
+    std::vector<std::shared_ptr<Note>> doneNotes_;
+    // Held by the state alone: callbacks that can outlive it (the music's completion, engine
+    // tweens and timers, the video) check it before touching the state.
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
