@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git clang-format
+  build-essential cmake pkg-config git clang-format clang libclang-rt-14-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 libglx-mesa0 mesa-utils-bin
   libstb-dev zlib1g-dev libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libfreetype-dev libpugixml-dev nlohmann-json3-dev

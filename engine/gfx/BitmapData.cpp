@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/ClassBuilder.h"
@@ -52,6 +55,28 @@ bool acceptableSize(int w, int h, std::string* why) {
     return false;
 }
 
+// The reader grows its buffer to the length a PNG chunk claims before it reads the chunk, so a
+// picture of a few bytes could ask for gigabytes. No chunk can be longer than what is left of the
+// file: the chunk list is walked before anything is decoded.
+bool pngChunksFit(const uint8_t* bytes, size_t size, std::string* why) {
+    static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size < 8 || std::memcmp(bytes, SIGNATURE, 8) != 0) return true;
+    size_t at = 8;
+    while (size - at >= 8) {
+        const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
+                                (uint64_t(bytes[at + 2]) << 8) | uint64_t(bytes[at + 3]);
+        // Type, data and check sum follow the length.
+        if (length + 8 > size - at) {
+            if (why != nullptr) *why = "not a decodable image: a PNG chunk claims more bytes than the file holds";
+            return false;
+        }
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
+        at += size_t(length) + 12;
+        if (at > size) break;
+    }
+    return true;
+}
+
 void notDecodable(std::string* why) {
     if (why != nullptr) *why = std::string("not a decodable image: ") + stbi_failure_reason();
 }
@@ -84,26 +109,17 @@ BitmapData::BitmapData(int width, int height, bool transparent, FlxColor fill)
 BitmapData::~BitmapData() = default;
 
 std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path, std::string* why) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
         if (why != nullptr) *why = "cannot be opened";
         return nullptr;
     }
-    int w = 0, h = 0, n = 0;
-    // A header the reader refuses (it has size limits of its own) would fail the decode as well.
-    if (!stbi_info_from_file(f, &w, &h, &n)) {
-        notDecodable(why);
-        std::fclose(f);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        if (why != nullptr) *why = "not a decodable image: empty";
         return nullptr;
     }
-    if (!acceptableSize(w, h, why)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    unsigned char* data = stbi_load_from_file(f, &w, &h, &n, 4);
-    std::fclose(f);
-    if (data == nullptr) notDecodable(why);
-    return fromStbResult(data, w, h);
+    return fromMemory(bytes.data(), bytes.size(), why);
 }
 
 std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t size, std::string* why) {
@@ -112,6 +128,7 @@ std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t 
         return nullptr;
     }
     int w = 0, h = 0, n = 0;
+    if (!pngChunksFit(bytes, size, why)) return nullptr;
     if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
         notDecodable(why);
         return nullptr;

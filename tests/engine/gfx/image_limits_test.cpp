@@ -59,3 +59,30 @@ TEST(ImageLimits, OversizedImagesAreRefusedFromTheirHeaderAlone) {
     }
     std::remove(file.c_str());
 }
+
+// The decoder sizes its buffer by the length a data chunk claims before reading it: a 16 x 16
+// picture whose chunk claims 1.3 GB must be refused without that allocation, from memory and
+// from a file alike.
+TEST(ImageLimits, ChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+    std::string png = blankPng(16, 16);
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const char claimed[4] = {0x53, 0x00, 0x00, 0x2E};
+    png.replace(idat - 4, 4, claimed, 4);
+
+    std::string why;
+    EXPECT_EQ(BitmapData::fromMemory(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &why), nullptr);
+    EXPECT_NE(why.find("chunk claims more bytes than the file holds"), std::string::npos) << why;
+
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("grimtune-chunk-" + std::to_string(::getpid()) + ".png")).string();
+    std::ofstream(file, std::ios::binary) << png;
+    std::string whyFile;
+    EXPECT_EQ(BitmapData::fromFile(file, &whyFile), nullptr);
+    EXPECT_EQ(whyFile, why);
+    std::remove(file.c_str());
+
+    // The same picture with its true length still loads.
+    const std::string intact = blankPng(16, 16);
+    EXPECT_NE(BitmapData::fromMemory(reinterpret_cast<const uint8_t*>(intact.data()), intact.size()), nullptr);
+}
