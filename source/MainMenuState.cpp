@@ -2,12 +2,15 @@
 
 #include "AchievementObject.h"
 #include "Achievements.h"
+#include "AchievementsMenuState.h"
 #include "ApplicationMain.h"
 #include "ClientPrefs.h"
 #include "Controls.h"
 #include "CoolUtil.h"
+#include "CreditsState.h"
 #include "DiscordClient.h"
 #include "FreeplayState.h"
+#include "LoadingState.h"
 #include "ModsMenuState.h"
 #include "Paths.h"
 #include "StoryMenuState.h"
@@ -25,6 +28,7 @@
 #include "flixel/tweens/FlxEase.h"
 #include "flixel/tweens/FlxTween.h"
 #include "input/FlxKeyboard.h"
+#include "options/OptionsState.h"
 #include "sys/WallClock.h"
 
 #include <algorithm>
@@ -49,8 +53,10 @@ std::shared_ptr<FlxState> MainMenuState::screenFor(const std::string& entry) {
     if (entry == "mods") return std::make_shared<ModsMenuState>();
     if (entry == "story_mode") return std::make_shared<StoryMenuState>();
     if (entry == "freeplay") return std::make_shared<FreeplayState>();
-    // Credits, options, awards and the editors connect here as their
-    // screens are built.
+    if (entry == "credits") return std::make_shared<CreditsState>();
+    if (entry == "options") return LoadingState::getNextState(std::make_shared<OptionsState>(), false);
+    if (entry == "awards") return std::make_shared<AchievementsMenuState>();
+    // The editors connect here when their hub is built.
     return nullptr;
 }
 

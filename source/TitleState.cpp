@@ -9,6 +9,7 @@
 #include "FlashingState.h"
 #include "Highscore.h"
 #include "MainMenuState.h"
+#include "OutdatedState.h"
 #include "Paths.h"
 #include "PlayerSettings.h"
 #include "StoryMenuState.h"
@@ -354,8 +355,9 @@ void TitleState::update(double elapsed) {
             FlxG::sound->play(Paths::sound("confirmMenu"), 0.7);
             transitioning = true;
             leaveTimer_ = FlxTimer::create();
-            leaveTimer_->start(1, [](FlxTimer&) {
-                MusicBeatState::switchState(std::make_shared<MainMenuState>());
+            leaveTimer_->start(1, [this](FlxTimer&) {
+                if (mustUpdate) MusicBeatState::switchState(std::make_shared<OutdatedState>());
+                else MusicBeatState::switchState(std::make_shared<MainMenuState>());
                 closedState = true;
             });
         }

@@ -108,23 +108,11 @@ TEST_F(MainMenu, SelectionWrapsAtBothEnds) {
     EXPECT_NEAR(menu->camFollow->y, last->getGraphicMidpoint().y - 40, 1e-6);
 }
 
-// Screens that are not part of the game yet answer with the cancel sound; the menu stays usable.
-TEST_F(MainMenu, UnavailableEntryCancelsAndStaysUsable) {
+// Every built entry leads to its screen; the editors' key makes no sound, and without the editor
+// hub it does nothing.
+TEST_F(MainMenu, TheEditorsKeyIsSilentWithoutTheEditorHub) {
     open();
-    tap(SDLK_DOWN);
-    tap(SDLK_DOWN);
-    for (int entry = 2; entry < 4; ++entry) {
-        const int before = playing("cancelMenu");
-        harness->keyDown(SDLK_RETURN);
-        run(1);
-        harness->keyUp(SDLK_RETURN);
-        EXPECT_EQ(playing("cancelMenu"), before + 1) << entry;
-        EXPECT_FALSE(menu->selectedSomethin);
-        runFor(0.5);
-        tap(SDLK_DOWN);
-    }
-    EXPECT_EQ(MainMenuState::curSelected, 4);
-    // The editors' key makes no sound, and without the editor hub it does nothing.
+    for (const std::string& entry : menu->optionShit) EXPECT_NE(MainMenuState::screenFor(entry), nullptr) << entry;
     const int cancels = playing("cancelMenu");
     tap(SDLK_7);
     EXPECT_LE(playing("cancelMenu"), cancels);

@@ -71,11 +71,12 @@ TEST_F(KeyBindingsTest, BindingsPersistAcrossRuns) {
     ASSERT_EQ(ClientPrefs::keyBinds.count("taunt"), 0u);
     startTitle();
     EXPECT_EQ(ClientPrefs::keyBinds.at("note_up"), (std::vector<int>{FlxKey::I, FlxKey::NONE}));
-    EXPECT_EQ(ClientPrefs::keyBinds.at("taunt"), std::vector<int>{FlxKey::Y});
+    // Read back as a pair, the missing alternate an empty slot.
+    EXPECT_EQ(ClientPrefs::keyBinds.at("taunt"), (std::vector<int>{FlxKey::Y, FlxKey::NONE}));
     EXPECT_EQ(PlayerSettings::player1->controls->getInputsFor(Control::NOTE_UP, Device::Keys()),
               std::vector<int>{FlxKey::I});
     ClientPrefs::saveSettings();
-    EXPECT_EQ(readSlot("controls_v2")["customControls"].asMap().get(Dynamic("taunt")).toString(), "[89]");
+    EXPECT_EQ(readSlot("controls_v2")["customControls"].asMap().get(Dynamic("taunt")).toString(), "[89,-1]");
 }
 
 TEST_F(KeyBindingsTest, AnEmptySoundBindingLeavesTheEngineWithoutThatKey) {
@@ -112,9 +113,10 @@ TEST_F(KeyBindingsTest, BadSavedBindingsAreIgnored) {
     PlayerSettings::reset();
     startTitle();
     EXPECT_EQ(ClientPrefs::keyBinds.at("accept"), builtIn.at("accept"));
-    EXPECT_EQ(ClientPrefs::keyBinds.at("back"), (std::vector<int>{FlxKey::Q, 0}));
+    // A slot that holds no number is empty, not key code 0.
+    EXPECT_EQ(ClientPrefs::keyBinds.at("back"), (std::vector<int>{FlxKey::Q, FlxKey::NONE}));
     EXPECT_EQ(PlayerSettings::player1->controls->getInputsFor(Control::BACK, Device::Keys()),
-              (std::vector<int>{FlxKey::Q, 0}));
+              std::vector<int>{FlxKey::Q});
 }
 
 TEST_F(KeyBindingsTest, CopyKeyDropsEmptySlots) {

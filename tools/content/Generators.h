@@ -26,6 +26,8 @@ void generateCastAudio(GenContext& ctx);
 void generateTitle(GenContext& ctx);
 void generateMenus(GenContext& ctx);
 void generateBadges(GenContext& ctx);
+// The credits screen's portraits.
+void generateCreditIcons(GenContext& ctx);
 
 // Songs with their charts, the weeks that list them, and the stages they are played on.
 void generateSongs(GenContext& ctx);

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         generateTitle(ctx);
         generateMenus(ctx);
         generateBadges(ctx);
+        generateCreditIcons(ctx);
         generateAudio(ctx);
         generateSongs(ctx);
         generateWeeks(ctx);
