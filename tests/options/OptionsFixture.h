@@ -61,6 +61,16 @@ protected:
         return n;
     }
 
+    // Sounds of that name started within the last `frames` frames.
+    static int justStarted(const char* sound, int frames = 1) {
+        const auto buffer = Paths::sound(sound);
+        int n = 0;
+        for (const auto& s : FlxG::sound->list.members)
+            if (s && s->exists && s->playing() && s->buffer() == buffer && s->time() < frames * 1000 * GameHarness::FRAME + 1)
+                ++n;
+        return n;
+    }
+
     // The main save slot as written to disk.
     static Dynamic savedSetting(const char* key) {
         FlxSave reread;
