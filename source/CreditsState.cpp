@@ -78,7 +78,7 @@ const std::vector<CreditsState::CreditsRow> CreditsState::BUILT_IN = {
 CreditsState::CreditsState() {}
 
 std::vector<CreditsState::CreditsRow> CreditsState::parseCreditsFile(const std::string& text,
-                                                                      const std::string& folder) {
+                                                                     const std::string& folder) {
     std::vector<CreditsRow> rows;
     for (std::string line : splitAt(text, "\n")) {
         // A file saved with Windows line ends reads as if it had plain ones.
@@ -110,7 +110,8 @@ void CreditsState::pushModCreditsToList(const std::string& folder) {
     modsAdded.push_back(folder);
 
     const bool common = CoolUtil::trim(folder).empty();
-    const std::string file = common ? Paths::mods("data/credits.txt") : Paths::confine("mods/", folder, "data/credits.txt");
+    const std::string file =
+        common ? Paths::mods("data/credits.txt") : Paths::confine("mods/", folder, "data/credits.txt");
     if (file.empty() || !FileSystem::exists(file)) return;
     const std::optional<std::string> text = FileSystem::getText(file);
     if (!text) return;

@@ -195,14 +195,15 @@ void BaseOptionsMenu::changeValueRow(double elapsed) {
         if (holdTime > 0.5 || pressed) {
             if (pressed) {
                 if (type == "int" || type == "float" || type == "percent") {
-                    const double step = c.UI_LEFT() ? -curOption->changeValue.toFloat() : curOption->changeValue.toFloat();
+                    const double step =
+                        c.UI_LEFT() ? -curOption->changeValue.toFloat() : curOption->changeValue.toFloat();
                     holdValue = curOption->getValue().toFloat() + step;
                     storeHoldValue();
                 } else if (type == "string") {
                     const int count = curOption->options ? static_cast<int>(curOption->options->size()) : 0;
                     if (count > 0) {
-                        const int index = wrapIndex(c.UI_LEFT_P() ? curOption->curOption - 1 : curOption->curOption + 1,
-                                                    count);
+                        const int index =
+                            wrapIndex(c.UI_LEFT_P() ? curOption->curOption - 1 : curOption->curOption + 1, count);
                         curOption->curOption = index;
                         curOption->setValue(Dynamic((*curOption->options)[static_cast<size_t>(index)]));
                     }

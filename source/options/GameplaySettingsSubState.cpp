@@ -18,8 +18,8 @@ GameplaySettingsSubState::GameplaySettingsSubState() {
         addOption(option);
         return option;
     };
-    auto window = [&](const char* name, const char* description, const char* variable, int defaultValue,
-                      double speed, int min, int max) {
+    auto window = [&](const char* name, const char* description, const char* variable, int defaultValue, double speed,
+                      int min, int max) {
         auto option = row(name, description, variable, "int", Dynamic(defaultValue));
         option->displayFormat = "%vms";
         option->scrollSpeed = speed;
@@ -33,8 +33,8 @@ GameplaySettingsSubState::GameplaySettingsSubState() {
     row("Middlescroll", "If checked, your notes get centered.", "middleScroll", "bool", Dynamic(false));
     row("Opponent Notes", "If unchecked, opponent notes get hidden.", "opponentStrums", "bool", Dynamic(true));
     row("Ghost Tapping",
-        "If checked, you won't get misses from pressing keys\nwhile there are no notes able to be hit.",
-        "ghostTapping", "bool", Dynamic(true));
+        "If checked, you won't get misses from pressing keys\nwhile there are no notes able to be hit.", "ghostTapping",
+        "bool", Dynamic(true));
     row("Disable Reset Button", "If checked, pressing Reset won't do anything.", "noReset", "bool", Dynamic(false));
     auto hitsound = row("Hitsound Volume", "Funny notes does \"Tick!\" when you hit them.\"", "hitsoundVolume",
                         "percent", Dynamic(0));

@@ -12,7 +12,8 @@ GraphicsSettingsSubState::GraphicsSettingsSubState() {
     rpcTitle = "Graphics Settings Menu";
 
     addOption(std::make_shared<Option>(
-        "Low Quality", "If checked, disables some background details,\ndecreases loading times and improves performance.",
+        "Low Quality",
+        "If checked, disables some background details,\ndecreases loading times and improves performance.",
         "lowQuality", "bool", Dynamic(false)));
     auto antialiasing = std::make_shared<Option>(
         "Anti-Aliasing", "If unchecked, disables anti-aliasing, increases performance\nat the cost of sharper visuals.",
@@ -21,7 +22,8 @@ GraphicsSettingsSubState::GraphicsSettingsSubState() {
     antialiasing->onChange = [this] { onChangeAntiAliasing(); };
     addOption(antialiasing);
     addOption(std::make_shared<Option>(
-        "Shaders", "If unchecked, disables shaders.\nIt's used for some visual effects, and also CPU intensive for weaker PCs.",
+        "Shaders",
+        "If unchecked, disables shaders.\nIt's used for some visual effects, and also CPU intensive for weaker PCs.",
         "shaders", "bool", Dynamic(true)));
     auto framerate =
         std::make_shared<Option>("Framerate", "Pretty self explanatory, isn't it?", "framerate", "int", Dynamic(60));

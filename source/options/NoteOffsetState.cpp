@@ -373,8 +373,8 @@ void NoteOffsetState::createTexts() {
 void NoteOffsetState::reloadTexts() {
     const std::vector<int>& offset = comboOffset();
     auto pair = [](int a, int b) { return "[" + std::to_string(a) + ", " + std::to_string(b) + "]"; };
-    const std::string lines[4] = {"Rating Offset:", pair(offset[0], offset[1]), "Numbers Offset:",
-                                  pair(offset[2], offset[3])};
+    const std::string lines[4] = {"Rating Offset:", pair(offset[0], offset[1]),
+                                  "Numbers Offset:", pair(offset[2], offset[3])};
     for (size_t i = 0; i < dumbTexts->members.size() && i < 4; ++i)
         if (dumbTexts->members[i]) dumbTexts->members[i]->setText(lines[i]);
 }

@@ -54,7 +54,8 @@ NotesSubState::NotesSubState() {
         const double yPos = 165 * i + 35;
         const auto& column = ClientPrefs::arrowHSV[static_cast<size_t>(i)];
         for (int j = 0; j < 3; ++j) {
-            auto number = std::make_shared<Alphabet>(0, yPos + 60, std::to_string(column[static_cast<size_t>(j)]), true);
+            auto number =
+                std::make_shared<Alphabet>(0, yPos + 60, std::to_string(column[static_cast<size_t>(j)]), true);
             number->x = posX + (225 * j) + 250;
             grpNumbers->add(number);
         }

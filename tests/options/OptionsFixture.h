@@ -66,7 +66,8 @@ protected:
         const auto buffer = Paths::sound(sound);
         int n = 0;
         for (const auto& s : FlxG::sound->list.members)
-            if (s && s->exists && s->playing() && s->buffer() == buffer && s->time() < frames * 1000 * GameHarness::FRAME + 1)
+            if (s && s->exists && s->playing() && s->buffer() == buffer &&
+                s->time() < frames * 1000 * GameHarness::FRAME + 1)
                 ++n;
         return n;
     }

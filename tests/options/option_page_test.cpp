@@ -32,7 +32,8 @@ TEST_F(OptionPage, CheckBoxRowsFlipAfterTheFirstFramesAndAreSavedOnClosing) {
     auto page = openPage<GameplaySettingsSubState>("Gameplay");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->curSelected, 0);
-    EXPECT_EQ(page->descText->text(), "Check this if you want to play with\na controller instead of using your Keyboard.");
+    EXPECT_EQ(page->descText->text(),
+              "Check this if you want to play with\na controller instead of using your Keyboard.");
     ASSERT_EQ(page->optionsArray.size(), 12u);
     ASSERT_EQ(page->checkboxGroup->length(), 6);
     EXPECT_EQ(page->grpTexts->length(), 6);
@@ -244,8 +245,8 @@ TEST_F(OptionPage, RowsKeepStoredValuesAndNormaliseTheirKind) {
     const struct {
         const char* stored;
         const char* read;
-    } kinds[] = {{"INTEGER", "int"}, {" Int ", " Int "}, {"fl", "float"}, {"Str", "string"},
-                 {"percent", "percent"}, {"toggle", "bool"}};
+    } kinds[] = {{"INTEGER", "int"}, {" Int ", " Int "},     {"fl", "float"},
+                 {"Str", "string"},  {"percent", "percent"}, {"toggle", "bool"}};
     for (const auto& k : kinds) {
         Option row("Row", "", "noReset", "bool");
         row.set_type(k.stored);

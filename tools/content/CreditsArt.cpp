@@ -27,8 +27,8 @@ cairo_surface_t* portrait(const std::string& initials, const Rgba& colour) {
     const double textSize = 58;
     auto box = canvas::measure(font, textSize, initials);
     canvas::textPath(cr, font, textSize, initials, 75 - box.left - box.width / 2, 75 + textSize * 0.36);
-    cairo_pattern_t* fill = canvas::vertical(75 - textSize * 0.4, 75 + textSize * 0.36, Palette::get("moon"),
-                                             Palette::get("mist"));
+    cairo_pattern_t* fill =
+        canvas::vertical(75 - textSize * 0.4, 75 + textSize * 0.36, Palette::get("moon"), Palette::get("mist"));
     canvas::fillAndOutline(cr, fill, ink, 7);
     cairo_pattern_destroy(fill);
     cairo_destroy(cr);
