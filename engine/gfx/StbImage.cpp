@@ -31,6 +31,10 @@ unsigned char* zlibCompress(unsigned char* data, int dataLength, int* outLength,
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #endif
+// The game reads PNG only; the other decoders are left out so that a mod's file with
+// another format's magic never reaches parsers we do not need (stb's PNM header reader
+// overflows a signed int on a long run of digits).
+#define STBI_ONLY_PNG
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -86,3 +86,15 @@ TEST(ImageLimits, ChunkLongerThanTheFileIsRefusedBeforeDecoding) {
     const std::string intact = blankPng(16, 16);
     EXPECT_NE(BitmapData::fromMemory(reinterpret_cast<const uint8_t*>(intact.data()), intact.size()), nullptr);
 }
+
+// Images are PNG files; a file carrying another format's magic is not decoded at all. A
+// portable-pixmap header with a long run of digits overflowed the other format's reader.
+TEST(ImageLimits, OtherFormatsAreNotDecoded) {
+    const std::string pnm = "P5" + std::string(48, '1') + "\tT";
+    const std::string bmp = std::string("BM") + std::string(60, '\0');
+    for (const std::string& bytes : {pnm, bmp}) {
+        std::string why;
+        EXPECT_EQ(BitmapData::fromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why), nullptr);
+        EXPECT_NE(why.find("not a decodable image"), std::string::npos) << why;
+    }
+}
