@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "AchievementObject.h"
+#include "Achievements.h"
 #include "AttachedSprite.h"
 #include "BGSprite.h"
 #include "BackgroundDancer.h"
@@ -15,28 +16,42 @@
 #include "Conductor.h"
 #include "Controls.h"
 #include "CoolUtil.h"
+#include "CustomFadeTransition.h"
 #include "DebugLuaText.h"
 #include "DialogueBox.h"
 #include "DialogueBoxVexel.h"
 #include "DiscordClient.h"
 #include "HealthIcon.h"
 #include "Highscore.h"
+#include "LoadingState.h"
 #include "Note.h"
 #include "NoteSplash.h"
 #include "Paths.h"
+#include "PhillyGlowGradient.h"
+#include "PhillyGlowParticle.h"
 #include "PlayerSettings.h"
 #include "Rating.h"
 #include "RhymbaLua.h"
+#include "Song.h"
+#include "StageData.h"
+#include "StoryMenuState.h"
 #include "StrumNote.h"
+#include "TankmenBG.h"
+#include "WeekData.h"
+#include "WiggleEffect.h"
 #include "core/ClassBuilder.h"
+#include "core/FlxRect.h"
 #include "core/FlxSave.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "core/Type.h"
 #include "flixel/FlxObject.h"
+#include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
+#include "flixel/effects/FlxTrail.h"
 #include "flixel/group/FlxSpriteGroup.h"
 #include "flixel/shaders/FlxRuntimeShader.h"
 #include "flixel/sound/FlxSound.h"
@@ -44,12 +59,14 @@
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxSubState.h"
+#include "flixel/system/FlxTransitionableState.h"
 #include "flixel/text/FlxText.h"
 #include "flixel/tweens/FlxEase.h"
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/ui/FlxBar.h"
 #include "flixel/util/FlxTimer.h"
 #include "input/FlxInputState.h"
+#include "sys/Assets.h"
 #include "sys/Clock.h"
 #include "sys/FileSystem.h"
 #include "video/VideoHandler.h"
@@ -61,7 +78,7 @@ std::vector<std::vector<Dynamic>> PlayState::ratingStuff = {
     {Dynamic("Perfect!!"), Dynamic(1)},
 };
 
-PlayState::PlayState() {
+PlayState::PlayState() : wiggleShit(std::make_shared<WiggleEffect>()) {
     tankSpeed = FlxG::random.float_(5, 7);
     tankAngle = FlxG::random.int_(-90, 45);
 }
@@ -74,31 +91,757 @@ PlayState::~PlayState() {
 // Set-up, notes, events, rating, end of song, beat hook, script bridge
 // ---------------------------------------------------------------------------------------------
 
-void PlayState::create() { MusicBeatState::create(); }
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// A member of the chart record by name (null when the chart or the member is missing).
+Dynamic chartField(const char* key) {
+    if (!PlayState::SONG.isObject() && !PlayState::SONG.isInstance()) return Dynamic();
+    return Reflect::field(PlayState::SONG, key);
+}
+
+std::string chartText(const char* key) {
+    const Dynamic value = chartField(key);
+    return value.isNull() ? std::string() : value.toString();
+}
+
+double numberAt(const Dynamic& list, size_t index, double fallback) {
+    if (!list.isArray() || index >= list.asArray().size()) return fallback;
+    const Dynamic& value = list.asArray()[index];
+    if (!value.isNumber()) return fallback;
+    const double number = value.toFloat();
+    return std::isfinite(number) ? number : fallback;
+}
+
+// [x, y] of a stage-file member; [0, 0] when it is missing.
+std::vector<double> pairOf(const Dynamic& stage, const char* key) {
+    const Dynamic value = stage.isObject() ? stage[key] : Dynamic();
+    if (!value.isArray()) return {0, 0};
+    return {numberAt(value, 0, 0), numberAt(value, 1, 0)};
+}
+
+// The script file of a key, the mods' copy first and the built-in one second; "" when neither
+// exists.
+std::string scriptFile(const std::string& key) {
+    const std::string modPath = Paths::modFolders(key);
+    if (!modPath.empty() && FileSystem::exists(modPath)) return modPath;
+    const std::string assetPath = Paths::confine("assets/", "", key);
+    if (!assetPath.empty() && FileSystem::exists(assetPath)) return assetPath;
+    return "";
+}
+
+// The folders searched for the scripts of `key` ("scripts/", "data/<song>/"), the first that
+// has a file name winning: global mods last to first, the active mod, mods/, assets/.
+std::vector<std::string> scriptFolders(const std::string& key) {
+    std::vector<std::string> folders{Paths::confine("assets/", "", key), Paths::confine("mods/", "", key)};
+    if (!Paths::currentModDirectory.empty())
+        folders.push_back(Paths::confine("mods/", Paths::currentModDirectory, key));
+    for (const std::string& mod : Paths::getGlobalMods()) folders.push_back(Paths::confine("mods/", mod, key));
+    std::reverse(folders.begin(), folders.end());
+    folders.erase(std::remove(folders.begin(), folders.end(), std::string()), folders.end());
+    return folders;
+}
+
+// Script answers are compared with the return codes by value.
+bool isCode(const Dynamic& value, int code) { return value.isNumber() && value.toFloat() == code; }
+
+// A screen made by its registered name (menus that live apart from the gameplay state).
+std::shared_ptr<FlxState> screenByName(const char* name, std::vector<Dynamic> args = {}) {
+    const ClassInfo* cls = Type::resolveClass(name);
+    if (!cls || !cls->canCreate()) return nullptr;
+    return dynamicShared<FlxState>(cls->create(args));
+}
+
+// Sustains longer than this many pieces are cut: a chart can ask for hours of hold.
+constexpr int MAX_SUSTAIN_PIECES = 4096;
+
+// Speeds and rates divide times and distances; a value that is not finite or not positive
+// would make notes and timing windows meaningless.
+double usableFactor(double value, const char* what) {
+    if (std::isfinite(value) && value >= 0.01) return value;
+    trace(std::string("PlayState: ") + what + " " + std::to_string(value) + " is not usable; 0.01 is used");
+    return 0.01;
+}
+
+void retireNote(FlxTypedGroup<Note>& group, const std::shared_ptr<Note>& note) {
+    note->active = false;
+    note->visible = false;
+    note->kill();
+    group.remove(note, true);
+    note->destroy();
+}
+
+}  // namespace
+
+void PlayState::create() {
+    Paths::clearStoredMemory();
+    instance = this;
+
+    debugKeysChart = ClientPrefs::copyKey(ClientPrefs::keyBinds["debug_1"]);
+    debugKeysCharacter = ClientPrefs::copyKey(ClientPrefs::keyBinds["debug_2"]);
+
+    set_playbackRate(ClientPrefs::getGameplaySetting("songspeed", Dynamic(1)).toFloat());
+
+    keysArray = {ClientPrefs::copyKey(ClientPrefs::keyBinds["note_left"]),
+                 ClientPrefs::copyKey(ClientPrefs::keyBinds["note_down"]),
+                 ClientPrefs::copyKey(ClientPrefs::keyBinds["note_up"]),
+                 ClientPrefs::copyKey(ClientPrefs::keyBinds["note_right"])};
+    controlArray = {"NOTE_LEFT", "NOTE_DOWN", "NOTE_UP", "NOTE_RIGHT"};
+
+    ratingsData.push_back(std::make_shared<Rating>("sick"));
+    struct Grade {
+        const char* name;
+        double ratingMod;
+        int score;
+    };
+    for (const Grade& grade : {Grade{"good", 0.7, 200}, Grade{"bad", 0.4, 100}, Grade{"shit", 0, 50}}) {
+        auto rating = std::make_shared<Rating>(grade.name);
+        rating->ratingMod = grade.ratingMod;
+        rating->score = grade.score;
+        rating->noteSplash = false;
+        ratingsData.push_back(rating);
+    }
+
+    keysPressed.assign(keysArray.size(), false);
+
+    if (FlxG::sound->music) FlxG::sound->music->stop();
+
+    healthGain = ClientPrefs::getGameplaySetting("healthgain", Dynamic(1)).toFloat();
+    healthLoss = ClientPrefs::getGameplaySetting("healthloss", Dynamic(1)).toFloat();
+    instakillOnMiss = ClientPrefs::getGameplaySetting("instakill", Dynamic(false)).toBool();
+    practiceMode = ClientPrefs::getGameplaySetting("practice", Dynamic(false)).toBool();
+    cpuControlled = ClientPrefs::getGameplaySetting("botplay", Dynamic(false)).toBool();
+
+    camGame = std::make_shared<FlxCamera>();
+    camHUD = std::make_shared<FlxCamera>();
+    camOther = std::make_shared<FlxCamera>();
+    camHUD->bgColor.setAlpha(0);
+    camOther->bgColor.setAlpha(0);
+    FlxG::cameras.reset(camGame);
+    FlxG::cameras.add(camHUD, false);
+    FlxG::cameras.add(camOther, false);
+    grpNoteSplashes = std::make_shared<FlxTypedGroup<NoteSplash>>();
+    FlxG::cameras.setDefaultDrawTarget(camGame, true);
+    CustomFadeTransition::nextCamera = camOther;
+    persistentUpdate = true;
+    persistentDraw = true;
+
+    if (SONG.isNull()) SONG = Song::loadFromJson("tutorial").value;
+    if (SONG.isNull()) {
+        trace("PlayState: no chart to play, not even \"tutorial\"; an empty chart is played");
+        SONG = Json::parse(R"({"song": "tutorial", "notes": [], "events": [], "bpm": 100, "needsVoices": false,
+            "speed": 1, "player1": "bf", "player2": "dad", "gfVersion": "gf", "stage": "", "validScore": false})")
+                   .value;
+    }
+    Conductor::mapBPMChanges(SONG);
+    Conductor::changeBPM(chartField("bpm").toFloat());
+
+    const std::vector<std::string>& difficulties =
+        CoolUtil::difficulties.empty() ? CoolUtil::defaultDifficulties : CoolUtil::difficulties;
+    if (storyDifficulty < 0 || storyDifficulty >= static_cast<int>(difficulties.size())) {
+        trace("PlayState: difficulty " + std::to_string(storyDifficulty) + " is not on the list; the first is used");
+        storyDifficulty = 0;
+    }
+    if (isStoryMode && (storyWeek < 0 || storyWeek >= static_cast<int>(WeekData::weeksList.size()))) {
+        trace("PlayState: week " + std::to_string(storyWeek) + " is not on the list; the first is used");
+        storyWeek = 0;
+    }
+    storyDifficultyText = difficulties.empty() ? std::string() : difficulties[static_cast<size_t>(storyDifficulty)];
+    if (isStoryMode) {
+        const auto week = WeekData::getCurrentWeek();
+        detailsText = "Story Mode: " + (week ? week->weekName : std::string());
+    } else {
+        detailsText = "Freeplay";
+    }
+    detailsPausedText = "Paused - " + detailsText;
+
+    const std::string songName = Paths::formatToSongPath(chartText("song"));
+
+    curStage = chartText("stage");
+    if (curStage.empty()) curStage = StageData::stageForSong(songName);
+    Reflect::setField(SONG, "stage", Dynamic(curStage));
+
+    JsonResult stageFile = StageData::getStageFile(curStage);
+    if (!stageFile.ok()) trace(stageFile.error);
+    Dynamic stageData = stageFile.value;
+    if (!stageData.isObject()) {
+        stageData = Json::parse(R"({"directory": "", "defaultZoom": 0.9, "isPixelStage": false,
+            "boyfriend": [770, 100], "girlfriend": [400, 130], "opponent": [100, 100], "hide_girlfriend": false,
+            "camera_boyfriend": [0, 0], "camera_opponent": [0, 0], "camera_girlfriend": [0, 0],
+            "camera_speed": 1})")
+                        .value;
+    }
+    const Dynamic zoom = stageData["defaultZoom"];
+    defaultCamZoom = zoom.isNumber() && std::isfinite(zoom.toFloat()) ? zoom.toFloat() : 0.9;
+    isPixelStage = stageData["isPixelStage"].toBool();
+    BF_X = numberAt(stageData["boyfriend"], 0, 770);
+    BF_Y = numberAt(stageData["boyfriend"], 1, 100);
+    GF_X = numberAt(stageData["girlfriend"], 0, 400);
+    GF_Y = numberAt(stageData["girlfriend"], 1, 130);
+    DAD_X = numberAt(stageData["opponent"], 0, 100);
+    DAD_Y = numberAt(stageData["opponent"], 1, 100);
+    const Dynamic speed = stageData["camera_speed"];
+    if (speed.isNumber() && std::isfinite(speed.toFloat())) cameraSpeed = speed.toFloat();
+
+    boyfriendCameraOffset = pairOf(stageData, "camera_boyfriend");
+    opponentCameraOffset = pairOf(stageData, "camera_opponent");
+    girlfriendCameraOffset = pairOf(stageData, "camera_girlfriend");
+
+    boyfriendGroup = std::make_shared<FlxSpriteGroup>(BF_X, BF_Y);
+    dadGroup = std::make_shared<FlxSpriteGroup>(DAD_X, DAD_Y);
+    gfGroup = std::make_shared<FlxSpriteGroup>(GF_X, GF_Y);
+
+    if (isPixelStage) introSoundsSuffix = "-pixel";
+
+    add(gfGroup);
+    if (curStage == "limo" && limo) add(limo);
+    add(dadGroup);
+    add(boyfriendGroup);
+    if (curStage == "spooky" && halloweenWhite) add(halloweenWhite);
+    if (curStage == "tank" && foregroundSprites) add(foregroundSprites);
+
+    luaDebugGroup = std::make_shared<FlxTypedGroup<DebugLuaText>>();
+    luaDebugGroup->cameras = {camOther};
+    add(luaDebugGroup);
+
+    startScriptsIn(scriptFolders("scripts/"));
+
+    if (Paths::isValidName(curStage)) {
+        const std::string stageScript = scriptFile("stages/" + curStage + ".lua");
+        if (!stageScript.empty()) luaArray.push_back(std::make_shared<RhymbaLua>(stageScript));
+    }
+
+    std::string gfVersion = chartText("gfVersion");
+    if (gfVersion.empty()) {
+        if (curStage == "limo") gfVersion = "gf-car";
+        else if (curStage == "mall" || curStage == "mallEvil") gfVersion = "gf-christmas";
+        else if (curStage == "school" || curStage == "schoolEvil") gfVersion = "gf-pixel";
+        else if (curStage == "tank") gfVersion = "gf-tankmen";
+        else gfVersion = "gf";
+        if (songName == "stress") gfVersion = "pico-speaker";
+        Reflect::setField(SONG, "gfVersion", Dynamic(gfVersion));
+    }
+
+    if (!stageData["hide_girlfriend"].toBool()) {
+        gf = std::make_shared<Character>(0, 0, gfVersion);
+        startCharacterPos(gf);
+        gf->scrollFactor.set(0.95, 0.95);
+        gfGroup->add(gf);
+        startCharacterLua(gf->curCharacter);
+    }
+
+    dad = std::make_shared<Character>(0, 0, chartText("player2"));
+    startCharacterPos(dad, true);
+    dadGroup->add(dad);
+    startCharacterLua(dad->curCharacter);
+
+    boyfriend = std::make_shared<Boyfriend>(0, 0, chartText("player1"));
+    startCharacterPos(boyfriend);
+    boyfriendGroup->add(boyfriend);
+    startCharacterLua(boyfriend->curCharacter);
+
+    FlxPoint camPos(girlfriendCameraOffset[0], girlfriendCameraOffset[1]);
+    if (gf) {
+        const FlxPoint mid = gf->getGraphicMidpoint();
+        camPos.x += mid.x + numberAt(DynamicConvert<std::vector<double>>::toDynamic(gf->cameraPosition), 0, 0);
+        camPos.y += mid.y + numberAt(DynamicConvert<std::vector<double>>::toDynamic(gf->cameraPosition), 1, 0);
+    }
+
+    if (startsWith(dad->curCharacter, "gf")) {
+        dad->setPosition(GF_X, GF_Y);
+        if (gf) gf->visible = false;
+    }
+
+    if (curStage == "limo") {
+        resetFastCar();
+        if (fastCar) addBehindGF(fastCar);
+    } else if (curStage == "schoolEvil") {
+        auto trail = std::make_shared<FlxTrail>(dad, nullptr, 4, 24, 0.3, 0.069);
+        addBehindDad(trail);
+    }
+
+    const std::string dialoguePath = Paths::getPath("data/" + songName + "/dialogue.json", AssetType::TEXT);
+    if (Paths::isValidName(songName) && Assets::exists(dialoguePath, AssetType::TEXT))
+        dialogueJson = DialogueBoxVexel::parseDialogue(dialoguePath);
+
+    const std::string textDialoguePath =
+        Paths::getPath("data/" + songName + "/" + songName + "Dialogue.txt", AssetType::TEXT);
+    if (Paths::isValidName(songName) && Assets::exists(textDialoguePath, AssetType::TEXT))
+        dialogue = CoolUtil::coolTextFile(textDialoguePath);
+
+    auto doof = std::make_shared<DialogueBox>(false, dialogue);
+    doof->scrollFactor.set(0, 0);
+    const std::weak_ptr<Object> weakSelf = weak_from_this();
+    auto whileAlive = [weakSelf, this](auto step) {
+        return [weakSelf, this, step] {
+            if (weakSelf.lock()) step(*this);
+        };
+    };
+    doof->finishThing = whileAlive([](PlayState& self) { self.startCountdown(); });
+    doof->nextDialogueThing = whileAlive([](PlayState& self) { self.startNextDialogue(); });
+    doof->skipDialogueThing = whileAlive([](PlayState& self) { self.skipDialogue(); });
+
+    createPlayScreen(camPos, doof);
+}
+
+void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
+    std::vector<std::string> started;
+    for (const std::string& folder : folders) {
+        if (!FileSystem::isDirectory(folder)) continue;
+        for (const std::string& name : FileSystem::readDirectory(folder)) {
+            if (!endsWith(name, ".lua") || std::find(started.begin(), started.end(), name) != started.end()) continue;
+            luaArray.push_back(std::make_shared<RhymbaLua>(folder + name));
+            started.push_back(name);
+        }
+    }
+}
+
+void PlayState::createPlayScreen(const FlxPoint& camPos, const std::shared_ptr<DialogueBox>& doof) {
+    const int W = FlxG::width;
+    const int H = FlxG::height;
+
+    // Five beats before the start, where the countdown begins; the clock of the previous screen
+    // means nothing here.
+    Conductor::songPosition = -5 * Conductor::crochet;
+
+    strumLine = std::make_shared<FlxSprite>(ClientPrefs::middleScroll ? STRUM_X_MIDDLESCROLL : STRUM_X, 50);
+    if (ClientPrefs::downScroll) strumLine->y = H - 150;
+    strumLine->makeGraphic(W, 10);
+    strumLine->scrollFactor.set(0, 0);
+
+    const std::string modFont = Paths::modFolders("fonts/vcr.ttf");
+    const std::string font = FileSystem::exists(modFont) ? modFont : std::string("assets/fonts/vcr.ttf");
+
+    const bool showTime = ClientPrefs::timeBarType != "Disabled";
+    timeTxt = std::make_shared<FlxText>(STRUM_X + W / 2.0 - 248, 19, 400, "", 32);
+    timeTxt->setFormat(font, 32, FlxColor::WHITE, FlxTextAlign::CENTER, FlxTextBorderStyle::OUTLINE, FlxColor::BLACK);
+    timeTxt->scrollFactor.set(0, 0);
+    timeTxt->alpha = 0;
+    timeTxt->setBorderSize(2);
+    timeTxt->visible = showTime;
+    if (ClientPrefs::downScroll) timeTxt->y = H - 44;
+    if (ClientPrefs::timeBarType == "Song Name") timeTxt->setText(chartText("song"));
+    updateTime = showTime;
+
+    timeBarBG = std::make_shared<AttachedSprite>(std::string("timeBar"));
+    timeBarBG->x = timeTxt->x;
+    timeBarBG->y = timeTxt->y + timeTxt->height / 4;
+    timeBarBG->scrollFactor.set(0, 0);
+    timeBarBG->alpha = 0;
+    timeBarBG->visible = showTime;
+    timeBarBG->color = FlxColor::BLACK;
+    timeBarBG->xAdd = -4;
+    timeBarBG->yAdd = -4;
+    add(timeBarBG);
+
+    const Dynamic self = selfByName();
+    timeBar = std::make_shared<FlxBar>(timeBarBG->x + 4, timeBarBG->y + 4, FlxBarFillDirection::LEFT_TO_RIGHT,
+                                       static_cast<int>(timeBarBG->width - 8), static_cast<int>(timeBarBG->height - 8),
+                                       self, "songPercent", 0, 1);
+    timeBar->scrollFactor.set(0, 0);
+    timeBar->createFilledBar(0xFF000000, 0xFFFFFFFF);
+    timeBar->numDivisions = 800;
+    timeBar->alpha = 0;
+    timeBar->visible = showTime;
+    add(timeBar);
+    add(timeTxt);
+    timeBarBG->sprTracker = timeBar;
+
+    strumLineNotes = std::make_shared<FlxTypedGroup<StrumNote>>();
+    add(strumLineNotes);
+    add(grpNoteSplashes);
+
+    if (ClientPrefs::timeBarType == "Song Name") {
+        timeTxt->setSize(24);
+        timeTxt->y += 3;
+    }
+
+    auto splash = std::make_shared<NoteSplash>(100, 100, 0);
+    grpNoteSplashes->add(splash);
+    splash->alpha = 0;
+
+    opponentStrums = std::make_shared<FlxTypedGroup<StrumNote>>();
+    playerStrums = std::make_shared<FlxTypedGroup<StrumNote>>();
+
+    generateSong(chartText("song"));
+
+    camFollow = std::make_shared<FlxPoint>(0, 0);
+    camFollowPos = std::make_shared<FlxObject>(0, 0, 1, 1);
+    snapCamFollowToPos(camPos.x, camPos.y);
+    if (prevCamFollow) {
+        camFollow = prevCamFollow;
+        prevCamFollow = nullptr;
+    }
+    if (prevCamFollowPos) {
+        camFollowPos = prevCamFollowPos;
+        prevCamFollowPos = nullptr;
+    }
+    add(camFollowPos);
+
+    camGame->follow(camFollowPos, FlxCameraFollowStyle::LOCKON, 1);
+    camGame->zoom = defaultCamZoom;
+    camGame->focusOn(*camFollow);
+
+    FlxG::worldBounds.set(0, 0, W, H);
+
+    moveCameraSection();
+
+    healthBarBG = std::make_shared<AttachedSprite>(std::string("healthBar"));
+    healthBarBG->y = H * (ClientPrefs::downScroll ? 0.11 : 0.89);
+    healthBarBG->screenCenter(FlxAxes::X);
+    healthBarBG->scrollFactor.set(0, 0);
+    healthBarBG->visible = !ClientPrefs::hideHud;
+    healthBarBG->xAdd = -4;
+    healthBarBG->yAdd = -4;
+    add(healthBarBG);
+
+    healthBar = std::make_shared<FlxBar>(healthBarBG->x + 4, healthBarBG->y + 4, FlxBarFillDirection::RIGHT_TO_LEFT,
+                                         static_cast<int>(healthBarBG->width - 8),
+                                         static_cast<int>(healthBarBG->height - 8), self, "health", 0, 2);
+    healthBar->scrollFactor.set(0, 0);
+    healthBar->visible = !ClientPrefs::hideHud;
+    healthBar->alpha = ClientPrefs::healthBarAlpha;
+    add(healthBar);
+    healthBarBG->sprTracker = healthBar;
+
+    iconP1 = std::make_shared<HealthIcon>(boyfriend->healthIcon.value_or("face"), true);
+    iconP1->y = healthBar->y - 75;
+    iconP1->visible = !ClientPrefs::hideHud;
+    iconP1->alpha = ClientPrefs::healthBarAlpha;
+    add(iconP1);
+
+    iconP2 = std::make_shared<HealthIcon>(dad->healthIcon.value_or("face"), false);
+    iconP2->y = healthBar->y - 75;
+    iconP2->visible = !ClientPrefs::hideHud;
+    iconP2->alpha = ClientPrefs::healthBarAlpha;
+    add(iconP2);
+    reloadHealthBarColors();
+
+    scoreTxt = std::make_shared<FlxText>(0, healthBarBG->y + 36, W, "", 20);
+    scoreTxt->setFormat(font, 20, FlxColor::WHITE, FlxTextAlign::CENTER, FlxTextBorderStyle::OUTLINE, FlxColor::BLACK);
+    scoreTxt->scrollFactor.set(0, 0);
+    scoreTxt->setBorderSize(1.25);
+    scoreTxt->visible = !ClientPrefs::hideHud;
+    add(scoreTxt);
+
+    botplayTxt = std::make_shared<FlxText>(400, timeBarBG->y + 55, W - 800, "BOTPLAY", 32);
+    botplayTxt->setFormat(font, 32, FlxColor::WHITE, FlxTextAlign::CENTER, FlxTextBorderStyle::OUTLINE,
+                          FlxColor::BLACK);
+    botplayTxt->scrollFactor.set(0, 0);
+    botplayTxt->setBorderSize(1.25);
+    botplayTxt->visible = cpuControlled;
+    add(botplayTxt);
+    if (ClientPrefs::downScroll) botplayTxt->y = timeBarBG->y - 78;
+
+    const std::vector<std::shared_ptr<FlxCamera>> hud{camHUD};
+    for (const std::shared_ptr<FlxBasic>& object : std::initializer_list<std::shared_ptr<FlxBasic>>{
+             strumLineNotes, grpNoteSplashes, notes, healthBar, healthBarBG, iconP1, iconP2, scoreTxt, botplayTxt,
+             timeBar, timeBarBG, timeTxt, doof})
+        if (object) object->cameras = hud;
+
+    startingSong = true;
+
+    for (const auto& [type, seen] : noteTypeMap)
+        if (Paths::isValidName(type + ".lua")) {
+            const std::string path = scriptFile("custom_notetypes/" + type + ".lua");
+            if (!path.empty()) luaArray.push_back(std::make_shared<RhymbaLua>(path));
+        }
+    for (const auto& [event, seen] : eventPushedMap)
+        if (Paths::isValidName(event + ".lua")) {
+            const std::string path = scriptFile("custom_events/" + event + ".lua");
+            if (!path.empty()) luaArray.push_back(std::make_shared<RhymbaLua>(path));
+        }
+    noteTypeMap.clear();
+    eventPushedMap.clear();
+
+    const std::string songFolder = Paths::formatToSongPath(curSong);
+    if (Paths::isValidName(songFolder)) startScriptsIn(scriptFolders("data/" + songFolder + "/"));
+
+    openSong(doof);
+
+    RecalculateRating();
+
+    if (ClientPrefs::hitsoundVolume > 0) precacheList["hitsound"] = "sound";
+    precacheList["missnote1"] = "sound";
+    precacheList["missnote2"] = "sound";
+    precacheList["missnote3"] = "sound";
+    if (ClientPrefs::pauseMusic != "None") precacheList[Paths::formatToSongPath(ClientPrefs::pauseMusic)] = "music";
+    precacheList["alphabet"] = "image";
+
+    DiscordClient::changePresence(detailsText, chartText("song") + " (" + storyDifficultyText + ")",
+                                  iconP2->getCharacter());
+
+    if (!ClientPrefs::controllerMode) {
+        keyDownHandle_ = FlxG::keys->addKeyDownListener([weakSelf = weak_from_this(), this](const FlxKeyEvent& e) {
+            if (weakSelf.lock()) onKeyPress(e);
+        });
+        keyUpHandle_ = FlxG::keys->addKeyUpListener([weakSelf = weak_from_this(), this](const FlxKeyEvent& e) {
+            if (weakSelf.lock()) onKeyRelease(e);
+        });
+    }
+
+    callOnLuas("onCreatePost", {});
+
+    MusicBeatState::create();
+
+    cacheCountdown();
+    cachePopUpScore();
+    for (const auto& [key, kind] : precacheList) {
+        if (kind == "image") Paths::image(key);
+        else if (kind == "sound") Paths::sound(key);
+        else if (kind == "music") Paths::music(key);
+    }
+
+    Paths::clearUnusedMemory();
+    CustomFadeTransition::nextCamera = camOther;
+}
+
+void PlayState::openSong(const std::shared_ptr<DialogueBox>& doof) {
+    if (!isStoryMode || seenCutscene) {
+        startCountdown();
+        return;
+    }
+    const std::string name = Paths::formatToSongPath(curSong);
+    if (name == "monster") lightningOpening();
+    else if (name == "winter-horrorland") lightsOpening();
+    else if (name == "senpai" || name == "roses" || name == "thorns") {
+        if (name == "roses") FlxG::sound->play(Paths::sound("ANGRY"));
+        schoolIntro(doof);
+    } else if (name == "ugh" || name == "guns" || name == "stress") {
+        tankIntro();
+    } else {
+        startCountdown();
+    }
+    seenCutscene = true;
+}
+
+void PlayState::lightningOpening() {
+    auto white = std::make_shared<FlxSprite>(0, 0);
+    white->makeGraphic(static_cast<int>(FlxG::width * 2), static_cast<int>(FlxG::height * 2), FlxColor::WHITE);
+    add(white);
+    white->scrollFactor.set(0, 0);
+    white->blend = BlendMode::ADD;
+    camHUD->visible = false;
+    const FlxPoint mid = dad->getMidpoint();
+    snapCamFollowToPos(mid.x + 150, mid.y - 100);
+    inCutscene = true;
+
+    TweenOptions options;
+    options.startDelay = 0.1;
+    options.ease = FlxEase::linear;
+    options.onComplete = [weakSelf = weak_from_this(), this, white](FlxTween&) {
+        if (!weakSelf.lock()) return;
+        camHUD->visible = true;
+        remove(white);
+        startCountdown();
+    };
+    FlxTween::tween(dynamicOf(white), Json::parse(R"({"alpha": 0})").value, 1, options);
+    FlxG::sound->play(Paths::soundRandom("thunder_", 1, 2));
+    if (gf) gf->playAnim("scared", true);
+    boyfriend->playAnim("scared", true);
+}
+
+void PlayState::lightsOpening() {
+    auto black = std::make_shared<FlxSprite>(0, 0);
+    black->makeGraphic(static_cast<int>(FlxG::width * 2), static_cast<int>(FlxG::height * 2), FlxColor::BLACK);
+    add(black);
+    black->scrollFactor.set(0, 0);
+    camHUD->visible = false;
+    inCutscene = true;
+
+    const std::weak_ptr<Object> weakSelf = weak_from_this();
+    TweenOptions fade;
+    fade.ease = FlxEase::linear;
+    fade.onComplete = [weakSelf, this, black](FlxTween&) {
+        if (weakSelf.lock()) remove(black);
+    };
+    FlxTween::tween(dynamicOf(black), Json::parse(R"({"alpha": 0})").value, 0.7, fade);
+    FlxG::sound->play(Paths::sound("Lights_Turn_On"));
+    snapCamFollowToPos(400, -2050);
+    camGame->focusOn(*camFollow);
+    camGame->zoom = 1.5;
+
+    FlxTimer::create()->start(0.8, [weakSelf, this, black](FlxTimer&) {
+        if (!weakSelf.lock()) return;
+        camHUD->visible = true;
+        remove(black);
+        TweenOptions zoomIn;
+        zoomIn.ease = FlxEase::quadInOut;
+        zoomIn.onComplete = [weakSelf, this](FlxTween&) {
+            if (weakSelf.lock()) startCountdown();
+        };
+        FlxTween::tween(dynamicOf(camGame), Json::parse("{\"zoom\": " + std::to_string(defaultCamZoom) + "}").value,
+                        2.5, zoomIn);
+    });
+}
 
 void PlayState::destroy() {
+    for (const std::shared_ptr<RhymbaLua>& lua : std::vector<std::shared_ptr<RhymbaLua>>(luaArray)) {
+        lua->call("onDestroy", {});
+        lua->stop();
+    }
+    luaArray.clear();
+
+    if (keyDownHandle_) FlxG::keys->removeKeyDownListener(keyDownHandle_);
+    if (keyUpHandle_) FlxG::keys->removeKeyUpListener(keyUpHandle_);
+    keyDownHandle_ = {};
+    keyUpHandle_ = {};
+
+    FlxAnimationController::globalSpeed = 1;
+    if (FlxG::sound->music) FlxG::sound->music->setPitch(1);
+
     if (instance == this) instance = nullptr;
     life_.reset();
     MusicBeatState::destroy();
 }
 
-void PlayState::beatHit() {}
+void PlayState::beatHit() {
+    MusicBeatState::beatHit();
+    if (lastBeatHit >= curBeat) return;
 
-void PlayState::closeSubState() { MusicBeatState::closeSubState(); }
+    if (generatedMusic && notes) {
+        const int order = ClientPrefs::downScroll ? FlxSort::ASCENDING : FlxSort::DESCENDING;
+        notes->sort([](int o, const std::shared_ptr<Note>& a,
+                       const std::shared_ptr<Note>& b) { return FlxSort::byValues(o, a ? a->y : 0, b ? b->y : 0); },
+                    order);
+    }
+
+    for (const auto& icon : {iconP1, iconP2})
+        if (icon) {
+            icon->scale.set(1.2, 1.2);
+            icon->updateHitbox();
+        }
+
+    auto dancesNow = [this](const std::shared_ptr<Character>& who, int interval) {
+        if (!who || interval <= 0 || curBeat % interval != 0 || who->stunned) return false;
+        const FlxAnimation* anim = who->animation->curAnim();
+        return anim && !startsWith(anim->name, "sing");
+    };
+    if (gf && dancesNow(gf, gfSpeed * gf->danceEveryNumBeats)) gf->dance();
+    if (dancesNow(boyfriend, boyfriend ? boyfriend->danceEveryNumBeats : 0)) boyfriend->dance();
+    if (dancesNow(dad, dad ? dad->danceEveryNumBeats : 0)) dad->dance();
+
+    lastBeatHit = curBeat;
+    setOnLuas("curBeat", Dynamic(curBeat));
+    callOnLuas("onBeatHit", {});
+}
+
+void PlayState::closeSubState() {
+    if (paused) {
+        if (FlxG::sound->music && !startingSong) resyncVocals();
+        if (startTimer && !startTimer->finished) startTimer->active = true;
+        if (finishTimer && !finishTimer->finished) finishTimer->active = true;
+        if (songSpeedTween) songSpeedTween->active = true;
+        if (carTimer) carTimer->active = true;
+        for (const std::shared_ptr<Character>& who :
+             std::initializer_list<std::shared_ptr<Character>>{boyfriend, gf, dad})
+            if (who && who->colorTween) who->colorTween->active = true;
+        for (const auto& [tag, tween] : modchartTweens)
+            if (tween) tween->active = true;
+        for (const auto& [tag, timer] : modchartTimers)
+            if (timer) timer->active = true;
+        paused = false;
+        callOnLuas("onResume", {});
+
+        const std::string state = chartText("song") + " (" + storyDifficultyText + ")";
+        const std::string icon = iconP2 ? iconP2->getCharacter() : std::string();
+        if (startTimer && startTimer->finished)
+            DiscordClient::changePresence(detailsText, state, icon, true,
+                                          songLength - Conductor::songPosition - ClientPrefs::noteOffset);
+        else DiscordClient::changePresence(detailsText, state, icon);
+    }
+    MusicBeatState::closeSubState();
+}
 
 double PlayState::set_songSpeed(double value) {
+    value = usableFactor(value, "scroll speed");
+    if (generatedMusic) {
+        const double ratio = value / songSpeed;
+        if (notes)
+            for (const std::shared_ptr<Note>& note : notes->members)
+                if (note) note->resizeByRatio(ratio);
+        for (const std::shared_ptr<Note>& note : unspawnNotes)
+            if (note) note->resizeByRatio(ratio);
+    }
     songSpeed = value;
-    noteKillOffset = 350 / value;
+    noteKillOffset = 350 / songSpeed;
     return value;
 }
 
 double PlayState::set_playbackRate(double value) {
+    value = usableFactor(value, "playback rate");
+    if (generatedMusic) {
+        if (vocals) vocals->setPitch(value);
+        if (FlxG::sound->music) FlxG::sound->music->setPitch(value);
+    }
     playbackRate = value;
+    FlxAnimationController::globalSpeed = value;
+    trace("Anim speed: " + Dynamic(FlxAnimationController::globalSpeed).toString());
+    Conductor::safeZoneOffset = (ClientPrefs::safeFrames / 60) * 1000 * value;
+    setOnLuas("playbackRate", Dynamic(playbackRate));
     return value;
 }
 
-void PlayState::generateSong(const std::string&) {}
-void PlayState::generateStaticArrows(int) {}
+void PlayState::generateSong(const std::string&) {
+    songSpeedType = ClientPrefs::getGameplaySetting("scrolltype", Dynamic("multiplicative")).toString();
+    const double scrollSpeed = ClientPrefs::getGameplaySetting("scrollspeed", Dynamic(1)).toFloat();
+    if (songSpeedType == "multiplicative") set_songSpeed(chartField("speed").toFloat() * scrollSpeed);
+    else if (songSpeedType == "constant") set_songSpeed(scrollSpeed);
+
+    Conductor::changeBPM(chartField("bpm").toFloat());
+    curSong = chartText("song");
+
+    vocals = std::make_shared<FlxSound>();
+    if (chartField("needsVoices").toBool()) vocals->loadEmbedded(Paths::voices(curSong));
+    vocals->setPitch(playbackRate);
+    FlxG::sound->list.add(vocals);
+    auto inst = std::make_shared<FlxSound>();
+    inst->loadEmbedded(Paths::inst(curSong));
+    FlxG::sound->list.add(inst);
+
+    notes = std::make_shared<FlxTypedGroup<Note>>();
+    add(notes);
+
+    const std::string folder = Paths::formatToSongPath(curSong);
+    if (Paths::isValidName(folder)) {
+        const std::string key = "data/" + folder + "/events.json";
+        if (FileSystem::exists(Paths::modFolders(key)) || Assets::exists(Paths::json(folder + "/events"))) {
+            const JsonResult file = Song::loadFromJson("events", folder);
+            if (!file.ok()) trace(file.error);
+            else queueEvents(Reflect::field(file.value, "events"));
+        }
+    }
+
+    const Dynamic sections = chartField("notes");
+    if (sections.isArray()) {
+        const double stepLength = Conductor::stepCrochet;
+        for (const Dynamic& section : sections.asArray()) {
+            if (!section.isObject() && !section.isInstance()) continue;
+            const Dynamic rows = Reflect::field(section, "sectionNotes");
+            if (!rows.isArray()) continue;
+            const bool mustHit = Reflect::field(section, "mustHitSection").toBool();
+            const bool gfSection = Reflect::field(section, "gfSection").toBool();
+            for (const Dynamic& row : rows.asArray()) addChartNote(row, mustHit, gfSection, stepLength);
+        }
+    }
+
+    queueEvents(chartField("events"));
+
+    std::stable_sort(
+        unspawnNotes.begin(), unspawnNotes.end(),
+        [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return sortByShit(a, b) < 0; });
+    if (eventNotes.size() > 1)
+        std::stable_sort(eventNotes.begin(), eventNotes.end(),
+                         [](const std::shared_ptr<EventNote>& a, const std::shared_ptr<EventNote>& b) {
+                             return sortByTime(a, b) < 0;
+                         });
+    checkEventNote();
+    generatedMusic = true;
+}
 
 int PlayState::sortByShit(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
     if (!a || !b) return 0;
@@ -110,64 +853,866 @@ int PlayState::sortByTime(const std::shared_ptr<EventNote>& a, const std::shared
     return FlxSort::byValues(FlxSort::ASCENDING, a->strumTime, b->strumTime);
 }
 
-double PlayState::eventNoteEarlyTrigger(const std::shared_ptr<EventNote>&) { return 0; }
-void PlayState::eventPushed(const std::shared_ptr<EventNote>&) {}
-void PlayState::checkEventNote() {}
-void PlayState::clearNotesBefore(double) {}
-void PlayState::KillNotes() {}
+void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSection, double stepLength) {
+    if (!row.isArray() || row.asArray().empty()) return;
+    const double time = numberAt(row, 0, 0);
+    const Dynamic columnValue = row.asArray().size() > 1 ? row.asArray()[1] : Dynamic();
+    const double rawColumn = columnValue.isNumber() ? columnValue.toFloat() : std::nan("");
+    // A column that is negative or not a number names no receptor.
+    if (!std::isfinite(rawColumn) || rawColumn < 0) {
+        trace("PlayState: a chart note at " + Dynamic(time).toString() + " ms has no usable column; it is left out");
+        return;
+    }
+    const int column = static_cast<int>(std::fmod(rawColumn, 4));
+    const bool gottaHitNote = rawColumn > 3 ? !mustHitSection : mustHitSection;
+    const bool isGfNote = gfSection && rawColumn < 4;
 
-void PlayState::spawnNotes() {}
-void PlayState::updateLiveNote(const std::shared_ptr<Note>&, double) {}
-void PlayState::resetLiveNote(const std::shared_ptr<Note>&) {}
-void PlayState::holdSustainNote(const std::shared_ptr<Note>&, const std::vector<bool>&) {}
-void PlayState::collectHittableNote(const std::shared_ptr<Note>&, int, std::vector<std::shared_ptr<Note>>&, bool&) {}
-void PlayState::dropDuplicateNote(const std::shared_ptr<Note>&, const std::shared_ptr<Note>&) {}
-int PlayState::sortHitNotes(const std::shared_ptr<Note>&, const std::shared_ptr<Note>&) { return 0; }
-void PlayState::StrumPlayAnim(bool, int, double) {}
+    std::shared_ptr<Note> previous = unspawnNotes.empty() ? nullptr : unspawnNotes.back();
+    auto head = std::make_shared<Note>(time, column, previous);
+    head->mustPress = gottaHitNote;
+    head->sustainLength = numberAt(row, 2, 0);
+    head->gfNote = isGfNote;
+    const Dynamic typeValue = row.asArray().size() > 3 ? row.asArray()[3] : Dynamic();
+    head->set_noteType(typeValue.isNull() ? std::nullopt : std::optional<std::string>(typeValue.toString()));
+    if (!typeValue.isString()) {
+        const int index = typeValue.isNull() ? 0 : typeValue.toInt();
+        static const std::vector<std::string> builtInTypes = {"",          "Alt Animation", "Hey!",
+                                                              "Hurt Note", "GF Sing",       "No Animation"};
+        head->set_noteType(index >= 0 && index < static_cast<int>(builtInTypes.size())
+                               ? std::optional<std::string>(builtInTypes[static_cast<size_t>(index)])
+                               : std::nullopt);
+    }
+    head->scrollFactor.set(0, 0);
+    unspawnNotes.push_back(head);
 
-void PlayState::countdownTick(int, int) {}
-void PlayState::cacheCountdown() {}
-void PlayState::cachePopUpScore() {}
-void PlayState::dialogueFinished() {}
+    const double roundSpeed = std::round(songSpeed * 100) / 100;
+    int pieces = stepLength > 0 ? static_cast<int>(std::floor(head->sustainLength / stepLength)) : 0;
+    if (pieces > MAX_SUSTAIN_PIECES) {
+        trace("PlayState: a sustain of " + Dynamic(head->sustainLength).toString() + " ms is cut to " +
+              std::to_string(MAX_SUSTAIN_PIECES) + " pieces");
+        pieces = MAX_SUSTAIN_PIECES;
+    }
+    if (pieces >= 1) {
+        for (int k = 0; k <= pieces; ++k) {
+            auto piece = std::make_shared<Note>(time + stepLength * k + stepLength / roundSpeed, column,
+                                                unspawnNotes.back(), true);
+            piece->mustPress = gottaHitNote;
+            piece->gfNote = isGfNote;
+            piece->set_noteType(head->noteType);
+            piece->scrollFactor.set(0, 0);
+            head->tail.push_back(piece);
+            piece->parent = head;
+            unspawnNotes.push_back(piece);
+            shiftNote(*piece);
+        }
+    }
+    shiftNote(*head);
 
-void PlayState::RecalculateRating(bool) {}
-bool PlayState::doDeathCheck(bool) { return false; }
-void PlayState::finishSong(bool) {}
-bool PlayState::endSong() { return true; }
-std::optional<std::string> PlayState::checkForAchievement(const std::vector<std::string>&) { return std::nullopt; }
-void PlayState::achievementEnd() {}
-void PlayState::cancelMusicFadeTween() {}
-
-void PlayState::addCharacterToList(const std::string&, int) {}
-void PlayState::addBehindGF(const std::shared_ptr<FlxBasic>&) {}
-void PlayState::addBehindBF(const std::shared_ptr<FlxBasic>&) {}
-void PlayState::addBehindDad(const std::shared_ptr<FlxBasic>&) {}
-
-Dynamic PlayState::callOnLuas(const std::string&, const std::vector<Dynamic>&, bool, const std::vector<std::string>&) {
-    return Dynamic(RhymbaLua::Function_Continue);
+    const std::string type = head->noteType.value_or("");
+    if (!noteTypeMap.count(type)) noteTypeMap[type] = true;
 }
 
-void PlayState::addTextToDebug(const std::string& text, FlxColor) { trace(text); }
-
-std::shared_ptr<FlxRuntimeShader> PlayState::createRuntimeShader(const std::string&) {
-    return std::make_shared<FlxRuntimeShader>();
+void PlayState::shiftNote(Note& note) {
+    if (note.mustPress) note.x += FlxG::width * 0.5;
+    else if (ClientPrefs::middleScroll) {
+        note.x += 310;
+        if (note.noteData > 1) note.x += FlxG::width * 0.5 + 25;
+    }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Built-in stages' helpers
-// ---------------------------------------------------------------------------------------------
+void PlayState::queueEvents(const Dynamic& rows) {
+    if (!rows.isArray()) return;
+    for (const Dynamic& row : rows.asArray()) {
+        if (!row.isArray() || row.asArray().size() < 2 || !row.asArray()[1].isArray()) continue;
+        const double time = numberAt(row, 0, 0);
+        for (const Dynamic& sub : row.asArray()[1].asArray()) {
+            if (!sub.isArray()) continue;
+            const DynArray& values = sub.asArray();
+            auto event = std::make_shared<EventNote>();
+            event->strumTime = time + ClientPrefs::noteOffset;
+            event->event = values.empty() ? std::string() : values[0].toString();
+            if (values.size() > 1 && !values[1].isNull()) event->value1 = values[1].toString();
+            if (values.size() > 2 && !values[2].isNull()) event->value2 = values[2].toString();
+            event->strumTime -= eventNoteEarlyTrigger(event);
+            eventNotes.push_back(event);
+            eventPushed(event);
+        }
+    }
+}
 
-void PlayState::resetFastCar() {}
-void PlayState::fastCarDrive() {}
-void PlayState::trainStart() {}
-void PlayState::updateTrainPos() {}
-void PlayState::trainReset() {}
-void PlayState::lightningStrikeShit() {}
-void PlayState::killHenchmen() {}
-void PlayState::resetLimoKill() {}
-void PlayState::moveTank(double) {}
-void PlayState::schoolIntro(const std::shared_ptr<DialogueBox>&) {}
-void PlayState::tankIntro() {}
+void PlayState::generateStaticArrows(int player) {
+    for (int i = 0; i < 4; ++i) {
+        double targetAlpha = 1;
+        if (player < 1) {
+            if (!ClientPrefs::opponentStrums) targetAlpha = 0;
+            else if (ClientPrefs::middleScroll) targetAlpha = 0.35;
+        }
+        auto babyArrow = std::make_shared<StrumNote>(ClientPrefs::middleScroll ? STRUM_X_MIDDLESCROLL : STRUM_X,
+                                                     strumLine ? strumLine->y : 50, i, player);
+        babyArrow->downScroll = ClientPrefs::downScroll;
+        if (!isStoryMode && !skipArrowStartTween) {
+            babyArrow->alpha = 0;
+            TweenOptions options;
+            options.ease = FlxEase::circOut;
+            options.startDelay = 0.5 + 0.2 * i;
+            FlxTween::tween(babyArrow.get(),
+                            {TweenField{"alpha", [a = babyArrow.get()] { return double(a->alpha); },
+                                        [a = babyArrow.get()](double v) { a->alpha = v; }, targetAlpha}},
+                            1, options);
+        } else {
+            babyArrow->alpha = targetAlpha;
+        }
+        if (player == 1) {
+            playerStrums->add(babyArrow);
+        } else {
+            if (ClientPrefs::middleScroll) {
+                babyArrow->x += 310;
+                if (i > 1) babyArrow->x += FlxG::width * 0.5 + 25;
+            }
+            opponentStrums->add(babyArrow);
+        }
+        strumLineNotes->add(babyArrow);
+        babyArrow->postAddedToGroup();
+    }
+}
+
+double PlayState::eventNoteEarlyTrigger(const std::shared_ptr<EventNote>& event) {
+    if (!event) return 0;
+    const Dynamic answer = callOnLuas("eventEarlyTrigger", {Dynamic(event->event)});
+    if (!answer.isNull()) {
+        const double value = answer.isNumber() ? answer.toFloat() : Std::parseFloat(answer.toString());
+        // A script answering something that is not a number leaves the built-in value.
+        if (!std::isnan(value) && value != 0) return value;
+    }
+    if (event->event == "Kill Henchmen") return 280;
+    return 0;
+}
+
+void PlayState::eventPushed(const std::shared_ptr<EventNote>& event) {
+    if (!event) return;
+    const std::string& name = event->event;
+    if (name == "Change Character") {
+        std::string slot = event->value1.value_or("");
+        std::transform(slot.begin(), slot.end(), slot.begin(), [](unsigned char c) { return std::tolower(c); });
+        int type = 0;
+        if (slot == "gf" || slot == "girlfriend" || slot == "1") type = 2;
+        else if (slot == "dad" || slot == "opponent" || slot == "0") type = 1;
+        else {
+            type = Std::parseInt(slot).value_or(0);
+        }
+        addCharacterToList(event->value2.value_or(""), type);
+    } else if (name == "Dadbattle Spotlight") {
+        // The smoke belongs to the default stage; elsewhere the event has nothing to light up.
+        if (dadbattleSmokes) prepareDadbattleSpotlight();
+    } else if (name == "Philly Glow") {
+        if (phillyStreet && phillyWindow) preparePhillyGlow();
+    }
+    if (!eventPushedMap.count(name)) eventPushedMap[name] = true;
+}
+
+void PlayState::checkEventNote() {
+    while (!eventNotes.empty()) {
+        const std::shared_ptr<EventNote> head = eventNotes.front();
+        if (Conductor::songPosition < head->strumTime) break;
+        triggerEventNote(head->event, head->value1.value_or(""), head->value2.value_or(""));
+        // The event may have emptied the queue itself (a script ending the song).
+        if (!eventNotes.empty() && eventNotes.front() == head) eventNotes.erase(eventNotes.begin());
+    }
+}
+
+void PlayState::clearNotesBefore(double time) {
+    for (size_t i = unspawnNotes.size(); i-- > 0;) {
+        const std::shared_ptr<Note> note = unspawnNotes[i];
+        if (note->strumTime - 350 < time) {
+            note->active = false;
+            note->visible = false;
+            note->ignoreNote = true;
+            note->kill();
+            unspawnNotes.erase(unspawnNotes.begin() + static_cast<std::ptrdiff_t>(i));
+            note->destroy();
+        }
+    }
+    if (!notes) return;
+    for (int i = notes->length() - 1; i >= 0; --i) {
+        const std::shared_ptr<Note> note = notes->members[static_cast<size_t>(i)];
+        if (note && note->strumTime - 350 < time) {
+            note->ignoreNote = true;
+            retireNote(*notes, note);
+        }
+    }
+}
+
+void PlayState::KillNotes() {
+    while (notes && notes->length() > 0) {
+        const std::shared_ptr<Note> note = notes->members.front();
+        if (!note) {
+            notes->members.erase(notes->members.begin());
+            continue;
+        }
+        retireNote(*notes, note);
+    }
+    unspawnNotes = {};
+    eventNotes = {};
+}
+
+void PlayState::spawnNotes() {
+    if (unspawnNotes.empty() || !unspawnNotes.front() || !notes) return;
+    double time = spawnTime;
+    if (songSpeed < 1) time /= songSpeed;
+    if (unspawnNotes.front()->multSpeed < 1) time /= unspawnNotes.front()->multSpeed;
+    // The list is sorted: walk it from the front and drop what spawned in one go, so a dense
+    // chart does not shift the whole list once per note.
+    size_t spawned = 0;
+    while (spawned < unspawnNotes.size() && unspawnNotes[spawned]->strumTime - Conductor::songPosition < time) {
+        const std::shared_ptr<Note> dunceNote = unspawnNotes[spawned];
+        notes->insert(0, dunceNote);
+        dunceNote->spawned = true;
+        callOnLuas("onSpawnNote", {Dynamic(notes->indexOf(dunceNote)), Dynamic(dunceNote->noteData),
+                                   DynamicConvert<std::optional<std::string>>::toDynamic(dunceNote->noteType),
+                                   Dynamic(dunceNote->isSustainNote)});
+        ++spawned;
+        // A script may clear the lists from its hook.
+        if (spawned > unspawnNotes.size() || unspawnNotes[spawned - 1] != dunceNote) return;
+    }
+    unspawnNotes.erase(unspawnNotes.begin(), unspawnNotes.begin() + static_cast<std::ptrdiff_t>(spawned));
+}
+
+void PlayState::updateLiveNote(const std::shared_ptr<Note>& daNote, double fakeCrochet) {
+    if (!daNote) return;
+    const auto& strumGroup = daNote->mustPress ? playerStrums : opponentStrums;
+    if (!strumGroup || daNote->noteData < 0 || daNote->noteData >= strumGroup->length()) return;
+    const std::shared_ptr<StrumNote> strum = strumGroup->members[static_cast<size_t>(daNote->noteData)];
+    if (!strum) return;
+
+    const double strumX = strum->x + daNote->offsetX;
+    const double strumY = strum->y + daNote->offsetY;
+    const double strumAngle = strum->angle + daNote->offsetAngle;
+    const double strumDirection = strum->direction;
+    const double strumAlpha = strum->alpha * daNote->multAlpha;
+    const bool strumScroll = strum->downScroll;
+
+    const double travel = 0.45 * (Conductor::songPosition - daNote->strumTime) * songSpeed * daNote->multSpeed;
+    daNote->distance = strumScroll ? travel : -travel;
+
+    const double angleDir = strumDirection * M_PI / 180;
+    if (daNote->copyAngle) daNote->angle = strumDirection - 90 + strumAngle;
+    if (daNote->copyAlpha) daNote->alpha = strumAlpha;
+    if (daNote->copyX) daNote->x = strumX + std::cos(angleDir) * daNote->distance;
+    if (daNote->copyY) {
+        daNote->y = strumY + std::sin(angleDir) * daNote->distance;
+        if (strumScroll && daNote->isSustainNote) {
+            const FlxAnimation* anim = daNote->animation->curAnim();
+            if (anim && endsWith(anim->name, "end")) {
+                daNote->y += 10.5 * (fakeCrochet / 400) * 1.5 * songSpeed + 46 * (songSpeed - 1);
+                daNote->y -= 46 * (1 - fakeCrochet / 600) * songSpeed;
+                if (isPixelStage) daNote->y += 8 + (6 - daNote->originalHeightForCalcs) * daPixelZoom;
+                else daNote->y -= 19;
+            }
+            daNote->y += Note::swagWidth / 2 - 60.5 * (songSpeed - 1);
+            daNote->y += 27.5 * (chartField("bpm").toFloat() / 100 - 1) * (songSpeed - 1);
+        }
+    }
+
+    if (!daNote->mustPress && daNote->wasGoodHit && !daNote->hitByOpponent && !daNote->ignoreNote) {
+        opponentNoteHit(daNote);
+    }
+
+    if (!daNote->blockHit && daNote->mustPress && cpuControlled && daNote->canBeHit) {
+        if (daNote->isSustainNote) {
+            if (daNote->canBeHit) goodNoteHit(daNote);
+        } else if (daNote->strumTime <= Conductor::songPosition || daNote->isSustainNote) {
+            goodNoteHit(daNote);
+        }
+    }
+
+    const double center = strumY + Note::swagWidth / 2;
+    const std::shared_ptr<Note> prev = daNote->prevNote.lock();
+    if (strum->sustainReduce && daNote->isSustainNote && (daNote->mustPress || !daNote->ignoreNote) &&
+        (!daNote->mustPress || daNote->wasGoodHit || (prev && prev->wasGoodHit && !daNote->canBeHit))) {
+        if (strumScroll) {
+            if (daNote->y - daNote->offset.y * daNote->scale.y + daNote->height >= center) {
+                FlxRect swagRect(0, 0, daNote->frameWidth, daNote->frameHeight);
+                swagRect.height = (center - daNote->y) / daNote->scale.y;
+                swagRect.y = daNote->frameHeight - swagRect.height;
+                daNote->clipRect = swagRect;
+            }
+        } else if (daNote->y + daNote->offset.y * daNote->scale.y <= center) {
+            FlxRect swagRect(0, 0, daNote->width / daNote->scale.x, daNote->height / daNote->scale.y);
+            swagRect.y = (center - daNote->y) / daNote->scale.y;
+            swagRect.height -= swagRect.y;
+            daNote->clipRect = swagRect;
+        }
+    }
+
+    if (Conductor::songPosition > noteKillOffset + daNote->strumTime) {
+        if (daNote->mustPress && !cpuControlled && !daNote->ignoreNote && !endingSong &&
+            (daNote->tooLate || !daNote->wasGoodHit))
+            noteMiss(daNote);
+        if (notes && notes->indexOf(daNote) >= 0) retireNote(*notes, daNote);
+    }
+}
+
+void PlayState::resetLiveNote(const std::shared_ptr<Note>& daNote) {
+    if (!daNote) return;
+    daNote->canBeHit = false;
+    daNote->wasGoodHit = false;
+}
+
+void PlayState::holdSustainNote(const std::shared_ptr<Note>& daNote, const std::vector<bool>& held) {
+    if (!daNote) return;
+    const int column = daNote->noteData;
+    const bool blocked = column >= 0 && column < static_cast<int>(strumsBlocked.size()) && strumsBlocked[column];
+    const bool isHeld = column >= 0 && column < static_cast<int>(held.size()) && held[column];
+    if (!blocked && daNote->isSustainNote && isHeld && daNote->canBeHit && daNote->mustPress && !daNote->tooLate &&
+        !daNote->wasGoodHit && !daNote->blockHit)
+        goodNoteHit(daNote);
+}
+
+void PlayState::collectHittableNote(const std::shared_ptr<Note>& daNote, int key,
+                                    std::vector<std::shared_ptr<Note>>& sortedNotes, bool& canMiss) {
+    if (!daNote) return;
+    const int column = daNote->noteData;
+    const bool blocked = column >= 0 && column < static_cast<int>(strumsBlocked.size()) && strumsBlocked[column];
+    if (!blocked && daNote->canBeHit && daNote->mustPress && !daNote->tooLate && !daNote->wasGoodHit &&
+        !daNote->isSustainNote && !daNote->blockHit) {
+        if (column == key) sortedNotes.push_back(daNote);
+        canMiss = true;
+    }
+}
+
+void PlayState::dropDuplicateNote(const std::shared_ptr<Note>& note, const std::shared_ptr<Note>& daNote) {
+    if (!note || !daNote || note == daNote || !notes) return;
+    if (daNote->mustPress && daNote->noteData == note->noteData && daNote->isSustainNote == note->isSustainNote &&
+        std::abs(daNote->strumTime - note->strumTime) < 1) {
+        note->kill();
+        notes->remove(note, true);
+        note->destroy();
+    }
+}
+
+int PlayState::sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
+    if (!a || !b) return 0;
+    if (a->lowPriority && !b->lowPriority) return 1;
+    if (!a->lowPriority && b->lowPriority) return -1;
+    return FlxSort::byValues(FlxSort::ASCENDING, a->strumTime, b->strumTime);
+}
+
+void PlayState::StrumPlayAnim(bool isDad, int id, double time) {
+    const auto& group = isDad ? strumLineNotes : playerStrums;
+    if (!group || id < 0 || id >= group->length()) return;
+    const std::shared_ptr<StrumNote> spr = group->members[static_cast<size_t>(id)];
+    if (spr) {
+        spr->playAnim("confirm", true);
+        spr->resetAnim = time;
+    }
+}
+
+void PlayState::countdownTick(int counter, int loopsLeft) {
+    auto danceOnTick = [loopsLeft](const std::shared_ptr<Character>& who, int interval) {
+        if (!who || interval <= 0 || loopsLeft % interval != 0 || who->stunned) return;
+        const FlxAnimation* anim = who->animation->curAnim();
+        if (anim && !startsWith(anim->name, "sing")) who->dance();
+    };
+    if (gf) danceOnTick(gf, static_cast<int>(std::floor(gfSpeed * gf->danceEveryNumBeats + 0.5)));
+    if (boyfriend) danceOnTick(boyfriend, boyfriend->danceEveryNumBeats);
+    if (dad) danceOnTick(dad, dad->danceEveryNumBeats);
+
+    const bool antialias = isPixelStage ? false : ClientPrefs::globalAntialiasing;
+    if (curStage == "mall") {
+        if (!ClientPrefs::lowQuality && upperBoppers) upperBoppers->dance(true);
+        if (bottomBoppers) bottomBoppers->dance(true);
+        if (santa) santa->dance(true);
+    }
+
+    static const char* const normalImages[] = {"ready", "set", "go"};
+    static const char* const pixelImages[] = {"pixelUI/ready-pixel", "pixelUI/set-pixel", "pixelUI/date-pixel"};
+    static const char* const sounds[] = {"intro3", "intro2", "intro1", "introGo"};
+
+    if (counter >= 1 && counter <= 3) {
+        auto sprite = std::make_shared<FlxSprite>();
+        sprite->loadGraphic(Paths::image((isPixelStage ? pixelImages : normalImages)[counter - 1]));
+        sprite->cameras = {camHUD};
+        sprite->scrollFactor.set(0, 0);
+        auto pixelResize = [&] {
+            if (isPixelStage) sprite->setGraphicSize(static_cast<int>(sprite->width * daPixelZoom));
+        };
+        if (counter == 1) {
+            sprite->updateHitbox();
+            pixelResize();
+        } else if (counter == 2) {
+            pixelResize();
+        } else {
+            pixelResize();
+            sprite->updateHitbox();
+        }
+        sprite->screenCenter();
+        sprite->antialiasing = antialias;
+        const int below = notes ? indexOfBasic(notes) : -1;
+        if (below >= 0) insert(below, sprite);
+        else add(sprite);
+        TweenOptions options;
+        options.ease = FlxEase::cubeInOut;
+        options.onComplete = [weakSelf = weak_from_this(), this, sprite](FlxTween&) {
+            if (weakSelf.lock()) remove(sprite);
+            sprite->destroy();
+        };
+        FlxTween::tween(dynamicOf(sprite), Json::parse(R"({"alpha": 0})").value, Conductor::crochet / 1000, options);
+        (counter == 1 ? countdownReady : counter == 2 ? countdownSet : countdownGo) = sprite;
+    }
+    if (counter >= 0 && counter <= 3) FlxG::sound->play(Paths::sound(sounds[counter] + introSoundsSuffix), 0.6);
+
+    if (notes)
+        notes->forEachAlive([](const std::shared_ptr<Note>& note) {
+            if (ClientPrefs::opponentStrums || note->mustPress) {
+                note->copyAlpha = false;
+                note->alpha = note->multAlpha;
+                if (ClientPrefs::middleScroll && !note->mustPress) note->alpha *= 0.35;
+            }
+        });
+    callOnLuas("onCountdownTick", {Dynamic(counter)});
+}
+
+void PlayState::cacheCountdown() {
+    if (isPixelStage)
+        for (const char* key : {"pixelUI/ready-pixel", "pixelUI/set-pixel", "pixelUI/date-pixel"}) Paths::image(key);
+    else
+        for (const char* key : {"ready", "set", "go"}) Paths::image(key);
+    for (const char* key : {"intro3", "intro2", "intro1", "introGo"}) Paths::sound(key + introSoundsSuffix);
+}
+
+void PlayState::cachePopUpScore() {
+    const std::string prefix = isPixelStage ? "pixelUI/" : "";
+    const std::string suffix = isPixelStage ? "-pixel" : "";
+    for (const char* name : {"sick", "good", "bad", "shit", "combo"}) Paths::image(prefix + name + suffix);
+    for (int i = 0; i < 10; ++i) Paths::image(prefix + "num" + std::to_string(i) + suffix);
+}
+
+void PlayState::dialogueFinished() {
+    vexelDialogue = nullptr;
+    if (endingSong) endSong();
+    else startCountdown();
+}
+
+void PlayState::RecalculateRating(bool badHit) {
+    setOnLuas("score", Dynamic(songScore));
+    setOnLuas("misses", Dynamic(songMisses));
+    setOnLuas("hits", Dynamic(songHits));
+
+    if (!isCode(callOnLuas("onRecalculateRating", {}, false), RhymbaLua::Function_Stop)) {
+        if (totalPlayed < 1) {
+            ratingName = "?";
+        } else {
+            ratingPercent = std::clamp(totalNotesHit / totalPlayed, 0.0, 1.0);
+            // An accuracy that is not a number (a script's totals) keeps the label it had.
+            if (ratingPercent >= 1) {
+                if (!ratingStuff.empty() && !ratingStuff.back().empty()) ratingName = ratingStuff.back()[0].toString();
+            } else if (!ratingStuff.empty()) {
+                for (size_t i = 0; i + 1 < ratingStuff.size(); ++i) {
+                    const std::vector<Dynamic>& row = ratingStuff[i];
+                    if (row.size() < 2) continue;
+                    if (ratingPercent < row[1].toFloat()) {
+                        ratingName = row[0].toString();
+                        break;
+                    }
+                }
+            }
+        }
+        ratingFC = "";
+        if (sicks > 0) ratingFC = "SFC";
+        if (goods > 0) ratingFC = "GFC";
+        if (bads > 0 || shits > 0) ratingFC = "FC";
+        if (songMisses > 0 && songMisses < 10) ratingFC = "SDCB";
+        else if (songMisses >= 10) ratingFC = "Clear";
+    }
+    updateScore(badHit);
+    setOnLuas("rating", Dynamic(ratingPercent));
+    setOnLuas("ratingName", Dynamic(ratingName));
+    setOnLuas("ratingFC", DynamicConvert<std::optional<std::string>>::toDynamic(ratingFC));
+}
+
+bool PlayState::doDeathCheck(bool skipHealthCheck) {
+    if (!(((skipHealthCheck && instakillOnMiss) || health <= 0) && !practiceMode && !isDead)) return false;
+    if (isCode(callOnLuas("onGameOver", {}, false), RhymbaLua::Function_Stop)) return false;
+
+    if (boyfriend) boyfriend->stunned = true;
+    ++deathCounter;
+    paused = true;
+    if (vocals) vocals->stop();
+    if (FlxG::sound->music) FlxG::sound->music->stop();
+    persistentUpdate = false;
+    persistentDraw = false;
+    for (const auto& [tag, tween] : modchartTweens)
+        if (tween) tween->active = true;
+    for (const auto& [tag, timer] : modchartTimers)
+        if (timer) timer->active = true;
+
+    const FlxPoint screen = boyfriend ? boyfriend->getScreenPosition() : FlxPoint();
+    const auto positionAt = [this](size_t i) {
+        return boyfriend && i < boyfriend->positionArray.size() ? boyfriend->positionArray[i] : 0.0;
+    };
+    const auto gameOver = std::dynamic_pointer_cast<FlxSubState>(
+        screenByName("GameOverSubstate",
+                     {Dynamic(screen.x - positionAt(0)), Dynamic(screen.y - positionAt(1)),
+                      Dynamic(camFollowPos ? camFollowPos->x : 0), Dynamic(camFollowPos ? camFollowPos->y : 0)}));
+    if (gameOver) openSubState(gameOver);
+    else {
+        trace("PlayState: no game-over screen; the song restarts");
+        MusicBeatState::resetState();
+    }
+    DiscordClient::changePresence("Game Over - " + detailsText, chartText("song") + " (" + storyDifficultyText + ")",
+                                  iconP2 ? iconP2->getCharacter() : std::string());
+    isDead = true;
+    return true;
+}
+
+void PlayState::finishSong(bool ignoreNoteOffset) {
+    updateTime = false;
+    if (FlxG::sound->music) FlxG::sound->music->setVolume(0);
+    if (vocals) {
+        vocals->setVolume(0);
+        vocals->pause();
+    }
+    if (ClientPrefs::noteOffset <= 0 || ignoreNoteOffset) {
+        endSong();
+    } else {
+        finishTimer = FlxTimer::create();
+        finishTimer->start(ClientPrefs::noteOffset / 1000.0, [weakSelf = weak_from_this(), this](FlxTimer&) {
+            if (weakSelf.lock()) endSong();
+        });
+    }
+}
+
+bool PlayState::endSong() {
+    if (!startingSong) {
+        auto penalise = [this](const std::shared_ptr<Note>& note) {
+            if (note && note->strumTime < songLength - Conductor::safeZoneOffset) health -= 0.05 * healthLoss;
+        };
+        if (notes) notes->forEach(penalise);
+        for (const std::shared_ptr<Note>& note : unspawnNotes) penalise(note);
+        if (doDeathCheck()) return false;
+    }
+
+    for (const auto& part : std::initializer_list<std::shared_ptr<FlxSprite>>{timeBarBG, timeBar, timeTxt})
+        if (part) part->visible = false;
+    canPause = false;
+    endingSong = true;
+    camZooming = false;
+    inCutscene = false;
+    updateTime = false;
+    deathCounter = 0;
+    seenCutscene = false;
+
+    if (achievementObj) return false;
+    if (const auto achieve = checkForAchievement({"week1_nomiss", "week2_nomiss", "week3_nomiss", "week4_nomiss",
+                                                  "week5_nomiss", "week6_nomiss", "week7_nomiss", "ur_bad", "ur_good",
+                                                  "hype", "two_keys", "toastie", "debugger"})) {
+        startAchievement(*achieve);
+        return false;
+    }
+
+    const Dynamic ret = callOnLuas("onEndSong", {}, false);
+    if (isCode(ret, RhymbaLua::Function_Stop) || transitioning) return true;
+
+    const bool validScore = chartField("validScore").toBool();
+    if (validScore) {
+        const double percent = std::isnan(ratingPercent) ? 0 : ratingPercent;
+        Highscore::saveScore(chartText("song"), songScore, storyDifficulty, percent);
+    }
+    set_playbackRate(1);
+
+    if (chartingMode) {
+        openChartEditor();
+        return false;
+    }
+
+    const bool practiceUsed = ClientPrefs::getGameplaySetting("practice", Dynamic(false)).toBool() ||
+                              ClientPrefs::getGameplaySetting("botplay", Dynamic(false)).toBool();
+    if (isStoryMode) {
+        campaignScore += songScore;
+        campaignMisses += songMisses;
+        if (!storyPlaylist.empty()) storyPlaylist.erase(storyPlaylist.begin());
+
+        if (storyPlaylist.empty()) {
+            WeekData::loadTheFirstEnabledMod();
+            FlxG::sound->playMusic(Paths::music("freakyMenu"));
+            cancelMusicFadeTween();
+            if (FlxTransitionableState::skipNextTransIn) CustomFadeTransition::nextCamera = nullptr;
+            switchToMenu("StoryMenuState");
+            if (!practiceUsed) {
+                if (storyWeek >= 0 && storyWeek < static_cast<int>(WeekData::weeksList.size()))
+                    StoryMenuState::weekCompleted[WeekData::weeksList[static_cast<size_t>(storyWeek)]] = true;
+                if (validScore)
+                    if (const auto week = WeekData::getWeekFileName())
+                        Highscore::saveWeekScore(*week, campaignScore, storyDifficulty);
+                if (FlxG::save.data.isObject())
+                    FlxG::save.data.asObject().set(
+                        "weekCompleted",
+                        DynamicConvert<std::map<std::string, bool>>::toDynamic(StoryMenuState::weekCompleted));
+                FlxG::save.flush();
+            }
+            changedDifficulty = false;
+        } else {
+            goToNextStorySong();
+        }
+    } else {
+        trace("WENT BACK TO FREEPLAY??");
+        WeekData::loadTheFirstEnabledMod();
+        cancelMusicFadeTween();
+        if (FlxTransitionableState::skipNextTransIn) CustomFadeTransition::nextCamera = nullptr;
+        switchToMenu("FreeplayState");
+        FlxG::sound->playMusic(Paths::music("freakyMenu"));
+        changedDifficulty = false;
+    }
+    transitioning = true;
+    return true;
+}
+
+void PlayState::switchToMenu(const char* name) {
+    if (auto menu = screenByName(name)) MusicBeatState::switchState(menu);
+    else trace(std::string("PlayState: no ") + name + " to go back to");
+}
+
+void PlayState::goToNextStorySong() {
+    const std::string difficulty = CoolUtil::getDifficultyFilePath();
+    const std::string next = Paths::formatToSongPath(storyPlaylist.front());
+    trace("LOADING NEXT SONG");
+    trace(next + difficulty);
+
+    const JsonResult chart = Song::loadFromJson(next + difficulty, next);
+    if (!chart.ok() || chart.value.isNull()) {
+        // Without the next chart the week cannot go on; the story menu is the way back.
+        trace("PlayState: the next song of the week, " + next + difficulty + ", cannot be loaded: " + chart.error);
+        storyPlaylist.clear();
+        WeekData::loadTheFirstEnabledMod();
+        FlxG::sound->playMusic(Paths::music("freakyMenu"));
+        cancelMusicFadeTween();
+        switchToMenu("StoryMenuState");
+        changedDifficulty = false;
+        return;
+    }
+
+    const bool eggnog = Paths::formatToSongPath(chartText("song")) == "eggnog";
+    if (eggnog) {
+        auto blackShit =
+            std::make_shared<FlxSprite>(-FlxG::width * FlxG::camera->zoom, -FlxG::height * FlxG::camera->zoom);
+        blackShit->makeGraphic(FlxG::width * 3, FlxG::height * 3, FlxColor::BLACK);
+        blackShit->scrollFactor.set(0, 0);
+        add(blackShit);
+        camHUD->visible = false;
+        FlxG::sound->play(Paths::sound("Lights_Shut_off"));
+    }
+    FlxTransitionableState::skipNextTransIn = true;
+    FlxTransitionableState::skipNextTransOut = true;
+    prevCamFollow = camFollow;
+    prevCamFollowPos = camFollowPos;
+    SONG = chart.value;
+    if (FlxG::sound->music) FlxG::sound->music->stop();
+
+    auto switchToNext = [] {
+        cancelMusicFadeTween();
+        MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+    };
+    if (eggnog) {
+        FlxTimer::create()->start(1.5, [switchToNext](FlxTimer&) { switchToNext(); });
+    } else {
+        switchToNext();
+    }
+}
+
+std::optional<std::string> PlayState::checkForAchievement(const std::vector<std::string>& achievesToCheck) {
+    if (chartingMode) return std::nullopt;
+    const bool usedPractice = ClientPrefs::getGameplaySetting("practice", Dynamic(false)).toBool() ||
+                              ClientPrefs::getGameplaySetting("botplay", Dynamic(false)).toBool();
+    const std::string weekName = WeekData::getWeekFileName().value_or("");
+    for (const std::string& achievementName : achievesToCheck) {
+        if (Achievements::isAchievementUnlocked(achievementName) || cpuControlled) continue;
+        bool unlock = false;
+        if (!weekName.empty() && achievementName.find(weekName) != std::string::npos &&
+            endsWith(achievementName, "nomiss")) {
+            std::string difficulty = CoolUtil::difficultyString();
+            unlock = isStoryMode && campaignMisses + songMisses < 1 && difficulty == "HARD" &&
+                     storyPlaylist.size() <= 1 && !changedDifficulty && !usedPractice;
+        }
+        if (achievementName == "ur_bad") {
+            if (ratingPercent < 0.2 && !practiceMode) unlock = true;
+        } else if (achievementName == "ur_good") {
+            if (ratingPercent >= 1 && !usedPractice) unlock = true;
+        } else if (achievementName == "roadkill_enthusiast") {
+            if (Achievements::henchmenDeath >= 100) unlock = true;
+        } else if (achievementName == "oversinging") {
+            if (boyfriend && boyfriend->holdTimer >= 10 && !usedPractice) unlock = true;
+        } else if (achievementName == "hype") {
+            if (!boyfriendIdled && !usedPractice) unlock = true;
+        } else if (achievementName == "two_keys") {
+            if (!usedPractice && std::count(keysPressed.begin(), keysPressed.end(), true) <= 2) unlock = true;
+        } else if (achievementName == "toastie") {
+            if (!ClientPrefs::shaders && ClientPrefs::lowQuality && !ClientPrefs::globalAntialiasing) unlock = true;
+        } else if (achievementName == "debugger") {
+            if (Paths::formatToSongPath(chartText("song")) == "test" && !usedPractice) unlock = true;
+        }
+        if (unlock) {
+            Achievements::unlockAchievement(achievementName);
+            return achievementName;
+        }
+    }
+    return std::nullopt;
+}
+
+void PlayState::achievementEnd() {
+    achievementObj = nullptr;
+    if (endingSong && !inCutscene) endSong();
+}
+
+void PlayState::cancelMusicFadeTween() {
+    const auto& music = FlxG::sound->music;
+    if (music && music->fadeTween) {
+        music->fadeTween->cancel();
+        music->fadeTween = nullptr;
+    }
+}
+
+void PlayState::addCharacterToList(const std::string& newCharacter, int type) {
+    switch (type) {
+        case 0:
+            if (!boyfriendMap.count(newCharacter)) {
+                auto newBoyfriend = std::make_shared<Boyfriend>(0, 0, newCharacter);
+                boyfriendMap[newCharacter] = newBoyfriend;
+                if (boyfriendGroup) boyfriendGroup->add(newBoyfriend);
+                startCharacterPos(newBoyfriend);
+                newBoyfriend->alpha = 0.00001;
+                startCharacterLua(newBoyfriend->curCharacter);
+            }
+            break;
+        case 1:
+            if (!dadMap.count(newCharacter)) {
+                auto newDad = std::make_shared<Character>(0, 0, newCharacter);
+                dadMap[newCharacter] = newDad;
+                if (dadGroup) dadGroup->add(newDad);
+                startCharacterPos(newDad, true);
+                newDad->alpha = 0.00001;
+                startCharacterLua(newDad->curCharacter);
+            }
+            break;
+        case 2:
+            if (gf && !gfMap.count(newCharacter)) {
+                auto newGf = std::make_shared<Character>(0, 0, newCharacter);
+                newGf->scrollFactor.set(0.95, 0.95);
+                gfMap[newCharacter] = newGf;
+                if (gfGroup) gfGroup->add(newGf);
+                startCharacterPos(newGf);
+                newGf->alpha = 0.00001;
+                startCharacterLua(newGf->curCharacter);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void PlayState::insertBelow(const std::shared_ptr<FlxBasic>& group, const std::shared_ptr<FlxBasic>& obj) {
+    if (!obj) return;
+    const int index = group ? indexOfBasic(group) : -1;
+    if (index >= 0) insert(index, obj);
+    else add(obj);
+}
+
+void PlayState::addBehindGF(const std::shared_ptr<FlxBasic>& obj) { insertBelow(gfGroup, obj); }
+void PlayState::addBehindBF(const std::shared_ptr<FlxBasic>& obj) { insertBelow(boyfriendGroup, obj); }
+void PlayState::addBehindDad(const std::shared_ptr<FlxBasic>& obj) { insertBelow(dadGroup, obj); }
+
+Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<Dynamic>& args, bool ignoreStops,
+                              const std::vector<std::string>& exclusions) {
+    Dynamic returnVal(RhymbaLua::Function_Continue);
+    // A hook may load or close scripts: the list is read by position, its length each time.
+    for (size_t i = 0; i < luaArray.size(); ++i) {
+        const std::shared_ptr<RhymbaLua> script = luaArray[i];
+        if (!script) continue;
+        if (std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end()) continue;
+        const Dynamic myValue = script->call(event, args);
+        if (isCode(myValue, RhymbaLua::Function_StopLua) && !ignoreStops) break;
+        if (isCode(myValue, RhymbaLua::Function_Continue)) continue;
+        if (myValue.isNull() || !myValue.isNumber() || myValue.toFloat() != 0) returnVal = myValue;
+    }
+    return returnVal;
+}
+
+void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
+    trace(text);
+    if (!luaDebugGroup) return;
+    luaDebugGroup->forEachAlive([](const std::shared_ptr<DebugLuaText>& line) { line->y += 20; });
+    if (luaDebugGroup->length() > 34) {
+        const std::shared_ptr<DebugLuaText> oldest = luaDebugGroup->members[34];
+        if (oldest) {
+            oldest->destroy();
+            luaDebugGroup->remove(oldest, true);
+        }
+    }
+    luaDebugGroup->insert(0, std::make_shared<DebugLuaText>(text, luaDebugGroup, color));
+}
+
+std::shared_ptr<FlxRuntimeShader> PlayState::createRuntimeShader(const std::string& name) {
+    if (!ClientPrefs::shaders) return std::make_shared<FlxRuntimeShader>();
+    if (!runtimeShaders.count(name) && !initLuaShader(name)) return std::make_shared<FlxRuntimeShader>();
+    const std::vector<std::optional<std::string>>& sources = runtimeShaders[name];
+    const std::optional<std::string> fragment = sources.size() > 0 ? sources[0] : std::nullopt;
+    const std::optional<std::string> vertex = sources.size() > 1 ? sources[1] : std::nullopt;
+    return std::make_shared<FlxRuntimeShader>(fragment, vertex);
+}
+
+void PlayState::prepareDadbattleSpotlight() {
+    dadbattleBlack = std::make_shared<BGSprite>(std::nullopt, -800, -400, 0, 0);
+    dadbattleBlack->makeGraphic(FlxG::width * 2, FlxG::height * 2, FlxColor::BLACK);
+    dadbattleBlack->alpha = 0.25;
+    dadbattleBlack->visible = false;
+    add(dadbattleBlack);
+
+    dadbattleLight = std::make_shared<BGSprite>(std::string("spotlight"), 400, -400);
+    dadbattleLight->alpha = 0.375;
+    dadbattleLight->blend = BlendMode::ADD;
+    dadbattleLight->visible = false;
+
+    dadbattleSmokes->alpha = 0.7;
+    dadbattleSmokes->blend = BlendMode::ADD;
+    dadbattleSmokes->visible = false;
+    add(dadbattleLight);
+    add(dadbattleSmokes);
+
+    for (int side = 0; side < 2; ++side) {
+        auto smoke = std::make_shared<BGSprite>(std::string("smoke"), side == 0 ? -1350 : 1750,
+                                                660 + FlxG::random.float_(-20, 20), 1.2, 1.05);
+        smoke->setGraphicSize(static_cast<int>(smoke->width * FlxG::random.float_(1.1, 1.22)));
+        smoke->updateHitbox();
+        smoke->velocity.x = side == 0 ? FlxG::random.float_(15, 22) : FlxG::random.float_(-22, -15);
+        smoke->active = true;
+        if (side == 1) smoke->flipX = true;
+        dadbattleSmokes->add(smoke);
+    }
+}
+
+void PlayState::preparePhillyGlow() {
+    blammedLightsBlack = std::make_shared<FlxSprite>(FlxG::width * -0.5, FlxG::height * -0.5);
+    blammedLightsBlack->makeGraphic(FlxG::width * 2, FlxG::height * 2, FlxColor::BLACK);
+    blammedLightsBlack->visible = false;
+    insert(std::max(0, indexOfBasic(phillyStreet)), blammedLightsBlack);
+
+    phillyWindowEvent =
+        std::make_shared<BGSprite>(std::string("philly/window"), phillyWindow->x, phillyWindow->y, 0.3, 0.3);
+    phillyWindowEvent->setGraphicSize(static_cast<int>(phillyWindowEvent->width * 0.85));
+    phillyWindowEvent->updateHitbox();
+    phillyWindowEvent->visible = false;
+    insert(indexOfBasic(blammedLightsBlack) + 1, phillyWindowEvent);
+
+    phillyGlowGradient = std::make_shared<PhillyGlowGradient>(-400, 225);
+    phillyGlowGradient->visible = false;
+    insert(indexOfBasic(blammedLightsBlack) + 1, phillyGlowGradient);
+    if (!ClientPrefs::flashing) phillyGlowGradient->intendedAlpha = 0.7;
+
+    precacheList["philly/particle"] = "image";
+
+    phillyGlowParticles = std::make_shared<FlxTypedGroup<PhillyGlowParticle>>();
+    phillyGlowParticles->visible = false;
+    insert(indexOfBasic(phillyGlowGradient) + 1, phillyGlowParticles);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Access by name
@@ -531,6 +2076,22 @@ REFLECT_CLASS(PlayState, "PlayState", MusicBeatState)
     .staticField(REFLECTED(PlayState::lastScore))
     .staticField(REFLECTED(PlayState::startOnTime))
     .staticMethod(REFLECTED(PlayState::cancelMusicFadeTween));
+
+// ---------------------------------------------------------------------------------------------
+// Built-in stages
+// ---------------------------------------------------------------------------------------------
+
+void PlayState::resetFastCar() {}
+void PlayState::fastCarDrive() {}
+void PlayState::trainStart() {}
+void PlayState::updateTrainPos() {}
+void PlayState::trainReset() {}
+void PlayState::lightningStrikeShit() {}
+void PlayState::killHenchmen() {}
+void PlayState::resetLimoKill() {}
+void PlayState::moveTank(double) {}
+void PlayState::schoolIntro(const std::shared_ptr<DialogueBox>&) {}
+void PlayState::tankIntro() {}
 
 // ---------------------------------------------------------------------------------------------
 // Frame update, input, hits, judgement, events, camera, song start, sub-states, dialogue,

@@ -39,10 +39,14 @@ class FlxTimer;
 class FlxTween;
 class HealthIcon;
 class Note;
+class PhillyGlowGradient;
+class PhillyGlowParticle;
 class NoteSplash;
 class Rating;
 class RhymbaLua;
 class StrumNote;
+class TankmenBG;
+class WiggleEffect;
 
 // One queued chart event: its time already carries the note offset and the early trigger.
 struct EventNote {
@@ -179,9 +183,8 @@ public:
     std::shared_ptr<FlxSprite> blammedLightsBlack;
     std::shared_ptr<BGSprite> phillyWindowEvent;
     std::shared_ptr<FlxSound> trainSound;
-    // The train stage's glow gradient and particles (sprites of their own kinds).
-    std::shared_ptr<FlxSprite> phillyGlowGradient;
-    std::shared_ptr<FlxTypedGroup<FlxSprite>> phillyGlowParticles;
+    std::shared_ptr<PhillyGlowGradient> phillyGlowGradient;
+    std::shared_ptr<FlxTypedGroup<PhillyGlowParticle>> phillyGlowParticles;
     int limoKillingState = 0;
     std::shared_ptr<BGSprite> limo;
     std::shared_ptr<BGSprite> limoMetalPole;
@@ -197,12 +200,11 @@ public:
     std::shared_ptr<BGSprite> santa;
     double heyTimer = 0;
     std::shared_ptr<BackgroundGirls> bgGirls;
-    // The wave effect made with the state; null until the effect class exists.
-    Dynamic wiggleShit;
+    std::shared_ptr<WiggleEffect> wiggleShit;
     std::shared_ptr<BGSprite> bgGhouls;
     std::shared_ptr<BGSprite> tankWatchtower;
     std::shared_ptr<BGSprite> tankGround;
-    std::shared_ptr<FlxTypedGroup<FlxSprite>> tankmanRun;
+    std::shared_ptr<FlxTypedGroup<TankmenBG>> tankmanRun;
     std::shared_ptr<FlxTypedGroup<BGSprite>> foregroundSprites;
     int songScore = 0;
     int songHits = 0;
@@ -340,6 +342,28 @@ public:
     void addTextToDebug(const std::string& text, FlxColor color);
     std::shared_ptr<FlxRuntimeShader> createRuntimeShader(const std::string& name);
 
+    // Set-up steps: the script folder scan, the play screen, the song's opening.
+    void startScriptsIn(const std::vector<std::string>& folders);
+    void createPlayScreen(const FlxPoint& camPos, const std::shared_ptr<DialogueBox>& doof);
+    void openSong(const std::shared_ptr<DialogueBox>& doof);
+    void lightningOpening();
+    void lightsOpening();
+    // One chart row made into its head note and sustain pieces.
+    void addChartNote(const Dynamic& row, bool mustHitSection, bool gfSection, double stepLength);
+    void shiftNote(Note& note);
+    // Chart event rows [time, [[name, value1, value2], ...]] queued in row order.
+    void queueEvents(const Dynamic& rows);
+    void prepareDadbattleSpotlight();
+    void preparePhillyGlow();
+    void goToNextStorySong();
+    void insertBelow(const std::shared_ptr<FlxBasic>& group, const std::shared_ptr<FlxBasic>& obj);
+    void switchToMenu(const char* name);
+
+private:
+    FlxListenerHandle keyDownHandle_;
+    FlxListenerHandle keyUpHandle_;
+
+public:
     // ---- Built-in stages' helpers ----
     void resetFastCar();
     void fastCarDrive();

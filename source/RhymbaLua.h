@@ -25,7 +25,7 @@ public:
     std::string lastCalledFunction;
 
     // The hook's answer; Function_Continue from a closed script or one without that hook.
-    Dynamic call(const std::string& func, const std::vector<Dynamic>& args);
+    virtual Dynamic call(const std::string& func, const std::vector<Dynamic>& args);
     void set(const std::string& variable, const Dynamic& data);
     void stop();
 
