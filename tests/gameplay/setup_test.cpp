@@ -136,7 +136,8 @@ TEST_F(SongSetUp, MissingStageFileAndOutOfRangeIndexes) {
     EXPECT_DOUBLE_EQ(state->cameraSpeed, 1);
     EXPECT_EQ(PlayState::storyDifficulty, 0);
     EXPECT_EQ(state->storyDifficultyText, "Easy");
-    EXPECT_DOUBLE_EQ(Conductor::songPosition, -5 * Conductor::crochet) << "five beats of this song's tempo";
+    EXPECT_NEAR(Conductor::songPosition, -5 * Conductor::crochet, 1000.0 / 60 + 1e-6)
+        << "five beats of this song's tempo, less the one frame run since";
     EXPECT_DOUBLE_EQ(Conductor::crochet, 500);
 }
 
