@@ -27,6 +27,7 @@
 #include "Note.h"
 #include "NoteSplash.h"
 #include "Paths.h"
+#include "PauseSubState.h"
 #include "PhillyGlowGradient.h"
 #include "PhillyGlowParticle.h"
 #include "PlayerSettings.h"
@@ -2632,10 +2633,7 @@ void PlayState::openPauseMenu() {
         if (vocals) vocals->pause();
     }
     FlxPoint at = boyfriend ? boyfriend->getScreenPosition(camGame.get()) : FlxPoint();
-    std::shared_ptr<FlxSubState> menu;
-    if (const ClassInfo* cls = Type::resolveClass("PauseSubState"))
-        menu = dynamicShared<FlxSubState>(Type::createInstance(cls, {Dynamic(at.x), Dynamic(at.y)}));
-    if (menu) openSubState(menu);
+    openSubState(std::make_shared<PauseSubState>(at.x, at.y));
     DiscordClient::changePresence(detailsPausedText, presenceState(), iconP2 ? iconP2->getCharacter() : "");
 }
 

@@ -30,10 +30,9 @@ protected:
         game = current<PlayState>();
         ASSERT_NE(game, nullptr);
     }
-    // The way the gameplay state opens its overlays.
+    // The gameplay state's own pause; game over the way its death check opens it.
     std::shared_ptr<PauseSubState> pause() {
-        game->paused = true;
-        game->openSubState(std::make_shared<PauseSubState>(0, 0));
+        game->openPauseMenu();
         run(1);
         return std::dynamic_pointer_cast<PauseSubState>(game->subState);
     }
