@@ -53,20 +53,9 @@ void FlashingState::update(double elapsed) {
                 });
             } else {
                 FlxG::sound->play(Paths::sound("cancelMenu"));
-                std::weak_ptr<FlxText> text = warnText;
                 TweenOptions options;
                 options.onComplete = [](FlxTween&) { MusicBeatState::switchState(std::make_shared<TitleState>()); };
-                fadeTween_ = FlxTween::tween(warnText.get(),
-                                             {TweenField{"alpha",
-                                                         [text] {
-                                                             auto t = text.lock();
-                                                             return t ? double(t->alpha) : 0.0;
-                                                         },
-                                                         [text](double v) {
-                                                             if (auto t = text.lock()) t->alpha = v;
-                                                         },
-                                                         0}},
-                                             1, options);
+                fadeTween_ = FlxTween::tween(warnText.get(), {TweenField::alphaOf(warnText, 0)}, 1, options);
             }
         }
     }

@@ -223,17 +223,7 @@ void MainMenuState::choose(const std::string& chosen) {
             options.onComplete = [weak](FlxTween&) {
                 if (auto s = weak.lock()) s->kill();
             };
-            FlxTween::tween(item.get(),
-                            {TweenField{"alpha",
-                                        [weak] {
-                                            auto s = weak.lock();
-                                            return s ? double(s->alpha) : 0.0;
-                                        },
-                                        [weak](double v) {
-                                            if (auto s = weak.lock()) s->alpha = v;
-                                        },
-                                        0}},
-                            0.4, options);
+            FlxTween::tween(item.get(), {TweenField::alphaOf(item, 0)}, 0.4, options);
         } else {
             FlxFlicker::flicker(item, 1, 0.06, false, false,
                                 [next](FlxFlicker&) { MusicBeatState::switchState(next); });

@@ -45,20 +45,9 @@ void OutdatedState::update(double elapsed) {
         }
         if (leftState) {
             FlxG::sound->play(Paths::sound("cancelMenu"));
-            std::weak_ptr<FlxText> text = warnText;
             TweenOptions options;
             options.onComplete = [](FlxTween&) { MusicBeatState::switchState(std::make_shared<MainMenuState>()); };
-            fadeTween_ = FlxTween::tween(warnText.get(),
-                                         {TweenField{"alpha",
-                                                     [text] {
-                                                         auto t = text.lock();
-                                                         return t ? double(t->alpha) : 0.0;
-                                                     },
-                                                     [text](double v) {
-                                                         if (auto t = text.lock()) t->alpha = v;
-                                                     },
-                                                     0}},
-                                         1, options);
+            fadeTween_ = FlxTween::tween(warnText.get(), {TweenField::alphaOf(warnText, 0)}, 1, options);
         }
     }
     MusicBeatState::update(elapsed);

@@ -55,15 +55,7 @@ std::shared_ptr<FlxTween> fadeDown(const std::shared_ptr<FlxSprite>& sprite, dou
                                    double delay) {
     std::weak_ptr<FlxSprite> weak = sprite;
     std::vector<TweenField> fields;
-    fields.push_back(TweenField{"alpha",
-                                [weak] {
-                                    auto s = weak.lock();
-                                    return s ? double(s->alpha) : 0.0;
-                                },
-                                [weak](double v) {
-                                    if (auto s = weak.lock()) s->alpha = v;
-                                },
-                                alpha});
+    fields.push_back(TweenField::alphaOf(sprite, alpha));
     if (y) {
         fields.push_back(TweenField{"y",
                                     [weak] {

@@ -331,21 +331,10 @@ void NoteOffsetState::beatHit() {
         beatText->y = 320;
         beatText->velocity.y = -150;
         if (beatTween) beatTween->cancel();
-        std::weak_ptr<Alphabet> text = beatText;
         TweenOptions fadeOptions;
         fadeOptions.ease = FlxEase::sineIn;
         fadeOptions.onComplete = [this](FlxTween&) { beatTween.reset(); };
-        beatTween = FlxTween::tween(beatText.get(),
-                                    {TweenField{"alpha",
-                                                [text] {
-                                                    auto t = text.lock();
-                                                    return t ? double(t->alpha) : 0.0;
-                                                },
-                                                [text](double v) {
-                                                    if (auto t = text.lock()) t->alpha = v;
-                                                },
-                                                0}},
-                                    1, fadeOptions);
+        beatTween = FlxTween::tween(beatText.get(), {TweenField::alphaOf(beatText, 0)}, 1, fadeOptions);
     }
     lastBeatHit = curBeat;
 }

@@ -52,6 +52,20 @@ struct TweenField {
     // A plain variable the caller keeps alive for the tween's life.
     static TweenField of(double& variable, double to, std::string name = {});
     static TweenField of(float& variable, double to, std::string name = {});
+    // The `alpha` of an object the tween may outlive: once it is gone the tween reads 0 and
+    // writes nothing.
+    template <class T> static TweenField alphaOf(const std::shared_ptr<T>& object, double to) {
+        std::weak_ptr<T> weak = object;
+        return TweenField{"alpha",
+                          [weak] {
+                              auto o = weak.lock();
+                              return o ? double(o->alpha) : 0.0;
+                          },
+                          [weak](double v) {
+                              if (auto o = weak.lock()) o->alpha = v;
+                          },
+                          to};
+    }
 };
 
 // A value moving over time, updated by its manager once per frame. Held by shared_ptr: the
