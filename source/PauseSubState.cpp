@@ -165,7 +165,8 @@ void PauseSubState::update(double elapsed) {
     Controls& c = controls();
     const bool upP = c.UI_UP_P();
     const bool downP = c.UI_DOWN_P();
-    const bool accepted = c.ACCEPT();
+    const bool accepted = c.ACCEPT() && !openingFrame_;
+    openingFrame_ = false;
 
     if (leaving_) return;
     if (upP) changeSelection(-1);

@@ -52,5 +52,8 @@ private:
     bool onDifficultyPage() const { return menuItems == &difficultyChoices; }
     // A song change or a way out has been asked for; later requests in this menu are dropped.
     bool leaving_ = false;
+    // The menu opens in the frame of the PAUSE press and updates in that frame too; ENTER is both
+    // PAUSE and ACCEPT, so that press must not also choose "Resume".
+    bool openingFrame_ = true;
     std::vector<std::shared_ptr<FlxTween>> tweens_;
 };

@@ -52,6 +52,9 @@ protected:
         PlayState::startOnTime = 0;
         PlayState::curStage.clear();
         PlayState::isPixelStage = false;
+        PlayState::lastRating = nullptr;
+        PlayState::lastCombo = nullptr;
+        PlayState::lastScore.clear();
     }
 
     // Sets a gameplay modifier as the modifiers screen stores it.
