@@ -1637,6 +1637,12 @@ Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<Dynami
     return returnVal;
 }
 
+Dynamic PlayState::callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops,
+                              const std::vector<std::string>& exclusions) {
+    if (luaArray.empty()) return Dynamic(RhymbaLua::Function_Continue);
+    return callOnLuas(event, std::vector<Dynamic>(args), ignoreStops, exclusions);
+}
+
 void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
     trace(text);
     if (!luaDebugGroup) return;

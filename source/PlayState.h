@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -338,6 +339,10 @@ public:
     void addBehindDad(const std::shared_ptr<FlxBasic>& obj);
 
     Dynamic callOnLuas(const std::string& event, const std::vector<Dynamic>& args, bool ignoreStops = true,
+                       const std::vector<std::string>& exclusions = {});
+    // The form every hook call in the state uses: with no script loaded nothing is built, so the
+    // frame's hooks cost no allocation.
+    Dynamic callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops = true,
                        const std::vector<std::string>& exclusions = {});
     void addTextToDebug(const std::string& text, FlxColor color);
     std::shared_ptr<FlxRuntimeShader> createRuntimeShader(const std::string& name);
