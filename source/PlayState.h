@@ -23,6 +23,7 @@ class BackgroundDancer;
 class BackgroundGirls;
 class Boyfriend;
 class Character;
+class CutsceneHandler;
 class DebugLuaText;
 class DialogueBox;
 class DialogueBoxVexel;
@@ -40,9 +41,9 @@ class FlxTimer;
 class FlxTween;
 class HealthIcon;
 class Note;
+class NoteSplash;
 class PhillyGlowGradient;
 class PhillyGlowParticle;
-class NoteSplash;
 class Rating;
 class RhymbaLua;
 class StrumNote;
@@ -201,6 +202,7 @@ public:
     std::shared_ptr<BGSprite> santa;
     double heyTimer = 0;
     std::shared_ptr<BackgroundGirls> bgGirls;
+    // The wave effect made with the state, for scripts to put on sprites.
     std::shared_ptr<WiggleEffect> wiggleShit;
     std::shared_ptr<BGSprite> bgGhouls;
     std::shared_ptr<BGSprite> tankWatchtower;
@@ -378,10 +380,35 @@ public:
     void lightningStrikeShit();
     void killHenchmen();
     void resetLimoKill();
-    void moveTank(double elapsed);
+    void moveTank(double elapsed = 0);
     void schoolIntro(const std::shared_ptr<DialogueBox>& dialogueBox);
     void tankIntro();
+    // The props of `curStage` when it is one of the nine built-in stages (none otherwise).
+    void buildStage();
+    // The pico-speaker's soldiers on the tank stage.
+    void spawnTankmen();
+    // The built-in stage's share of the beat hook, the frame update and the chart events.
+    void stageBeatHit();
+    void stageUpdate(double elapsed);
+    void stageEvent(const std::string& eventName, const std::string& value1, const std::string& value2);
 
+private:
+    void buildSchool();
+    void buildTank();
+    void limoKillStep(double elapsed);
+    void dadbattleSpotlight(const std::string& value1);
+    void phillyGlow(const std::string& value1);
+    void phillyGlowFlash();
+    void senpaiExplosion(const std::shared_ptr<FlxSprite>& senpaiEvil, const std::shared_ptr<FlxSprite>& red,
+                         const std::shared_ptr<DialogueBox>& dialogueBox);
+    void tankIntroStress(CutsceneHandler& cutscene, const std::shared_ptr<FlxSprite>& tankman,
+                         const std::shared_ptr<FlxSprite>& tankman2, const std::shared_ptr<FlxSprite>& gfDance,
+                         const std::shared_ptr<FlxSprite>& gfCutscene, const std::shared_ptr<FlxSprite>& picoCutscene,
+                         const std::shared_ptr<FlxSprite>& boyfriendCutscene);
+    void tankIntroEnd();
+    void moveForeground(double dy);
+
+public:
     // ---- Frame update, input, hits, judgement, events, camera, song start, sub-states ----
     void update(double elapsed) override;
     void stepHit() override;
