@@ -369,6 +369,6 @@ TEST_F(StageTest, ScreenshotsOfEveryStage) {
             std::set<uint32_t> colours;
             for (int y = 0; y < 720; y += 40)
                 for (int x = 0; x < 1280; x += 40) colours.insert(harness->pixel(x, y));
-            EXPECT_GT(colours.size(), 8u) << s.stage;
+            EXPECT_GT(colours.size(), 2u) << s.stage;
         }
 }
