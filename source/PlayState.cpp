@@ -2122,7 +2122,7 @@ template <class S> const std::shared_ptr<S>& sized(const std::shared_ptr<S>& spr
 std::vector<std::string> names(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
 
 // Chart event values are text; a value that does not start with a whole number counts as 0.
-int wholeNumber(const std::string& value) { return Std::parseInt(value).value_or(0); }
+int wholeNumberOrZero(const std::string& value) { return Std::parseInt(value).value_or(0); }
 
 // "Another random colour": an index other than the current one. With fewer than two colours
 // there is no other, and the current one is kept.
@@ -2457,12 +2457,6 @@ void PlayState::stageEvent(const std::string& eventName, const std::string& valu
         }
     } else if (eventName == "BG Freaks Expression") {
         if (bgGirls) bgGirls->swapDanceType();
-    } else if (eventName == "Hey!") {
-        if (curStage == "mall" && bottomBoppers) {
-            bottomBoppers->animation->play("hey", true);
-            const double time = Std::parseFloat(value2);
-            heyTimer = std::isnan(time) || time <= 0 ? 0.6 : time;
-        }
     } else if (eventName == "Dadbattle Spotlight") {
         dadbattleSpotlight(value1);
     } else if (eventName == "Philly Glow") {
@@ -2473,7 +2467,7 @@ void PlayState::stageEvent(const std::string& eventName, const std::string& valu
 void PlayState::dadbattleSpotlight(const std::string& value1) {
     // The overlay is made when the chart queues the event; raised any other way it has nothing.
     if (!dadbattleBlack || !dadbattleLight || !dadbattleSmokes) return;
-    const int val = wholeNumber(value1);
+    const int val = wholeNumberOrZero(value1);
     if (val >= 1 && val <= 3) {
         if (val == 1) {
             dadbattleBlack->visible = true;
@@ -2514,7 +2508,7 @@ void PlayState::phillyGlow(const std::string& value1) {
     // The light show is made when the chart queues the event, on the train stage only.
     if (!phillyGlowGradient || !phillyGlowParticles || !blammedLightsBlack || !phillyWindowEvent || !phillyStreet)
         return;
-    const int lightId = wholeNumber(value1);
+    const int lightId = wholeNumberOrZero(value1);
     const std::vector<std::shared_ptr<FlxSprite>> characters{boyfriend, gf, dad};
     switch (lightId) {
         case 0:
@@ -3262,6 +3256,7 @@ double chartBpm() {
 
 void PlayState::update(double elapsed) {
     callOnLuas("onUpdate", {Dynamic(elapsed)});
+    stageUpdate(elapsed);
 
     if (!inCutscene) {
         const double f = std::clamp(elapsed * 2.4 * cameraSpeed * playbackRate, 0.0, 1.0);
@@ -4309,7 +4304,7 @@ void PlayState::updateScore(bool miss) {
 void PlayState::triggerEventNote(const std::string& eventName, const std::string& value1, const std::string& value2) {
     if (eventName == "Dadbattle Spotlight" || eventName == "Philly Glow" || eventName == "Kill Henchmen" ||
         eventName == "BG Freaks Expression" || eventName == "Trigger BG Ghouls") {
-        // The built-in stages' events (their block handles them).
+        stageEvent(eventName, value1, value2);
     } else if (eventName == "Hey!") {
         const std::string who = targetWord(value1);
         int value = 2;

@@ -387,7 +387,8 @@ public:
     void buildStage();
     // The pico-speaker's soldiers on the tank stage.
     void spawnTankmen();
-    // The built-in stage's share of the beat hook, the frame update and the chart events.
+    // The built-in stage's share of the beat hook, the frame update and the chart events
+    // (the mall crowd's part of "Hey!" is in the event's own case).
     void stageBeatHit();
     void stageUpdate(double elapsed);
     void stageEvent(const std::string& eventName, const std::string& value1, const std::string& value2);

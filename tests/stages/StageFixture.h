@@ -4,6 +4,7 @@
 
 #include "BGSprite.h"
 #include "GameOverSubstate.h"
+#include "PlayerSettings.h"
 
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -27,6 +28,7 @@ protected:
     }
 
     PlayState& startStage(const std::string& stage, bool lowQuality = false, const std::string& library = "shared") {
+        if (!PlayerSettings::player1) PlayerSettings::init();
         ClientPrefs::lowQuality = lowQuality;
         level(library);
         PlayState::curStage = stage;

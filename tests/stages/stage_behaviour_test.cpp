@@ -30,7 +30,6 @@ protected:
     void frames(int count, double elapsed = GameHarness::FRAME) {
         for (int i = 0; i < count; ++i) {
             harness->step(1, elapsed);
-            play().stageUpdate(elapsed);
         }
     }
 
@@ -124,7 +123,7 @@ TEST_F(StageBehaviourTest, TrainWaitsItsCooldownThenPassesAtTwentyFourSteps) {
 
 TEST_F(StageBehaviourTest, MallCrowdCheersForTheHeyTime) {
     PlayState& ps = startStage("mall", false, "week5");
-    ps.stageEvent("Hey!", "", "0.6");
+    ps.triggerEventNote("Hey!", "", "0.6");
     EXPECT_EQ(anim(*ps.bottomBoppers), "hey");
     EXPECT_EQ(ps.heyTimer, 0.6);
     beat(1);  // the cheer is not cut short by the beat
@@ -137,7 +136,7 @@ TEST_F(StageBehaviourTest, MallCrowdCheersForTheHeyTime) {
 
     // A duration that is not a number, or not above 0, is 0.6.
     for (const char* value : {"", "soon", "0", "-2"}) {
-        ps.stageEvent("Hey!", "BF", value);
+        ps.triggerEventNote("Hey!", "GF", value);
         EXPECT_EQ(ps.heyTimer, 0.6) << value;
     }
     ps.heyTimer = 0.01;
@@ -159,7 +158,7 @@ TEST_F(StageBehaviourTest, MallAndTankAndSchoolPropsDanceOnTheBeat) {
         beat(1);
         EXPECT_NE(ps.bgGirls->danceDir, dir);
         const bool pissed = ps.bgGirls->isPissed;
-        ps.stageEvent("BG Freaks Expression", "", "");
+        ps.triggerEventNote("BG Freaks Expression", "", "");
         EXPECT_NE(ps.bgGirls->isPissed, pissed);
     }
     {
@@ -247,8 +246,8 @@ TEST_F(StageBehaviourTest, OneLongFrameHitsEveryDancerItPasses) {
     PlayState& ps = startStage("limo", false, "week4");
     frames(40);
     ps.killHenchmen();
-    harness->step();
-    ps.stageUpdate(0.5);  // the pole moves 2500 px at once: its light passes all five dancers
+    frames(1, 0.1);
+    ps.stageUpdate(0.4);  // the pole moves 2500 px in all: its light passes all five dancers
     EXPECT_TRUE(ps.limoCorpse->visible);
     EXPECT_TRUE(ps.limoCorpseTwo->visible);
     EXPECT_EQ(ps.grpLimoParticles->length(), 8);
@@ -266,13 +265,13 @@ TEST_F(StageBehaviourTest, NoKillWithoutViolenceOrInLowQuality) {
     {
         ClientPrefs::violence = false;
         PlayState& ps = startStage("limo", false, "week4");
-        ps.stageEvent("Kill Henchmen", "", "");
+        ps.triggerEventNote("Kill Henchmen", "", "");
         EXPECT_EQ(ps.limoKillingState, 0);
         ClientPrefs::violence = true;
     }
     {
         PlayState& ps = startStage("limo", true, "week4");
-        ps.stageEvent("Kill Henchmen", "", "");
+        ps.triggerEventNote("Kill Henchmen", "", "");
         frames(5);
         EXPECT_EQ(ps.limoKillingState, 0);
     }
@@ -341,7 +340,7 @@ TEST_F(StageBehaviourTest, LightningStrikesFlashAndWaitTheirOffset) {
 
 TEST_F(StageBehaviourTest, GhoulsShowOnTheirEventUntilTheirAnimationEnds) {
     PlayState& ps = startStage("schoolEvil", false, "week6");
-    ps.stageEvent("Trigger BG Ghouls", "", "");
+    ps.triggerEventNote("Trigger BG Ghouls", "", "");
     EXPECT_TRUE(ps.bgGhouls->visible);
     frames(2);
     EXPECT_TRUE(ps.bgGhouls->visible);
@@ -357,7 +356,7 @@ TEST_F(StageBehaviourTest, StageEventsWithoutTheirPropsDoNothing) {
         for (bool low : {false, true}) {
             PlayState& ps = startStage(stage, low, "week7");
             for (const char* event : events)
-                for (const char* value : {"0", "1", "2", "3", "x"}) ps.stageEvent(event, value, "1");
+                for (const char* value : {"0", "1", "2", "3", "x"}) ps.triggerEventNote(event, value, "1");
             ps.resetFastCar();
             ps.fastCarDrive();
             ps.updateTrainPos();
@@ -370,6 +369,6 @@ TEST_F(StageBehaviourTest, StageEventsWithoutTheirPropsDoNothing) {
         }
     // A chart for another stage on the school: its ghouls event does nothing here.
     PlayState& school = startStage("school", false, "week6");
-    school.stageEvent("Trigger BG Ghouls", "", "");
+    school.triggerEventNote("Trigger BG Ghouls", "", "");
     EXPECT_EQ(school.bgGhouls, nullptr);
 }
