@@ -1,8 +1,9 @@
-// The heaviest built-in stage through the real gameplay screen: the tank stage in normal
-// quality with its foreground and a crowd of the speaker's soldiers running in and being shot,
-// its frame step every frame and its beat step on every beat. It runs FRAMES frames (600 by
+// The heaviest built-in stage through the real gameplay screen: "stress" started as free play
+// starts it (its chart read, then the gameplay state through the loading step), so the tank
+// stage is built in normal quality with its foreground and the speaker's soldiers running in and
+// being shot, and the screen runs its own frame and beat steps. It runs FRAMES frames (600 by
 // default) after 10 warm-up frames and prints the main thread's CPU time per frame spent in the
-// update (stage steps included), in the draw, and in the whole frame:
+// update (the whole gameplay update, stage steps included), in the draw, and in the whole frame:
 //   tank_stage frames=<n> soldiers=<s> update_ms=<x> draw_ms=<y> frame_ms=<z>
 // Run it from a folder whose assets/ and manifest/ are the generated ones (the build folder).
 #include <time.h>
@@ -11,11 +12,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "BGSprite.h"
 #include "ClientPrefs.h"
-#include "Conductor.h"
+#include "LoadingState.h"
 #include "Paths.h"
 #include "PlayState.h"
+#include "PlayerSettings.h"
+#include "Song.h"
 #include "TankmenBG.h"
 
 #include "flixel/group/FlxTypedGroup.h"
@@ -50,31 +52,30 @@ int main() {
     if (Window::create(attributes) == nullptr) return 1;
     Assets::init();
     for (const char* library : {"default", "shared", "week7"}) Assets::loadLibrary(library);
-    Paths::setCurrentLevel("week7");
     ClientPrefs::lowQuality = false;
-    Conductor::changeBPM(160);
+    PlayerSettings::init();
 
-    // A shot every eighth of a beat through the run, so soldiers keep coming and going.
-    TankmenBG::animationNotes = std::make_shared<DynArray>();
-    for (int i = 0; i < 400; ++i) {
-        DynArray row{Dynamic(i * Conductor::crochet / 8), Dynamic(i % 4)};
-        TankmenBG::animationNotes->push_back(Dynamic::array(std::move(row)));
+    const JsonResult chart = Song::loadFromJson("stress");
+    if (!chart.ok()) {
+        std::fprintf(stderr, "tank_stage: %s\n", chart.error.c_str());
+        return 1;
     }
+    PlayState::SONG = chart.value;
+    PlayState::isStoryMode = false;
 
     double updateMs = 0, drawMs = 0, frameMs = 0;
     int soldiers = 0;
     {
-        PlayState::curStage = "tank";
         FlxTransitionableState::skipNextTransOut = true;
-        FlxGame game(1280, 720, [] { return std::make_shared<PlayState>(); });
+        FlxGame game(1280, 720, [] { return LoadingState::getNextState(std::make_shared<PlayState>()); });
         FlxG::maxElapsed = 1;
         game.step(1.0 / 60.0);
         auto play = std::dynamic_pointer_cast<PlayState>(FlxG::state());
-        play->buildStage();
-        play->add(play->foregroundSprites);
-        play->spawnTankmen();
+        if (!play || play->curStage != "tank" || !play->tankmanRun) {
+            std::fprintf(stderr, "tank_stage: the song did not start on the tank stage\n");
+            return 1;
+        }
         soldiers = play->tankmanRun->length();
-        FlxG::camera->zoom = 0.9;
         for (int i = 0; i < 10; ++i) game.step(1.0 / 60.0);
 
         bool measuring = true;
@@ -87,18 +88,8 @@ int main() {
         FlxG::signals.postDraw.add([&] {
             if (measuring) drawMs += threadCpuMs() - mark;
         });
-        int beat = -1;
         for (int i = 0; i < frames; ++i) {
-            Conductor::songPosition = i * 1000.0 / 60.0;
             const double start = threadCpuMs();
-            play->stageUpdate(1.0 / 60.0);
-            const int now = int(Conductor::songPosition / Conductor::crochet);
-            if (now != beat) {
-                beat = now;
-                play->curBeat = now;
-                play->stageBeatHit();
-            }
-            updateMs += threadCpuMs() - start;
             game.step(1.0 / 60.0);
             frameMs += threadCpuMs() - start;
         }

@@ -266,6 +266,9 @@ void PlayState::create() {
     }
     detailsPausedText = "Paused - " + detailsText;
 
+    // A pixel stage or "stress" of the last song may have changed the game-over screen's assets.
+    GameOverSubstate::resetVariables();
+
     const std::string songName = Paths::formatToSongPath(chartText("song"));
 
     curStage = chartText("stage");
@@ -302,6 +305,9 @@ void PlayState::create() {
     dadGroup = std::make_shared<FlxSpriteGroup>(DAD_X, DAD_Y);
     gfGroup = std::make_shared<FlxSpriteGroup>(GF_X, GF_Y);
 
+    buildStage();
+
+    if (songName == "stress") GameOverSubstate::characterName = "bf-holding-gf-dead";
     if (isPixelStage) introSoundsSuffix = "-pixel";
 
     add(gfGroup);
@@ -339,6 +345,7 @@ void PlayState::create() {
         gf->scrollFactor.set(0.95, 0.95);
         gfGroup->add(gf);
         startCharacterLua(gf->curCharacter);
+        if (gfVersion == "pico-speaker" && !ClientPrefs::lowQuality) spawnTankmen();
     }
 
     dad = std::make_shared<Character>(0, 0, chartText("player2"));
@@ -732,6 +739,8 @@ void PlayState::beatHit() {
     if (dancesNow(boyfriend, boyfriend ? boyfriend->danceEveryNumBeats : 0)) boyfriend->dance();
     if (dancesNow(dad, dad ? dad->danceEveryNumBeats : 0)) dad->dance();
 
+    stageBeatHit();
+
     lastBeatHit = curBeat;
     setOnLuas("curBeat", Dynamic(curBeat));
     callOnLuas("onBeatHit", {});
@@ -1010,9 +1019,11 @@ void PlayState::eventPushed(const std::shared_ptr<EventNote>& event) {
         addCharacterToList(event->value2.value_or(""), type);
     } else if (name == "Dadbattle Spotlight") {
         // The smoke belongs to the default stage; elsewhere the event has nothing to light up.
-        if (dadbattleSmokes) prepareDadbattleSpotlight();
+        // One set of props serves every event of the name: made again per event, the unused
+        // copies stayed in the display list and the smoke group grew by two each time.
+        if (dadbattleSmokes && !eventPushedMap.count(name)) prepareDadbattleSpotlight();
     } else if (name == "Philly Glow") {
-        if (phillyStreet && phillyWindow) preparePhillyGlow();
+        if (phillyStreet && phillyWindow && !eventPushedMap.count(name)) preparePhillyGlow();
     }
     if (!eventPushedMap.count(name)) eventPushedMap[name] = true;
 }
@@ -2447,7 +2458,7 @@ void PlayState::stageUpdate(double elapsed) {
     }
 }
 
-void PlayState::stageEvent(const std::string& eventName, const std::string& value1, const std::string& value2) {
+void PlayState::stageEvent(const std::string& eventName, const std::string& value1, const std::string& /*value2*/) {
     if (eventName == "Kill Henchmen") {
         killHenchmen();
     } else if (eventName == "Trigger BG Ghouls") {
