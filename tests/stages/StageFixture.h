@@ -4,7 +4,9 @@
 
 #include "BGSprite.h"
 #include "GameOverSubstate.h"
+#include "LoadingState.h"
 #include "PlayerSettings.h"
+#include "Song.h"
 
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -13,13 +15,16 @@
 #include "gfx/FlxFramesCollection.h"
 #include "gfx/FlxGraphic.h"
 
-// The gameplay screen running on one of the built-in stages, its props made as the song set-up
-// makes them.
+// The gameplay screen playing a song on one of the built-in stages, started as the menus start it.
 class StageTest : public StagePiecesTest {
 protected:
     void TearDown() override {
         FlxTransitionableState::skipNextTransOut = false;
         PlayState::curStage.clear();
+        PlayState::isStoryMode = false;
+        PlayState::seenCutscene = false;
+        PlayState::storyPlaylist.clear();
+        PlayState::isPixelStage = false;
         GameOverSubstate::characterName = "bf-dead";
         GameOverSubstate::deathSoundName = "zvk_loss_sfx";
         GameOverSubstate::loopSoundName = "gameOver";
@@ -27,18 +32,52 @@ protected:
         StagePiecesTest::TearDown();
     }
 
-    PlayState& startStage(const std::string& stage, bool lowQuality = false, const std::string& library = "shared") {
+    // The players of the built-in charts on each stage; the girlfriend is left to the song set-up.
+    static std::pair<std::string, std::string> castOf(const std::string& stage) {
+        if (stage == "spooky") return {"bf", "spooky"};
+        if (stage == "philly") return {"bf", "pico"};
+        if (stage == "limo") return {"bf-car", "mom-car"};
+        if (stage == "mall") return {"bf-christmas", "parents-christmas"};
+        if (stage == "mallEvil") return {"bf-christmas", "monster-christmas"};
+        if (stage == "school") return {"bf-pixel", "senpai"};
+        if (stage == "schoolEvil") return {"bf-pixel", "spirit"};
+        if (stage == "tank") return {"bf", "tankman"};
+        return {"bf", "dad"};
+    }
+
+    // A small chart of `song` naming `stage`, written into the game folder's mods (so it is read
+    // before the built-in one of that name) at 100 BPM, a 600 ms beat; the music is the song's own.
+    // `events` is the JSON text of the chart's event list.
+    void writeStageChart(const std::string& song, const std::string& stage, const std::string& events = "[]") {
+        const auto [player1, player2] = castOf(stage);
+        const std::string folder = Paths::formatToSongPath(song);
+        harness->folder().writeFile("mods/data/" + folder + "/" + folder + ".json",
+                                    R"({"song": {"song": ")" + song + R"(", "bpm": 100, "speed": 1,
+            "needsVoices": false, "player1": ")" +
+                                        player1 + R"(", "player2": ")" + player2 + R"(", "gfVersion": "", "stage": ")" +
+                                        stage + R"(", "validScore": true, "events": )" + events +
+                                        R"(, "notes": [{"sectionNotes": [], "lengthInSteps": 16,
+            "mustHitSection": true}]}})");
+        FileSystem::invalidateCache();
+    }
+
+    // The song started as the menus start one: its chart read into PlayState.SONG, then a new
+    // gameplay state switched to through the loading step (which picks the stage's library).
+    PlayState& startStage(const std::string& stage, bool lowQuality = false, const std::string& song = "Tutorial",
+                          bool storyMode = false, const std::string& events = "[]") {
         if (!PlayerSettings::player1) PlayerSettings::init();
         ClientPrefs::lowQuality = lowQuality;
-        level(library);
-        PlayState::curStage = stage;
+        writeStageChart(song, stage, events);
+        const JsonResult chart = Song::loadFromJson(Paths::formatToSongPath(song), Paths::formatToSongPath(song));
+        EXPECT_TRUE(chart.ok()) << chart.error;
+        PlayState::SONG = chart.value;
+        PlayState::isStoryMode = storyMode;
+        PlayState::seenCutscene = false;
+        if (storyMode) PlayState::storyPlaylist = {song};
         FlxTransitionableState::skipNextTransOut = true;
-        auto play = std::make_shared<PlayState>();
-        FlxG::switchState(play);
+        FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
         harness->step();
-        play->buildStage();
-        harness->step();
-        return *play;
+        return play();
     }
 
     PlayState& play() { return *std::dynamic_pointer_cast<PlayState>(FlxG::state()); }

@@ -4,21 +4,19 @@
 
 #include "flixel/system/FlxCameraFrontEnd.h"
 
-// The pixel week's openings, run on their timers frame by frame.
+// The pixel week's openings, as a story week opens its songs, run on their timers frame by frame.
 class SchoolIntroTest : public StageTest {
 protected:
-    PlayState& startSong(const std::string& song) {
-        PlayState::SONG = Dynamic::object();
-        PlayState::SONG.asObject().set("song", Dynamic(song));
-        PlayState& ps = startStage(song == "thorns" ? "schoolEvil" : "school", false, "week6");
-        ps.camHUD = std::make_shared<FlxCamera>();
-        FlxG::cameras.add(ps.camHUD, false);
-        return ps;
+    PlayState& startSong(const std::string& song, bool storyMode = true) {
+        const std::string folder = Paths::formatToSongPath(song);
+        return startStage(folder == "thorns" ? "schoolEvil" : "school", false, song, storyMode);
     }
 
-    std::shared_ptr<DialogueBox> box() {
-        auto b = std::make_shared<DialogueBox>(false, std::vector<std::string>{":dad:hello", ":bf:beep"});
-        return b;
+    // The song's text dialogue box, once the intro has shown it.
+    static std::shared_ptr<DialogueBox> shownBox(PlayState& ps) {
+        for (const auto& member : ps.members)
+            if (auto box = std::dynamic_pointer_cast<DialogueBox>(member)) return box;
+        return nullptr;
     }
 
     // The overlay sprites the intro added: full-screen solid pictures in front of the stage.
@@ -34,8 +32,6 @@ protected:
 
 TEST_F(SchoolIntroTest, BlackFadesInSevenStepsThenTheBoxShows) {
     PlayState& ps = startSong("Senpai");
-    auto dialogue = box();
-    ps.schoolIntro(dialogue);
     EXPECT_TRUE(ps.inCutscene);
     auto black = overlay(ps, 0xFF000000);
     ASSERT_NE(black, nullptr);
@@ -43,27 +39,23 @@ TEST_F(SchoolIntroTest, BlackFadesInSevenStepsThenTheBoxShows) {
     seconds(0.35);
     EXPECT_NEAR(black->alpha, 0.85, 1e-9);
     seconds(1.5);
-    EXPECT_EQ(ps.indexOf(dialogue), -1);
+    EXPECT_EQ(shownBox(ps), nullptr);
     seconds(0.3);  // 2.15 s: the seventh step
-    EXPECT_GE(ps.indexOf(dialogue), 0);
+    EXPECT_NE(shownBox(ps), nullptr);
     EXPECT_EQ(overlay(ps, 0xFF000000), nullptr);
 }
 
 TEST_F(SchoolIntroTest, RosesHasNoBlackButWaitsAllTheSame) {
     PlayState& ps = startSong("Roses");
-    auto dialogue = box();
-    ps.schoolIntro(dialogue);
     EXPECT_EQ(overlay(ps, 0xFF000000), nullptr);
     seconds(2.0);
-    EXPECT_EQ(ps.indexOf(dialogue), -1);
+    EXPECT_EQ(shownBox(ps), nullptr);
     seconds(0.15);
-    EXPECT_GE(ps.indexOf(dialogue), 0);
+    EXPECT_NE(shownBox(ps), nullptr);
 }
 
 TEST_F(SchoolIntroTest, ThornsRedScreenFaceExplosionThenTheBox) {
     PlayState& ps = startSong("Thorns");
-    auto dialogue = box();
-    ps.schoolIntro(dialogue);
     ASSERT_NE(overlay(ps, 0xFFFF1B31), nullptr);
     EXPECT_FALSE(ps.camHUD->visible);
     const size_t before = ps.members.size();
@@ -77,33 +69,34 @@ TEST_F(SchoolIntroTest, ThornsRedScreenFaceExplosionThenTheBox) {
     seconds(2.1);
     EXPECT_EQ(face->alpha, 1);
     EXPECT_EQ(anim(*face), "idle");
-    EXPECT_EQ(ps.indexOf(dialogue), -1);
+    EXPECT_EQ(shownBox(ps), nullptr);
     // The box and the HUD come back once the explosion's sound has ended.
     int waited = 0;
-    while (ps.indexOf(dialogue) < 0 && waited++ < 60 * 20) harness->step();
-    ASSERT_GE(ps.indexOf(dialogue), 0);
+    while (!shownBox(ps) && waited++ < 60 * 20) harness->step();
+    ASSERT_NE(shownBox(ps), nullptr);
     EXPECT_TRUE(ps.camHUD->visible);
     EXPECT_EQ(ps.indexOf(face), -1);
     EXPECT_EQ(overlay(ps, 0xFFFF1B31), nullptr);
 }
 
+// The set-up always hands the intro a box; a script calling it without one gets the fade alone.
 TEST_F(SchoolIntroTest, WithoutABoxTheIntroEndsAfterTheFade) {
-    for (const char* song : {"senpai", "thorns"}) {
-        PlayState& ps = startSong(song);
+    for (const char* song : {"Senpai", "Thorns"}) {
+        PlayState& ps = startSong(song, false);
         ps.schoolIntro(nullptr);
-        const size_t before = ps.members.size();
         seconds(2.15);
         EXPECT_EQ(overlay(ps, 0xFFFF1B31), nullptr) << song;
         EXPECT_EQ(overlay(ps, 0xFF000000), nullptr) << song;
         EXPECT_TRUE(ps.camHUD->visible) << song;
-        EXPECT_LE(ps.members.size(), before) << "no face is shown";
+        for (const auto& member : ps.members)
+            if (auto sprite = std::dynamic_pointer_cast<FlxSprite>(member))
+                EXPECT_EQ(imageOf(*sprite).find("senpaiCrazy"), std::string::npos) << "no face is shown";
     }
 }
 
 // The intro's timers outlive a screen that is left in the middle of it: they then do nothing.
 TEST_F(SchoolIntroTest, LeavingDuringTheIntroIsSafe) {
-    PlayState& ps = startSong("thorns");
-    ps.schoolIntro(box());
+    startSong("Thorns");
     seconds(3);
     FlxG::switchState(std::make_shared<FlxState>());
     harness->step(60 * 8);

@@ -5,10 +5,13 @@
 #include "BackgroundGirls.h"
 #include "Boyfriend.h"
 #include "Character.h"
+#include "PhillyGlowGradient.h"
+#include "PhillyGlowParticle.h"
 
 #include "core/FlxSave.h"
 #include "flixel/group/FlxTypedGroup.h"
 #include "flixel/sound/FlxSound.h"
+#include "gfx/BlendMode.h"
 
 #include <cmath>
 
@@ -33,6 +36,14 @@ protected:
         }
     }
 
+    // Frames until the song has reached `ms` (its count-in runs on the frame time, the song itself
+    // on the music's clock).
+    void untilSongAt(double ms, double elapsed = 1.0 / 30) {
+        int guard = 0;
+        while (Conductor::songPosition < ms && guard++ < 2000) frames(1, elapsed);
+        ASSERT_GE(Conductor::songPosition, ms);
+    }
+
     void beat(int number) {
         play().curBeat = number;
         play().stageBeatHit();
@@ -42,7 +53,7 @@ protected:
 };
 
 TEST_F(StageBehaviourTest, PhillyWindowChangesColourEveryFourBeatsAndFades) {
-    PlayState& ps = startStage("philly", false, "week3");
+    PlayState& ps = startStage("philly", false);
     FlxG::random.setInitialSeed(11);
     int last = -1;
     for (int b = 0; b < 80; ++b) {
@@ -68,13 +79,13 @@ TEST_F(StageBehaviourTest, PhillyWindowChangesColourEveryFourBeatsAndFades) {
 }
 
 TEST_F(StageBehaviourTest, TrainWaitsItsCooldownThenPassesAtTwentyFourSteps) {
-    PlayState& ps = startStage("philly", false, "week3");
+    PlayState& ps = startStage("philly", false);
     // A pass needs more than eight beats counted since the last.
     for (int b = 0; b < 8; ++b) beat(b * 8 + 4);
     EXPECT_EQ(ps.trainCooldown, 8);
     EXPECT_FALSE(ps.trainMoving);
 
-    ps.gf = std::make_shared<Character>(0, 0, "gf");
+    ASSERT_NE(ps.gf, nullptr);
     ps.trainStart();
     EXPECT_TRUE(ps.trainMoving);
     EXPECT_TRUE(ps.trainSound->playing());
@@ -122,8 +133,11 @@ TEST_F(StageBehaviourTest, TrainWaitsItsCooldownThenPassesAtTwentyFourSteps) {
 }
 
 TEST_F(StageBehaviourTest, MallCrowdCheersForTheHeyTime) {
-    PlayState& ps = startStage("mall", false, "week5");
-    ps.triggerEventNote("Hey!", "", "0.6");
+    // After the count-in, whose ticks make the crowd dance whatever it is doing.
+    PlayState& ps = startStage("mall", false, "Tutorial", false, R"([[3300, [["Hey!", "", "0.6"]]]])");
+    int waited = 0;
+    while (ps.heyTimer <= 0 && waited++ < 400) frames(1);
+    EXPECT_FALSE(ps.startingSong);
     EXPECT_EQ(anim(*ps.bottomBoppers), "hey");
     EXPECT_EQ(ps.heyTimer, 0.6);
     beat(1);  // the cheer is not cut short by the beat
@@ -146,14 +160,14 @@ TEST_F(StageBehaviourTest, MallCrowdCheersForTheHeyTime) {
 
 TEST_F(StageBehaviourTest, MallAndTankAndSchoolPropsDanceOnTheBeat) {
     {
-        PlayState& ps = startStage("mall", false, "week5");
+        PlayState& ps = startStage("mall", false);
         frames(30);
         beat(1);
         for (const auto& bopper : {ps.upperBoppers, ps.bottomBoppers, ps.santa})
             EXPECT_EQ(bopper->animation->curAnim()->curFrame(), 0);
     }
     {
-        PlayState& ps = startStage("school", false, "week6");
+        PlayState& ps = startStage("school", false);
         const bool dir = ps.bgGirls->danceDir;
         beat(1);
         EXPECT_NE(ps.bgGirls->danceDir, dir);
@@ -162,7 +176,7 @@ TEST_F(StageBehaviourTest, MallAndTankAndSchoolPropsDanceOnTheBeat) {
         EXPECT_NE(ps.bgGirls->isPissed, pissed);
     }
     {
-        PlayState& ps = startStage("limo", false, "week4");
+        PlayState& ps = startStage("limo", false);
         const bool dir = ps.grpLimoDancers->members[0]->danceDir;
         FlxG::random.setInitialSeed(3);
         beat(1);
@@ -171,7 +185,7 @@ TEST_F(StageBehaviourTest, MallAndTankAndSchoolPropsDanceOnTheBeat) {
 }
 
 TEST_F(StageBehaviourTest, FastCarPassesAndParksWhateverTheFrameTime) {
-    PlayState& ps = startStage("limo", true, "week4");
+    PlayState& ps = startStage("limo", true);
     ps.resetFastCar();
     EXPECT_EQ(ps.fastCar->x, -12600);
     EXPECT_GE(ps.fastCar->y, 140);
@@ -187,8 +201,8 @@ TEST_F(StageBehaviourTest, FastCarPassesAndParksWhateverTheFrameTime) {
         EXPECT_FALSE(ps.fastCarCanDrive);
         ps.resetFastCar();
     }
-    // The set-up puts the car on the stage (behind the girlfriend), where it is updated.
-    ps.add(ps.fastCar);
+    // The set-up put the car on the stage (behind the girlfriend), where it is updated.
+    ASSERT_EQ(ps.indexOf(ps.fastCar), ps.indexOf(ps.gfGroup) - 1);
     harness->step();
     ps.fastCarDrive();
     EXPECT_NEAR(ps.fastCar->velocity.x / (3 * 60), std::round(ps.fastCar->velocity.x / (3 * 60)), 1e-6);
@@ -203,7 +217,7 @@ TEST_F(StageBehaviourTest, FastCarPassesAndParksWhateverTheFrameTime) {
 }
 
 TEST_F(StageBehaviourTest, HenchmenKillRunsItsStatesAndPutsTheLimoBack) {
-    PlayState& ps = startStage("limo", false, "week4");
+    PlayState& ps = startStage("limo", false);
     frames(40);  // the blood made with the stage plays once and goes
     EXPECT_EQ(ps.grpLimoParticles->length(), 0);
 
@@ -222,9 +236,10 @@ TEST_F(StageBehaviourTest, HenchmenKillRunsItsStatesAndPutsTheLimoBack) {
         frames(1);
         if (ps.grpLimoParticles->length() >= 4) sawParticles = true;
         if (ps.limoKillingState != states.back()) states.push_back(ps.limoKillingState);
-        if (ps.limoKillingState > 2)
+        if (ps.limoKillingState > 2) {
             for (int d = 0; d < 5; ++d)
                 EXPECT_EQ(ps.grpLimoDancers->members[size_t(d)]->x, 370 * d + ps.bgLimo->x + 280);
+        }
     }
     EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 0}));
     EXPECT_TRUE(sawParticles);
@@ -243,7 +258,7 @@ TEST_F(StageBehaviourTest, HenchmenKillRunsItsStatesAndPutsTheLimoBack) {
 }
 
 TEST_F(StageBehaviourTest, OneLongFrameHitsEveryDancerItPasses) {
-    PlayState& ps = startStage("limo", false, "week4");
+    PlayState& ps = startStage("limo", false);
     frames(40);
     ps.killHenchmen();
     frames(1, 0.1);
@@ -264,13 +279,13 @@ TEST_F(StageBehaviourTest, OneLongFrameHitsEveryDancerItPasses) {
 TEST_F(StageBehaviourTest, NoKillWithoutViolenceOrInLowQuality) {
     {
         ClientPrefs::violence = false;
-        PlayState& ps = startStage("limo", false, "week4");
+        PlayState& ps = startStage("limo", false);
         ps.triggerEventNote("Kill Henchmen", "", "");
         EXPECT_EQ(ps.limoKillingState, 0);
         ClientPrefs::violence = true;
     }
     {
-        PlayState& ps = startStage("limo", true, "week4");
+        PlayState& ps = startStage("limo", true);
         ps.triggerEventNote("Kill Henchmen", "", "");
         frames(5);
         EXPECT_EQ(ps.limoKillingState, 0);
@@ -279,7 +294,7 @@ TEST_F(StageBehaviourTest, NoKillWithoutViolenceOrInLowQuality) {
 }
 
 TEST_F(StageBehaviourTest, TankRollsAlongItsArcExceptInACutscene) {
-    PlayState& ps = startStage("tank", false, "week7");
+    PlayState& ps = startStage("tank", false);
     ps.tankSpeed = 6;
     ps.tankAngle = 10;
     frames(30);
@@ -307,8 +322,7 @@ TEST_F(StageBehaviourTest, TankRollsAlongItsArcExceptInACutscene) {
 }
 
 TEST_F(StageBehaviourTest, LightningStrikesFlashAndWaitTheirOffset) {
-    PlayState& ps = startStage("spooky", false, "week2");
-    ps.boyfriend = std::make_shared<Boyfriend>(0, 0, "bf");
+    PlayState& ps = startStage("spooky", false);
     const double zoom = FlxG::camera->zoom;
     ps.curBeat = 12;
     ps.lightningStrikeShit();
@@ -339,7 +353,7 @@ TEST_F(StageBehaviourTest, LightningStrikesFlashAndWaitTheirOffset) {
 }
 
 TEST_F(StageBehaviourTest, GhoulsShowOnTheirEventUntilTheirAnimationEnds) {
-    PlayState& ps = startStage("schoolEvil", false, "week6");
+    PlayState& ps = startStage("schoolEvil", false);
     ps.triggerEventNote("Trigger BG Ghouls", "", "");
     EXPECT_TRUE(ps.bgGhouls->visible);
     frames(2);
@@ -348,13 +362,151 @@ TEST_F(StageBehaviourTest, GhoulsShowOnTheirEventUntilTheirAnimationEnds) {
     EXPECT_FALSE(ps.bgGhouls->visible);
 }
 
+// The spotlight of the first week's stage, made because the chart has its event: "2" before any
+// "1" only moves it, "1" lights the opponent and zooms in, "3" blinks over to the player, "0"
+// puts it all out and lets the smoke fade.
+TEST_F(StageBehaviourTest, DadbattleSpotlightFollowsTheSingersAndGoes) {
+    PlayState& ps =
+        startStage("stage", false, "Tutorial", false,
+                   R"([[3300, [["Dadbattle Spotlight", "2", ""]]], [3900, [["Dadbattle Spotlight", "1", ""]]],
+                                   [4500, [["Dadbattle Spotlight", "3", ""]]], [5100, [["Dadbattle Spotlight", "0", ""]]]])");
+    ASSERT_NE(ps.dadbattleBlack, nullptr);
+    ASSERT_NE(ps.dadbattleLight, nullptr);
+    ASSERT_EQ(ps.dadbattleSmokes->length(), 2);
+    // Over the characters, all hidden until the first "1".
+    EXPECT_GT(ps.indexOf(ps.dadbattleBlack), ps.indexOf(ps.boyfriendGroup));
+    EXPECT_GT(ps.indexOf(ps.dadbattleLight), ps.indexOf(ps.dadbattleBlack));
+    EXPECT_GT(ps.indexOf(ps.dadbattleSmokes), ps.indexOf(ps.dadbattleLight));
+    for (const auto& part : std::vector<std::shared_ptr<FlxSprite>>{ps.dadbattleBlack, ps.dadbattleLight})
+        EXPECT_FALSE(part->visible);
+    EXPECT_FALSE(ps.dadbattleSmokes->visible);
+    EXPECT_EQ(ps.dadbattleLight->blend, BlendMode::ADD);
+    const double zoom = ps.defaultCamZoom;
+    auto standsUnder = [&](const Character& who) {
+        const FlxSprite& light = *ps.dadbattleLight;
+        EXPECT_NEAR(light.x, who.getGraphicMidpoint().x - light.width / 2, 1e-6);
+        EXPECT_NEAR(light.y, who.y + who.height - light.height + 50, 1e-6);
+    };
+
+    untilSongAt(3300);
+    standsUnder(*ps.dad);
+    EXPECT_FALSE(ps.dadbattleBlack->visible);
+    EXPECT_FALSE(ps.dadbattleLight->visible);
+    EXPECT_EQ(ps.defaultCamZoom, zoom);
+
+    untilSongAt(3900);
+    EXPECT_TRUE(ps.dadbattleBlack->visible);
+    EXPECT_TRUE(ps.dadbattleLight->visible);
+    EXPECT_TRUE(ps.dadbattleSmokes->visible);
+    EXPECT_NEAR(ps.defaultCamZoom, zoom + 0.12, 1e-9);
+    EXPECT_EQ(ps.dadbattleLight->alpha, 0);
+    frames(5, 1.0 / 30);  // past the 0.12 s blink
+    EXPECT_EQ(ps.dadbattleLight->alpha, 0.375);
+    standsUnder(*ps.dad);
+
+    untilSongAt(4500);
+    EXPECT_EQ(ps.dadbattleLight->alpha, 0);
+    standsUnder(*ps.boyfriend);
+    frames(5, 1.0 / 30);  // past the 0.12 s blink
+    EXPECT_EQ(ps.dadbattleLight->alpha, 0.375);
+    EXPECT_NEAR(ps.defaultCamZoom, zoom + 0.12, 1e-9);
+
+    untilSongAt(5100);
+    EXPECT_FALSE(ps.dadbattleBlack->visible);
+    EXPECT_FALSE(ps.dadbattleLight->visible);
+    EXPECT_NEAR(ps.defaultCamZoom, zoom, 1e-9);
+    EXPECT_TRUE(ps.dadbattleSmokes->visible);
+    frames(36, 1.0 / 30);  // past the 1 s fade
+    EXPECT_EQ(ps.dadbattleSmokes->alpha, 0);
+    EXPECT_FALSE(ps.dadbattleSmokes->visible);
+}
+
+// The train stage's light show, made because the chart has its event: on, another colour, the
+// particles, off, and off again.
+TEST_F(StageBehaviourTest, PhillyGlowLightsTheStreetInItsColours) {
+    PlayState& ps = startStage("philly", false, "Tutorial", false,
+                               R"([[3300, [["Philly Glow", "1", ""]]], [3600, [["Philly Glow", "1", ""]]],
+                                   [3900, [["Philly Glow", "2", ""]]], [4200, [["Philly Glow", "0", ""]]],
+                                   [4500, [["Philly Glow", "0", ""]]]])");
+    ASSERT_NE(ps.blammedLightsBlack, nullptr);
+    ASSERT_NE(ps.phillyWindowEvent, nullptr);
+    ASSERT_NE(ps.phillyGlowGradient, nullptr);
+    ASSERT_NE(ps.phillyGlowParticles, nullptr);
+    // Between the stage's window and its street, in front of the train's track.
+    EXPECT_EQ(ps.indexOf(ps.phillyStreet), ps.indexOf(ps.blammedLightsBlack) + 4);
+    EXPECT_LT(ps.indexOf(ps.phillyTrain), ps.indexOf(ps.blammedLightsBlack));
+    for (const auto& part :
+         std::vector<std::shared_ptr<FlxSprite>>{ps.blammedLightsBlack, ps.phillyWindowEvent, ps.phillyGlowGradient})
+        EXPECT_FALSE(part->visible);
+    EXPECT_FALSE(ps.phillyGlowParticles->visible);
+    EXPECT_EQ(ps.curLightEvent, -1);
+
+    // Waits for the frame that switches the show on, with the zoom it started from.
+    auto frameOfEvent = [&](auto changed) {
+        double zoomBefore = 0;
+        int guard = 0;
+        do {
+            zoomBefore = FlxG::camera->zoom;
+            frames(1, 1.0 / 30);
+        } while (!changed() && guard++ < 400);
+        return zoomBefore;
+    };
+    double zoomBefore = frameOfEvent([&] { return ps.curLightEvent >= 0; });
+    const int first = ps.curLightEvent;
+    EXPECT_NEAR(FlxG::camera->zoom, zoomBefore + 0.5, 1e-9);
+    EXPECT_TRUE(ps.blammedLightsBlack->visible);
+    EXPECT_EQ(ps.blammedLightsBlack->alpha, 1);
+    EXPECT_TRUE(ps.phillyWindowEvent->visible);
+    EXPECT_TRUE(ps.phillyGlowGradient->visible);
+    EXPECT_TRUE(ps.phillyGlowParticles->visible);
+    auto litIn = [&](int index) {
+        const FlxColor color = ps.phillyLightsColors[size_t(index)];
+        EXPECT_EQ(ps.phillyGlowGradient->color, color);
+        EXPECT_EQ(ps.phillyWindowEvent->color, color);
+        EXPECT_EQ(ps.phillyStreet->color, FlxColor::fromHSB(color.hue(), color.saturation(), color.brightness() / 2));
+        const FlxColor tint = FlxColor::fromHSB(color.hue(), color.saturation() * 0.75, color.brightness());
+        for (const Character* who :
+             std::initializer_list<const Character*>{ps.boyfriend.get(), ps.gf.get(), ps.dad.get()})
+            EXPECT_EQ(who->color, tint);
+    };
+    litIn(first);
+
+    zoomBefore = frameOfEvent([&] { return ps.curLightEvent != first; });
+    EXPECT_NE(ps.curLightEvent, first);
+    EXPECT_NEAR(FlxG::camera->zoom, zoomBefore, 0.01);  // already on: a soft flash, no zoom
+    litIn(ps.curLightEvent);
+
+    frameOfEvent([&] { return ps.phillyGlowParticles->length() > 0; });
+    const int count = ps.phillyGlowParticles->length();
+    EXPECT_GE(count, 3 * 8);
+    EXPECT_LE(count, 3 * 12);
+    EXPECT_EQ(count % 3, 0);
+    for (const auto& particle : ps.phillyGlowParticles->members)
+        EXPECT_EQ(particle->color, ps.phillyLightsColors[size_t(ps.curLightEvent)]);
+
+    zoomBefore = frameOfEvent([&] { return ps.curLightEvent < 0; });
+    EXPECT_NEAR(FlxG::camera->zoom, zoomBefore + 0.5, 1e-9);
+    EXPECT_FALSE(ps.blammedLightsBlack->visible);
+    EXPECT_FALSE(ps.phillyGlowGradient->visible);
+    EXPECT_FALSE(ps.phillyGlowParticles->visible);
+    EXPECT_EQ(ps.phillyStreet->color, FlxColor::WHITE);
+    for (const Character* who : std::initializer_list<const Character*>{ps.boyfriend.get(), ps.gf.get(), ps.dad.get()})
+        EXPECT_EQ(who->color, FlxColor::WHITE);
+
+    // Off while already off: nothing, not even the zoom.
+    const double zoomOff = FlxG::camera->zoom;
+    untilSongAt(4600);
+    EXPECT_LE(FlxG::camera->zoom, zoomOff + 1e-9);
+    EXPECT_EQ(ps.curLightEvent, -1);
+}
+
 // Chart events and stage steps raised where their props do not exist do nothing.
 TEST_F(StageBehaviourTest, StageEventsWithoutTheirPropsDoNothing) {
     const char* events[] = {"Kill Henchmen", "Trigger BG Ghouls",   "BG Freaks Expression",
                             "Hey!",          "Dadbattle Spotlight", "Philly Glow"};
     for (const char* stage : {"stage", "tank", "mod stage"})
         for (bool low : {false, true}) {
-            PlayState& ps = startStage(stage, low, "week7");
+            PlayState& ps = startStage(stage, low);
             for (const char* event : events)
                 for (const char* value : {"0", "1", "2", "3", "x"}) ps.triggerEventNote(event, value, "1");
             ps.resetFastCar();
@@ -368,7 +520,7 @@ TEST_F(StageBehaviourTest, StageEventsWithoutTheirPropsDoNothing) {
             EXPECT_EQ(ps.limoKillingState, 0);
         }
     // A chart for another stage on the school: its ghouls event does nothing here.
-    PlayState& school = startStage("school", false, "week6");
+    PlayState& school = startStage("school", false);
     school.triggerEventNote("Trigger BG Ghouls", "", "");
     EXPECT_EQ(school.bgGhouls, nullptr);
 }

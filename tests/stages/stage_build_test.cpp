@@ -30,21 +30,18 @@ struct Prop {
 
 struct StageCase {
     std::string stage;
-    std::string library;
     std::vector<Prop> props;
 };
 
 const std::vector<StageCase>& stageTables() {
     static const std::vector<StageCase> tables = {
         {"stage",
-         "shared",
          {{"stageback", -600, -200, 0.9, 0.9},
           {"stagefront", -650, 600, 0.9, 0.9, {}, 1.1},
           {"stage_light", -125, -100, 0.9, 0.9, {}, 1.1, true},
           {"stage_light", 1225, -100, 0.9, 0.9, {}, 1.1, true, "", true},
           {"stagecurtains", -500, -300, 1.3, 1.3, {}, 0.9, true}}},
         {"spooky",
-         "week2",
          {{"halloween_bg",
            -200,
            -100,
@@ -56,7 +53,6 @@ const std::vector<StageCase>& stageTables() {
            "halloweenBG"},
           {"halloween_bg_low", -200, -100, 1, 1, {}, 0, false, "halloweenBG"}}},
         {"philly",
-         "week3",
          {{"philly/sky", -100, 0, 0.1, 0.1, {}, 0, true},
           {"philly/city", -10, 0, 0.3, 0.3, {}, 0.85},
           {"philly/window", -10, 0, 0.3, 0.3, {}, 0.85, false, "phillyWindow"},
@@ -64,7 +60,6 @@ const std::vector<StageCase>& stageTables() {
           {"philly/train", 2000, 360, 1, 1, {}, 0, false, "phillyTrain"},
           {"philly/street", -40, 50, 1, 1, {}, 0, false, "phillyStreet"}}},
         {"limo",
-         "week4",
          {{"limo/limoSunset", -120, -50, 0.1, 0.1},
           {"gore/metalPole", -500, 220, 0.4, 0.4, {}, 0, true, "limoMetalPole"},
           {"limo/bgLimo", -150, 480, 0.4, 0.4, {"background limo pink"}, 0, true, "bgLimo"},
@@ -74,7 +69,6 @@ const std::vector<StageCase>& stageTables() {
           {"gore/coldHeartKiller", -500, 140, 0.4, 0.4, {}, 0, true, "limoLight"},
           {"(particles)", 0, 0, 1, 1, {}, 0, true, "grpLimoParticles"}}},
         {"mall",
-         "week5",
          {{"christmas/bgWalls", -1000, -500, 0.2, 0.2, {}, 0.8},
           {"christmas/upperBop", -240, -90, 0.33, 0.33, {"Upper Crowd Bob"}, 0.85, true, "upperBoppers"},
           {"christmas/bgEscalator", -1100, -600, 0.3, 0.3, {}, 0.9, true},
@@ -83,12 +77,10 @@ const std::vector<StageCase>& stageTables() {
           {"christmas/fgSnow", -600, 700},
           {"christmas/santa", -840, 150, 1, 1, {"santa idle in fear"}, 0, false, "santa"}}},
         {"mallEvil",
-         "week5",
          {{"christmas/evilBG", -400, -500, 0.2, 0.2, {}, 0.8},
           {"christmas/evilTree", 300, -300, 0.2, 0.2},
           {"christmas/evilSnow", -200, 700}}},
         {"tank",
-         "week7",
          {{"tankSky", -400, -400, 0, 0},
           {"tankClouds", 0, 0, 0.1, 0.1, {}, 0, true},  // x and y are drawn at random
           {"tankMountains", -300, -20, 0.2, 0.2, {}, 1.2, true},
@@ -114,17 +106,24 @@ bool inNormalQuality(const Prop& p, const std::string& stage) {
     return stage == "spooky" ? p.image == "halloween_bg" : true;
 }
 
+// Where the song set-up's own layers begin: the girlfriend's group, or the limo stage's car
+// parked just below it.
+int setUpLayers(PlayState& ps) {
+    const int gf = ps.indexOf(ps.gfGroup);
+    return ps.fastCar && gf > 0 && ps.indexOf(ps.fastCar) == gf - 1 ? gf - 1 : gf;
+}
+
 }  // namespace
 
 TEST_F(StageTest, EveryStageBuildsItsTableInOrderInBothQualities) {
     for (const StageCase& c : stageTables())
         for (bool low : {false, true}) {
             SCOPED_TRACE(c.stage + (low ? " low quality" : " normal quality"));
-            PlayState& ps = startStage(c.stage, low, c.library);
+            PlayState& ps = startStage(c.stage, low);
             std::vector<Prop> expected;
             for (const Prop& p : c.props)
                 if (low ? inLowQuality(p, c.stage) : inNormalQuality(p, c.stage)) expected.push_back(p);
-            ASSERT_EQ(ps.members.size(), expected.size());
+            ASSERT_EQ(setUpLayers(ps), int(expected.size()));
             const Dynamic self = dynamicOf(std::dynamic_pointer_cast<PlayState>(FlxG::state()));
             for (size_t i = 0; i < expected.size(); ++i) {
                 const Prop& p = expected[i];
@@ -163,7 +162,7 @@ TEST_F(StageTest, PropsHeldButAddedLaterAndStageSettings) {
         EXPECT_EQ(ps.indexOf(ps.dadbattleSmokes), -1);
     }
     {
-        PlayState& ps = startStage("spooky", false, "week2");
+        PlayState& ps = startStage("spooky", false);
         ASSERT_NE(ps.halloweenWhite, nullptr);
         EXPECT_EQ(ps.halloweenWhite->x, -800);
         EXPECT_EQ(ps.halloweenWhite->scrollFactor.x, 0);
@@ -171,12 +170,13 @@ TEST_F(StageTest, PropsHeldButAddedLaterAndStageSettings) {
         EXPECT_EQ(ps.halloweenWhite->height, FlxG::height * 2);
         EXPECT_EQ(ps.halloweenWhite->alpha, 0);
         EXPECT_EQ(ps.halloweenWhite->blend, BlendMode::ADD);
-        EXPECT_EQ(ps.indexOf(ps.halloweenWhite), -1);
-        EXPECT_EQ(ps.precacheList,
-                  (std::map<std::string, std::string>{{"thunder_1", "sound"}, {"thunder_2", "sound"}}));
+        // Over the characters.
+        EXPECT_EQ(ps.indexOf(ps.halloweenWhite), ps.indexOf(ps.boyfriendGroup) + 1);
+        EXPECT_EQ(ps.precacheList["thunder_1"], "sound");
+        EXPECT_EQ(ps.precacheList["thunder_2"], "sound");
     }
     {
-        PlayState& ps = startStage("philly", false, "week3");
+        PlayState& ps = startStage("philly", false);
         EXPECT_EQ(ps.phillyLightsColors,
                   (std::vector<FlxColor>{FlxColor(0xFF31A2FD), FlxColor(0xFF31FD8C), FlxColor(0xFFFB33F5),
                                          FlxColor(0xFFFD4531), FlxColor(0xFFFBA633)}));
@@ -187,15 +187,18 @@ TEST_F(StageTest, PropsHeldButAddedLaterAndStageSettings) {
         EXPECT_GE(FlxG::sound->list.members.size(), 1u);
     }
     for (bool low : {false, true}) {
-        PlayState& ps = startStage("limo", low, "week4");
+        PlayState& ps = startStage("limo", low);
         ASSERT_NE(ps.limo, nullptr);
         ASSERT_NE(ps.fastCar, nullptr);
-        EXPECT_EQ(ps.indexOf(ps.limo), -1);
-        EXPECT_EQ(ps.indexOf(ps.fastCar), -1);
+        // The limo between the girlfriend and the others, the car parked off screen below her.
+        EXPECT_EQ(ps.indexOf(ps.limo), ps.indexOf(ps.gfGroup) + 1);
+        EXPECT_EQ(ps.indexOf(ps.dadGroup), ps.indexOf(ps.limo) + 1);
+        EXPECT_EQ(ps.indexOf(ps.fastCar), ps.indexOf(ps.gfGroup) - 1);
         EXPECT_EQ(ps.limo->animation->getNameList(), std::vector<std::string>{"Limo stage"});
         EXPECT_TRUE(ps.limo->animation->getByName("Limo stage")->looped);
         EXPECT_TRUE(ps.fastCar->active);
-        EXPECT_EQ(ps.fastCar->x, -300);
+        EXPECT_EQ(ps.fastCar->x, -12600);
+        EXPECT_TRUE(ps.fastCarCanDrive);
         EXPECT_EQ(ps.limoKillingState, 0);
         if (low) {
             EXPECT_EQ(ps.bgLimo, nullptr);
@@ -224,15 +227,15 @@ TEST_F(StageTest, PropsHeldButAddedLaterAndStageSettings) {
         EXPECT_EQ(ps.precacheList["dancerdeath"], "sound");
     }
     {
-        PlayState& ps = startStage("mall", false, "week5");
+        PlayState& ps = startStage("mall", false);
         EXPECT_FALSE(ps.bottomBoppers->animation->getByName("hey")->looped);
         EXPECT_EQ(ps.bottomBoppers->scale.x, 1);
         EXPECT_EQ(ps.precacheList["Lights_Shut_off"], "sound");
     }
     {
-        PlayState& ps = startStage("tank", false, "week7");
+        PlayState& ps = startStage("tank", false);
         ASSERT_NE(ps.foregroundSprites, nullptr);
-        EXPECT_EQ(ps.indexOf(ps.foregroundSprites), -1);
+        EXPECT_EQ(ps.indexOf(ps.foregroundSprites), ps.indexOf(ps.boyfriendGroup) + 1);
         ASSERT_EQ(ps.foregroundSprites->length(), 6);
         const char* images[] = {"tank0", "tank1", "tank2", "tank4", "tank5", "tank3"};
         const double positions[][4] = {{-500, 650, 1.7, 1.5}, {-300, 750, 2, 0.2},   {450, 940, 1.5, 1.5},
@@ -254,7 +257,7 @@ TEST_F(StageTest, PropsHeldButAddedLaterAndStageSettings) {
         EXPECT_NEAR(ps.tankGround->angle, ps.tankAngle - 75, 1e-9);
         EXPECT_EQ(ps.tankmanRun->length(), 0);
 
-        PlayState& low = startStage("tank", true, "week7");
+        PlayState& low = startStage("tank", true);
         ASSERT_EQ(low.foregroundSprites->length(), 3);
         EXPECT_EQ(low.tankWatchtower, nullptr);
         for (int i = 0; i < 3; ++i)
@@ -271,7 +274,7 @@ TEST_F(StageTest, PropsHeldButAddedLaterAndStageSettings) {
 TEST_F(StageTest, PixelStagesSizeFromTheSkyAndSetTheGameOver) {
     for (bool low : {false, true}) {
         SCOPED_TRACE(low ? "low quality" : "normal quality");
-        PlayState& ps = startStage("school", low, "week6");
+        PlayState& ps = startStage("school", low);
         EXPECT_EQ(GameOverSubstate::characterName, "bf-pixel-dead");
         EXPECT_EQ(GameOverSubstate::deathSoundName, "zvk_loss_sfx-pixel");
         EXPECT_EQ(GameOverSubstate::loopSoundName, "gameOver-pixel");
@@ -280,7 +283,7 @@ TEST_F(StageTest, PixelStagesSizeFromTheSkyAndSetTheGameOver) {
             low ? std::vector<std::string>{"weebSky", "weebSchool", "weebStreet", "weebTrees"}
                 : std::vector<std::string>{"weebSky",   "weebSchool", "weebStreet", "weebTreesBack",
                                            "weebTrees", "petals",     "bgFreaks"};
-        ASSERT_EQ(ps.members.size(), order.size());
+        ASSERT_EQ(setUpLayers(ps), int(order.size()));
         auto sky = std::dynamic_pointer_cast<FlxSprite>(ps.members[0]);
         const double w = std::trunc(sky->frameWidth * 6);
         for (size_t i = 0; i < order.size(); ++i) {
@@ -311,7 +314,7 @@ TEST_F(StageTest, PixelStagesSizeFromTheSkyAndSetTheGameOver) {
     for (bool low : {false, true}) {
         SCOPED_TRACE(low ? "evil, low quality" : "evil, normal quality");
         GameOverSubstate::characterName = "bf-dead";
-        PlayState& ps = startStage("schoolEvil", low, "week6");
+        PlayState& ps = startStage("schoolEvil", low);
         EXPECT_EQ(GameOverSubstate::characterName, "bf-pixel-dead");
         auto school = std::dynamic_pointer_cast<BGSprite>(ps.members[0]);
         EXPECT_NE(imageOf(*school).find(low ? "animatedEvilSchool_low.png" : "animatedEvilSchool.png"),
@@ -322,11 +325,11 @@ TEST_F(StageTest, PixelStagesSizeFromTheSkyAndSetTheGameOver) {
         EXPECT_EQ(school->scale.x, 6);
         EXPECT_FALSE(school->antialiasing);
         if (low) {
-            EXPECT_EQ(ps.members.size(), 1u);
+            EXPECT_EQ(setUpLayers(ps), 1);
             EXPECT_EQ(ps.bgGhouls, nullptr);
             continue;
         }
-        ASSERT_EQ(ps.members.size(), 2u);
+        ASSERT_EQ(setUpLayers(ps), 2);
         EXPECT_EQ(ps.members[1].get(), ps.bgGhouls.get());
         EXPECT_FALSE(ps.bgGhouls->visible);
         EXPECT_FALSE(ps.bgGhouls->antialiasing);
@@ -336,39 +339,29 @@ TEST_F(StageTest, PixelStagesSizeFromTheSkyAndSetTheGameOver) {
 }
 
 // Only the nine exact names build anything; a mod stage or a name in another case is its stage
-// file and script alone, and the pixel game-over assets stay the default.
+// file and script alone, and the game-over assets stay the default even after a pixel stage.
 TEST_F(StageTest, OtherNamesBuildNothing) {
-    for (const char* name : {"Stage", "TANK", "myModStage", "", "school "}) {
+    startStage("school");
+    EXPECT_EQ(GameOverSubstate::characterName, "bf-pixel-dead");
+    for (const char* name : {"Stage", "TANK", "myModStage", "school "}) {
         PlayState& ps = startStage(name);
-        EXPECT_TRUE(ps.members.empty()) << name;
+        EXPECT_EQ(ps.indexOf(ps.gfGroup), 0) << name;
         EXPECT_EQ(GameOverSubstate::characterName, "bf-dead");
+        EXPECT_EQ(GameOverSubstate::loopSoundName, "gameOver");
     }
 }
 
 TEST_F(StageTest, ScreenshotsOfEveryStage) {
-    struct Shot {
-        const char* stage;
-        const char* library;
-        double zoom, x, y;
-    };
-    const Shot shots[] = {
-        {"stage", "shared", 0.9, 640, 360},  {"spooky", "week2", 1.05, 640, 360},
-        {"philly", "week3", 1.05, 640, 500}, {"limo", "week4", 0.9, 640, 360},
-        {"mall", "week5", 0.8, 640, 360},    {"mallEvil", "week5", 1.05, 640, 360},
-        {"school", "week6", 1.05, 640, 360}, {"schoolEvil", "week6", 1.05, 640, 360},
-        {"tank", "week7", 0.9, 640, 360},
-    };
-    for (const Shot& s : shots)
+    for (const char* stage : {"stage", "spooky", "philly", "limo", "mall", "mallEvil", "school", "schoolEvil", "tank"})
         for (bool low : {false, true}) {
-            PlayState& ps = startStage(s.stage, low, s.library);
-            // Drawn as the set-up layers them: these come in front of the characters.
-            if (ps.limo) ps.add(ps.limo);
-            if (ps.foregroundSprites) ps.add(ps.foregroundSprites);
-            screenshot(std::string(s.stage) + (low ? "-low" : "-normal"), s.zoom, s.x, s.y);
+            startStage(stage, low);
+            // The opening picture as the player sees it, a moment into the countdown.
+            harness->step(30);
+            harness->dumpPicture(std::string("-") + stage + (low ? "-low" : "-normal"));
             // The stage fills the picture with its own art, not one flat colour.
             std::set<uint32_t> colours;
             for (int y = 0; y < 720; y += 40)
                 for (int x = 0; x < 1280; x += 40) colours.insert(harness->pixel(x, y));
-            EXPECT_GT(colours.size(), 2u) << s.stage;
+            EXPECT_GT(colours.size(), 2u) << stage;
         }
 }

@@ -4,38 +4,19 @@
 #include "Character.h"
 #include "CutsceneHandler.h"
 
+#include <filesystem>
+
 #include "core/FlxPoint.h"
 #include "flixel/FlxObject.h"
 #include "flixel/group/FlxSpriteGroup.h"
 #include "flixel/group/FlxTypedGroup.h"
 #include "flixel/system/FlxCameraFrontEnd.h"
 
-// The war week's openings on the cutscene runner, frame by frame. The screen is given what the
-// song set-up gives it before its opening: the HUD camera, the camera target and the cast in
-// their groups.
+// The war week's openings, as a story week opens its songs, on the cutscene runner frame by frame.
 class TankIntroTest : public StageTest {
 protected:
-    PlayState& startSong(const std::string& song, bool lowQuality = false) {
-        PlayState::SONG = Dynamic::object();
-        PlayState::SONG.asObject().set("song", Dynamic(song));
-        PlayState& ps = startStage("tank", lowQuality, "week7");
-        PlayState::instance = &ps;
-        ps.add(ps.foregroundSprites);
-        ps.camHUD = std::make_shared<FlxCamera>();
-        FlxG::cameras.add(ps.camHUD, false);
-        ps.camFollow = std::make_shared<FlxPoint>();
-        ps.camFollowPos = std::make_shared<FlxObject>();
-        ps.gfGroup = std::make_shared<FlxSpriteGroup>(200, 130);
-        ps.dadGroup = std::make_shared<FlxSpriteGroup>(20, 100);
-        ps.boyfriendGroup = std::make_shared<FlxSpriteGroup>(810, 100);
-        ps.gf = std::make_shared<Character>(0, 0, song == "stress" ? "pico-speaker" : "gf-tankmen");
-        ps.dad = std::make_shared<Character>(0, 0, "tankman");
-        ps.boyfriend = std::make_shared<Boyfriend>(0, 0, song == "stress" ? "bf-holding-gf" : "bf");
-        ps.gfGroup->add(ps.gf);
-        ps.dadGroup->add(ps.dad);
-        ps.boyfriendGroup->add(ps.boyfriend);
-        for (const auto& group : {ps.gfGroup, ps.dadGroup, ps.boyfriendGroup}) ps.add(group);
-        return ps;
+    PlayState& startSong(const std::string& song, bool lowQuality = false, bool storyMode = true) {
+        return startStage("tank", lowQuality, song, storyMode);
     }
 
     std::shared_ptr<CutsceneHandler> runner(PlayState& ps) {
@@ -56,9 +37,8 @@ protected:
 };
 
 TEST_F(TankIntroTest, UghTalksBeepsAndHandsOverToTheCountdown) {
-    PlayState& ps = startSong("ugh");
-    const double zoom = FlxG::camera->zoom;
-    ps.tankIntro();
+    PlayState& ps = startSong("Ugh");
+    const double zoom = ps.defaultCamZoom;
     auto cutscene = runner(ps);
     ASSERT_NE(cutscene, nullptr);
     EXPECT_EQ(cutscene->endTime, 12);
@@ -98,8 +78,7 @@ TEST_F(TankIntroTest, UghTalksBeepsAndHandsOverToTheCountdown) {
 }
 
 TEST_F(TankIntroTest, GunsGirlfriendStaysSadUntilTheEnd) {
-    PlayState& ps = startSong("guns");
-    ps.tankIntro();
+    PlayState& ps = startSong("Guns");
     auto cutscene = runner(ps);
     ASSERT_NE(cutscene, nullptr);
     EXPECT_EQ(cutscene->endTime, 11.5);
@@ -123,10 +102,10 @@ TEST_F(TankIntroTest, GunsGirlfriendStaysSadUntilTheEnd) {
 TEST_F(TankIntroTest, StressResetsTheCameraTwiceAndPutsTheForegroundBack) {
     for (bool low : {false, true}) {
         SCOPED_TRACE(low ? "low quality" : "normal quality");
-        PlayState& ps = startSong("stress", low);
+        PlayState& ps = startSong("Stress", low);
+        // The set-up's places, before the intro lowered the foreground by 100.
         std::vector<double> foregroundY;
-        for (const auto& fg : ps.foregroundSprites->members) foregroundY.push_back(fg->y);
-        ps.tankIntro();
+        for (const auto& fg : ps.foregroundSprites->members) foregroundY.push_back(fg->y - 100);
         auto cutscene = runner(ps);
         ASSERT_NE(cutscene, nullptr);
         EXPECT_EQ(cutscene->endTime, 35.5);
@@ -141,6 +120,34 @@ TEST_F(TankIntroTest, StressResetsTheCameraTwiceAndPutsTheForegroundBack) {
         EXPECT_EQ(turning->alpha, low ? 1.0 : 0.00001);
         EXPECT_EQ(cutscene->objects[2]->numFrames() > 0, !low);
         EXPECT_GT(cutscene->objects[4]->numFrames(), 0);  // the rescue's atlas
+
+        // The turn: the girl's two parts, then the rescue with the player group back and the catch,
+        // then the girlfriend group once the rescue has played.
+        auto pico = cutscene->objects[4];
+        until(*cutscene, 15.3);
+        EXPECT_EQ(turning->alpha, 1);
+        EXPECT_EQ(anim(*turning), "dieBitch");
+        EXPECT_FALSE(turning->animation->curAnim()->paused);
+        int guard = 0;
+        while (anim(*turning) == "dieBitch" && guard++ < 100) harness->step(1, 0.1);
+        EXPECT_EQ(anim(*turning), "getRektLmao");
+        EXPECT_EQ(turning->offset.x, 224);
+        EXPECT_EQ(turning->offset.y, 445);
+        guard = 0;
+        while (turning->visible && guard++ < 100) harness->step(1, 0.1);
+        EXPECT_FALSE(turning->visible);
+        EXPECT_EQ(pico->alpha, 1);
+        EXPECT_EQ(anim(*pico), "anim");
+        EXPECT_EQ(ps.boyfriendGroup->alpha, 1);
+        EXPECT_FALSE(cutscene->objects[5]->visible);  // the stand-in player
+        EXPECT_EQ(ps.boyfriend->animation->curAnim()->name, "bfCatch");
+        EXPECT_EQ(ps.gfGroup->alpha, 0.00001);
+        guard = 0;
+        while (pico->visible && guard++ < 200) harness->step(1, 0.1);
+        EXPECT_FALSE(pico->visible);
+        EXPECT_EQ(ps.gfGroup->alpha, 1);
+        EXPECT_FALSE(static_cast<bool>(pico->animation->finishCallback));
+        EXPECT_LT(cutscene->cutsceneTime, 31.2);
 
         until(*cutscene, 17.52);
         EXPECT_EQ(ps.camFollow->x, 630);
@@ -160,12 +167,14 @@ TEST_F(TankIntroTest, StressResetsTheCameraTwiceAndPutsTheForegroundBack) {
     }
 }
 
-// A tank intro without a girlfriend, or for a song that is none of the three, still hands over.
+// A tank intro without a girlfriend (a mod's stage file hides her), or for a song that is none
+// of the three, still hands over.
 TEST_F(TankIntroTest, NoGirlfriendOrAnotherSongEndsSafely) {
-    PlayState& ps = startSong("stress");
-    ps.gfGroup->remove(ps.gf, true);
-    ps.gf = nullptr;
-    ps.tankIntro();
+    harness->folder().writeFile("mods/stages/tank.json", R"({"directory": "week7", "defaultZoom": 0.9,
+        "isPixelStage": false, "boyfriend": [810, 100], "girlfriend": [200, 85], "opponent": [20, 100],
+        "hide_girlfriend": true})");
+    PlayState& ps = startSong("Stress");
+    ASSERT_EQ(ps.gf, nullptr);
     auto cutscene = runner(ps);
     ASSERT_NE(cutscene, nullptr);
     until(*cutscene, 36);
@@ -173,7 +182,9 @@ TEST_F(TankIntroTest, NoGirlfriendOrAnotherSongEndsSafely) {
     EXPECT_EQ(runner(ps), nullptr);
     EXPECT_TRUE(ps.camHUD->visible);
 
-    PlayState& other = startSong("tutorial");
+    std::filesystem::remove(harness->folder().root() / "mods/stages/tank.json");
+    FileSystem::invalidateCache();
+    PlayState& other = startSong("Tutorial", false, false);
     other.tankIntro();
     harness->step(3);
     EXPECT_EQ(runner(other), nullptr);
