@@ -22,6 +22,7 @@
 #include "DialogueBox.h"
 #include "DialogueBoxVexel.h"
 #include "DiscordClient.h"
+#include "FreeplayState.h"
 #include "GameOverSubstate.h"
 #include "HealthIcon.h"
 #include "Highscore.h"
@@ -156,13 +157,6 @@ std::vector<std::string> scriptFolders(const std::string& key) {
 // Script answers are compared with the return codes by value.
 bool isCode(const Dynamic& value, int code) { return value.isNumber() && value.toFloat() == code; }
 
-// A screen made by its registered name (menus that live apart from the gameplay state).
-std::shared_ptr<FlxState> screenByName(const char* name, std::vector<Dynamic> args = {}) {
-    const ClassInfo* cls = Type::resolveClass(name);
-    if (!cls || !cls->canCreate()) return nullptr;
-    return dynamicShared<FlxState>(cls->create(args));
-}
-
 // Sustains longer than this many pieces are cut: a chart can ask for hours of hold.
 constexpr int MAX_SUSTAIN_PIECES = 4096;
 
@@ -190,6 +184,7 @@ void PlayState::create() {
 
     debugKeysChart = ClientPrefs::copyKey(ClientPrefs::keyBinds["debug_1"]);
     debugKeysCharacter = ClientPrefs::copyKey(ClientPrefs::keyBinds["debug_2"]);
+    PauseSubState::songName = std::nullopt;
 
     set_playbackRate(ClientPrefs::getGameplaySetting("songspeed", Dynamic(1)).toFloat());
 
@@ -1368,15 +1363,9 @@ bool PlayState::doDeathCheck(bool skipHealthCheck) {
     const auto positionAt = [this](size_t i) {
         return boyfriend && i < boyfriend->positionArray.size() ? boyfriend->positionArray[i] : 0.0;
     };
-    const auto gameOver = std::dynamic_pointer_cast<FlxSubState>(
-        screenByName("GameOverSubstate",
-                     {Dynamic(screen.x - positionAt(0)), Dynamic(screen.y - positionAt(1)),
-                      Dynamic(camFollowPos ? camFollowPos->x : 0), Dynamic(camFollowPos ? camFollowPos->y : 0)}));
-    if (gameOver) openSubState(gameOver);
-    else {
-        trace("PlayState: no game-over screen; the song restarts");
-        MusicBeatState::resetState();
-    }
+    openSubState(std::make_shared<GameOverSubstate>(screen.x - positionAt(0), screen.y - positionAt(1),
+                                                    camFollowPos ? camFollowPos->x : 0,
+                                                    camFollowPos ? camFollowPos->y : 0));
     DiscordClient::changePresence("Game Over - " + detailsText, chartText("song") + " (" + storyDifficultyText + ")",
                                   iconP2 ? iconP2->getCharacter() : std::string());
     isDead = true;
@@ -1455,7 +1444,7 @@ bool PlayState::endSong() {
             FlxG::sound->playMusic(Paths::music("freakyMenu"));
             cancelMusicFadeTween();
             if (FlxTransitionableState::skipNextTransIn) CustomFadeTransition::nextCamera = nullptr;
-            switchToMenu("StoryMenuState");
+            MusicBeatState::switchState(std::make_shared<StoryMenuState>());
             if (!practiceUsed) {
                 if (storyWeek >= 0 && storyWeek < static_cast<int>(WeekData::weeksList.size()))
                     StoryMenuState::weekCompleted[WeekData::weeksList[static_cast<size_t>(storyWeek)]] = true;
@@ -1477,17 +1466,12 @@ bool PlayState::endSong() {
         WeekData::loadTheFirstEnabledMod();
         cancelMusicFadeTween();
         if (FlxTransitionableState::skipNextTransIn) CustomFadeTransition::nextCamera = nullptr;
-        switchToMenu("FreeplayState");
+        MusicBeatState::switchState(std::make_shared<FreeplayState>());
         FlxG::sound->playMusic(Paths::music("freakyMenu"));
         changedDifficulty = false;
     }
     transitioning = true;
     return true;
-}
-
-void PlayState::switchToMenu(const char* name) {
-    if (auto menu = screenByName(name)) MusicBeatState::switchState(menu);
-    else trace(std::string("PlayState: no ") + name + " to go back to");
 }
 
 void PlayState::goToNextStorySong() {
@@ -1504,7 +1488,7 @@ void PlayState::goToNextStorySong() {
         WeekData::loadTheFirstEnabledMod();
         FlxG::sound->playMusic(Paths::music("freakyMenu"));
         cancelMusicFadeTween();
-        switchToMenu("StoryMenuState");
+        MusicBeatState::switchState(std::make_shared<StoryMenuState>());
         changedDifficulty = false;
         return;
     }

@@ -364,7 +364,6 @@ public:
     void preparePhillyGlow();
     void goToNextStorySong();
     void insertBelow(const std::shared_ptr<FlxBasic>& group, const std::shared_ptr<FlxBasic>& obj);
-    void switchToMenu(const char* name);
 
 private:
     FlxListenerHandle keyDownHandle_;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "GameOverSubstate.h"
 #include "GameplayFixture.h"
 #include "HealthIcon.h"
 #include "RhymbaLua.h"
@@ -100,7 +101,8 @@ TEST_F(SongSetUp, TimeBarSettings) {
 }
 
 // A chart without a stage takes the stage of its song's folder name and keeps it; one without a
-// girlfriend takes the stage's, "stress" its speaker; a girlfriend opponent stands in her place.
+// girlfriend takes the stage's, "stress" its speaker and its own game-over character; a girlfriend opponent stands in
+// her place.
 TEST_F(SongSetUp, StageAndCastFallbacks) {
     writeFile("mods/data/philly-nice/philly-nice.json",
               R"({"song": {"song": "Philly Nice", "bpm": 100, "speed": 1, "notes": [], "events": [],
@@ -119,6 +121,10 @@ TEST_F(SongSetUp, StageAndCastFallbacks) {
                   "needsVoices": false, "player1": "bf", "player2": "dad", "stage": "stage"}})");
     openSong("stress", "stress");
     EXPECT_EQ(PlayState::SONG["gfVersion"].toString(), "pico-speaker");
+    EXPECT_EQ(GameOverSubstate::characterName, "bf-holding-gf-dead");
+    // The next song starts with the game-over screen's own names again.
+    openSong("philly-nice", "philly-nice");
+    EXPECT_EQ(GameOverSubstate::characterName, "bf-dead");
 }
 
 // A stage without a stage file plays with the built-in record; unusable difficulty and week
