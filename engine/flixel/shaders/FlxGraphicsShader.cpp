@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -16,6 +17,30 @@ using BaseType = GraphicsShaderSource::BaseType;
 // Uniforms the renderer feeds itself; values set by name for them would only be overwritten.
 bool isRendererUniform(const std::string& name) {
     return name == "bitmap" || name == "hasColorTransform" || name == "hasTransform" || name.rfind("openfl_", 0) == 0;
+}
+
+// The uniforms a pair of sources declares, in declaration order, vertex stage first. Every note
+// and receptor makes a shader from the same sources, and reading the declarations costs far more
+// than the rest of a sprite's making; sources are few, so the answers are kept (game thread only).
+const std::vector<GraphicsShaderSource::Uniform>& uniformsOf(const std::string& vertex, const std::string& fragment,
+                                                             int glslVersion) {
+    static std::unordered_map<std::string, std::vector<GraphicsShaderSource::Uniform>> known;
+    std::string key = std::to_string(glslVersion);
+    key += '\0';
+    key += vertex;
+    key += '\0';
+    key += fragment;
+    auto it = known.find(key);
+    if (it != known.end()) return it->second;
+    std::vector<GraphicsShaderSource::Uniform> found;
+    for (const std::string& stage : {GraphicsShaderSource::assembleVertex(vertex, glslVersion),
+                                     GraphicsShaderSource::assembleFragment(fragment, glslVersion)}) {
+        for (auto& u : GraphicsShaderSource::declaredUniforms(stage)) {
+            const bool seen = std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.name == u.name; });
+            if (!seen) found.push_back(std::move(u));
+        }
+    }
+    return known.emplace(std::move(key), std::move(found)).first->second;
 }
 
 }  // namespace
@@ -38,16 +63,13 @@ void FlxGraphicsShader::init(const std::string& fragmentSource, const std::strin
     // Parameters come from what the sources declare (as the platform does), not from what the
     // compiler keeps: a declared uniform the program optimised away is still a known name.
     declared_.clear();
-    for (const std::string& stage : {GraphicsShaderSource::assembleVertex(vertex, glslVersion_),
-                                     GraphicsShaderSource::assembleFragment(fragment, glslVersion_)}) {
-        for (auto& u : GraphicsShaderSource::declaredUniforms(stage)) {
-            if (index_.count(u.name)) continue;
-            index_.emplace(u.name, params_.size());
-            Parameter p;
-            p.decl = u;
-            params_.push_back(std::move(p));
-            declared_.push_back(std::move(u));
-        }
+    for (const GraphicsShaderSource::Uniform& u : uniformsOf(vertex, fragment, glslVersion_)) {
+        if (index_.count(u.name)) continue;
+        index_.emplace(u.name, params_.size());
+        Parameter p;
+        p.decl = u;
+        params_.push_back(std::move(p));
+        declared_.push_back(u);
     }
     setSources(std::move(vertex), std::move(fragment));
 }
