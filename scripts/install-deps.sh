@@ -12,7 +12,7 @@ PACKAGES=(
   libvlc-dev vlc-plugin-base ffmpeg
   libcairo2-dev librsvg2-dev
   fonts-dejavu-core fonts-freefont-otf fonts-cantarell fonts-league-spartan fonts-dotgothic16 fonts-droid-fallback
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libsimdjson-dev
   zenity
 )
 

@@ -1,0 +1,115 @@
+// A chart of about 5 MB read from disk, parsed and made into notes by the gameplay state's chart
+// loading, against simdjson parsing the same bytes (the floor a parser can reach):
+//   chart bytes=<n> load_ms=<x> simdjson_ms=<y>
+// Each figure is the best of five runs. Run it from a folder holding the generated assets/ and
+// manifest/ (the build folder).
+#include <unistd.h>
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Conductor.h"
+#include "Note.h"
+#include "Paths.h"
+#include "PlayState.h"
+#include "Song.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
+#include "flixel/system/FlxState.h"
+#include "sys/Assets.h"
+#include "sys/Window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Sections of 16 notes with sustains and types until the text reaches `bytes`.
+std::string bigChart(size_t bytes) {
+    std::string out = R"({"song": {"song": "bench-big", "bpm": 140, "speed": 2.2, "needsVoices": false,
+        "player1": "bf", "player2": "dad", "gfVersion": "gf", "stage": "stage", "validScore": true,
+        "events": [[1000, [["Hey!", "BF", "0.6"]]]], "notes": [)";
+    for (int s = 0; out.size() < bytes; ++s) {
+        if (s) out += ",";
+        out += R"({"mustHitSection": )" + std::string(s % 2 ? "true" : "false") +
+               R"(, "gfSection": false, "altAnim": false, "sectionBeats": 4, "bpm": 140, "changeBPM": false,
+                "typeOfSection": 0, "sectionNotes": [)";
+        for (int i = 0; i < 16; ++i) {
+            if (i) out += ",";
+            const double time = s * 1714.2857142857 + i * 107.14285714;
+            out += "[" + std::to_string(time) + ", " + std::to_string((s + i) % 8) + ", " +
+                   (i % 5 == 0 ? "214.2857" : "0") + (i % 7 == 0 ? R"(, "Alt Animation"])" : "]");
+        }
+        out += "]}";
+    }
+    return out + "]}}";
+}
+
+}  // namespace
+
+int main() {
+    const fs::path build = fs::current_path();
+    const fs::path root = fs::temp_directory_path() / ("grimtune-chart-bench-" + std::to_string(getpid()));
+    fs::create_directories(root / "mods/data/bench-big");
+    fs::create_symlink(build / "assets", root / "assets");
+    if (fs::exists(build / "manifest")) fs::create_symlink(build / "manifest", root / "manifest");
+    const std::string text = bigChart(5 * 1024 * 1024);
+    std::ofstream(root / "mods/data/bench-big/bench-big.json", std::ios::binary) << text;
+    fs::current_path(root);
+
+    double simdMs = 1e30, loadMs = 1e30;
+    {
+        simdjson::dom::parser parser;
+        for (int run = 0; run < 5; ++run) {
+            std::ifstream in("mods/data/bench-big/bench-big.json", std::ios::binary);
+            std::stringstream buffer;
+            const double start = nowMs();
+            buffer << in.rdbuf();
+            const simdjson::padded_string bytes(buffer.str());
+            simdjson::dom::element doc;
+            if (parser.parse(bytes).get(doc) != simdjson::SUCCESS) return 1;
+            simdMs = std::min(simdMs, nowMs() - start);
+        }
+    }
+
+    WindowAttributes attributes;
+    attributes.title = "chart";
+    attributes.hidden = true;
+    if (Window::create(attributes) == nullptr) return 1;
+    size_t notes = 0;
+    {
+        FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
+        Assets::init();
+        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        // As the loading screen leaves it for a song on the default stage.
+        Paths::setCurrentLevel("shared");
+        game.step(1.0 / 60.0);
+        for (int run = 0; run < 5; ++run) {
+            auto state = std::make_shared<PlayState>();
+            PlayState::instance = state.get();
+            const double start = nowMs();
+            PlayState::SONG = Song::loadFromJson("bench-big", "bench-big").value;
+            state->generateSong("bench-big");
+            loadMs = std::min(loadMs, nowMs() - start);
+            notes = state->unspawnNotes.size();
+            state->destroy();
+        }
+    }
+    Window::destroyCurrent();
+    fs::current_path(build);
+    fs::remove_all(root);
+    std::printf("chart bytes=%zu load_ms=%.3f simdjson_ms=%.3f\n", text.size(), loadMs, simdMs);
+    std::fprintf(stderr, "notes made: %zu\n", notes);
+    return 0;
+}

@@ -1,0 +1,161 @@
+// A song played on bot play through the real gameplay state, headless: a dense chart of our own
+// (20 notes a second for three minutes, every fourth note held) on the default stage. After the
+// countdown it runs the song's frames at 60 per second and prints the main thread's CPU time per
+// frame in the update and in the draw, and the longest whole frame after the first second:
+//   gameplay frames=<n> update_ms=<x> draw_ms=<y> max_frame_ms=<z>
+// Run it from a folder holding the generated assets/ and manifest/ (the build folder); it plays
+// in a temporary game folder of its own.
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ClientPrefs.h"
+#include "Conductor.h"
+#include "DiscordClient.h"
+#include "LoadingState.h"
+#include "Paths.h"
+#include "PlayState.h"
+#include "PlayerSettings.h"
+#include "Song.h"
+#include "audio/AudioDevice.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/system/FlxTransitionableState.h"
+#include "sys/Assets.h"
+#include "sys/Window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// 20 notes a second for `seconds` at 150 BPM (a 100 ms step), both sides, every fourth held.
+std::string denseChart(int seconds) {
+    const double sectionMs = 4 * 400.0;
+    const int sections = static_cast<int>(seconds * 1000 / sectionMs) + 1;
+    std::string out = R"({"song": {"song": "bench-dense", "bpm": 150, "speed": 2.6, "needsVoices": false,
+        "player1": "bf", "player2": "dad", "gfVersion": "gf", "stage": "stage", "validScore": true,
+        "events": [], "notes": [)";
+    int n = 0;
+    for (int s = 0; s < sections; ++s) {
+        if (s) out += ",";
+        out += R"({"mustHitSection": )" + std::string(s % 2 ? "true" : "false") + R"(, "sectionBeats": 4,
+            "sectionNotes": [)";
+        for (int i = 0; i < 32; ++i, ++n) {
+            const double time = s * sectionMs + i * 50.0;
+            if (i) out += ",";
+            out += "[" + std::to_string(time) + "," + std::to_string((n * 3 + i / 4) % 8) + "," +
+                   (n % 4 == 0 ? "300" : "0") + "]";
+        }
+        out += "]}";
+    }
+    return out + "]}}";
+}
+
+// A silent mono RIFF WAVE track (the decoder reads files by content, whatever their name).
+std::string silentWav(double seconds, uint32_t rate) {
+    const uint32_t dataBytes = uint32_t(seconds * rate) * 2;
+    std::string out = "RIFF";
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(char(v & 0xFF));
+        out.push_back(char(v >> 8));
+    };
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(dataBytes);
+    out.append(dataBytes, '\0');
+    return out;
+}
+
+}  // namespace
+
+int main() {
+    const fs::path build = fs::current_path();
+    const fs::path root = fs::temp_directory_path() / ("grimtune-gameplay-bench-" + std::to_string(getpid()));
+    fs::create_directories(root / "mods/data/bench-dense");
+    fs::create_symlink(build / "assets", root / "assets");
+    if (fs::exists(build / "manifest")) fs::create_symlink(build / "manifest", root / "manifest");
+    std::ofstream(root / "mods/data/bench-dense/bench-dense.json") << denseChart(180);
+    // The song runs on its instrumental's clock: a silent one a little longer than the chart.
+    fs::create_directories(root / "mods/songs/bench-dense");
+    std::ofstream(root / "mods/songs/bench-dense/Inst.ogg", std::ios::binary) << silentWav(185, 44100);
+    fs::current_path(root);
+    setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+    // Headless: software GL, and the song clock on a loopback device mixed in step with the frames.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    constexpr int RATE = 44100;
+    if (!AudioDevice::instance().openLoopback(RATE, 2)) return 1;
+    const auto frame = [](FlxGame& game) {
+        AudioDevice::instance().renderSamples(RATE / 60);
+        game.step(1.0 / 60.0);
+    };
+
+    WindowAttributes attributes;
+    attributes.title = "gameplay";
+    if (Window::create(attributes) == nullptr) return 1;
+    int frames = 0;
+    double updateMs = 0, drawMs = 0, maxFrameMs = 0;
+    {
+        FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
+        FlxG::maxElapsed = 1;
+        Assets::init();
+        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        PlayerSettings::init();
+        DiscordClient::isInitialized = true;
+        ClientPrefs::gameplaySettings.asMap().set(Dynamic("botplay"), Dynamic(true));
+        PlayState::SONG = Song::loadFromJson("bench-dense", "bench-dense").value;
+        FlxTransitionableState::skipNextTransOut = true;
+        FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+        // The set-up, then the countdown.
+        for (int i = 0; i < 10 * 60 && Conductor::songPosition < 0; ++i) frame(game);
+
+        double mark = 0;
+        FlxG::signals.preUpdate.add([&] { mark = threadCpuMs(); });
+        FlxG::signals.postUpdate.add([&] { updateMs += threadCpuMs() - mark; });
+        FlxG::signals.preDraw.add([&] { mark = threadCpuMs(); });
+        FlxG::signals.postDraw.add([&] { drawMs += threadCpuMs() - mark; });
+        for (; frames < 180 * 60; ++frames) {
+            const auto start = std::chrono::steady_clock::now();
+            frame(game);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (frames >= 60) maxFrameMs = std::max(maxFrameMs, ms);
+            if (!PlayState::instance) break;
+        }
+    }
+    Window::destroyCurrent();
+    AudioDevice::instance().close();
+    fs::current_path(build);
+    fs::remove_all(root);
+    std::printf("gameplay frames=%d update_ms=%.3f draw_ms=%.3f max_frame_ms=%.3f\n", frames,
+                frames ? updateMs / frames : 0.0, frames ? drawMs / frames : 0.0, maxFrameMs);
+    return 0;
+}
