@@ -94,9 +94,12 @@ std::shared_ptr<FlxFramesCollection> AtlasFrameMaker::construct(const std::strin
     trace("Creating: " + labelList(chosen));
 
     auto frames = std::make_shared<FlxFramesCollection>(sheet, FlxFrameCollectionType::IMAGE);
-    std::vector<std::vector<std::shared_ptr<FlxFrame>>> perLabel;
-    perLabel.reserve(chosen.size());
-    for (const std::string& label : chosen) perLabel.push_back(getFramesArray(*clip, label));
+    std::vector<std::vector<std::shared_ptr<FlxFrame>>> perLabel(chosen.size());
+    int64_t pixelsLeft = MAX_ATLAS_PIXELS;
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (!renderLabel(*clip, chosen[i], pixelsLeft, perLabel[i]))
+            return fail("its frames need more than " + std::to_string(MAX_ATLAS_PIXELS) + " pixels (label \"" +
+                        chosen[i] + "\")");
     for (auto& list : perLabel)
         for (auto& frame : list) frames->pushFrame(std::move(frame));
     return frames;
@@ -104,6 +107,15 @@ std::shared_ptr<FlxFramesCollection> AtlasFrameMaker::construct(const std::strin
 
 std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMovieClip& clip,
                                                                        const std::string& label) {
+    std::vector<std::shared_ptr<FlxFrame>> frames;
+    int64_t pixelsLeft = MAX_ATLAS_PIXELS;
+    if (!renderLabel(clip, label, pixelsLeft, frames))
+        report("The frames of \"" + label + "\" need more than " + std::to_string(MAX_ATLAS_PIXELS) + " pixels");
+    return frames;
+}
+
+bool AtlasFrameMaker::renderLabel(SpriteMovieClip& clip, const std::string& label, int64_t& pixelsLeft,
+                                  std::vector<std::shared_ptr<FlxFrame>>& out) {
     std::vector<std::shared_ptr<BitmapData>> bitmaps;
     FlxPoint labelSize;
     clip.set_currentLabel(label);
@@ -113,15 +125,16 @@ std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMov
         clip.set_currentFrame(i);
         if (clip.get_currentLabel() != label) break;
         FlxRect bounds = clip.contentBounds();
-        auto bitmap = std::make_shared<BitmapData>(frameSide(bounds.x + bounds.width),
-                                                   frameSide(bounds.y + bounds.height), true, 0);
+        const int w = frameSide(bounds.x + bounds.width), h = frameSide(bounds.y + bounds.height);
+        pixelsLeft -= int64_t(w) * int64_t(h);
+        if (pixelsLeft < 0) return false;
+        auto bitmap = std::make_shared<BitmapData>(w, h, true, 0);
         clip.drawInto(*bitmap, true);
         if (bitmaps.empty()) labelSize = FlxPoint(bitmap->width(), bitmap->height());
         bitmaps.push_back(std::move(bitmap));
     }
 
-    std::vector<std::shared_ptr<FlxFrame>> frames;
-    frames.reserve(bitmaps.size());
+    out.reserve(out.size() + bitmaps.size());
     for (size_t j = 0; j < bitmaps.size(); ++j) {
         int w = bitmaps[j]->width(), h = bitmaps[j]->height();
         auto graphic = FlxGraphic::fromBitmapData(std::move(bitmaps[j]));
@@ -130,9 +143,9 @@ std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMov
         frame->sourceSize = labelSize;
         frame->frame = FlxRect(0, 0, w, h);
         frame->cacheUV();
-        frames.push_back(std::move(frame));
+        out.push_back(std::move(frame));
     }
-    return frames;
+    return true;
 }
 
 #include "core/ClassBuilder.h"

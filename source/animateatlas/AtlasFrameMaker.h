@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@ public:
     // Frame bitmaps larger than this on a side are cut off there (a matrix in a document must
     // not ask for gigabytes).
     static constexpr int MAX_FRAME_SIZE = 4096;
+    // Pixels all the frames of one atlas may hold together (128 MB of picture): a long timeline
+    // of large frames is refused before it is drawn, rather than the game running out of memory.
+    static constexpr int64_t MAX_ATLAS_PIXELS = int64_t(1) << 25;
     static constexpr const char* SPLIT_ATLAS_MESSAGE = "Only Spritemaps made with Adobe Animate 2018 are supported";
 
     AtlasFrameMaker(std::shared_ptr<FlxGraphic> parent, FlxFrameCollectionType type,
@@ -48,9 +52,17 @@ public:
                                                           const std::optional<std::vector<std::string>>& labels,
                                                           bool noAntialiasing, const Sources& sources);
 
-    // Renders the frames of one label of the clip.
+    // Renders the frames of one label of the clip; none, with the problem traced, when they would
+    // hold more than MAX_ATLAS_PIXELS.
     static std::vector<std::shared_ptr<FlxFrame>> getFramesArray(SpriteMovieClip& clip, const std::string& label);
 
+private:
+    // The frames of one label drawn within `pixelsLeft`, which they use up; false when they would not
+    // fit (the frames drawn so far are dropped).
+    static bool renderLabel(SpriteMovieClip& clip, const std::string& label, int64_t& pixelsLeft,
+                            std::vector<std::shared_ptr<FlxFrame>>& out);
+
+public:
     // Traces a problem and, while a song runs, puts it on its debug list in red.
     static void report(const std::string& message);
 };

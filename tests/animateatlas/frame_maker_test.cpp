@@ -262,6 +262,19 @@ TEST(AtlasFrameMaker, MalformedAtlasesGiveNoneAndSayWhy) {
     }
 }
 
+// A timeline of many large frames would take gigabytes: it is refused once its frames pass the
+// budget, before the game runs out of memory.
+TEST(AtlasFrameMaker, FramesBeyondThePixelBudgetGiveNoneAndSayWhy) {
+    const std::string huge =
+        animation(symbol("main", {layer("L", {frame(0, 65536, {sprite("p", 4000, 4000)}, "idle")})}));
+    Built b = build(huge, PIECE_MAP, pieceSheet());
+    EXPECT_FALSE(b.frames);
+    EXPECT_NE(b.output.find("Could not load the atlas \"char\": its frames need more than 33554432 pixels (label "
+                            "\"idle\")"),
+              std::string::npos)
+        << b.output;
+}
+
 // Through the game's asset lookup: the atlas lives in a mod folder on disk.
 
 void writeSheetPng(const std::filesystem::path& path, const BitmapData& bmp) {
