@@ -57,8 +57,9 @@ bool acceptableSize(int w, int h, std::string* why) {
 
 // The reader grows its buffer to the length a PNG chunk claims before it reads the chunk, so a
 // picture of a few bytes could ask for gigabytes. No chunk can be longer than what is left of the
-// file: the chunk list is walked before anything is decoded.
-bool pngChunksFit(const uint8_t* bytes, size_t size, std::string* why) {
+// file: the chunk list is walked before anything is decoded. The walk also notes where empty data
+// chunks start (see withoutEmptyDataChunks).
+bool pngChunksFit(const uint8_t* bytes, size_t size, std::string* why, std::vector<size_t>& emptyData) {
     static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (size < 8 || std::memcmp(bytes, SIGNATURE, 8) != 0) return true;
     size_t at = 8;
@@ -71,10 +72,27 @@ bool pngChunksFit(const uint8_t* bytes, size_t size, std::string* why) {
             return false;
         }
         if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
+        if (length == 0 && std::memcmp(bytes + at + 4, "IDAT", 4) == 0) emptyData.push_back(at);
         at += size_t(length) + 12;
         if (at > size) break;
     }
     return true;
+}
+
+// The reader appends each data chunk to a buffer it only makes for the first chunk that holds
+// something, so an empty data chunk before it is copied to no buffer at all. Empty data chunks
+// add nothing to the picture: the file is decoded without them.
+std::vector<uint8_t> withoutEmptyDataChunks(const uint8_t* bytes, size_t size, const std::vector<size_t>& emptyData) {
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    size_t from = 0;
+    for (size_t at : emptyData) {
+        out.insert(out.end(), bytes + from, bytes + at);
+        // Length, type and check sum: twelve bytes, all the chunk has.
+        from = std::min(size, at + 12);
+    }
+    out.insert(out.end(), bytes + from, bytes + size);
+    return out;
 }
 
 void notDecodable(std::string* why) {
@@ -128,7 +146,14 @@ std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t 
         return nullptr;
     }
     int w = 0, h = 0, n = 0;
-    if (!pngChunksFit(bytes, size, why)) return nullptr;
+    std::vector<size_t> emptyData;
+    if (!pngChunksFit(bytes, size, why, emptyData)) return nullptr;
+    std::vector<uint8_t> kept;
+    if (!emptyData.empty()) {
+        kept = withoutEmptyDataChunks(bytes, size, emptyData);
+        bytes = kept.data();
+        size = kept.size();
+    }
     if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
         notDecodable(why);
         return nullptr;

@@ -98,3 +98,28 @@ TEST(ImageLimits, OtherFormatsAreNotDecoded) {
         EXPECT_NE(why.find("not a decodable image"), std::string::npos) << why;
     }
 }
+
+// An empty data chunk ahead of the first one holding pixels reached the decoder's copy with no
+// buffer behind it. Empty data chunks hold nothing: the picture reads as if they were not there,
+// wherever they sit.
+TEST(ImageLimits, EmptyDataChunksAreSkipped) {
+    const std::string intact = blankPng(16, 16);
+    auto expected = BitmapData::fromMemory(reinterpret_cast<const uint8_t*>(intact.data()), intact.size());
+    ASSERT_NE(expected, nullptr);
+    const std::string empty("\0\0\0\0IDAT\xAE\x42\x60\x82", 12);
+    const size_t idat = intact.find("IDAT") - 4;
+    const size_t iend = intact.find("IEND") - 4;
+    const std::string cases[] = {
+        intact.substr(0, idat) + empty + intact.substr(idat),
+        intact.substr(0, idat) + empty + empty + intact.substr(idat, iend - idat) + empty + intact.substr(iend),
+    };
+    for (const std::string& png : cases) {
+        std::string why;
+        auto read = BitmapData::fromMemory(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &why);
+        ASSERT_NE(read, nullptr) << why;
+        ASSERT_EQ(read->width(), 16);
+        ASSERT_EQ(read->height(), 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(read->getPixel32(x, y), expected->getPixel32(x, y));
+    }
+}
