@@ -215,16 +215,19 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Colo
                     matrix.transformX(source.width_, source.height_), matrix.transformX(0, source.height_)};
     double ys[4] = {matrix.transformY(0, 0), matrix.transformY(source.width_, 0),
                     matrix.transformY(source.width_, source.height_), matrix.transformY(0, source.height_)};
-    int x0 = std::max(0, int(std::floor(*std::min_element(xs, xs + 4))));
-    int x1 = std::min(width_, int(std::ceil(*std::max_element(xs, xs + 4))));
-    int y0 = std::max(0, int(std::floor(*std::min_element(ys, ys + 4))));
-    int y1 = std::min(height_, int(std::ceil(*std::max_element(ys, ys + 4))));
+    // Clipped while still a double: a matrix from a file can place the picture far beyond what an
+    // int holds, or give it NaN corners.
+    auto edge = [](double v, int limit) { return v > 0 ? (v < limit ? int(v) : limit) : 0; };
+    int x0 = edge(std::floor(*std::min_element(xs, xs + 4)), width_);
+    int x1 = edge(std::ceil(*std::max_element(xs, xs + 4)), width_);
+    int y0 = edge(std::floor(*std::min_element(ys, ys + 4)), height_);
+    int y1 = edge(std::ceil(*std::max_element(ys, ys + 4)), height_);
     Matrix inv = matrix.inverted();
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             double px = x + 0.5, py = y + 0.5;
             double u = inv.transformX(px, py), v = inv.transformY(px, py);
-            if (u < 0 || v < 0 || u >= source.width_ || v >= source.height_) continue;
+            if (!(u >= 0 && v >= 0 && u < source.width_ && v < source.height_)) continue;
             uint32_t s;
             if (!smoothing) {
                 s = source.getPixel32(int(u), int(v));

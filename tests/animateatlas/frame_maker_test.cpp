@@ -148,6 +148,17 @@ TEST(AtlasFrameMaker, BitmapsReachFromTheOriginToTheFarEdgeOfTheContent) {
     const BitmapData& bmp = *b.frames->frames[0]->parent->bitmap();
     EXPECT_EQ(bmp.getPixel32(9, 0), 0u);
     EXPECT_EQ(bmp.getPixel32(10, 0), RED);
+
+    // Stretched far past what a pixel index holds, the piece still covers its whole frame.
+    const std::string vast = R"({"SYMBOL_Instance":{"SYMBOL_name":"wide","Matrix3D":)" + matrix(0, 0, 1e9, 1) + "}}";
+    Built far = build(animation(symbol("main", {layer("L", {frame(0, 1, {vast}, "x")})}),
+                                {symbol("wide", {layer("L", {frame(0, 1, {sprite("w")})})})}),
+                      map, texture);
+    ASSERT_TRUE(far.frames && far.frames->numFrames() == 1) << far.output;
+    const BitmapData& wide = *far.frames->frames[0]->parent->bitmap();
+    EXPECT_EQ(wide.width(), 4096);
+    EXPECT_EQ(wide.getPixel32(0, 10), RED);
+    EXPECT_EQ(wide.getPixel32(4095, 10), RED);
 }
 
 TEST(AtlasFrameMaker, EmptyFramesBecomeOneTransparentPixel) {
