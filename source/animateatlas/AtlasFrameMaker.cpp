@@ -95,11 +95,10 @@ std::shared_ptr<FlxFramesCollection> AtlasFrameMaker::construct(const std::strin
 
     auto frames = std::make_shared<FlxFramesCollection>(sheet, FlxFrameCollectionType::IMAGE);
     std::vector<std::vector<std::shared_ptr<FlxFrame>>> perLabel(chosen.size());
-    int64_t pixelsLeft = MAX_ATLAS_PIXELS;
+    Budget budget;
     for (size_t i = 0; i < chosen.size(); ++i)
-        if (!renderLabel(*clip, chosen[i], pixelsLeft, perLabel[i]))
-            return fail("its frames need more than " + std::to_string(MAX_ATLAS_PIXELS) + " pixels (label \"" +
-                        chosen[i] + "\")");
+        if (std::string problem = renderLabel(*clip, chosen[i], budget, perLabel[i]); !problem.empty())
+            return fail(problem + " (label \"" + chosen[i] + "\")");
     for (auto& list : perLabel)
         for (auto& frame : list) frames->pushFrame(std::move(frame));
     return frames;
@@ -108,14 +107,14 @@ std::shared_ptr<FlxFramesCollection> AtlasFrameMaker::construct(const std::strin
 std::vector<std::shared_ptr<FlxFrame>> AtlasFrameMaker::getFramesArray(SpriteMovieClip& clip,
                                                                        const std::string& label) {
     std::vector<std::shared_ptr<FlxFrame>> frames;
-    int64_t pixelsLeft = MAX_ATLAS_PIXELS;
-    if (!renderLabel(clip, label, pixelsLeft, frames))
-        report("The frames of \"" + label + "\" need more than " + std::to_string(MAX_ATLAS_PIXELS) + " pixels");
+    Budget budget;
+    if (std::string problem = renderLabel(clip, label, budget, frames); !problem.empty())
+        report("The frames of \"" + label + "\": " + problem);
     return frames;
 }
 
-bool AtlasFrameMaker::renderLabel(SpriteMovieClip& clip, const std::string& label, int64_t& pixelsLeft,
-                                  std::vector<std::shared_ptr<FlxFrame>>& out) {
+std::string AtlasFrameMaker::renderLabel(SpriteMovieClip& clip, const std::string& label, Budget& budget,
+                                         std::vector<std::shared_ptr<FlxFrame>>& out) {
     std::vector<std::shared_ptr<BitmapData>> bitmaps;
     FlxPoint labelSize;
     clip.set_currentLabel(label);
@@ -126,8 +125,9 @@ bool AtlasFrameMaker::renderLabel(SpriteMovieClip& clip, const std::string& labe
         if (clip.get_currentLabel() != label) break;
         FlxRect bounds = clip.contentBounds();
         const int w = frameSide(bounds.x + bounds.width), h = frameSide(bounds.y + bounds.height);
-        pixelsLeft -= int64_t(w) * int64_t(h);
-        if (pixelsLeft < 0) return false;
+        if (--budget.frames < 0) return "there are more than " + std::to_string(MAX_ATLAS_FRAMES) + " frames";
+        budget.pixels -= int64_t(w) * int64_t(h);
+        if (budget.pixels < 0) return "its frames need more than " + std::to_string(MAX_ATLAS_PIXELS) + " pixels";
         auto bitmap = std::make_shared<BitmapData>(w, h, true, 0);
         clip.drawInto(*bitmap, true);
         if (bitmaps.empty()) labelSize = FlxPoint(bitmap->width(), bitmap->height());
@@ -145,7 +145,7 @@ bool AtlasFrameMaker::renderLabel(SpriteMovieClip& clip, const std::string& labe
         frame->cacheUV();
         out.push_back(std::move(frame));
     }
-    return true;
+    return {};
 }
 
 #include "core/ClassBuilder.h"

@@ -26,6 +26,9 @@ public:
     // Pixels all the frames of one atlas may hold together (128 MB of picture): a long timeline
     // of large frames is refused before it is drawn, rather than the game running out of memory.
     static constexpr int64_t MAX_ATLAS_PIXELS = int64_t(1) << 25;
+    // Frames one atlas may make (each is a picture and a texture of its own): a timeline as long
+    // as a document may be, drawn frame by frame, would take the game seconds.
+    static constexpr int MAX_ATLAS_FRAMES = 8192;
     static constexpr const char* SPLIT_ATLAS_MESSAGE = "Only Spritemaps made with Adobe Animate 2018 are supported";
 
     AtlasFrameMaker(std::shared_ptr<FlxGraphic> parent, FlxFrameCollectionType type,
@@ -52,15 +55,20 @@ public:
                                                           const std::optional<std::vector<std::string>>& labels,
                                                           bool noAntialiasing, const Sources& sources);
 
-    // Renders the frames of one label of the clip; none, with the problem traced, when they would
-    // hold more than MAX_ATLAS_PIXELS.
+    // Renders the frames of one label of the clip; none, with the problem traced, when there would
+    // be more than MAX_ATLAS_FRAMES or they would hold more than MAX_ATLAS_PIXELS.
     static std::vector<std::shared_ptr<FlxFrame>> getFramesArray(SpriteMovieClip& clip, const std::string& label);
 
 private:
-    // The frames of one label drawn within `pixelsLeft`, which they use up; false when they would not
-    // fit (the frames drawn so far are dropped).
-    static bool renderLabel(SpriteMovieClip& clip, const std::string& label, int64_t& pixelsLeft,
-                            std::vector<std::shared_ptr<FlxFrame>>& out);
+    // What an atlas may still make.
+    struct Budget {
+        int64_t pixels = MAX_ATLAS_PIXELS;
+        int frames = MAX_ATLAS_FRAMES;
+    };
+    // The frames of one label drawn within the budget, which they use up; the problem when they
+    // would not fit (the frames drawn so far are dropped), else empty.
+    static std::string renderLabel(SpriteMovieClip& clip, const std::string& label, Budget& budget,
+                                   std::vector<std::shared_ptr<FlxFrame>>& out);
 
 public:
     // Traces a problem and, while a song runs, puts it on its debug list in red.

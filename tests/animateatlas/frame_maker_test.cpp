@@ -273,17 +273,32 @@ TEST(AtlasFrameMaker, MalformedAtlasesGiveNoneAndSayWhy) {
     }
 }
 
-// A timeline of many large frames would take gigabytes: it is refused once its frames pass the
-// budget, before the game runs out of memory.
-TEST(AtlasFrameMaker, FramesBeyondThePixelBudgetGiveNoneAndSayWhy) {
-    const std::string huge =
-        animation(symbol("main", {layer("L", {frame(0, 65536, {sprite("p", 4000, 4000)}, "idle")})}));
-    Built b = build(huge, PIECE_MAP, pieceSheet());
-    EXPECT_FALSE(b.frames);
-    EXPECT_NE(b.output.find("Could not load the atlas \"char\": its frames need more than 33554432 pixels (label "
-                            "\"idle\")"),
-              std::string::npos)
-        << b.output;
+// A timeline of many large frames would take gigabytes, one of many small frames seconds: either
+// is refused once it passes its budget, before the game runs out of memory or time.
+TEST(AtlasFrameMaker, AtlasesBeyondTheirBudgetGiveNoneAndSayWhy) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> elements;
+        int frames;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"large frames", {sprite("p", 4000, 4000)}, 65536, "its frames need more than 33554432 pixels"},
+        {"many frames", {}, 8193, "there are more than 8192 frames"},
+    };
+    for (const Case& c : cases) {
+        Built b = build(animation(symbol("main", {layer("L", {frame(0, c.frames, c.elements, "idle")})})), PIECE_MAP,
+                        pieceSheet());
+        EXPECT_FALSE(b.frames) << c.what;
+        EXPECT_NE(b.output.find("Could not load the atlas \"char\": " + c.problem + " (label \"idle\")"),
+                  std::string::npos)
+            << c.what << ": " << b.output;
+    }
+    // The longest atlas allowed still loads.
+    Built longest =
+        build(animation(symbol("main", {layer("L", {frame(0, 8192, {}, "idle")})})), PIECE_MAP, pieceSheet());
+    ASSERT_TRUE(longest.frames) << longest.output;
+    EXPECT_EQ(longest.frames->numFrames(), 8192);
 }
 
 // Through the game's asset lookup: the atlas lives in a mod folder on disk.
