@@ -530,21 +530,33 @@ std::shared_ptr<FlxAtlasFrames> Paths::atlas(const std::string& key, const std::
                                              const std::string& extension, bool sparrow) {
     std::shared_ptr<FlxGraphic> graphic = returnGraphic(key);
     std::string modDescription = modFolders("images/" + key + "." + extension);
-    const bool modHasDescription = existsOnDisk(modDescription);
     if (!graphic) graphic = returnGraphic(key, library);
     if (!graphic) return nullptr;
 
-    std::optional<std::string> description;
-    if (modHasDescription) description = readDisk(modDescription);
-    if (!description) {
-        std::string id = getPath("images/" + key + "." + extension, AssetType::TEXT, library);
-        if (!id.empty()) description = Assets::getText(id);
+    std::string lookupKey = currentModDirectory;
+    for (const std::string& mod : globalMods) lookupKey += '\n' + mod;
+    lookupKey += '\n' + library + '\n' + modDescription;
+    AtlasLookup& lookup = atlasLookups[lookupKey];
+    if (lookup.generation != FileSystem::generation()) {
+        lookup = AtlasLookup{};
+        lookup.generation = FileSystem::generation();
+        if (existsOnDisk(modDescription)) lookup.description = readDisk(modDescription);
+        if (!lookup.description) {
+            std::string id = getPath("images/" + key + "." + extension, AssetType::TEXT, library);
+            if (!id.empty()) lookup.description = Assets::getText(id);
+        }
     }
-    if (!description) {
+    if (!lookup.description) {
         trace("Paths: no frame description images/" + key + "." + extension + " beside its image");
         return nullptr;
     }
-    return parseAtlas(graphic, *description, sparrow);
+    if (std::shared_ptr<FlxAtlasFrames> frames = lookup.frames.lock();
+        frames && lookup.graphic.lock() == graphic && frames->parent == graphic && !graphic->isDestroyed())
+        return frames;
+    std::shared_ptr<FlxAtlasFrames> frames = parseAtlas(graphic, *lookup.description, sparrow);
+    lookup.graphic = graphic;
+    lookup.frames = frames;
+    return frames;
 }
 
 std::shared_ptr<FlxAtlasFrames> Paths::parseAtlas(const std::shared_ptr<FlxGraphic>& graphic,
@@ -621,5 +633,6 @@ void Paths::clearStoredMemory(bool cleanUnused) {
     }
 
     localTrackedAssets.clear();
+    atlasLookups.clear();
     SoundBuffer::uncache("assets/songs");
 }

@@ -5,6 +5,7 @@
 #include "gfx/FlxGraphic.h"
 #include "sys/AssetLibrary.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -151,6 +152,17 @@ private:
         std::weak_ptr<FlxAtlasFrames> frames;
     };
     static inline std::unordered_multimap<size_t, ParsedAtlas> parsedAtlases;
+    // The frame description an atlas request found (or its absence), and the collection it gave,
+    // by request and mod folders: every note of a chart asks for the same atlas, and reading and
+    // comparing its text for each one made loading a dense chart take seconds. Valid while the
+    // file system's generation stands; dropped with the stored memory at every screen.
+    struct AtlasLookup {
+        uint64_t generation = 0;
+        std::optional<std::string> description;
+        std::weak_ptr<FlxGraphic> graphic;
+        std::weak_ptr<FlxAtlasFrames> frames;
+    };
+    static inline std::unordered_map<std::string, AtlasLookup> atlasLookups;
     static std::shared_ptr<FlxAtlasFrames> parseAtlas(const std::shared_ptr<FlxGraphic>& graphic,
                                                       const std::string& description, bool sparrow);
 };

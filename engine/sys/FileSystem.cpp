@@ -183,4 +183,16 @@ std::vector<std::string> FileSystem::readDirectory(std::string_view path) {
     return names;
 }
 
-void FileSystem::invalidateCache() { listingCache().clear(); }
+namespace {
+uint64_t& generationCounter() {
+    static uint64_t counter = 1;
+    return counter;
+}
+}  // namespace
+
+void FileSystem::invalidateCache() {
+    listingCache().clear();
+    ++generationCounter();
+}
+
+uint64_t FileSystem::generation() { return generationCounter(); }

@@ -37,6 +37,9 @@ public:
 
     // Drops the cached listings (after files changed behind our back).
     static void invalidateCache();
+    // Moves on at every invalidation (our own writes included): what a caller derived from files
+    // under an older number may be stale.
+    static uint64_t generation();
 
 private:
     static std::string normalise(std::string_view path);
