@@ -7,6 +7,7 @@
 #include "Character.h"
 #include "PhillyGlowGradient.h"
 #include "PhillyGlowParticle.h"
+#include "audio/AudioDevice.h"
 
 #include "core/FlxSave.h"
 #include "flixel/group/FlxTypedGroup.h"
@@ -19,7 +20,12 @@
 // once per frame with that frame's time.
 class StageBehaviourTest : public StageTest {
 protected:
+    // The songs' music mixes on a loopback device rendered with each frame, so the song clock
+    // follows the frames and not the machine's load.
+    static constexpr int RATE = 44100;
+
     void SetUp() override {
+        ASSERT_TRUE(AudioDevice::instance().openLoopback(RATE, 2));
         StageTest::SetUp();
         henchmen = Achievements::henchmenDeath;
         ClientPrefs::violence = true;
@@ -28,10 +34,12 @@ protected:
     void TearDown() override {
         Achievements::henchmenDeath = henchmen;
         StageTest::TearDown();
+        AudioDevice::instance().close();
     }
 
     void frames(int count, double elapsed = GameHarness::FRAME) {
         for (int i = 0; i < count; ++i) {
+            AudioDevice::instance().renderSamples(static_cast<int>(std::lround(elapsed * RATE)));
             harness->step(1, elapsed);
         }
     }
