@@ -113,7 +113,6 @@ void StoryMenuState::create() {
     persistentUpdate = persistentDraw = true;
 
     const double W = FlxG::width;
-    const double H = FlxG::height;
     const bool smooth = ClientPrefs::globalAntialiasing;
 
     scoreText = std::make_shared<FlxText>(10, 10, 0, "SCORE: 49324858", 36);
