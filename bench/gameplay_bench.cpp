@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchClock.h"
 #include "ClientPrefs.h"
 #include "Conductor.h"
 #include "DiscordClient.h"
@@ -38,11 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 // 20 notes a second for `seconds` at 150 BPM (a 100 ms step), both sides, every fourth held.
 std::string denseChart(int seconds) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "core/ClassBuilder.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -31,18 +32,8 @@
 
 namespace {
 
-int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') return fallback;
-    int n = std::atoi(v);
-    return n > 0 ? n : fallback;
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using bench::envInt;
+using bench::threadCpuMs;
 
 // A 512x512 sheet: 64 cells of 64x64, each its own colour, described as a Sparrow atlas with a
 // looping 8-frame "dance" and the note pictures.

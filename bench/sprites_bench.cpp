@@ -11,6 +11,7 @@
 
 #include <stb_image_write.h>
 
+#include "BenchClock.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') return fallback;
-    int n = std::atoi(v);
-    return n > 0 ? n : fallback;
-}
+using bench::envInt;
 
 class SpritesState : public FlxState {
 public:

@@ -20,6 +20,7 @@
 #include "Song.h"
 #include "TankmenBG.h"
 
+#include "BenchClock.h"
 #include "flixel/group/FlxTypedGroup.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
@@ -28,22 +29,8 @@
 #include "sys/Assets.h"
 #include "sys/Window.h"
 
-namespace {
-
-int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') return fallback;
-    int n = std::atoi(v);
-    return n > 0 ? n : fallback;
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-}  // namespace
+using bench::envInt;
+using bench::threadCpuMs;
 
 int main() {
     const int frames = envInt("FRAMES", 600);
