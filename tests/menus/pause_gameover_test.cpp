@@ -157,3 +157,131 @@ TEST_F(OverSong, TankStageVoiceLineIsDetachedWhenTheScreenGoes) {
         ASSERT_EQ(FlxG::sound->music->fadeTween, nullptr) << "frame " << i;
     }
 }
+
+TEST_F(OverSong, PauseEntriesFollowTheDifficultiesAndChartingMode) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> difficulties;
+        bool charting;
+        bool starting;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"normal play",
+         CoolUtil::defaultDifficulties,
+         false,
+         false,
+         {"Resume", "Restart Song", "Change Difficulty", "Exit to menu"}},
+        {"one difficulty", {"Normal"}, false, false, {"Resume", "Restart Song", "Exit to menu"}},
+        {"charting, started",
+         CoolUtil::defaultDifficulties,
+         true,
+         false,
+         {"Resume", "Restart Song", "Leave Charting Mode", "Skip Time", "End Song", "Toggle Practice Mode",
+          "Toggle Botplay", "Change Difficulty", "Exit to menu"}},
+        {"charting, starting",
+         CoolUtil::defaultDifficulties,
+         true,
+         true,
+         {"Resume", "Restart Song", "Leave Charting Mode", "End Song", "Toggle Practice Mode", "Toggle Botplay",
+          "Change Difficulty", "Exit to menu"}},
+    };
+    startSong();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoolUtil::difficulties = c.difficulties;
+        PlayState::chartingMode = c.charting;
+        game->startingSong = c.starting;
+        auto menu = pause();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(entries(*menu), c.entries);
+        EXPECT_EQ(menu->menuItemsOG, c.entries);
+        menu->close();
+        run(1);
+    }
+    PlayState::chartingMode = false;
+}
+
+TEST_F(OverSong, PauseShowsTheSongAndWalksItsPages) {
+    startSong();
+    PlayState::deathCounter = 3;
+    const int scrolls = playing("scrollMenu");
+    auto menu = pause();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(playing("scrollMenu"), scrolls + 1);
+    ASSERT_NE(menu->pauseMusic, nullptr);
+    EXPECT_TRUE(menu->pauseMusic->playing());
+    EXPECT_EQ(menu->pauseMusic->buffer(), Paths::music("tea-time"));
+    std::vector<std::string> texts;
+    for (const auto& m : menu->members)
+        if (auto t = std::dynamic_pointer_cast<FlxText>(m)) texts.push_back(t->text());
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
+              (std::vector<std::string>{"Rovidiv", "NORMAL", "Knocked out: 3"}));
+    runFor(1.2);
+    // Half volume takes 50 s, not 50 frames.
+    EXPECT_NEAR(menu->pauseMusic->volume(), 0.012, 0.002);
+    keep("_pause");
+
+    // BACK does nothing here.
+    tap(SDLK_BACKSPACE);
+    EXPECT_EQ(game->subState, menu);
+
+    // The difficulty page, then BACK to the main page with the first entry selected.
+    tap(SDLK_DOWN);
+    tap(SDLK_DOWN);
+    tap(SDLK_RETURN);
+    EXPECT_EQ(entries(*menu), (std::vector<std::string>{"Easy", "Normal", "Hard", "BACK"}));
+    tap(SDLK_UP);
+    tap(SDLK_RETURN);
+    EXPECT_EQ(entries(*menu),
+              (std::vector<std::string>{"Resume", "Restart Song", "Change Difficulty", "Exit to menu"}));
+    EXPECT_EQ(menu->curSelected, 0);
+    EXPECT_EQ(game->subState, menu);
+
+    tap(SDLK_RETURN);  // Resume
+    EXPECT_EQ(game->subState, nullptr);
+}
+
+TEST_F(OverSong, PauseSkipTimeAndToggles) {
+    startSong();
+    FlxG::sound->playMusic(Paths::inst("Rovidiv"), 1, false);
+    PlayState::chartingMode = true;
+    game->startingSong = false;
+    auto menu = pause();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 3; ++i) tap(SDLK_DOWN);
+    ASSERT_NE(menu->skipTimeText, nullptr);
+    EXPECT_TRUE(menu->skipTimeText->visible);
+    const double length = FlxG::sound->music->length();
+    ASSERT_GT(length, 2000);
+    // From 0, one LEFT wraps to the length less a second.
+    tap(SDLK_LEFT);
+    EXPECT_NEAR(menu->curTime, length - 1000, 1e-6);
+    tap(SDLK_RIGHT);
+    EXPECT_NEAR(menu->curTime, 0, 1e-6);
+    // Held RIGHT: one second at once, nothing more for half a second, then 45 s of song a second.
+    harness->keyDown(SDLK_RIGHT);
+    run(30);
+    EXPECT_NEAR(menu->curTime, 1000, 1e-6);
+    run(30);
+    harness->keyUp(SDLK_RIGHT);
+    run(1);
+    EXPECT_NEAR(menu->curTime, 1000 + 45000 * 0.5, 45000.0 / 60 * 1.5);
+    // Leaving and coming back resets the chosen time to the present.
+    tap(SDLK_DOWN);
+    EXPECT_FALSE(menu->skipTimeText->visible);
+    tap(SDLK_UP);
+    EXPECT_NEAR(menu->curTime, std::max(Conductor::songPosition, 0.0), 1e-6);
+
+    tap(SDLK_DOWN);
+    tap(SDLK_DOWN);  // Toggle Practice Mode
+    tap(SDLK_RETURN);
+    EXPECT_TRUE(game->practiceMode);
+    EXPECT_TRUE(menu->practiceText->visible);
+    EXPECT_TRUE(PlayState::changedDifficulty);
+    tap(SDLK_DOWN);  // Toggle Botplay
+    tap(SDLK_RETURN);
+    EXPECT_TRUE(game->cpuControlled);
+    EXPECT_EQ(game->subState, menu);
+    PlayState::chartingMode = false;
+}
