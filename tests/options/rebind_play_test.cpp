@@ -1,0 +1,102 @@
+#include "OptionsFixture.h"
+
+#include "MainMenuState.h"
+#include "Note.h"
+#include "PlayState.h"
+#include "Song.h"
+#include "options/ControlsSubState.h"
+
+#include "input/FlxKey.h"
+
+#include <filesystem>
+
+namespace {
+// A key bound on the controls page, the options left, then a song played with that key.
+class RebindAndPlay : public OptionsTest {
+protected:
+    void SetUp() override {
+        OptionsTest::SetUp();
+        ControlsSubState::curSelected = 1;
+        ControlsSubState::curAlt = false;
+        ClientPrefs::loadDefaultKeys();
+        PlayState::SONG = Dynamic();
+        PlayState::isStoryMode = false;
+        PlayState::storyDifficulty = 1;
+        PlayState::startOnTime = 0;
+    }
+    void TearDown() override {
+        harness.reset();
+        PlayState::SONG = Dynamic();
+        OptionsTest::TearDown();
+    }
+
+    // A two-note song of the player's left column in the game folder's mods, at 100 BPM, on a
+    // generated track so the song runs on a real music clock.
+    static void writeSong() {
+        writeFile("mods/data/rebound/rebound.json",
+                  R"({"song": {"song": "rebound", "bpm": 100, "speed": 1, "needsVoices": false, "player1": "bf",
+                  "player2": "dad", "gfVersion": "gf", "stage": "stage", "validScore": true, "events": [],
+                  "notes": [{"sectionNotes": [[1500, 0, 0], [3000, 0, 0]], "mustHitSection": true,
+                  "gfSection": false, "sectionBeats": 4}]}})");
+        std::filesystem::create_directories("mods/songs/rebound");
+        std::filesystem::copy_file(std::filesystem::path(GRIMTUNE_ASSETS_DIR) / "songs/tutorial/Inst.ogg",
+                                   "mods/songs/rebound/Inst.ogg");
+        FileSystem::invalidateCache();
+    }
+
+    // Frames until the song clock reaches `ms`, then a press and release of `key`.
+    void pressAt(double ms, SDL_Keycode key) {
+        for (int i = 0; i < 60 * 10 && Conductor::songPosition < ms - 8; ++i) run(1);
+        ASSERT_NEAR(Conductor::songPosition, ms, 25);
+        tap(key);
+    }
+
+    std::shared_ptr<Note> head(const PlayState& game, double time) {
+        for (const auto& n : game.unspawnNotes)
+            if (n && !n->isSustainNote && n->strumTime == time) return n;
+        for (const auto& n : game.notes->members)
+            if (n && !n->isSustainNote && n->strumTime == time) return n;
+        return nullptr;
+    }
+};
+}  // namespace
+
+TEST_F(RebindAndPlay, TheNewKeyHitsAndTheReplacedOneNoLongerDoes) {
+    auto page = openPage<ControlsSubState>("Controls");
+    ASSERT_NE(page, nullptr);
+    run(5);
+    ASSERT_EQ(ControlsSubState::curSelected, 1);  // Left, first column
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(page->rebindingKey);
+    tap(SDLK_j);
+    EXPECT_EQ(ClientPrefs::keyBinds["note_left"], (std::vector<int>{FlxKey::J, FlxKey::LEFT}));
+    tap(SDLK_ESCAPE);  // the page
+    ASSERT_EQ(hub->subState, nullptr);
+    tap(SDLK_ESCAPE);  // the hub, back to the main menu
+    runFor(1.5);
+    ASSERT_NE(current<MainMenuState>(), nullptr);
+
+    writeSong();
+    const JsonResult chart = Song::loadFromJson("rebound", "rebound");
+    ASSERT_TRUE(chart.ok()) << chart.error;
+    PlayState::SONG = chart.value;
+    FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+    runFor(0.8);
+    auto game = current<PlayState>();
+    ASSERT_NE(game, nullptr);
+    const auto first = head(*game, 1500);
+    const auto second = head(*game, 3000);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    pressAt(1500, SDLK_j);
+    EXPECT_TRUE(first->wasGoodHit);
+    EXPECT_EQ(game->songHits, 1);
+
+    pressAt(3000, SDLK_a);  // the key J replaced
+    EXPECT_FALSE(second->wasGoodHit);
+    runFor(0.5);
+    EXPECT_FALSE(second->wasGoodHit);
+    EXPECT_EQ(game->songHits, 1);
+    EXPECT_EQ(game->songMisses, 1) << "the note went by unhit";
+}
