@@ -172,6 +172,33 @@ TEST_F(StoryMode, AWeekWithoutItsChartCancelsAndStaysUsable) {
     EXPECT_EQ(StoryMenuState::curWeek, 0);
 }
 
+// A week that lists no songs shows an empty track list, cancels when chosen and adds no rows to
+// free play.
+TEST_F(StoryMode, AWeekWithNoSongsIsAnEmptyWeek) {
+    FlxTransitionableState::skipNextTransOut = true;
+    start<MainMenuState>();
+    writeModWeek("silentweek", R"({"songs": [], "weekCharacters": ["bf", "bf", "gf"], "weekBackground": "",
+        "weekBefore": "", "storyName": "Silence", "weekName": "Silent Week", "startUnlocked": true,
+        "hiddenUntilUnlocked": false, "difficulties": ""})");
+    run(1);
+    auto menu = chooseOnMainMenu<StoryMenuState>(0);
+    ASSERT_NE(menu, nullptr);
+    tap(SDLK_UP);  // the mod's week comes last
+    ASSERT_EQ(menu->loadedWeeks[static_cast<size_t>(StoryMenuState::curWeek)]->fileName, "silentweek");
+    EXPECT_EQ(menu->txtTracklist->text(), "");
+    const int cancels = playing("cancelMenu");
+    tap(SDLK_RETURN);
+    EXPECT_EQ(playing("cancelMenu"), cancels + 1);
+    EXPECT_FALSE(menu->selectedWeek);
+    runFor(1.2);
+    EXPECT_EQ(current<StoryMenuState>(), menu);
+    tap(SDLK_ESCAPE);
+    runFor(0.8);
+    auto freeplay = chooseOnMainMenu<FreeplayState>(1);
+    ASSERT_NE(freeplay, nullptr);
+    EXPECT_EQ(freeplay->songs.size(), 4u);
+}
+
 TEST_F(StoryMode, ResetPromptClearsTheWeekScoreOfThatDifficulty) {
     auto menu = open();
     ASSERT_NE(menu, nullptr);
