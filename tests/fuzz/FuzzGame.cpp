@@ -1,5 +1,7 @@
 #include "FuzzGame.h"
 
+#include "sys/FileSystem.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,11 +52,16 @@ void writeFile(const std::string& relativePath, std::string_view contents) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    // Written behind the game's back, as a player editing a mod would: what the game derived
+    // from the previous input (listings, atlas descriptions) must not stand for this one.
+    out.close();
+    FileSystem::invalidateCache();
 }
 
 void removeFile(const std::string& relativePath) {
     std::error_code ignored;
     std::filesystem::remove(root() / relativePath, ignored);
+    FileSystem::invalidateCache();
 }
 
 std::string sheetPng(int width, int height) {
