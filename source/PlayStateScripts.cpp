@@ -1,0 +1,113 @@
+// The gameplay state: the bridge to its scripts and runtime shaders.
+
+#include "PlayState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ClientPrefs.h"
+#include "DebugLuaText.h"
+#include "Paths.h"
+#include "PlayStateInternal.h"
+#include "RhymbaLua.h"
+#include "core/Log.h"
+#include "flixel/FlxObject.h"
+#include "flixel/shaders/FlxRuntimeShader.h"
+#include "sys/FileSystem.h"
+
+using namespace PlayStateInternal;
+
+void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
+    std::vector<std::string> started;
+    for (const std::string& folder : folders) {
+        if (!FileSystem::isDirectory(folder)) continue;
+        for (const std::string& name : FileSystem::readDirectory(folder)) {
+            if (!endsWith(name, ".lua") || std::find(started.begin(), started.end(), name) != started.end()) continue;
+            luaArray.push_back(std::make_shared<RhymbaLua>(folder + name));
+            started.push_back(name);
+        }
+    }
+}
+
+void PlayState::insertBelow(const std::shared_ptr<FlxBasic>& group, const std::shared_ptr<FlxBasic>& obj) {
+    if (!obj) return;
+    const int index = group ? indexOfBasic(group) : -1;
+    if (index >= 0) insert(index, obj);
+    else add(obj);
+}
+
+void PlayState::addBehindGF(const std::shared_ptr<FlxBasic>& obj) { insertBelow(gfGroup, obj); }
+
+void PlayState::addBehindBF(const std::shared_ptr<FlxBasic>& obj) { insertBelow(boyfriendGroup, obj); }
+
+void PlayState::addBehindDad(const std::shared_ptr<FlxBasic>& obj) { insertBelow(dadGroup, obj); }
+
+Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<Dynamic>& args, bool ignoreStops,
+                              const std::vector<std::string>& exclusions) {
+    Dynamic returnVal(RhymbaLua::Function_Continue);
+    // A hook may load or close scripts: the list is read by position, its length each time.
+    for (size_t i = 0; i < luaArray.size(); ++i) {
+        const std::shared_ptr<RhymbaLua> script = luaArray[i];
+        if (!script) continue;
+        if (std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end()) continue;
+        const Dynamic myValue = script->call(event, args);
+        if (isCode(myValue, RhymbaLua::Function_StopLua) && !ignoreStops) break;
+        if (isCode(myValue, RhymbaLua::Function_Continue)) continue;
+        if (myValue.isNull() || !myValue.isNumber() || myValue.toFloat() != 0) returnVal = myValue;
+    }
+    return returnVal;
+}
+
+Dynamic PlayState::callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops,
+                              const std::vector<std::string>& exclusions) {
+    if (luaArray.empty()) return Dynamic(RhymbaLua::Function_Continue);
+    return callOnLuas(event, std::vector<Dynamic>(args), ignoreStops, exclusions);
+}
+
+void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
+    trace(text);
+    if (!luaDebugGroup) return;
+    luaDebugGroup->forEachAlive([](const std::shared_ptr<DebugLuaText>& line) { line->y += 20; });
+    if (luaDebugGroup->length() > 34) {
+        const std::shared_ptr<DebugLuaText> oldest = luaDebugGroup->members[34];
+        if (oldest) {
+            oldest->destroy();
+            luaDebugGroup->remove(oldest, true);
+        }
+    }
+    luaDebugGroup->insert(0, std::make_shared<DebugLuaText>(text, luaDebugGroup, color));
+}
+
+std::shared_ptr<FlxRuntimeShader> PlayState::createRuntimeShader(const std::string& name) {
+    if (!ClientPrefs::shaders) return std::make_shared<FlxRuntimeShader>();
+    if (!runtimeShaders.count(name) && !initLuaShader(name)) return std::make_shared<FlxRuntimeShader>();
+    const std::vector<std::optional<std::string>>& sources = runtimeShaders[name];
+    const std::optional<std::string> fragment = sources.size() > 0 ? sources[0] : std::nullopt;
+    const std::optional<std::string> vertex = sources.size() > 1 ? sources[1] : std::nullopt;
+    return std::make_shared<FlxRuntimeShader>(fragment, vertex);
+}
+
+void PlayState::setOnLuas(const std::string& variable, const Dynamic& arg) {
+    for (size_t i = 0; i < luaArray.size(); ++i)
+        if (luaArray[i]) luaArray[i]->set(variable, arg);
+}
+
+Dynamic PlayState::getLuaObject(const std::string& tag, bool text) {
+    if (auto it = modchartSprites.find(tag); it != modchartSprites.end()) return dynamicOf(it->second);
+    if (text)
+        if (auto it = modchartTexts.find(tag); it != modchartTexts.end()) return dynamicOf(it->second);
+    if (auto it = variables.find(tag); it != variables.end())
+        if (dynamicShared<FlxSprite>(it->second)) return it->second;
+    return Dynamic();
+}
+
+bool PlayState::initLuaShader(const std::string& name, int glslVersion) {
+    (void)glslVersion;
+    if (!ClientPrefs::shaders) return false;
+    if (runtimeShaders.count(name)) return true;
+    std::optional<Paths::ShaderSources> sources = Paths::modShaderSources(name);
+    if (!sources) return false;
+    runtimeShaders[name] = {sources->fragment, sources->vertex};
+    return true;
+}
