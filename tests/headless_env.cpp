@@ -15,6 +15,9 @@ const bool headless = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
+    // ctest runs one test per core; the software rasteriser's own thread per core on top of that
+    // buries the machine under hundreds of threads and slows every test.
+    setenv("LP_NUM_THREADS", "2", 0);
     return true;
 }();
 }  // namespace
