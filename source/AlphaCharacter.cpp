@@ -6,6 +6,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
+#include "core/StringTools.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
 
@@ -55,10 +56,6 @@ std::unordered_map<std::string, std::optional<GlyphInfo>> makeGlyphTable() {
 std::string asciiLower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 Dynamic pairToDynamic(const std::optional<Pair>& pair) {
@@ -188,7 +185,7 @@ std::string AlphaCharacter::set_image(const std::string& name) {
 
 void AlphaCharacter::updateLetterOffset() {
     if (!animation || !animation->curAnim()) return;
-    if (!endsWith(animation->curAnim()->name, "bold")) offset.y -= 110 - height;
+    if (!StringTools::endsWith(animation->curAnim()->name, "bold")) offset.y -= 110 - height;
 }
 
 bool AlphaCharacter::playGlyph(const std::string& animName) {

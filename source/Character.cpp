@@ -12,6 +12,7 @@
 #include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/StringTools.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/sound/FlxSound.h"
@@ -31,10 +32,6 @@ namespace {
 
 constexpr std::array<const char*, 4> MISS_ANIMATIONS = {"singLEFTmiss", "singDOWNmiss", "singUPmiss", "singRIGHTmiss"};
 constexpr std::array<const char*, 5> SHOOT_ANIMATIONS = {"shoot0", "shoot1", "shoot2", "shoot3", "shoot4"};
-
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // The numbers of a JSON list, or nothing when the value is not a list.
 std::optional<std::vector<double>> numbersOf(const Dynamic& value) {
@@ -408,7 +405,7 @@ void Character::playAnim(const std::string& animName, bool force, bool reversed,
     if (stored != animOffsets.end()) offset.set(entry(stored->second, 0), entry(stored->second, 1));
     else offset.set(0, 0);
 
-    if (startsWith(curCharacter, "gf")) {
+    if (StringTools::startsWith(curCharacter, "gf")) {
         if (animName == "singLEFT") danced = true;
         else if (animName == "singRIGHT") danced = false;
         if (animName == "singUP" || animName == "singDOWN") danced = !danced;
@@ -448,7 +445,7 @@ void Character::update(double elapsed) {
         }
 
         if (!isPlayer) {
-            if (startsWith(animation->curAnim()->name, "sing")) holdTimer += elapsed;
+            if (StringTools::startsWith(animation->curAnim()->name, "sing")) holdTimer += elapsed;
 
             double pitch = 1;
             if (FlxG::sound && FlxG::sound->music && FlxG::sound->music->playing() && FlxG::sound->music->pitch() > 0)

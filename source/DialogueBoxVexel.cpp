@@ -11,6 +11,7 @@
 #include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/StringTools.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
@@ -68,10 +69,6 @@ namespace {
 
 const char* const CENTER_PREFIX = "center-";
 const std::string BOX_PREFIXES[] = {"", CENTER_PREFIX};
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 std::string textOf(const Dynamic& value) { return value.isString() ? value.asString() : std::string(); }
 
@@ -412,8 +409,8 @@ void DialogueBoxVexel::updateBoxOffsets(FlxSprite& box) {
     box.centerOffsets();
     box.updateHitbox();
     const std::string name = box.animation->name();
-    if (startsWith(name, "angry")) box.offset.set(50, 65);
-    else if (startsWith(name, "center-angry")) box.offset.set(50, 30);
+    if (StringTools::startsWith(name, "angry")) box.offset.set(50, 65);
+    else if (StringTools::startsWith(name, "center-angry")) box.offset.set(50, 30);
     else box.offset.set(10, 0);
     if (!box.flipX) box.offset.y += 10;
 }

@@ -35,6 +35,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
+#include "core/StringTools.h"
 #include "flixel/FlxObject.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -289,7 +290,7 @@ void PlayState::create() {
         camPos.y += mid.y + numberAt(DynamicConvert<std::vector<double>>::toDynamic(gf->cameraPosition), 1, 0);
     }
 
-    if (startsWith(dad->curCharacter, "gf")) {
+    if (StringTools::startsWith(dad->curCharacter, "gf")) {
         dad->setPosition(GF_X, GF_Y);
         if (gf) gf->visible = false;
     }
@@ -566,7 +567,7 @@ void PlayState::beatHit() {
     auto dancesNow = [this](const std::shared_ptr<Character>& who, int interval) {
         if (!who || interval <= 0 || curBeat % interval != 0 || who->stunned) return false;
         const FlxAnimation* anim = who->animation->curAnim();
-        return anim && !startsWith(anim->name, "sing");
+        return anim && !StringTools::startsWith(anim->name, "sing");
     };
     if (gf && dancesNow(gf, gfSpeed * gf->danceEveryNumBeats)) gf->dance();
     if (dancesNow(boyfriend, boyfriend ? boyfriend->danceEveryNumBeats : 0)) boyfriend->dance();

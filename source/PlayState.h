@@ -313,10 +313,6 @@ public:
     // The per-note steps of the frame's note pass and of the key handling.
     void updateLiveNote(const std::shared_ptr<Note>& note, double fakeCrochet);
     void resetLiveNote(const std::shared_ptr<Note>& note);
-    void holdSustainNote(const std::shared_ptr<Note>& note, const std::vector<bool>& held);
-    void collectHittableNote(const std::shared_ptr<Note>& note, int key,
-                             std::vector<std::shared_ptr<Note>>& sortedNotes, bool& canMiss);
-    void dropDuplicateNote(const std::shared_ptr<Note>& note, const std::shared_ptr<Note>& missed);
     int sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b);
     void StrumPlayAnim(bool isDad, int id, double time);
 

@@ -171,7 +171,7 @@ void PlayState::countdownTick(int counter, int loopsLeft) {
     auto danceOnTick = [loopsLeft](const std::shared_ptr<Character>& who, int interval) {
         if (!who || interval <= 0 || loopsLeft % interval != 0 || who->stunned) return;
         const FlxAnimation* anim = who->animation->curAnim();
-        if (anim && !startsWith(anim->name, "sing")) who->dance();
+        if (anim && !StringTools::startsWith(anim->name, "sing")) who->dance();
     };
     if (gf) danceOnTick(gf, static_cast<int>(std::floor(gfSpeed * gf->danceEveryNumBeats + 0.5)));
     if (boyfriend) danceOnTick(boyfriend, boyfriend->danceEveryNumBeats);

@@ -22,14 +22,6 @@
 
 namespace PlayStateInternal {
 
-inline bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-inline bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // A member of the chart record by name (null when the chart or the member is missing).
 inline Dynamic chartField(const char* key) {
     if (!PlayState::SONG.isObject() && !PlayState::SONG.isInstance()) return Dynamic();

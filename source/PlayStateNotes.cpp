@@ -18,6 +18,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
+#include "core/StringTools.h"
 #include "flixel/FlxObject.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -293,7 +294,7 @@ void PlayState::updateLiveNote(const std::shared_ptr<Note>& daNote, double fakeC
         daNote->y = strumY + std::sin(angleDir) * daNote->distance;
         if (strumScroll && daNote->isSustainNote) {
             const FlxAnimation* anim = daNote->animation->curAnim();
-            if (anim && endsWith(anim->name, "end")) {
+            if (anim && StringTools::endsWith(anim->name, "end")) {
                 daNote->y += 10.5 * (fakeCrochet / 400) * 1.5 * songSpeed + 46 * (songSpeed - 1);
                 daNote->y -= 46 * (1 - fakeCrochet / 600) * songSpeed;
                 if (isPixelStage) daNote->y += 8 + (6 - daNote->originalHeightForCalcs) * daPixelZoom;
@@ -347,38 +348,6 @@ void PlayState::resetLiveNote(const std::shared_ptr<Note>& daNote) {
     if (!daNote) return;
     daNote->canBeHit = false;
     daNote->wasGoodHit = false;
-}
-
-void PlayState::holdSustainNote(const std::shared_ptr<Note>& daNote, const std::vector<bool>& held) {
-    if (!daNote) return;
-    const int column = daNote->noteData;
-    const bool blocked = column >= 0 && column < static_cast<int>(strumsBlocked.size()) && strumsBlocked[column];
-    const bool isHeld = column >= 0 && column < static_cast<int>(held.size()) && held[column];
-    if (!blocked && daNote->isSustainNote && isHeld && daNote->canBeHit && daNote->mustPress && !daNote->tooLate &&
-        !daNote->wasGoodHit && !daNote->blockHit)
-        goodNoteHit(daNote);
-}
-
-void PlayState::collectHittableNote(const std::shared_ptr<Note>& daNote, int key,
-                                    std::vector<std::shared_ptr<Note>>& sortedNotes, bool& canMiss) {
-    if (!daNote) return;
-    const int column = daNote->noteData;
-    const bool blocked = column >= 0 && column < static_cast<int>(strumsBlocked.size()) && strumsBlocked[column];
-    if (!blocked && daNote->canBeHit && daNote->mustPress && !daNote->tooLate && !daNote->wasGoodHit &&
-        !daNote->isSustainNote && !daNote->blockHit) {
-        if (column == key) sortedNotes.push_back(daNote);
-        canMiss = true;
-    }
-}
-
-void PlayState::dropDuplicateNote(const std::shared_ptr<Note>& note, const std::shared_ptr<Note>& daNote) {
-    if (!note || !daNote || note == daNote || !notes) return;
-    if (daNote->mustPress && daNote->noteData == note->noteData && daNote->isSustainNote == note->isSustainNote &&
-        std::abs(daNote->strumTime - note->strumTime) < 1) {
-        note->kill();
-        notes->remove(note, true);
-        note->destroy();
-    }
 }
 
 int PlayState::sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {

@@ -33,6 +33,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Std.h"
+#include "core/StringTools.h"
 #include "flixel/FlxObject.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
@@ -284,7 +285,7 @@ std::optional<std::string> PlayState::checkForAchievement(const std::vector<std:
         if (Achievements::isAchievementUnlocked(achievementName) || cpuControlled) continue;
         bool unlock = false;
         if (!weekName.empty() && achievementName.find(weekName) != std::string::npos &&
-            endsWith(achievementName, "nomiss")) {
+            StringTools::endsWith(achievementName, "nomiss")) {
             std::string difficulty = CoolUtil::difficultyString();
             unlock = isStoryMode && campaignMisses + songMisses < 1 && difficulty == "HARD" &&
                      storyPlaylist.size() <= 1 && !changedDifficulty && !usedPractice;

@@ -12,6 +12,7 @@
 #include "PlayStateInternal.h"
 #include "RhymbaLua.h"
 #include "core/Log.h"
+#include "core/StringTools.h"
 #include "flixel/FlxObject.h"
 #include "flixel/shaders/FlxRuntimeShader.h"
 #include "sys/FileSystem.h"
@@ -23,7 +24,9 @@ void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         if (!FileSystem::isDirectory(folder)) continue;
         for (const std::string& name : FileSystem::readDirectory(folder)) {
-            if (!endsWith(name, ".lua") || std::find(started.begin(), started.end(), name) != started.end()) continue;
+            if (!StringTools::endsWith(name, ".lua") ||
+                std::find(started.begin(), started.end(), name) != started.end())
+                continue;
             luaArray.push_back(std::make_shared<RhymbaLua>(folder + name));
             started.push_back(name);
         }

@@ -8,6 +8,7 @@
 #include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/StringTools.h"
 #include "sys/FileSystem.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@ namespace {
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 Dynamic colorArray(int r, int g, int b) { return Dynamic::array({Dynamic(r), Dynamic(g), Dynamic(b)}); }
@@ -237,7 +234,7 @@ void WeekData::reloadWeekFiles(std::optional<bool> storyModeArg) {
         }
         for (const std::string& entry : FileSystem::readDirectory(weeksFolder)) {
             const std::string path = weeksFolder + entry;
-            if (!FileSystem::isDirectory(path) && endsWith(entry, ".json"))
+            if (!FileSystem::isDirectory(path) && StringTools::endsWith(entry, ".json"))
                 addWeek(entry.substr(0, entry.size() - 5), path, directory.text, int(i), BUILT_IN_DIRECTORIES,
                         isStoryMode);
         }
