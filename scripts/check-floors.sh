@@ -5,10 +5,15 @@
 # most violations fail to compile already; this names the file and the rule, and also catches what
 # the compiler would find anyway (package headers in /usr/include, "../" paths).
 #
-# usage: check-floors.sh <rules.txt> <engine folder>
+# Given the game's source folder, it also keeps the Lua C API inside the script host: only the
+# host's own files (RhymbaLua*, EditorLua*, Lua*) include it, so no other class of the game comes
+# to lean on the Lua stack.
+#
+# usage: check-floors.sh <rules.txt> <engine folder> [<game source folder>]
 set -uo pipefail
 rules=${1:?rules file}
 engine=${2:?engine folder}
+game=${3:-}
 
 declare -A reach packs pkgHeaders
 floors=()
@@ -105,8 +110,30 @@ for dir in "$engine"/*/; do
 		--include='*.c' --include='*.inl' "$dir")
 done
 
+isLuaHost() {
+	case $(basename "$1") in
+	RhymbaLua*.cpp | RhymbaLua*.h | EditorLua*.cpp | EditorLua*.h | Lua*.cpp | Lua*.h) return 0 ;;
+	esac
+	return 1
+}
+
+if [[ -n $game ]]; then
+	while IFS= read -r hit; do
+		file=${hit%%:*}
+		rest=${hit#*:}
+		line=${rest%%:*}
+		text=${rest#*:}
+		[[ $text =~ \#[[:space:]]*include[[:space:]]*[\<\"]([^\>\"]+)[\>\"] ]] || continue
+		inc=${BASH_REMATCH[1]}
+		packageOf "$inc" && [[ $pkg == LUA ]] || continue
+		isLuaHost "$file" && continue
+		fail "$(basename "$game")/${file#"$game"/}:$line: includes <$inc> of the Lua C API, which only the script host's files include (RhymbaLua*, EditorLua*, Lua*)"
+	done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' --include='*.h' --include='*.hpp' --include='*.cpp' \
+		--include='*.c' --include='*.inl' "$game")
+fi
+
 if ((failures > 0)); then
 	echo "check-floors: $failures violation(s) of the floor rule" >&2
 	exit 1
 fi
-echo "check-floors: every include in ${engine} keeps to its floor"
+echo "check-floors: every include in ${engine} keeps to its floor${game:+; the Lua C API stays in the script host}"

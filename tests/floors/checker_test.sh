@@ -42,4 +42,24 @@ if grep -qE 'Bad.cpp:[1-5]:|core/Fine' <<<"$out"; then
 	fails=1
 fi
 ((fails == 0)) || { echo "--- report:"; echo "$out"; exit 1; }
+
+# The Lua C API in the game's source: the script host's files may include it, no other file may.
+rm -rf "$tree/engine/gfx" "$tree/engine/stray"
+mkdir -p "$tree/source/editors"
+printf '#include <lua.h>\n#include "lauxlib.h"\n' >"$tree/source/LuaConvert.cpp"
+printf '#include <lualib.h>\n' >"$tree/source/RhymbaLuaTable.cpp"
+printf '#include <luajit.h>\n' >"$tree/source/editors/EditorLuaHost.h"
+printf '#include <vector>\n  #  include <luajit-2.1/lua.hpp>\n' >"$tree/source/Note.cpp"
+printf '#include "lua.h"\n' >"$tree/source/editors/ChartingState.cpp"
+out=$(bash "$checker" "$rules" "$tree/engine" "$tree/source" 2>&1)
+status=$?
+[[ $status -ne 0 ]] || { echo "the checker passed a game source that includes the Lua C API outside the host"; fails=1; }
+expect 'source/Note.cpp:2: includes <luajit-2.1/lua.hpp> of the Lua C API'
+expect 'source/editors/ChartingState.cpp:1: includes <lua.h> of the Lua C API'
+expect 'check-floors: 2 violation(s) of the floor rule'
+if grep -qE 'LuaConvert|RhymbaLuaTable|EditorLuaHost' <<<"$out"; then
+	echo "the checker reported a file of the script host"
+	fails=1
+fi
+((fails == 0)) || { echo "--- report:"; echo "$out"; exit 1; }
 echo "the checker names each violation and nothing else"
