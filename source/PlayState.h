@@ -463,7 +463,8 @@ private:
     void walkNotes(const std::function<void(const std::shared_ptr<Note>&)>& step);
     void removeDoneNotes();
     void openCharacterEditor();
-    void switchToEditor(const std::string& className, std::vector<Dynamic> args);
+    // The editor registered under `className`, made with `args`; null while it cannot open.
+    std::shared_ptr<FlxState> makeEditor(const std::string& className, std::vector<Dynamic> args);
     void zoomCameraTo(double zoom);
     std::string presenceState() const;
     bool columnBlocked(int column) const;

@@ -345,12 +345,15 @@ void PlayState::placeIcons() {
 }
 
 void PlayState::openCharacterEditor() {
+    Dynamic opponent = SONG.isNull() ? Dynamic() : Reflect::field(SONG, "player2");
+    std::shared_ptr<FlxState> editor =
+        makeEditor("editors.CharacterEditorState",
+                   {opponent.isString() ? opponent : Dynamic(Character::DEFAULT_CHARACTER), Dynamic(true)});
+    if (!editor) return;
     persistentUpdate = false;
     paused = true;
     cancelMusicFadeTween();
-    Dynamic opponent = SONG.isNull() ? Dynamic() : Reflect::field(SONG, "player2");
-    switchToEditor("editors.CharacterEditorState",
-                   {opponent.isString() ? opponent : Dynamic(Character::DEFAULT_CHARACTER), Dynamic(true)});
+    MusicBeatState::switchState(editor);
 }
 
 void PlayState::advanceSongClock() {
@@ -619,24 +622,25 @@ void PlayState::openPauseMenu() {
 }
 
 void PlayState::openChartEditor() {
+    std::shared_ptr<FlxState> editor = makeEditor("editors.ChartingState", {});
+    if (!editor) return;
     persistentUpdate = false;
     paused = true;
     cancelMusicFadeTween();
-    switchToEditor("editors.ChartingState", {});
+    MusicBeatState::switchState(editor);
     chartingMode = true;
     DiscordClient::changePresence("Chart Editor", "", "", true);
 }
 
-void PlayState::switchToEditor(const std::string& className, std::vector<Dynamic> args) {
-    // The editors are reached by name, so a build without one simply stays in the song.
+std::shared_ptr<FlxState> PlayState::makeEditor(const std::string& className, std::vector<Dynamic> args) {
+    // The editors are reached by name, so a build without one simply stays in the song: the key
+    // that would open it pauses nothing and leaves the chart mode as it was, or the song would
+    // freeze waiting for a screen that never comes.
     std::shared_ptr<FlxState> editor;
     if (const ClassInfo* cls = Type::resolveClass(className))
         editor = dynamicShared<FlxState>(Type::createInstance(cls, std::move(args)));
-    if (!editor) {
-        trace("PlayState: " + className + " is not available");
-        return;
-    }
-    MusicBeatState::switchState(editor);
+    if (!editor) trace("PlayState: " + className + " is not available");
+    return editor;
 }
 
 void PlayState::onFocus() {

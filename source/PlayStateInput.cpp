@@ -39,6 +39,13 @@ bool isType(const Note& n, const char* type) { return n.noteType && *n.noteType 
 
 int columnOf(const Note& n) { return std::abs(n.noteData); }
 
+// The sing pose of a column. Scripts may write the list by name, shorter than the four columns:
+// a column wraps around it, and an empty list has no pose to play (null).
+const std::string* singPose(const std::vector<std::string>& poses, int column) {
+    if (poses.empty()) return nullptr;
+    return &poses[size_t(std::abs(column) % 4) % poses.size()];
+}
+
 }  // namespace
 
 int PlayState::getKeyFromEvent(int key) {
@@ -193,10 +200,10 @@ void PlayState::goodNoteHit(const std::shared_ptr<Note>& note) {
     health += note->hitHealth * healthGain;
 
     if (!note->noAnimation) {
-        const std::string anim = singAnimations[size_t(columnOf(*note) % 4)] + note->animSuffix;
+        const std::string* pose = singPose(singAnimations, columnOf(*note));
         Character* singer = note->gfNote ? gf.get() : boyfriend.get();
         if (singer) {
-            singer->playAnim(anim, true);
+            if (pose) singer->playAnim(*pose + note->animSuffix, true);
             singer->holdTimer = 0;
         }
         if (isType(*note, "Hey!")) {
@@ -239,8 +246,9 @@ void PlayState::opponentNoteHit(const std::shared_ptr<Note>& note) {
         Dynamic section = chartSection(curSection);
         if (!section.isNull() && sectionFlag(section, "altAnim") && !sectionFlag(section, "gfSection")) suffix = "-alt";
         Character* singer = note->gfNote ? gf.get() : dad.get();
+        const std::string* pose = singPose(singAnimations, columnOf(*note));
         if (singer) {
-            singer->playAnim(singAnimations[size_t(columnOf(*note) % 4)] + suffix, true);
+            if (pose) singer->playAnim(*pose + suffix, true);
             singer->holdTimer = 0;
         }
     }
@@ -276,8 +284,9 @@ void PlayState::noteMiss(const std::shared_ptr<Note>& daNote) {
     RecalculateRating(true);
 
     Character* singer = daNote->gfNote && gf ? gf.get() : boyfriend.get();
-    if (singer && !daNote->noMissAnimation && singer->hasMissAnimations)
-        singer->playAnim(singAnimations[size_t(columnOf(*daNote) % 4)] + "miss" + daNote->animSuffix, true);
+    const std::string* pose = singPose(singAnimations, columnOf(*daNote));
+    if (singer && pose && !daNote->noMissAnimation && singer->hasMissAnimations)
+        singer->playAnim(*pose + "miss" + daNote->animSuffix, true);
     callOnLuas("noteMiss", {Dynamic(notes ? notes->indexOf(daNote) : -1), Dynamic(daNote->noteData),
                             noteTypeOf(*daNote), Dynamic(daNote->isSustainNote)});
 }
@@ -297,8 +306,8 @@ void PlayState::noteMissPress(int direction) {
         ++totalPlayed;
         RecalculateRating(true);
         FlxG::sound->play(Paths::soundRandom("missnote", 1, 3), FlxG::random.float_(0.1, 0.2));
-        if (boyfriend && boyfriend->hasMissAnimations)
-            boyfriend->playAnim(singAnimations[size_t(std::abs(direction) % 4)] + "miss", true);
+        const std::string* pose = singPose(singAnimations, direction);
+        if (boyfriend && pose && boyfriend->hasMissAnimations) boyfriend->playAnim(*pose + "miss", true);
         if (vocals) vocals->setVolume(0);
     }
     callOnLuas("noteMissPress", {Dynamic(direction)});

@@ -6,6 +6,9 @@
 #include "Conductor.h"
 #include "Note.h"
 #include "PlayState.h"
+#include "core/Reflect.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/animation/FlxAnimationController.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,62 @@ TEST_F(SongInput, NotesAMillisecondApartNeedTwoPresses) {
     playNotes({{3060, 1}}, 3200, [](int column) { return column; });
     EXPECT_EQ(state->songHits, 2);
     EXPECT_EQ(state->songMisses, 0);
+}
+
+// The editor keys in a song: while neither editor can open, pressing them changes nothing and
+// the song goes on taking its keys.
+TEST_F(SongInput, EditorKeysThatOpenNoEditorLeaveTheSongPlaying) {
+    const std::vector<ChartNote> chart = {{3000, 0}, {3500, 1}, {4000, 2}, {4500, 3}};
+    writeSong("editorkeys", 120, chart, 8);
+    play("editorkeys", "editorkeys");
+    runUntil(1500);
+    for (const SDL_Keycode key : {SDLK_7, SDLK_8}) {
+        harness->tapKey(key);
+        run(2);
+        EXPECT_EQ(current<PlayState>(), state) << SDL_GetKeyName(key);
+        EXPECT_FALSE(state->paused) << SDL_GetKeyName(key);
+        EXPECT_TRUE(state->persistentUpdate) << SDL_GetKeyName(key);
+        EXPECT_FALSE(PlayState::chartingMode) << SDL_GetKeyName(key);
+    }
+    const double before = Conductor::songPosition;
+    playNotes(chart, 5000, [](int column) { return column; });
+    EXPECT_GT(Conductor::songPosition, before);
+    EXPECT_EQ(state->songHits, 4);
+    EXPECT_EQ(state->songMisses, 0);
+}
+
+// A script may write a shorter list of sing poses by name: hits and misses in every column take
+// their pose from the list, round it, and an empty list plays none.
+TEST_F(SongInput, ShorterSingListsByNameServeEveryColumn) {
+    // Every column for the player (hit, then let pass) and for the opponent.
+    const std::vector<ChartNote> chart = {{2000, 0}, {2250, 1}, {2500, 2}, {2750, 3}, {3000, 4},
+                                          {3250, 5}, {3500, 6}, {3750, 7}, {4500, 3}, {5000, 2}};
+    writeSong("shortsing", 120, chart, 8);
+    for (const std::vector<std::string>& list :
+         {std::vector<std::string>{"singUP"}, std::vector<std::string>{"singLEFT", "singDOWN"},
+          std::vector<std::string>{}}) {
+        play("shortsing", "shortsing");
+        std::vector<Dynamic> names;
+        for (const std::string& name : list) names.emplace_back(name);
+        Reflect::setProperty(dynamicOf(state), "singAnimations", Dynamic::array(names));
+        ASSERT_EQ(state->singAnimations, list);
+        // The first eight are hit (the player's) or sung (the opponent's); the last two are missed.
+        std::vector<ChartNote> hits(chart.begin(), chart.begin() + 8);
+        playNotes(hits, 5600, [](int column) { return column; });
+        EXPECT_EQ(state->songHits, 4) << list.size();
+        EXPECT_EQ(state->songMisses, 2) << list.size();
+        // A press that hits nothing, without ghost tapping, is a miss with a pose of its own.
+        ClientPrefs::ghostTapping = false;
+        harness->tapKey(COLUMN_KEYS[3]);
+        run(2);
+        EXPECT_EQ(state->songMisses, 3) << list.size();
+        ASSERT_NE(state->boyfriend, nullptr);
+        ASSERT_NE(state->boyfriend->animation->curAnim(), nullptr);
+        const std::string shown = state->boyfriend->animation->curAnim()->name;
+        if (list.empty()) EXPECT_EQ(shown.find("miss"), std::string::npos) << shown;
+        else EXPECT_EQ(shown, list[3 % list.size()] + "miss");
+        ClientPrefs::ghostTapping = true;
+    }
 }
 
 }  // namespace
