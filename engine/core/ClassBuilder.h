@@ -3,21 +3,134 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/ClassInfo.h"
 #include "core/DynamicConvert.h"
+#include "core/ListView.h"
+#include "core/MapView.h"
 
 namespace reflect_detail {
 
+template <class T> struct IsVector : std::false_type {};
+template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {};
+
+// Maps whose keys a script can name: text, whole numbers and enumerations.
+template <class T> struct IsKeyedMap : std::false_type {};
+template <class K, class V> struct IsKeyedMap<std::map<K, V>> {
+    static constexpr bool value = std::is_same_v<K, std::string> || std::is_integral_v<K> || std::is_enum_v<K>;
+};
+template <class K, class V> struct IsKeyedMap<std::unordered_map<K, V>> : IsKeyedMap<std::map<K, V>> {};
+
+template <class M> Dynamic valueToDynamic(const std::shared_ptr<void>& owner, M& value);
+template <class M> void assignFromDynamic(M& target, const Dynamic& value);
+
+// A vector member seen in place; `ReadOnly` for a const member.
+template <class V, bool ReadOnly> class VectorView final : public ListView {
+public:
+    using E = typename V::value_type;
+    VectorView(std::shared_ptr<void> owner, V* list) : owner_(std::move(owner)), list_(list) {}
+
+    size_t size() const override { return list_->size(); }
+    Dynamic get(size_t position) const override {
+        if constexpr (std::is_same_v<E, bool>) return Dynamic(static_cast<bool>((*list_)[position]));
+        else return valueToDynamic(owner_, (*list_)[position]);
+    }
+    void set(size_t position, const Dynamic& value) override {
+        if constexpr (ReadOnly) {
+            (void)position;
+            (void)value;
+            throw DynamicError("The list cannot be written");
+        } else if (position >= list_->size()) {
+            if constexpr (std::is_default_constructible_v<E>) {
+                E entry{};
+                if constexpr (std::is_same_v<E, bool>) entry = value.toBool();
+                else assignFromDynamic(entry, value);
+                list_->push_back(std::move(entry));
+            } else {
+                throw DynamicError("The list cannot grow");
+            }
+        } else if constexpr (std::is_same_v<E, bool>) {
+            (*list_)[position] = value.toBool();
+        } else {
+            assignFromDynamic((*list_)[position], value);
+        }
+    }
+    bool erase(size_t position) override {
+        if constexpr (ReadOnly) return false;
+        else {
+            list_->erase(list_->begin() + static_cast<std::ptrdiff_t>(position));
+            return true;
+        }
+    }
+    const void* target() const override { return list_; }
+
+private:
+    std::shared_ptr<void> owner_;
+    V* list_;
+};
+
+template <class M, bool ReadOnly> class StdMapView final : public MapView {
+public:
+    using K = typename M::key_type;
+    StdMapView(std::shared_ptr<void> owner, M* map) : owner_(std::move(owner)), map_(map) {}
+
+    DynMap::KeyKind keyKind() const override {
+        if constexpr (std::is_same_v<K, std::string>) return DynMap::KeyKind::String;
+        else if constexpr (std::is_enum_v<K>) return DynMap::KeyKind::Enum;
+        else return DynMap::KeyKind::Int;
+    }
+    size_t size() const override { return map_->size(); }
+    bool exists(const Dynamic& key) const override { return map_->count(keyOf(key)) != 0; }
+    Dynamic get(const Dynamic& key) const override {
+        auto it = map_->find(keyOf(key));
+        return it == map_->end() ? Dynamic() : valueToDynamic(owner_, it->second);
+    }
+    void set(const Dynamic& key, const Dynamic& value) override {
+        if constexpr (ReadOnly) {
+            (void)key;
+            (void)value;
+            throw DynamicError("The map cannot be written");
+        } else if constexpr (std::is_default_constructible_v<typename M::mapped_type>) {
+            assignFromDynamic((*map_)[keyOf(key)], value);
+        } else {
+            throw DynamicError("The map cannot take new entries");
+        }
+    }
+    bool remove(const Dynamic& key) override {
+        if constexpr (ReadOnly) return false;
+        else return map_->erase(keyOf(key)) != 0;
+    }
+    std::vector<Dynamic> keys() const override {
+        std::vector<Dynamic> out;
+        out.reserve(map_->size());
+        for (const auto& entry : *map_) out.push_back(DynamicConvert<K>::toDynamic(entry.first));
+        return out;
+    }
+    const void* target() const override { return map_; }
+
+private:
+    static K keyOf(const Dynamic& key) { return DynamicConvert<K>::fromDynamic(key); }
+    std::shared_ptr<void> owner_;
+    M* map_;
+};
+
+// Vector and map members are reached in place, so that writes through them land in the object
+// and reading one entry does not copy the container.
 template <class M> Dynamic valueToDynamic(const std::shared_ptr<void>& owner, M& value) {
     using D = std::remove_cv_t<M>;
-    if constexpr (HasDynamicConvert<D>) return DynamicConvert<D>::toDynamic(value);
+    if constexpr (IsVector<D>::value)
+        return ListView::wrap(std::make_shared<VectorView<D, std::is_const_v<M>>>(owner, const_cast<D*>(&value)));
+    else if constexpr (IsKeyedMap<D>::value)
+        return MapView::wrap(std::make_shared<StdMapView<D, std::is_const_v<M>>>(owner, const_cast<D*>(&value)));
+    else if constexpr (HasDynamicConvert<D>) return DynamicConvert<D>::toDynamic(value);
     else {
         static_assert(std::is_class_v<D>, "no Dynamic conversion for this member type");
         return dynamicRef<D>(owner, const_cast<D*>(&value));
@@ -137,6 +250,20 @@ template <class F> Dynamic callFree(F fn, std::vector<Dynamic>& args) {
         return resultToDynamic<R>(
             nullptr, callConverted<typename Tr::Args>(args, invoke, std::make_index_sequence<Tr::arity>{}));
     }
+}
+
+template <class D> Dynamic defaultValue(const D& value) {
+    if constexpr (std::is_constructible_v<Dynamic, const D&>) return Dynamic(value);
+    else return DynamicConvert<std::decay_t<D>>::toDynamic(value);
+}
+
+// Puts the defaults of the last parameters in place of arguments left out or null.
+inline void fillDefaults(std::vector<Dynamic>& args, int arity, const std::vector<Dynamic>& defaults) {
+    if (defaults.empty()) return;
+    const size_t first = static_cast<size_t>(arity) - defaults.size();
+    if (args.size() < static_cast<size_t>(arity)) args.resize(static_cast<size_t>(arity));
+    for (size_t i = first; i < static_cast<size_t>(arity); ++i)
+        if (args[i].isNull()) args[i] = defaults[i - first];
 }
 
 template <class T> T& selfOf(const InstanceRef& ref) { return *static_cast<T*>(ref.ptr.get()); }
@@ -263,15 +390,21 @@ public:
         return *this;
     }
 
-    // A member function; reading it gives a function value bound to the object.
-    template <class F> ClassBuilder& method(std::string name, F fn) {
+    // A member function; reading it gives a function value bound to the object. A function with
+    // default arguments names them after it, for its last parameters, as the declaration has them
+    // (C++ keeps defaults out of the function's type, so they must be written here too):
+    //   .method(REFLECTED(GameOverSubstate::coolStartDeath), 1.0)
+    template <class F, class... D> ClassBuilder& method(std::string name, F fn, const D&... defaults) {
         static_assert(std::is_member_function_pointer_v<F>);
+        static_assert(sizeof...(D) <= reflect_detail::FnTraits<F>::arity, "more defaults than parameters");
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberKind::Method;
         m.arity = reflect_detail::FnTraits<F>::arity;
-        m.get = [fn, arity = m.arity](const InstanceRef& self) {
-            return Dynamic::function(arity, [fn, self](std::vector<Dynamic>& args) {
+        m.defaults = {reflect_detail::defaultValue(defaults)...};
+        m.get = [fn, arity = m.arity, defs = m.defaults](const InstanceRef& self) {
+            return Dynamic::function(arity, [fn, self, arity, defs](std::vector<Dynamic>& args) {
+                reflect_detail::fillDefaults(args, arity, defs);
                 return reflect_detail::callMember(fn, self.ptr, reflect_detail::selfOf<T>(self), args);
             });
         };
@@ -328,14 +461,19 @@ public:
         return *this;
     }
 
-    template <class F> ClassBuilder& staticMethod(std::string name, F fn) {
+    // Defaults as for method.
+    template <class F, class... D> ClassBuilder& staticMethod(std::string name, F fn, const D&... defaults) {
+        static_assert(sizeof...(D) <= reflect_detail::FnTraits<F>::arity, "more defaults than parameters");
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Method;
         s.arity = reflect_detail::FnTraits<F>::arity;
-        s.get = [fn, arity = s.arity]() {
-            return Dynamic::function(arity,
-                                     [fn](std::vector<Dynamic>& args) { return reflect_detail::callFree(fn, args); });
+        s.defaults = {reflect_detail::defaultValue(defaults)...};
+        s.get = [fn, arity = s.arity, defs = s.defaults]() {
+            return Dynamic::function(arity, [fn, arity, defs](std::vector<Dynamic>& args) {
+                reflect_detail::fillDefaults(args, arity, defs);
+                return reflect_detail::callFree(fn, args);
+            });
         };
         info_->addStatic(std::move(s));
         return *this;

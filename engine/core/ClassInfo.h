@@ -19,6 +19,9 @@ struct MemberInfo {
     std::string name;
     MemberKind kind = MemberKind::Field;
     int arity = -1;
+    // A method's defaults for its last parameters: a call that leaves one out or passes null
+    // gets the default.
+    std::vector<Dynamic> defaults;
     // Field value, property getter, or the method bound to self.
     std::function<Dynamic(const InstanceRef& self)> get;
     // Plain write: stores the converted value (the backing field of a property). Empty: the
@@ -33,6 +36,7 @@ struct StaticInfo {
     std::string name;
     MemberKind kind = MemberKind::Field;
     int arity = -1;
+    std::vector<Dynamic> defaults;
     std::function<Dynamic()> get;
     std::function<void(const Dynamic& value)> plainSet;
     std::function<Dynamic(const Dynamic& value)> propertySet;

@@ -6,6 +6,8 @@
 
 #include "core/ClassInfo.h"
 #include "core/EnumInfo.h"
+#include "core/ListView.h"
+#include "core/MapView.h"
 #include "core/Std.h"
 
 namespace {
@@ -322,8 +324,12 @@ const void* Dynamic::identity() const {
             return std::get<std::shared_ptr<DynObject>>(v_).get();
         case Kind::Map:
             return std::get<std::shared_ptr<DynMap>>(v_).get();
-        case Kind::Instance:
+        case Kind::Instance: {
+            // Two views of one container are the same value.
+            if (const ListView* list = ListView::of(*this)) return list->target();
+            if (const MapView* map = MapView::of(*this)) return map->target();
             return std::get<InstanceRef>(v_).ptr.get();
+        }
         case Kind::Function:
             return std::get<std::shared_ptr<DynFunction>>(v_).get();
         case Kind::Class:

@@ -14,6 +14,8 @@
 #include "core/ClassInfo.h"
 #include "core/Dynamic.h"
 #include "core/EnumInfo.h"
+#include "core/ListView.h"
+#include "core/MapView.h"
 #include "core/Object.h"
 
 // Conversion between C++ values and Dynamic, used by the reflection bindings. Specialise
@@ -133,7 +135,8 @@ template <> struct DynamicConvert<std::shared_ptr<DynMap>> {
     static std::shared_ptr<DynMap> fromDynamic(const Dynamic& d) { return d.isMap() ? d.mapPtr() : nullptr; }
 };
 
-// Lists are copied element by element; a value that is not a list gives an empty list.
+// Lists are copied element by element (a list seen in place too); a value that is not a list gives
+// an empty list. Members of these types are reached in place instead (see ClassBuilder.h).
 template <class T> struct DynamicConvert<std::vector<T>> {
     static Dynamic toDynamic(const std::vector<T>& v) {
         DynArray out;
@@ -143,6 +146,11 @@ template <class T> struct DynamicConvert<std::vector<T>> {
     }
     static std::vector<T> fromDynamic(const Dynamic& d) {
         std::vector<T> out;
+        if (const ListView* view = ListView::of(d)) {
+            out.reserve(view->size());
+            for (size_t i = 0; i < view->size(); ++i) out.push_back(DynamicConvert<T>::fromDynamic(view->get(i)));
+            return out;
+        }
         if (!d.isArray()) return out;
         out.reserve(d.asArray().size());
         for (const Dynamic& e : d.asArray()) out.push_back(DynamicConvert<T>::fromDynamic(e));
@@ -168,6 +176,9 @@ template <class M> struct DynamicMapConvert {
         if (d.isMap()) {
             for (const auto& [k, v] : d.asMap().entries())
                 out[DynamicConvert<K>::fromDynamic(k)] = DynamicConvert<V>::fromDynamic(v);
+        } else if (const MapView* view = MapView::of(d)) {
+            for (const Dynamic& k : view->keys())
+                out[DynamicConvert<K>::fromDynamic(k)] = DynamicConvert<V>::fromDynamic(view->get(k));
         } else if (d.isObject()) {
             for (const auto& [k, v] : d.asObject().entries())
                 out[DynamicConvert<K>::fromDynamic(Dynamic(k))] = DynamicConvert<V>::fromDynamic(v);

@@ -405,6 +405,10 @@ public:
                 return;
             }
             case K::Instance: {
+                if (ListView::of(v) || MapView::of(v)) {
+                    value(Reflect::plainValue(v), depth);
+                    return;
+                }
                 std::vector<std::string> names = Reflect::fields(v);
                 open('{');
                 for (size_t i = 0; i < names.size(); ++i) member(i, names[i], Reflect::field(v, names[i]), depth);

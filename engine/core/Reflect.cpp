@@ -39,6 +39,12 @@ Dynamic writeMember(const Dynamic& object, std::string_view name, const Dynamic&
 
 Dynamic field(const Dynamic& object, std::string_view name) {
     switch (object.kind()) {
+        case Dynamic::Kind::String:
+            if (name == "length") return Dynamic(static_cast<int>(object.asString().size()));
+            return {};
+        case Dynamic::Kind::Array:
+            if (name == "length") return Dynamic(static_cast<int>(object.asArray().size()));
+            return {};
         case Dynamic::Kind::Object:
             return object.asObject().get(name);
         case Dynamic::Kind::Class: {
@@ -136,8 +142,24 @@ bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& val
 Dynamic index(const Dynamic& container, int position) {
     if (container.isNull()) throw DynamicError("Null Object Reference");
     if (container.isMap()) return container.asMap().get(Dynamic(position));
+    if (const ListView* list = ListView::of(container))
+        return position >= 0 && static_cast<size_t>(position) < list->size() ? list->get(static_cast<size_t>(position))
+                                                                             : Dynamic();
+    if (const MapView* map = MapView::of(container)) return map->get(Dynamic(position));
     return container.at(position);
 }
+
+namespace {
+
+// A write may append one entry; one further out would need a run of nulls, which a stray index
+// from a script could make hundreds of megabytes long.
+void checkGrowth(int position, size_t size) {
+    if (static_cast<size_t>(position) > size)
+        throw DynamicError("Index " + std::to_string(position) + " is past the end of a list of " +
+                           std::to_string(size) + " entries");
+}
+
+}  // namespace
 
 void setIndex(const Dynamic& container, int position, const Dynamic& value) {
     if (container.isNull()) throw DynamicError("Null Object Reference");
@@ -145,17 +167,54 @@ void setIndex(const Dynamic& container, int position, const Dynamic& value) {
         container.asMap().set(Dynamic(position), value);
         return;
     }
-    if (!container.isArray() || position < 0) return;
-    DynArray& a = container.asArray();
-    // Bounded so that a stray index from content cannot allocate without limit.
-    if (static_cast<size_t>(position) >= a.size()) {
-        if (position > (1 << 24)) return;
-        a.resize(static_cast<size_t>(position) + 1);
+    if (MapView* map = MapView::of(container)) {
+        map->set(Dynamic(position), value);
+        return;
     }
-    a[static_cast<size_t>(position)] = value;
+    if (position < 0) return;
+    if (ListView* list = ListView::of(container)) {
+        checkGrowth(position, list->size());
+        list->set(static_cast<size_t>(position), value);
+        return;
+    }
+    if (!container.isArray()) return;
+    DynArray& a = container.asArray();
+    checkGrowth(position, a.size());
+    if (static_cast<size_t>(position) == a.size()) a.push_back(value);
+    else a[static_cast<size_t>(position)] = value;
+}
+
+size_t length(const Dynamic& list) {
+    if (list.isArray()) return list.asArray().size();
+    if (const ListView* view = ListView::of(list)) return view->size();
+    return 0;
+}
+
+bool isList(const Dynamic& value) { return value.isArray() || ListView::of(value); }
+
+Dynamic plainValue(const Dynamic& value) {
+    if (const ListView* list = ListView::of(value)) return list->toArray();
+    if (const MapView* map = MapView::of(value)) return map->toMap();
+    return value;
 }
 
 Dynamic mapEntry(const Dynamic& map, std::string_view keyText) {
+    if (const MapView* view = MapView::of(map)) {
+        switch (view->keyKind()) {
+            case DynMap::KeyKind::String:
+                return view->get(Dynamic(keyText));
+            case DynMap::KeyKind::Int:
+                return view->get(Dynamic(Dynamic(keyText).toInt()));
+            default:
+                for (const Dynamic& k : view->keys())
+                    if (k.toString() == keyText ||
+                        (k.isEnumValue() &&
+                         k.asEnumValue().enumInfo->constructors()[static_cast<size_t>(k.asEnumValue().index)].name ==
+                             keyText))
+                        return view->get(k);
+                return {};
+        }
+    }
     if (!map.isMap()) return {};
     const DynMap& m = map.asMap();
     switch (m.keyKind()) {
@@ -197,8 +256,10 @@ PathPiece parsePiece(std::string_view piece) {
 
 namespace {
 
+bool isMapLike(const Dynamic& value) { return value.isMap() || MapView::of(value); }
+
 Dynamic readPiece(const Dynamic& object, const PathPiece& piece) {
-    Dynamic value = object.isMap() ? mapEntry(object, piece.name) : field(object, piece.name);
+    Dynamic value = isMapLike(object) ? mapEntry(object, piece.name) : field(object, piece.name);
     for (int i : piece.indices) value = index(value, i);
     return value;
 }
@@ -228,7 +289,7 @@ Dynamic setPath(const Dynamic& root, std::string_view path, const Dynamic& value
     for (size_t i = 0; i + 1 < pieces.size(); ++i) object = readPiece(object, parsePiece(pieces[i]));
     PathPiece last = parsePiece(pieces.back());
     if (last.indices.empty()) return writeMember(object, last.name, value, property);
-    Dynamic container = object.isMap() ? mapEntry(object, last.name) : field(object, last.name);
+    Dynamic container = isMapLike(object) ? mapEntry(object, last.name) : field(object, last.name);
     for (size_t i = 0; i + 1 < last.indices.size(); ++i) container = index(container, last.indices[i]);
     setIndex(container, last.indices.back(), value);
     return value;

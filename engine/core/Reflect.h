@@ -13,7 +13,9 @@
 namespace Reflect {
 
 // Plain read: a field's value, a property through its getter, a method as a bound function
-// value, a record's entry, a class's static. Unknown names read as null.
+// value, a record's entry, a class's static, the `length` of a text or an array. Vector and map
+// members read as views of the object's own container (ListView, MapView). Unknown names read
+// as null.
 Dynamic field(const Dynamic& object, std::string_view name);
 // Reads are the same under both access kinds.
 inline Dynamic getProperty(const Dynamic& object, std::string_view name) { return field(object, name); }
@@ -38,10 +40,18 @@ Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dyn
 bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out);
 bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property = true);
 
-// Element access: arrays by position (out of range reads null; a write past the end grows the
-// list with nulls), maps by key. Indexing null throws DynamicError.
+// Element access: lists (arrays and lists seen in place) by position, maps by key. Out of range
+// reads null; a write at the length appends, one further out throws DynamicError, a negative
+// position writes nothing. Indexing null throws DynamicError.
 Dynamic index(const Dynamic& container, int position);
 void setIndex(const Dynamic& container, int position, const Dynamic& value);
+// Lists are arrays and the vectors and groups that objects expose in place (ListView).
+bool isList(const Dynamic& value);
+// The number of entries of a list; 0 for other values.
+size_t length(const Dynamic& list);
+// The value with containers seen in place (ListView, MapView) copied into plain arrays and
+// maps, for values that must outlive the object or leave the game (saves, JSON, script tables).
+Dynamic plainValue(const Dynamic& value);
 // A map entry by the key's text (string maps), number (int maps) or constructor name (enum
 // maps); null when absent or not a map.
 Dynamic mapEntry(const Dynamic& map, std::string_view keyText);

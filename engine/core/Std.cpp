@@ -7,6 +7,8 @@
 
 #include "core/ClassInfo.h"
 #include "core/EnumInfo.h"
+#include "core/ListView.h"
+#include "core/MapView.h"
 
 namespace Std {
 
@@ -95,7 +97,10 @@ void appendText(std::string& out, const Dynamic& value) {
             return;
         }
         case K::Instance:
-            appendInstance(out, value.asInstance());
+            // A container seen in place prints as the list or map it shows.
+            if (const ListView* list = ListView::of(value)) appendText(out, list->toArray());
+            else if (const MapView* map = MapView::of(value)) appendText(out, map->toMap());
+            else appendInstance(out, value.asInstance());
             return;
         case K::Function:
             out += "<function>";

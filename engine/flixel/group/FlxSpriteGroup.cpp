@@ -32,12 +32,8 @@ REFLECT_CLASS(FlxSpriteGroup, "flixel.group.FlxTypedSpriteGroup", FlxSprite)
     })
     .propertyFn(
         "group", [](FlxSpriteGroup& g) { return dynamicOf(g.group); }, nullptr)
-    .propertyFn(
-        "members",
-        [](FlxSpriteGroup& g) {
-            return DynamicConvert<std::vector<std::shared_ptr<FlxSprite>>>::toDynamic(g.members());
-        },
-        nullptr)
+    .reader("members", [](const std::shared_ptr<void>& owner,
+                          FlxSpriteGroup& g) { return reflect_detail::valueToDynamic(owner, g.members()); })
     .property(REFLECTED(FlxSpriteGroup::length), nullptr)
     .methodFn("add", 1, [](FlxSpriteGroup& g, std::vector<Dynamic>& a) { return dynamicOf(g.add(spriteArg(a, 0))); })
     .methodFn("insert", 2,

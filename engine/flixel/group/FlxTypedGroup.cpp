@@ -20,6 +20,24 @@ std::vector<std::shared_ptr<FlxBasic>> snapshot(const FlxGroupBase& group) {
     return out;
 }
 
+// The member list seen in place: entries read and written by index land in the group.
+class MembersView final : public ListView {
+public:
+    MembersView(std::shared_ptr<void> owner, FlxGroupBase* group) : owner_(std::move(owner)), group_(group) {}
+    size_t size() const override { return static_cast<size_t>(group_->length()); }
+    Dynamic get(size_t position) const override { return dynamicOf(group_->basicAt(static_cast<int>(position))); }
+    void set(size_t position, const Dynamic& value) override {
+        if (!group_->setBasicAt(static_cast<int>(position), dynamicShared<FlxBasic>(value)))
+            throw DynamicError("The group does not take " + value.toString());
+    }
+    bool erase(size_t) override { return false; }
+    const void* target() const override { return group_; }
+
+private:
+    std::shared_ptr<void> owner_;
+    FlxGroupBase* group_;
+};
+
 Dynamic eachMember(FlxGroupBase& group, const Dynamic& fn, bool (*wanted)(const FlxBasic&)) {
     if (!fn.isFunction()) return {};
     for (const auto& m : snapshot(group))
@@ -33,15 +51,8 @@ Dynamic eachMember(FlxGroupBase& group, const Dynamic& fn, bool (*wanted)(const 
 REFLECT_CLASS(FlxGroupBase, "flixel.group.FlxGroup", FlxBasic);
 REFLECT_CLASS(FlxGroupBase, "flixel.group.FlxTypedGroup", FlxBasic)
     .factory([](std::vector<Dynamic>& a) { return std::make_shared<FlxGroup>(argAt(a, 0).toInt()); })
-    .propertyFn(
-        "members",
-        [](FlxGroupBase& g) {
-            DynArray out;
-            out.reserve(static_cast<size_t>(g.length()));
-            for (int i = 0; i < g.length(); ++i) out.push_back(dynamicOf(g.basicAt(i)));
-            return Dynamic::array(std::move(out));
-        },
-        nullptr)
+    .reader("members", [](const std::shared_ptr<void>& owner,
+                          FlxGroupBase& g) { return ListView::wrap(std::make_shared<MembersView>(owner, &g)); })
     .property(REFLECTED(FlxGroupBase::length), nullptr)
     .methodFn("add", 1, [](FlxGroupBase& g, std::vector<Dynamic>& a) { return dynamicOf(g.addBasic(basicArg(a, 0))); })
     .methodFn("insert", 2,

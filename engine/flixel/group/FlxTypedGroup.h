@@ -35,6 +35,10 @@ public:
     virtual std::shared_ptr<FlxBasic> insertBasic(int position, const std::shared_ptr<FlxBasic>& member) = 0;
     virtual std::shared_ptr<FlxBasic> removeBasic(const std::shared_ptr<FlxBasic>& member, bool splice = false) = 0;
     virtual int indexOfBasic(const std::shared_ptr<FlxBasic>& member) const = 0;
+    // Stores member in the slot at index, or appends it at index length(), as a write into the
+    // member list does (no add or remove callbacks). False for another index or an object of
+    // another type than the members'.
+    virtual bool setBasicAt(int index, const std::shared_ptr<FlxBasic>& member) = 0;
     virtual void clear() = 0;
 };
 
@@ -71,6 +75,13 @@ public:
     }
     int indexOfBasic(const std::shared_ptr<FlxBasic>& member) const override {
         return indexOf(std::dynamic_pointer_cast<T>(member));
+    }
+    bool setBasicAt(int index, const std::shared_ptr<FlxBasic>& member) override {
+        Member typed = std::dynamic_pointer_cast<T>(member);
+        if ((member && !typed) || index < 0 || index > length()) return false;
+        if (index == length()) members.push_back(std::move(typed));
+        else members[static_cast<size_t>(index)] = std::move(typed);
+        return true;
     }
 
     // Puts member into the first gap, else at the end; no-op for null, a member already in the
