@@ -89,8 +89,7 @@ void AchievementObject::destroy() {
 
 REFLECT_CLASS(AchievementObject, "AchievementObject", FlxSpriteGroup)
     .factory([](std::vector<Dynamic>& a) {
-        a.resize(2);
-        return std::make_shared<AchievementObject>(textOr(a, 0), dynamicShared<FlxCamera>(a[1]));
+        return std::make_shared<AchievementObject>(textOr(a, 0), valueOr<std::shared_ptr<FlxCamera>>(a, 1, nullptr));
     })
     .field(REFLECTED(AchievementObject::onFinish))
     .field(REFLECTED(AchievementObject::alphaTween))

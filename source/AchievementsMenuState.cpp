@@ -113,4 +113,4 @@ REFLECT_CLASS(AchievementsMenuState, "AchievementsMenuState", MusicBeatState)
     .field(REFLECTED(AchievementsMenuState::achievementArray))
     .field(REFLECTED(AchievementsMenuState::achievementIndex))
     .field(REFLECTED(AchievementsMenuState::descText))
-    .method(REFLECTED(AchievementsMenuState::changeSelection));
+    .method(REFLECTED(AchievementsMenuState::changeSelection), 0);

@@ -310,8 +310,8 @@ void ClientPrefs::saveSettings() {
             value = DynamicConvert<std::map<std::string, bool>>::toDynamic(Achievements::achievementsMap);
         else if (name == "henchmenDeath") value = Dynamic(Achievements::henchmenDeath);
         else Reflect::readStatic(prefsClass(), name, value);
-        // The slot keeps a copy, so later edits of the live map wait for the next save.
-        data.set(name, copyMap(value));
+        // The slot keeps a copy, so later edits of the live lists and maps wait for the next save.
+        data.set(name, copyMap(Reflect::plainValue(value)));
     }
     if (!FlxG::save.flush()) trace("ClientPrefs: the settings could not be saved; they stay as they are in the game");
     saveControls();

@@ -335,7 +335,7 @@ REFLECT_CLASS(CreditsState, "CreditsState", MusicBeatState)
     .field(REFLECTED(CreditsState::holdTime))
     .field(REFLECTED(CreditsState::moveTween))
     .field(REFLECTED(CreditsState::modsAdded))
-    .method(REFLECTED(CreditsState::changeSelection))
+    .method(REFLECTED(CreditsState::changeSelection), 0)
     .method(REFLECTED(CreditsState::getCurrentBGColor))
     .method(REFLECTED(CreditsState::pushModCreditsToList))
     .method(REFLECTED(CreditsState::unselectableCheck));

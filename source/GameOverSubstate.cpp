@@ -190,6 +190,6 @@ REFLECT_CLASS(GameOverSubstate, "GameOverSubstate", MusicBeatSubstate)
     .field(REFLECTED(GameOverSubstate::stageSuffix))
     .field(REFLECTED(GameOverSubstate::isFollowingAlready))
     .field(REFLECTED(GameOverSubstate::isEnding))
-    .method(REFLECTED(GameOverSubstate::coolStartDeath))
+    .method(REFLECTED(GameOverSubstate::coolStartDeath), 1.0)
     .method(REFLECTED(GameOverSubstate::endBullshit))
     .staticMethod(REFLECTED(GameOverSubstate::resetVariables));

@@ -296,7 +296,7 @@ REFLECT_CLASS(GameplayChangersSubstate, "GameplayChangersSubstate", MusicBeatSub
     .field(REFLECTED(GameplayChangersSubstate::holdValue))
     .method(REFLECTED(GameplayChangersSubstate::getOptions))
     .method(REFLECTED(GameplayChangersSubstate::getOptionByName))
-    .method(REFLECTED(GameplayChangersSubstate::changeSelection))
+    .method(REFLECTED(GameplayChangersSubstate::changeSelection), 0)
     .method(REFLECTED(GameplayChangersSubstate::reloadCheckboxes))
     .method(REFLECTED(GameplayChangersSubstate::clearHold))
     .method(REFLECTED(GameplayChangersSubstate::update));

@@ -270,5 +270,5 @@ REFLECT_CLASS(MainMenuState, "MainMenuState", MusicBeatState)
     .field(REFLECTED(MainMenuState::camFollowPos))
     .field(REFLECTED(MainMenuState::debugKeys))
     .field(REFLECTED(MainMenuState::selectedSomethin))
-    .method(REFLECTED(MainMenuState::changeItem))
+    .method(REFLECTED(MainMenuState::changeItem), 0)
     .method(REFLECTED(MainMenuState::giveAchievement));

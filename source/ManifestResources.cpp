@@ -56,7 +56,7 @@ void setPreloadLibraries(const Dynamic& value) {
 }  // namespace
 
 REFLECT_CLASS(ManifestResources, "ManifestResources")
-    .staticMethod(REFLECTED(ManifestResources::init))
+    .staticMethod(REFLECTED(ManifestResources::init), nullptr)
     .staticField(REFLECTED(ManifestResources::rootPath))
     .staticProperty("preloadLibraries", &preloadLibrariesByName, &setPreloadLibraries)
     .staticField(REFLECTED(ManifestResources::preloadLibraryNames));

@@ -201,9 +201,9 @@ REFLECT_CLASS(ModsMenuState, "ModsMenuState", MusicBeatState)
                   self.addToModsList({row.at(0).toString(), row.at(1).toBool()});
                   return Dynamic();
               })
-    .method(REFLECTED(ModsMenuState::changeSelection))
-    .method(REFLECTED(ModsMenuState::moveMod))
-    .method(REFLECTED(ModsMenuState::updatePosition))
+    .method(REFLECTED(ModsMenuState::changeSelection), 0)
+    .method(REFLECTED(ModsMenuState::moveMod), false)
+    .method(REFLECTED(ModsMenuState::updatePosition), -1.0)
     .method(REFLECTED(ModsMenuState::updateButtonToggle))
     .method(REFLECTED(ModsMenuState::saveTxt))
     .method(REFLECTED(ModsMenuState::makeSelectorGraphic))

@@ -90,10 +90,8 @@ REFLECT_CLASS(WeekData, "WeekData")
     .staticField(REFLECTED(WeekData::weeksList))
     .staticMethodFn("addWeek", 6,
                     [](std::vector<Dynamic>& a) {
-                        a.resize(6);
-                        const bool story = boolOr(a, 5, PlayState::isStoryMode);
-                        WeekData::addWeek(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toInt(),
-                                          intOr(a, 4, 2), story);
+                        WeekData::addWeek(textOr(a, 0), textOr(a, 1), textOr(a, 2), intOr(a, 3, 0), intOr(a, 4, 2),
+                                          boolOr(a, 5, PlayState::isStoryMode));
                         return Dynamic();
                     })
     .staticMethod(REFLECTED(WeekData::createWeekFile))

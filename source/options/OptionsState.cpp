@@ -114,6 +114,6 @@ REFLECT_CLASS(OptionsState, "options.OptionsState", MusicBeatState)
     .field(REFLECTED(OptionsState::grpOptions))
     .field(REFLECTED(OptionsState::selectorLeft))
     .field(REFLECTED(OptionsState::selectorRight))
-    .method(REFLECTED(OptionsState::changeSelection))
+    .method(REFLECTED(OptionsState::changeSelection), 0)
     .method(REFLECTED(OptionsState::openSelectedSubstate))
     .method(REFLECTED(OptionsState::closeSubState));

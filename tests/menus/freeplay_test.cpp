@@ -281,3 +281,19 @@ TEST_F(FreePlay, ModifiersIgnoreValueKeysForFiveFrames) {
     ASSERT_NE(mods, nullptr);
     EXPECT_EQ(mods->curSelected, 7);
 }
+
+// A script moving the selection by name without saying whether to play the sound gets the sound.
+TEST_F(FreePlay, SelectionChangedByNameKeepsItsSoundByDefault) {
+    auto menu = open();
+    ASSERT_NE(menu, nullptr);
+    run(30);
+    const int scrolls = playing("scrollMenu");
+    Reflect::callMethod(dynamicOf(menu), "changeSelection", {1});
+    EXPECT_EQ(FreeplayState::curSelected, 1);
+    EXPECT_EQ(playing("scrollMenu"), scrolls + 1);
+    Reflect::callMethod(dynamicOf(menu), "changeSelection", {1, false});
+    EXPECT_EQ(FreeplayState::curSelected, 2);
+    EXPECT_EQ(playing("scrollMenu"), scrolls + 1);
+    Reflect::callMethod(dynamicOf(menu), "changeSelection");
+    EXPECT_EQ(FreeplayState::curSelected, 2);
+}

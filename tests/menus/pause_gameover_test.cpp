@@ -285,3 +285,16 @@ TEST_F(OverSong, PauseSkipTimeAndToggles) {
     EXPECT_EQ(game->subState, menu);
     PlayState::chartingMode = false;
 }
+
+// Scripts call the screen's methods by name and may leave out what has a default.
+TEST_F(OverSong, DeathMusicCalledByNameWithoutAVolumePlaysAtFullVolume) {
+    startSong();
+    auto over = die();
+    ASSERT_NE(over, nullptr);
+    Reflect::callMethod(dynamicOf(over), "coolStartDeath");
+    ASSERT_NE(FlxG::sound->music, nullptr);
+    EXPECT_EQ(FlxG::sound->music->buffer(), Paths::music("gameOver"));
+    EXPECT_DOUBLE_EQ(FlxG::sound->music->volume, 1);
+    Reflect::callMethod(dynamicOf(over), "coolStartDeath", {0.2});
+    EXPECT_DOUBLE_EQ(FlxG::sound->music->volume, 0.2);
+}

@@ -9,6 +9,8 @@
 #include "PlayerSettings.h"
 #include "TitleState.h"
 
+#include "core/Reflect.h"
+
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
@@ -384,4 +386,21 @@ TEST(ModsMenu, LongNamesAndDescriptionsStayInTheirBoxes) {
     EXPECT_EQ(menu.descriptionTxt->size(), 32) << "a short description keeps the full size";
     EXPECT_FALSE(menu.descriptionTxt->clipRect.has_value());
     EXPECT_LE(shownBottom(), menu.buttonToggle->y);
+}
+
+// A script placing the list by name without an elapsed time snaps it in place, as the menu's own
+// opening does, instead of easing by a zero step.
+TEST(ModsMenu, PlacingCalledByNameWithoutATimeSnapsTheList) {
+    MenuRun run;
+    run.write("mods/m1/readme.txt", "x");
+    run.write("mods/m2/readme.txt", "x");
+    run.write("modsList.txt", "m1|1\nm2|1");
+    run.open();
+    ModsMenuState& menu = *run.menu;
+    ASSERT_EQ(menu.mods.size(), 2u);
+    ModsMenuState::curSelected = 1;
+    Reflect::callMethod(dynamicOf(run.menu), "updatePosition");
+    EXPECT_DOUBLE_EQ(menu.mods[1]->alphabet->y, 200);
+    EXPECT_DOUBLE_EQ(menu.mods[0]->alphabet->y, -25);
+    EXPECT_DOUBLE_EQ(menu.selector->y, 200 - 68);
 }

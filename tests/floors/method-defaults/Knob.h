@@ -1,0 +1,6 @@
+#pragma once
+
+class Knob {
+public:
+    void turn(int steps, double speed = 1);
+};
