@@ -305,7 +305,10 @@ Dynamic Dynamic::call(std::vector<Dynamic> args) const {
 }
 
 Dynamic Dynamic::at(int index) const {
-    if (!isArray() || index < 0) return {};
+    if (index < 0) return {};
+    if (const ListView* list = ListView::of(*this))
+        return static_cast<size_t>(index) < list->size() ? list->get(static_cast<size_t>(index)) : Dynamic();
+    if (!isArray()) return {};
     const DynArray& a = asArray();
     return static_cast<size_t>(index) < a.size() ? a[static_cast<size_t>(index)] : Dynamic();
 }
@@ -313,6 +316,7 @@ Dynamic Dynamic::at(int index) const {
 Dynamic Dynamic::operator[](std::string_view key) const {
     if (isObject()) return asObject().get(key);
     if (isMap()) return asMap().get(Dynamic(key));
+    if (const MapView* map = MapView::of(*this)) return map->get(Dynamic(key));
     return {};
 }
 

@@ -34,8 +34,8 @@ TEST(AtlasByName, SymbolRecordsAndLayersAreTheSymbolsOwn) {
     const Dynamic symbol = dynamicOf(clip->symbol);
 
     const Dynamic layers = Reflect::field(dynamicOf(clip), "layers");
-    ASSERT_TRUE(layers.isArray());
-    ASSERT_EQ(layers.asArray().size(), 2u);
+    ASSERT_TRUE(Reflect::isList(layers));
+    ASSERT_EQ(Reflect::length(layers), 2u);
     EXPECT_EQ(call(symbol, "getLayer", {Dynamic(1)}).identity(), layers.at(1).identity());
     EXPECT_EQ(Reflect::field(layers.at(0), "name").toString(), "back");
     EXPECT_TRUE(call(symbol, "getLayer", {Dynamic(2)}).isNull());
@@ -84,7 +84,7 @@ TEST(AtlasByName, LibraryTablesParsingAndFrameMaker) {
     EXPECT_EQ(Reflect::field(d, "_texture").identity(), addr(lib->_texture.get()));
     lib->putSymbol(lib->getSymbol("main"));
     EXPECT_EQ(call(d, "getSymbolPool", {Dynamic("main")}).asArray().size(), 1u);
-    EXPECT_TRUE(Reflect::mapEntry(Reflect::field(d, "_symbolPool"), "main").isArray());
+    EXPECT_TRUE(Reflect::isList(Reflect::mapEntry(Reflect::field(d, "_symbolPool"), "main")));
 
     call(d, "parseAtlasData", {parse(spritemap({{"a", 0, 0, 1, 1}, {"b", 1, 0, 1, 1}}))});
     EXPECT_EQ(lib->_atlas.size(), 2u);

@@ -188,8 +188,8 @@ TEST_F(ConductorTest, MembersByName) {
     const Dynamic klass(cls);
     Reflect::callMethod(klass, "mapBPMChanges", {threeSectionChart(R"(, "changeBPM": true, "bpm": 200)")});
     const Dynamic map = Reflect::field(klass, "bpmChangeMap");
-    ASSERT_TRUE(map.isArray());
-    ASSERT_EQ(map.asArray().size(), 1u);
+    ASSERT_TRUE(Reflect::isList(map));
+    ASSERT_EQ(Reflect::length(map), 1u);
     EXPECT_EQ(Reflect::field(map.at(0), "stepTime"), Dynamic(32));
     EXPECT_EQ(Reflect::field(map.at(0), "songTime"), Dynamic(4800.0));
 

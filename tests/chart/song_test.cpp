@@ -197,7 +197,7 @@ TEST_F(SongTest, ScriptsReachTheLoaderAndTheDeclaredFields) {
     EXPECT_EQ(Reflect::field(sec, "sectionBeats"), Dynamic(4.0));
     EXPECT_EQ(Reflect::field(sec, "mustHitSection"), Dynamic(true));
     EXPECT_EQ(Reflect::field(sec, "typeOfSection"), Dynamic(0));
-    EXPECT_TRUE(Reflect::field(sec, "sectionNotes").isArray());
+    EXPECT_TRUE(Reflect::isList(Reflect::field(sec, "sectionNotes")));
     EXPECT_FALSE(Reflect::hasField(sec, "bpm"));
     EXPECT_EQ(Reflect::field(Type::createInstance(section, {Dynamic(3.5)}), "sectionBeats"), Dynamic(3.5));
     EXPECT_EQ(Reflect::field(Dynamic(section), "COPYCAT"), Dynamic(0));

@@ -156,7 +156,7 @@ TEST_F(CutsceneTest, ReachableByName) {
                                               fired += 10;
                                               return Dynamic();
                                           })});
-    EXPECT_EQ(Reflect::getProperty(runner, "timedEvents").asArray().size(), 2u);
+    EXPECT_EQ(Reflect::length(Reflect::getProperty(runner, "timedEvents")), 2u);
     EXPECT_DOUBLE_EQ(Reflect::getProperty(runner, "timedEvents").at(1).at(0).toFloat(), 0.25);
     for (int i = 0; i < 40; ++i) frame();
     EXPECT_EQ(fired, 11);

@@ -294,7 +294,7 @@ TEST_F(OverSong, DeathMusicCalledByNameWithoutAVolumePlaysAtFullVolume) {
     Reflect::callMethod(dynamicOf(over), "coolStartDeath");
     ASSERT_NE(FlxG::sound->music, nullptr);
     EXPECT_EQ(FlxG::sound->music->buffer(), Paths::music("gameOver"));
-    EXPECT_DOUBLE_EQ(FlxG::sound->music->volume, 1);
+    EXPECT_DOUBLE_EQ(FlxG::sound->music->volume(), 1);
     Reflect::callMethod(dynamicOf(over), "coolStartDeath", {0.2});
-    EXPECT_DOUBLE_EQ(FlxG::sound->music->volume, 0.2);
+    EXPECT_DOUBLE_EQ(FlxG::sound->music->volume(), 0.2);
 }

@@ -163,8 +163,8 @@ TEST_F(NotesTest, ColorSwapByName) {
     EXPECT_DOUBLE_EQ(swap->saturation, 0.75);
     EXPECT_EQ(swap->shader->getFloatArray("uTime"), (std::vector<double>{0.5, 0, -0.25}));
     EXPECT_DOUBLE_EQ(Reflect::callMethod(made, "set_saturation", {Dynamic(0.125)}).toFloat(), 0.125);
-    EXPECT_EQ(Reflect::getPath(made, "shader.uTime.value").asArray().size(), 3u);
-    EXPECT_DOUBLE_EQ(Reflect::getPath(made, "shader.uTime.value").asArray()[1].toFloat(), 0.125);
+    EXPECT_EQ(Reflect::length(Reflect::getPath(made, "shader.uTime.value")), 3u);
+    EXPECT_DOUBLE_EQ(Reflect::getPath(made, "shader.uTime.value").at(1).toFloat(), 0.125);
 
     // A list a script shortened is lengthened again by the setters.
     Reflect::setPath(made, "shader.uTime.value", Dynamic::array({Dynamic(0.1)}));

@@ -85,8 +85,8 @@ TEST_F(WiggleTest, SettingsReachTheShader) {
 
     // Scripts reach the uniforms through the shader too.
     Dynamic time = Reflect::getPath(byName, "shader.uTime.value");
-    ASSERT_TRUE(time.isArray());
-    EXPECT_EQ(time.asArray().size(), 1u);
+    ASSERT_TRUE(Reflect::isList(time));
+    EXPECT_EQ(Reflect::length(time), 1u);
 }
 
 TEST_F(WiggleTest, WaveMovesThePicture) {

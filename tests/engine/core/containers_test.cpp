@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     std::vector<bool> blocked{false, false, false, false};
     std::vector<double> offset{0, 0};
     std::vector<std::vector<int>> grid{{1, 2}, {3, 4}};
-    std::vector<Cell> cells{Cell{}, Cell{}};
+    std::vector<std::shared_ptr<Cell>> cells{std::make_shared<Cell>(), std::make_shared<Cell>()};
     const std::vector<int> fixed{7, 8};
     std::map<std::string, Dynamic> variables;
     std::map<int, std::string> names{{1, "one"}};
@@ -65,7 +66,7 @@ TEST(ContainersInPlace, IndexedWritesLandInTheObject) {
     EXPECT_EQ(board->blocked, (std::vector<bool>{false, true, false, false}));
     EXPECT_EQ(board->offset[0], 12.5);
     EXPECT_EQ(board->grid[1][0], 30);
-    EXPECT_EQ(board->cells[1].x, 4);
+    EXPECT_EQ(board->cells[1]->x, 4);
 
     // A view read once stays live: later writes through it and in C++ both show.
     Dynamic offset = Reflect::field(b, "offset");
