@@ -325,23 +325,11 @@ Dynamic PlayState::selfByName() {
 void PlayState::setPropertyByPath(const std::string& path, const std::string& value) {
     // A chart may name a field that does not exist: that is the chart's fault, and the song goes on.
     try {
+        // The walk scripts use: tags and script values first, then fields, at every piece.
         const std::vector<std::string> parts = CoolUtil::split(path, '.');
-        if (parts.size() <= 1) {
-            if (auto it = variables.find(path); it != variables.end()) {
-                it->second = Dynamic(value);
-                return;
-            }
-            Reflect::setProperty(selfByName(), path, Dynamic(value));
-            return;
-        }
-        Dynamic object = getLuaObject(parts[0]);
-        if (object.isNull()) {
-            if (auto it = variables.find(parts[0]); it != variables.end()) object = it->second;
-            else object = Reflect::field(selfByName(), parts[0]);
-        }
-        for (size_t i = 1; i + 1 < parts.size(); ++i) object = Reflect::getPath(object, parts[i]);
-        if (object.isNull()) return;
-        Reflect::setPath(object, parts.back(), Dynamic(value));
+        if (parts.size() > 1)
+            RhymbaLua::setVarInArray(RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back(), Dynamic(value));
+        else RhymbaLua::setVarInArray(selfByName(), path, Dynamic(value));
     } catch (const DynamicError& e) {
         trace(std::string(e.what()));
     }

@@ -27,6 +27,7 @@
 #include "TankmenBG.h"
 #include "WiggleEffect.h"
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/FlxSave.h"
 #include "flixel/shaders/FlxRuntimeShader.h"
 #include "flixel/sound/FlxSound.h"
@@ -48,9 +49,8 @@ void setInstanceByName(const Dynamic& value) { PlayState::instance = dynamicPtr<
 
 // A key event from a script: the event itself, or its key code.
 FlxKeyEvent keyEventOf(const std::vector<Dynamic>& args) {
-    if (args.empty()) return {};
-    if (const FlxKeyEvent* event = dynamicPtr<FlxKeyEvent>(args[0])) return *event;
-    return FlxKeyEvent{args[0].isNull() ? FlxKey::NONE : args[0].toInt(), false};
+    if (const FlxKeyEvent* event = dynamicPtr<FlxKeyEvent>(argAt(args, 0))) return *event;
+    return FlxKeyEvent{intOr(args, 0, FlxKey::NONE), false};
 }
 
 }  // namespace
@@ -293,21 +293,21 @@ REFLECT_CLASS(PlayState, "PlayState", MusicBeatState)
     .method(REFLECTED(PlayState::checkForAchievement))
     .method(REFLECTED(PlayState::clearNotesBefore))
     .method(REFLECTED(PlayState::createRuntimeShader))
-    .method(REFLECTED(PlayState::doDeathCheck))
+    .method(REFLECTED(PlayState::doDeathCheck), false)
     .method(REFLECTED(PlayState::eventNoteEarlyTrigger))
     .method(REFLECTED(PlayState::eventPushed))
-    .method(REFLECTED(PlayState::finishSong))
+    .method(REFLECTED(PlayState::finishSong), false)
     .method(REFLECTED(PlayState::generateSong))
     .method(REFLECTED(PlayState::generateStaticArrows))
     .method(REFLECTED(PlayState::getControl))
     .method(REFLECTED(PlayState::getKeyFromEvent))
     .method(REFLECTED(PlayState::goodNoteHit))
     .method(REFLECTED(PlayState::moveCamera))
-    .method(REFLECTED(PlayState::moveTank))
+    .method(REFLECTED(PlayState::moveTank), 0.0)
     .method(REFLECTED(PlayState::noteMiss))
     .methodFn("noteMissPress", 1,
               [](PlayState& self, std::vector<Dynamic>& a) {
-                  self.noteMissPress(a.empty() || a[0].isNull() ? 1 : a[0].toInt());
+                  self.noteMissPress(intOr(a, 0, 1));
                   return Dynamic();
               })
     .methodFn("onKeyPress", 1,
@@ -321,9 +321,9 @@ REFLECT_CLASS(PlayState, "PlayState", MusicBeatState)
                   return Dynamic();
               })
     .method(REFLECTED(PlayState::opponentNoteHit))
-    .method(REFLECTED(PlayState::parseKeys))
+    .method(REFLECTED(PlayState::parseKeys), "")
     .method(REFLECTED(PlayState::popUpScore))
-    .method(REFLECTED(PlayState::RecalculateRating))
+    .method(REFLECTED(PlayState::RecalculateRating), false)
     .method(REFLECTED(PlayState::schoolIntro))
     .method(REFLECTED(PlayState::set_playbackRate))
     .method(REFLECTED(PlayState::set_songSpeed))
@@ -332,42 +332,39 @@ REFLECT_CLASS(PlayState, "PlayState", MusicBeatState)
     .method(REFLECTED(PlayState::startAchievement))
     .method(REFLECTED(PlayState::startCharacterLua))
     .method(REFLECTED(PlayState::startVideo))
-    .method(REFLECTED(PlayState::updateScore))
+    .method(REFLECTED(PlayState::updateScore), false)
     .method(REFLECTED(PlayState::update))
     .method(REFLECTED(PlayState::openSubState))
     .method(REFLECTED(PlayState::addCharacterToList))
     .method(REFLECTED(PlayState::addTextToDebug))
     .methodFn("getLuaObject", 2,
               [](PlayState& self, std::vector<Dynamic>& a) {
-                  a.resize(2);
-                  return self.getLuaObject(a[0].toString(), a[1].isNull() ? true : a[1].toBool());
+                  return self.getLuaObject(textOr(a, 0), boolOr(a, 1, true));
               })
-    .method(REFLECTED(PlayState::initLuaShader))
+    .method(REFLECTED(PlayState::initLuaShader), 120)
     .method(REFLECTED(PlayState::setOnLuas))
     .method(REFLECTED(PlayState::snapCamFollowToPos))
     .methodFn("sortByShit", 2,
               [](PlayState&, std::vector<Dynamic>& a) {
-                  a.resize(2);
-                  return PlayState::sortByShit(dynamicShared<Note>(a[0]), dynamicShared<Note>(a[1]));
+                  return PlayState::sortByShit(valueOr<std::shared_ptr<Note>>(a, 0, nullptr),
+                                               valueOr<std::shared_ptr<Note>>(a, 1, nullptr));
               })
     .methodFn("sortByTime", 2,
               [](PlayState&, std::vector<Dynamic>& a) {
-                  a.resize(2);
-                  return PlayState::sortByTime(dynamicShared<EventNote>(a[0]), dynamicShared<EventNote>(a[1]));
+                  return PlayState::sortByTime(valueOr<std::shared_ptr<EventNote>>(a, 0, nullptr),
+                                               valueOr<std::shared_ptr<EventNote>>(a, 1, nullptr));
               })
     .method(REFLECTED(PlayState::sortHitNotes))
-    .method(REFLECTED(PlayState::startCharacterPos))
-    .method(REFLECTED(PlayState::startDialogue))
+    .method(REFLECTED(PlayState::startCharacterPos), false)
+    .method(REFLECTED(PlayState::startDialogue), nullptr)
     .method(REFLECTED(PlayState::StrumPlayAnim))
     .method(REFLECTED(PlayState::triggerEventNote))
     .methodFn("callOnLuas", 4,
               [](PlayState& self, std::vector<Dynamic>& a) {
-                  a.resize(4);
-                  const bool ignoreStops = a[2].isNull() ? true : a[2].toBool();
-                  return self.callOnLuas(a[0].toString(), DynamicConvert<std::vector<Dynamic>>::fromDynamic(a[1]),
-                                         ignoreStops, DynamicConvert<std::vector<std::string>>::fromDynamic(a[3]));
+                  return self.callOnLuas(textOr(a, 0), valueOr<std::vector<Dynamic>>(a, 1, {}), boolOr(a, 2, true),
+                                         valueOr<std::vector<std::string>>(a, 3, {}));
               })
-    .method(REFLECTED(PlayState::spawnNoteSplash))
+    .method(REFLECTED(PlayState::spawnNoteSplash), nullptr)
     .staticField(REFLECTED(PlayState::STRUM_X))
     .staticField(REFLECTED(PlayState::STRUM_X_MIDDLESCROLL))
     .staticField(REFLECTED(PlayState::ratingStuff))

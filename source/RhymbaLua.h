@@ -29,6 +29,19 @@ public:
     void set(const std::string& variable, const Dynamic& data);
     void stop();
 
+    // Names of objects and properties as scripts and the "Set Property" event write them: tags of
+    // script objects, entries of the gameplay state's `variables`, dotted paths of fields with
+    // [index] pieces (RhymbaLuaPaths.cpp). They need no script.
+    static Dynamic getInstance();
+    static Dynamic getObjectDirectly(const std::string& objectName, bool checkForTextsToo = true);
+    static Dynamic getPropertyLoopThingWhatever(const std::vector<std::string>& killMe, bool checkForTextsToo = true,
+                                                bool getProperty = true);
+    static Dynamic getVarInArray(const Dynamic& instance, const std::string& variable);
+    static Dynamic setVarInArray(const Dynamic& instance, const std::string& variable, const Dynamic& value);
+    static Dynamic getGroupStuff(const Dynamic& leArray, const std::string& variable);
+    static void setGroupStuff(const Dynamic& leArray, const std::string& variable, const Dynamic& value);
+    static Dynamic getTextObject(const std::string& name);
+
 private:
     bool running_ = false;
 };
