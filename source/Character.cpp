@@ -147,10 +147,6 @@ std::optional<CharacterFile> CharacterFile::fromDynamic(const Dynamic& document,
         error = "not a JSON object";
         return std::nullopt;
     }
-    if (!document["animations"].isArray()) {
-        error = "no \"animations\" list";
-        return std::nullopt;
-    }
     CharacterFile file = DynamicConvert<CharacterFile>::fromDynamic(document);
     if (!std::isfinite(file.scale)) file.scale = 0;
     if (!std::isfinite(file.sing_duration)) file.sing_duration = 0;
@@ -256,6 +252,10 @@ std::optional<CharacterFile> Character::loadCharacterFile(const std::string& cha
         std::optional<CharacterFile> file;
         if (parsed.ok()) file = CharacterFile::fromDynamic(parsed.value, error);
         if (!file) trace(from + ": " + error + "; not a character file");
+        // A file without a list of animations is still this character's; it dances the one idle.
+        const Dynamic listed = parsed.ok() && parsed.value.isObject() ? parsed.value["animations"] : Dynamic();
+        if (file && !listed.isNull() && !listed.isArray())
+            trace(from + ": \"animations\" is not a list; the character has only its idle");
         return file;
     };
 

@@ -62,8 +62,7 @@ TEST_F(CharacterFileTest, ModFolderFileWinsOverTheBuiltInOne) {
 // A file that is not a character file stands in for nothing: the default character is loaded
 // instead, with one trace line naming the file.
 TEST_F(CharacterFileTest, BrokenFilesGiveTheDefaultCharacterWithOneTrace) {
-    const std::string cases[] = {"{\"animations\": [", "[1, 2]", R"({"image":"characters/test"})",
-                                 R"({"animations":{"idle":1},"image":"characters/test"})"};
+    const std::string cases[] = {"{\"animations\": [", "[1, 2]"};
     for (const std::string& text : cases) {
         write("mods/characters/broken.json", text);
         TraceCapture traces;
@@ -73,6 +72,28 @@ TEST_F(CharacterFileTest, BrokenFilesGiveTheDefaultCharacterWithOneTrace) {
         EXPECT_EQ(c.imageFile, defaultImage()) << text;
         EXPECT_EQ(traces.lines(), 1) << text << "\n" << out;
         EXPECT_NE(out.find("mods/characters/broken.json"), std::string::npos) << out;
+    }
+}
+
+// A file without a list of animations is still the character's own: its sheet, and the one idle
+// cut from "BF idle dance". A list of the wrong kind reads as none, with one trace line.
+TEST_F(CharacterFileTest, AFileWithoutAnimationsKeepsItsOwnSheetAndOneIdle) {
+    const struct {
+        std::string text;
+        int traces;
+    } cases[] = {{R"({"image":"characters/test"})", 0},
+                 {R"({"animations":{"idle":1},"image":"characters/test"})", 1},
+                 {R"({"animations":"idle","image":"characters/test","healthicon":"own"})", 1}};
+    for (const auto& c : cases) {
+        write("mods/characters/bare.json", c.text);
+        TraceCapture traces;
+        Character bare(0, 0, "bare");
+        EXPECT_EQ(bare.curCharacter, "bare");
+        EXPECT_EQ(bare.imageFile, SHEET) << c.text;
+        EXPECT_EQ(bare.animation->getNameList(), std::vector<std::string>{"idle"}) << c.text;
+        ASSERT_NE(bare.animation->curAnim(), nullptr) << c.text;
+        EXPECT_EQ(bare.animation->curAnim()->numFrames(), 2) << c.text;
+        EXPECT_EQ(traces.lines(), c.traces) << c.text << "\n" << traces.text();
     }
 }
 
