@@ -84,7 +84,9 @@ cairo_surface_t* lettering(const Word& w, uint64_t seed) {
 // one-pixel ink rim; the game enlarges it six times.
 cairo_surface_t* pixelLettering(const Word& w) {
     const FontFile& font = DrawFonts::get("pixel");
-    double size = std::max(8.0, std::round(w.size / 7.0));
+    // The face is drawn on a 16-pixel grid: at any other size its strokes break (the bars of an
+    // "I" drop out, leaving a "|"), so the lettering keeps to whole multiples of it.
+    double size = w.size / 7.0 >= 24 ? 32.0 : 16.0;
     auto box = canvas::measure(font, size, w.text);
     int cw = static_cast<int>(std::ceil(box.width)) + 6, ch = static_cast<int>(std::ceil(box.height)) + 6;
     cairo_surface_t* s = canvas::surface(cw, ch);
