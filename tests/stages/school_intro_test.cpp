@@ -2,6 +2,8 @@
 
 #include "DialogueBox.h"
 
+#include "flixel/text/FlxTypeText.h"
+
 #include "flixel/system/FlxCameraFrontEnd.h"
 
 // The pixel week's openings, as a story week opens its songs, run on their timers frame by frame.
@@ -101,4 +103,27 @@ TEST_F(SchoolIntroTest, LeavingDuringTheIntroIsSafe) {
     FlxG::switchState(std::make_shared<FlxState>());
     harness->step(60 * 8);
     EXPECT_EQ(std::dynamic_pointer_cast<PlayState>(FlxG::state()), nullptr);
+}
+
+// Each song of the pixel week has its own text dialogue, spoken by its rival and the player:
+// the box opens on the rival's first line, not on the placeholder lines.
+TEST_F(SchoolIntroTest, EachSongOpensWithItsOwnDialogue) {
+    const struct {
+        const char* song;
+        const char* firstWords;
+    } cases[] = {{"Senpai", "Oh, a new face"}, {"Roses", "Again?"}, {"Thorns", "Cold..."}};
+    for (const auto& c : cases) {
+        PlayState& ps = startSong(c.song);
+        ASSERT_GE(ps.dialogue.size(), 3u) << c.song;
+        for (const std::string& line : ps.dialogue)
+            EXPECT_TRUE(line.rfind(":dad:", 0) == 0 || line.rfind(":bf:", 0) == 0) << c.song << ": " << line;
+        for (int waited = 0; !shownBox(ps) && waited < 60 * 20; ++waited) harness->step();
+        std::shared_ptr<DialogueBox> box = shownBox(ps);
+        ASSERT_NE(box, nullptr) << c.song;
+        seconds(1.5);
+        EXPECT_EQ(box->curCharacter, "dad") << c.song;
+        ASSERT_NE(box->swagDialogue, nullptr);
+        const std::string& typed = box->swagDialogue->finalText();
+        EXPECT_EQ(typed.rfind(c.firstWords, 0), 0u) << c.song << ": " << typed;
+    }
 }

@@ -167,6 +167,10 @@ void writeCharts(GenContext& ctx, const SongScore& s) {
         ctx.tree.writeText("default", "data/" + s.folder + "/" + s.folder + DIFFICULTIES[d].suffix + ".json",
                            text(doc));
     }
+    // The older text dialogue of a song, when it has one: ":speaker:line" per line.
+    const fs::path dialogue = ctx.content / "dialogue" / (s.folder + ".txt");
+    if (fs::exists(dialogue))
+        ctx.tree.copyFile("default", "data/" + s.folder + "/" + s.folder + "Dialogue.txt", dialogue);
     if (!s.events.empty()) {
         // Events that share a time share a row, in the order the score gives them.
         ojson rows = ojson::array();
