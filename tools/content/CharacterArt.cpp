@@ -1,6 +1,7 @@
 // The cast: character files with their Sparrow sheets, health icons and story-menu characters,
 // all from the looks in content/characters/.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -141,9 +142,41 @@ struct Preview {
     cairo_surface_t* menu = nullptr;
 };
 
+// The role a look plays on the stage, by its name: the player's looks, the girlfriend's (and the
+// speaker who takes her place) and the opponents.
+enum class Role { player, girlfriend, opponent };
+Role roleOf(const Look& L) {
+    if (L.name.rfind("bf", 0) == 0) return Role::player;
+    if (L.rig == "moth" || L.rig == "speaker") return Role::girlfriend;
+    return Role::opponent;
+}
+
+constexpr double CAMERA_AIM = 300;  // world pixels above the feet the camera looks at
+
+std::array<double, 2> aimOffset(const Look& L, const rig::Canvas& cv, double k) {
+    // The hit box's middle relative to the figure's centre and feet.
+    double midX = k * (cv.w / 2.0 - cv.feetX), midY = k * (cv.h / 2.0 - cv.feetY);
+    double x = -midX, y = -CAMERA_AIM - midY;
+    switch (roleOf(L)) {
+        case Role::player:
+            x = midX - 100;
+            y += 100;
+            break;
+        case Role::opponent:
+            x -= 150;
+            y += 100;
+            break;
+        case Role::girlfriend:
+            break;
+    }
+    return {std::round(x + L.camera[0]), std::round(y + L.camera[1])};
+}
+
 void buildCharacter(AssetTree& tree, const Look& L, const std::map<std::string, Look>& cast, Preview& out) {
     AtlasBuilder atlas;
     auto anims = animsOf(L);
+    rig::Canvas cv = rig::canvasOf(L);
+    double k = L.pixel ? 6.0 : 1.0;
     std::vector<std::string> prefixes;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     auto drawAnim = [&](const std::string& pose, const std::string& prefix, const std::string& caption) {
@@ -159,8 +192,11 @@ void buildCharacter(AssetTree& tree, const Look& L, const std::map<std::string, 
         drawAnim(a.pose, prefix, a.name);
         nlohmann::ordered_json e;
         // Every entry carries its offsets: the game counts a character as having miss
-        // animations only through them. All frames share one canvas, so they are zero.
-        e["offsets"] = {0, 0};
+        // animations only through them. All frames share one canvas, so they are the same for
+        // all: zero, or for a look enlarged by its file's scale the shift that puts the enlarged
+        // picture's corner back on the character's position (an animation's offset replaces the
+        // one that centres the enlarged picture on its hit box).
+        e["offsets"] = {-(k - 1) / 2 * cv.w, -(k - 1) / 2 * cv.h};
         e["indices"] = nlohmann::ordered_json::array();
         e["fps"] = 24;
         e["anim"] = a.name;
@@ -172,8 +208,6 @@ void buildCharacter(AssetTree& tree, const Look& L, const std::map<std::string, 
     checkPrefixes(L.name, prefixes);
     atlas.write(tree, "shared", "images/" + L.sheet);
 
-    rig::Canvas cv = rig::canvasOf(L);
-    double k = L.pixel ? 6.0 : 1.0;
     nlohmann::ordered_json doc;
     doc["animations"] = list;
     doc["no_antialiasing"] = L.pixel;
@@ -182,7 +216,12 @@ void buildCharacter(AssetTree& tree, const Look& L, const std::map<std::string, 
     doc["healthicon"] = L.icon.empty() ? "face" : L.icon;
     doc["flip_x"] = L.flipX;
     doc["healthbar_colors"] = {L.bar[0], L.bar[1], L.bar[2]};
-    doc["camera_position"] = {L.camera[0], L.camera[1]};
+    // The camera looks at a point a fixed height above the feet, over the figure's middle, for
+    // every look alike, so a stage's camera offsets frame whoever stands on its spots. The game
+    // adds its own shift for the singers (the opponent's +150, the player's -100 and mirrored),
+    // which is taken back here.
+    auto cam = aimOffset(L, cv, k);
+    doc["camera_position"] = {cam[0], cam[1]};
     doc["sing_duration"] = L.singDuration;
     doc["scale"] = L.pixel ? 6 : 1;
     tree.writeText("default", "characters/" + L.name + ".json", doc.dump(1, '\t') + "\n");

@@ -952,6 +952,7 @@ Look Look::parse(const std::filesystem::path& file) {
             else if (key == "camera") rs >> L.camera[0] >> L.camera[1];
             else if (key == "sing") L.singDuration = std::stod(rest);
             else if (key == "feet") L.feet = std::stod(rest);
+            else if (key == "headroom") L.headroom = std::stod(rest);
             else if (key == "centre") L.centre = std::stod(rest);
             else if (key == "menu") {
                 std::string c;
@@ -1157,6 +1158,7 @@ Canvas canvasOf(const Look& look) {
         wf = 1.35;
         hf = 1.25;
     }
+    if (look.headroom > 0) hf = look.headroom;
     double unit = look.pixel ? 1.0 / 6.0 : 1.0;
     double H = look.height * unit;
     Canvas c{static_cast<int>(std::ceil(H * wf)), static_cast<int>(std::ceil(H * hf)), 0, 0, unit};

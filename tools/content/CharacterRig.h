@@ -40,6 +40,7 @@ struct Look {
     std::array<int, 3> bar{161, 161, 161};
     std::array<double, 2> camera{0, 0};
     double singDuration = 4;
+    double headroom = 0;            // canvas height over figure height; 0: the rig's own
     double feet = 770;              // world y of the feet below the character's stage spot
     double centre = 210;            // world x of the figure's centre right of the spot
     std::string menuFile, menuTag;  // story-menu character: file name and sheet tag

@@ -19,6 +19,7 @@
 #include "AssetTree.h"
 #include "AtlasBuilder.h"
 #include "Canvas.h"
+#include "CharacterRig.h"
 #include "DrawFonts.h"
 #include "Generators.h"
 #include "OggEncoder.h"
@@ -573,14 +574,19 @@ Figure hench(double t, bool mirrored) {
     return f;
 }
 
-void limoBody(cairo_t* cr, double x, double y, double w, double h, const Rgba& paint, double bounce) {
+// A limousine whose hull begins a quarter of `h` below `y`; `cabin` adds the raised cabin with
+// its windows above the hull (a flat roof otherwise, for dancers to stand on).
+void limoBody(cairo_t* cr, double x, double y, double w, double h, const Rgba& paint, double bounce,
+              bool cabin = true) {
     y += bounce;
     canvas::roundedRect(cr, x, y + h * 0.25, w, h * 0.55, h * 0.2);
     fillOutline(cr, paint, 8);
-    canvas::roundedRect(cr, x + w * 0.18, y, w * 0.5, h * 0.32, h * 0.12);
-    fillOutline(cr, paint.scaled(0.8), 8);
+    if (cabin) {
+        canvas::roundedRect(cr, x + w * 0.18, y, w * 0.5, h * 0.32, h * 0.12);
+        fillOutline(cr, paint.scaled(0.8), 8);
+    }
     for (int i = 0; i < 4; ++i) {
-        canvas::roundedRect(cr, x + w * 0.21 + i * w * 0.115, y + h * 0.05, w * 0.1, h * 0.2, 8);
+        canvas::roundedRect(cr, x + w * 0.21 + i * w * 0.115, y + h * (cabin ? 0.05 : 0.32), w * 0.1, h * 0.14, 8);
         canvas::setColor(cr, P("teal_dk"));
         cairo_fill(cr);
     }
@@ -615,7 +621,10 @@ void stageLimo(StageBuild& b) {
         -500, 220, 0.4, 0.4, 1, false);
     b.sheet("limo/bgLimo", 2100, 330,
             {{"background limo pink", 4,
-              [](cairo_t* cr, double t) { limoBody(cr, 20, 20, 2060, 290, H(0xd95aa5), 4 * wave(t)); }}},
+              // a flat roof 12 pixels down: the dancers, 400 above the picture, stand on it
+              [](cairo_t* cr, double t) {
+                  limoBody(cr, 20, 12 - 290 * 0.25, 2060, 290, H(0xd95aa5), 4 * std::max(0.0, wave(t)), false);
+              }}},
             -150, 480, 0.4, 0.4);
     // Henchmen: hanging from the rail, dead on the pole, and the parts that spin away.
     auto partFrame = [](int part, bool second) {
@@ -703,8 +712,11 @@ void stageLimo(StageBuild& b) {
               }}},
             -120, 550);
     b.still(
-        "limo/fastCarLol", 560, 230,
+        "limo/fastCarLol", 560, 470,
         [](cairo_t* cr) {
+            // The car sits at the bottom of its picture: the stage parks it 140 to 250 pixels down,
+            // which puts its wheels in the lane just behind the limousine.
+            cairo_translate(cr, 0, 240);
             canvas::roundedRect(cr, 10, 70, 540, 110, 40);
             fillOutline(cr, H(0x3fa6ff), 7);
             canvas::roundedRect(cr, 140, 20, 240, 80, 30);
@@ -772,17 +784,17 @@ void tree(cairo_t* cr, double cx, double baseY, double w, double h, const Rgba& 
 
 void stageMall(StageBuild& b) {
     b.still(
-        "christmas/bgWalls", 3000, 1600,
+        "christmas/bgWalls", 3600, 1600,
         [](cairo_t* cr) {
-            gradientRect(cr, 0, 0, 3000, 1600, H(0x3a2450), H(0x6a3f6f));
-            for (int i = 0; i < 12; ++i) {  // tall windows onto the snowy night
+            gradientRect(cr, 0, 0, 3600, 1600, H(0x3a2450), H(0x6a3f6f));
+            for (int i = 0; i < 14; ++i) {  // tall windows onto the snowy night
                 double x = 100 + i * 250;
                 canvas::roundedRect(cr, x, 200, 150, 600, 70);
                 fillOutline(cr, H(0x1a1838), 8);
             }
-            snowfall(cr, 3000, 800, 61, 300);
-            fillRect(cr, 0, 900, 3000, 40, H(0x2a1a3a));
-            for (int i = 0; i < 30; ++i) {
+            snowfall(cr, 3600, 800, 61, 360);
+            fillRect(cr, 0, 900, 3600, 40, H(0x2a1a3a));
+            for (int i = 0; i < 36; ++i) {
                 cairo_arc(cr, 50 + i * 100, 880, 14, 0, 2 * M_PI);
                 canvas::setColor(cr, i % 2 ? P("amber") : P("ember"));
                 cairo_fill(cr);
@@ -883,6 +895,10 @@ void stageMallEvil(StageBuild& b) {
 
 void pixelRect(cairo_t* cr, int x, int y, int w, int h, const Rgba& c) { fillRect(cr, x, y, w, h, c); }
 
+// The crowd of the school yards, enlarged six times from 190 below its picture's top: their feet
+// come down on the yard in front of the school (world y 612 to 720 at the school's scroll).
+constexpr int CROWD_H = 90, CROWD_FEET = 84;
+
 void pixelPerson(cairo_t* cr, int x, int feet, int h, const Rgba& top, const Rgba& hair, double t, bool upset) {
     int bob = wave(t) > 0 ? 1 : 0;
     int head = h / 4;
@@ -951,9 +967,12 @@ void stageSchool(StageBuild& b) {
                 }
             }),
             -30, 130, 0.9, 0.9, Z * 0.8);
-    // The big cherry trees framing the scene: a packer atlas of 19 frames swaying in the wind.
+    // The big cherry trees framing the scene: a packer atlas of 19 frames swaying in the wind,
+    // drawn on the stage's grid (the stage sizes them to 1.4 W, six times their frame). The
+    // camera sees about x 100 to 330 and y 160 to 290 of a frame: a tree stands at each side,
+    // its crown reaching in at the top and its trunk down to the yard.
     {
-        const int tw = 180, th = 130, cols = 5;
+        const int tw = static_cast<int>(std::lround(W * 1.4)), th = 300, cols = 5;
         Pic sheet(tw * cols, th * 4);
         std::string desc;
         for (int i = 0; i < 19; ++i) {
@@ -965,11 +984,13 @@ void stageSchool(StageBuild& b) {
             cairo_set_antialias(sheet.cr, CAIRO_ANTIALIAS_NONE);
             int sway = static_cast<int>(std::lround(1.5 * wave(i / 19.0)));
             for (int k = 0; k < 2; ++k) {
-                int x = k ? 156 : 22;
-                pixelRect(sheet.cr, x - 3, 76, 6, 40, H(0x7a4a3a));
-                pixelRect(sheet.cr, x - 20 + sway, 56, 40, 22, H(0xff8ac0));
-                pixelRect(sheet.cr, x - 13 + sway, 50, 26, 8, H(0xffaad4));
-                pixelRect(sheet.cr, x - 24 + sway, 70, 12, 8, H(0xf07ab0));
+                int x = k ? 318 : 110;
+                pixelRect(sheet.cr, x - 4, 150, 8, 102, H(0x7a4a3a));
+                pixelRect(sheet.cr, x - 4, 150, 3, 102, H(0x5a3428));
+                pixelRect(sheet.cr, x - 44 + sway, 128, 88, 34, H(0xff8ac0));
+                pixelRect(sheet.cr, x - 30 + sway, 120, 60, 10, H(0xffaad4));
+                pixelRect(sheet.cr, x - 52 + sway, 150, 26, 14, H(0xf07ab0));
+                pixelRect(sheet.cr, x + 24 + sway, 152, 24, 12, H(0xf07ab0));
             }
             cairo_restore(sheet.cr);
             char line[96];
@@ -1002,11 +1023,11 @@ void stageSchool(StageBuild& b) {
             // frames 0-13 are the left half of the dance and 15-29 the right half
             double local = t < 0.5 ? t * 2 : (t - 0.5) * 2;
             for (int g = 0; g < 4; ++g)
-                pixelPerson(cr, 20 + g * 40, 58, 40, H(tops[g]), upset ? H(0x402040) : H(0x804020),
+                pixelPerson(cr, 20 + g * 40, CROWD_FEET, 40, H(tops[g]), upset ? H(0x402040) : H(0x804020),
                             local + g * 0.1 + (t < 0.5 ? 0 : 0.5), upset);
         };
     };
-    b.sheet("weeb/bgFreaks", 180, 60,
+    b.sheet("weeb/bgFreaks", 180, CROWD_H,
             {{"BG girls group", 30, girls(false)}, {"BG fangirls dissuaded", 30, girls(true)}}, -100, 190, 0.9, 0.9, Z);
     b.sheet("weeb/senpaiCrazy", 180, 180,
             {{"Senpai Pre Explosion", 14,
@@ -1049,15 +1070,15 @@ void stageSchoolEvil(StageBuild& b) {
     b.still(
         "weeb/animatedEvilSchool_low", 360, 230, [](cairo_t* cr) { evilSchoolFrame(cr, 0, true); }, 400, 200, 0.8, 0.9,
         6, false);
-    b.sheet("weeb/bgGhouls", 180, 60,
+    b.sheet("weeb/bgGhouls", 180, CROWD_H,
             {{"BG freaks glitch instance", 12,
               [](cairo_t* cr, double t) {
                   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
                   Rng rng(static_cast<uint64_t>(t * 12) + 90);
                   for (int g = 0; g < 4; ++g) {
                       int jitter = static_cast<int>(rng.range(-3, 3));
-                      pixelPerson(cr, 20 + g * 40 + jitter, 58, 40, H(0x402030), H(0x100008), t, true);
-                      pixelRect(cr, 14 + g * 40 + jitter, 22, 12, 2, H(0xff2e55));
+                      pixelPerson(cr, 20 + g * 40 + jitter, CROWD_FEET, 40, H(0x402030), H(0x100008), t, true);
+                      pixelRect(cr, 14 + g * 40 + jitter, CROWD_FEET - 36, 12, 2, H(0xff2e55));
                   }
               }}},
             -100, 190, 0.9, 0.9, 6, false);
@@ -1274,24 +1295,24 @@ void stageTank(StageBuild& b) {
                               cairo_fill(cr);
                           }});
     b.sheet("tankmanKilled1", 400, 400, runner, 0, 0, 1, 1, 1, false);
-    // The openings of the three war songs: the soldiers' leader talking, and the girlfriend
-    // turning round at gunpoint.
-    auto talker = [](double mouthRate, double lean) {
-        return [mouthRate, lean](cairo_t* cr, double t) {
-            Figure f{H(0x3a4a2a), H(0xe8c0a0), H(0x1a2a1a), H(0x2a2a22)};
-            f.helmet = true;
-            f.armL = 0.5 + 0.6 * std::max(0.0, wave(t * mouthRate));
-            f.armR = 1.4 + 0.5 * wave(t * mouthRate * 0.5);
-            f.lean = lean * wave(t);
-            figure(cr, 260, 590, 560, f);
-            double open = 6 + 10 * std::abs(wave(t * mouthRate));
+    // The openings of the three war songs: the captain who then sings, drawn from his own look,
+    // talking; and the girlfriend turning round at gunpoint.
+    std::map<std::string, Look> captainCast;
+    captainCast["tankman"] = Look::parse(b.ctx.content / "characters" / "tankman.txt");
+    const Look& captain = captainCast.at("tankman");
+    auto talker = [&captain, &captainCast](double mouthRate, double lean) {
+        return [&captain, &captainCast, mouthRate, lean](cairo_t* cr, double t) {
+            Look L = captain;
+            L.height = 560;
+            Pose pose = rig::pose(L, "idle", 0, 1);
+            pose.armL = -0.5 - 0.6 * std::max(0.0, wave(t * mouthRate));
+            pose.armR = 0.9 + 0.5 * wave(t * mouthRate * 0.5);
+            pose.lean = 0.12 * lean * wave(t);
+            pose.mouth = std::abs(wave(t * mouthRate));
             cairo_save(cr);
-            cairo_translate(cr, 300 + lean * wave(t) * 56, 590 - 560 * 0.74 - 560 * 0.12 * 1.05 + 40);
-            cairo_scale(cr, 1, open / 12.0);
-            cairo_arc(cr, 0, 0, 12, 0, 2 * M_PI);
+            cairo_translate(cr, 260, 590);
+            rig::drawFigure(cr, L, pose, captainCast, 1.0);
             cairo_restore(cr);
-            canvas::setColor(cr, P("ink"));
-            cairo_fill(cr);
         };
     };
     b.sheet("cutscenes/ugh", 520, 600, {{"TANK TALK 1 P1", 24, talker(3, 0.2)}, {"TANK TALK 1 P2", 16, talker(4, 0.5)}},
