@@ -987,10 +987,10 @@ void stageSchool(StageBuild& b) {
                 int x = k ? 318 : 110;
                 pixelRect(sheet.cr, x - 4, 150, 8, 102, H(0x7a4a3a));
                 pixelRect(sheet.cr, x - 4, 150, 3, 102, H(0x5a3428));
-                pixelRect(sheet.cr, x - 44 + sway, 128, 88, 34, H(0xff8ac0));
-                pixelRect(sheet.cr, x - 30 + sway, 120, 60, 10, H(0xffaad4));
-                pixelRect(sheet.cr, x - 52 + sway, 150, 26, 14, H(0xf07ab0));
-                pixelRect(sheet.cr, x + 24 + sway, 152, 24, 12, H(0xf07ab0));
+                pixelRect(sheet.cr, x - 44 + sway, 162, 88, 34, H(0xff8ac0));
+                pixelRect(sheet.cr, x - 30 + sway, 154, 60, 10, H(0xffaad4));
+                pixelRect(sheet.cr, x - 52 + sway, 184, 26, 14, H(0xf07ab0));
+                pixelRect(sheet.cr, x + 24 + sway, 186, 24, 12, H(0xf07ab0));
             }
             cairo_restore(sheet.cr);
             char line[96];
