@@ -1,25 +1,202 @@
 #include "RhymbaLua.h"
 
-#include "core/ClassBuilder.h"
-#include "core/Log.h"
+#include <exception>
+#include <optional>
 
-RhymbaLua::RhymbaLua(const std::string& script) : scriptName(script) {
-    trace("RhymbaLua: " + script + " is not run: scripts do not run in this build yet");
+#include "LuaBridge.h"
+#include "PlayState.h"
+#include "core/ClassBuilder.h"
+#include "core/DynamicConvert.h"
+#include "core/Log.h"
+#include "core/StringTools.h"
+#include "sys/Alert.h"
+#include "sys/FileSystem.h"
+
+RhymbaLua::RhymbaLua(const std::string& script) {
+    try {
+        lua = LuaBridge::newState(this);
+        if (!lua) {
+            trace("Error on lua script! not enough memory to start " + script);
+            return;
+        }
+        if (!load(script)) return;
+        scriptName = script;
+        trace("lua file loaded succesfully:" + script);
+        setGlobals();
+        LuaBridge::registerFunctions(lua, hostFunctionTable());
+        call("onCreate", {});
+    } catch (const std::exception& e) {
+        trace(std::string("Error on lua script! ") + e.what());
+    }
 }
 
-RhymbaLua::~RhymbaLua() = default;
+RhymbaLua::~RhymbaLua() {
+    LuaBridge::closeState(lua);
+    lua = nullptr;
+}
 
-Dynamic RhymbaLua::call(const std::string& func, const std::vector<Dynamic>&) {
+bool RhymbaLua::load(const std::string& script) {
+    int status = LUA_ERRFILE;
+    if (const std::optional<std::string> source = FileSystem::getText(script)) {
+        status = luaL_loadbuffer(lua, source->data(), source->size(), ("@" + script).c_str());
+    } else {
+        lua_pushstring(lua, ("cannot open " + script).c_str());
+    }
+    if (status == 0) {
+        ++running_;
+        {
+            LuaBridge::Guarded guard(lua);
+            status = lua_pcall(lua, 0, 0, 0);
+        }
+        --running_;
+    }
+    if (status == 0) return true;
+
+    // A value without a text form (a table raised as the error) still means the file did not run.
+    std::string message;
+    const int type = lua_type(lua, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) message = lua_tostring(lua, -1);
+    else message = "(error object is a " + typeToString(type) + " value)";
+    LuaBridge::closeState(lua);
+    lua = nullptr;
+    trace("Error on lua script! " + message);
+    Alert::show(message, "Error on lua script!");
+    return false;
+}
+
+Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) {
     if (closed) return Dynamic(Function_Continue);
     lastCalledFunction = func;
-    return Dynamic(Function_Continue);
+    if (!lua || stopRequested_) return Dynamic(Function_Continue);
+    lua_State* L = lua;
+    const int top = lua_gettop(L);
+    try {
+        lua_getglobal(L, func.c_str());
+        const int type = lua_type(L, -1);
+        if (type != LUA_TFUNCTION) {
+            lua_settop(L, top);
+            if (type > LUA_TNIL)
+                luaTrace("ERROR (" + func + "): attempt to call a " + typeToString(type) + " value", false, false,
+                         FlxColor::RED);
+            return Dynamic(Function_Continue);
+        }
+        if (!lua_checkstack(L, int(args.size()) + 1)) {
+            lua_settop(L, top);
+            return Dynamic(Function_Continue);
+        }
+        for (const Dynamic& arg : args) LuaBridge::push(L, arg);
+        int status = 0;
+        ++running_;
+        {
+            LuaBridge::Guarded guard(L);
+            status = lua_pcall(L, int(args.size()), 1, 0);
+        }
+        --running_;
+        Dynamic result;
+        if (status != 0) {
+            const std::string message = getErrorMessage(status);
+            lua_settop(L, top);
+            luaTrace("ERROR (" + func + "): " + message, false, false, FlxColor::RED);
+        } else {
+            result = LuaBridge::read(L, -1, -1);
+            lua_settop(L, top);
+        }
+        settle();
+        return result.isNull() ? Dynamic(Function_Continue) : result;
+    } catch (const std::exception& e) {
+        trace("ERROR (" + func + "): " + e.what());
+        if (lua) lua_settop(L, top);
+        return Dynamic(Function_Continue);
+    }
 }
 
-void RhymbaLua::set(const std::string&, const Dynamic&) {}
+void RhymbaLua::set(const std::string& variable, const Dynamic& data) {
+    if (!lua || stopRequested_) return;
+    LuaBridge::push(lua, data);
+    lua_setglobal(lua, variable.c_str());
+}
 
-void RhymbaLua::stop() { running_ = false; }
+void RhymbaLua::stop() {
+    if (!lua) return;
+    // The script's own code is still on the stack (a host function it called stops it): closing
+    // the state now would pull it from under the running call.
+    if (running_ > 0) {
+        stopRequested_ = true;
+        return;
+    }
+    LuaBridge::closeState(lua);
+    lua = nullptr;
+}
+
+void RhymbaLua::settle() {
+    if (running_ == 0 && stopRequested_) {
+        stopRequested_ = false;
+        stop();
+    }
+}
+
+bool RhymbaLua::getBool(const std::string& variable) {
+    if (!lua) return false;
+    lua_getglobal(lua, variable.c_str());
+    bool result = false;
+    if (lua_type(lua, -1) == LUA_TBOOLEAN) {
+        result = lua_toboolean(lua, -1) != 0;
+    } else if (lua_type(lua, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(lua, -1, &length);
+        result = std::string_view(text, length) == "true";
+    }
+    lua_pop(lua, 1);
+    return result;
+}
+
+void RhymbaLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated, FlxColor color) {
+    if (!ignoreCheck && !getBool("luaDebugMode")) return;
+    if (deprecated && !getBool("luaDeprecatedWarnings")) return;
+    // The message list traces what it shows.
+    if (PlayState::instance) PlayState::instance->addTextToDebug(text, color);
+    else trace(text);
+}
+
+std::string RhymbaLua::getErrorMessage(int status) {
+    std::string message;
+    if (lua && lua_gettop(lua) > 0) {
+        const int type = lua_type(lua, -1);
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) message = StringTools::trim(lua_tostring(lua, -1));
+        lua_pop(lua, 1);
+    }
+    if (!message.empty()) return message;
+    switch (status) {
+        case 2:
+            return "Runtime Error";
+        case 4:
+            return "Memory Allocation Error";
+        case 5:
+            return "Critical Error";
+        default:
+            return "Unknown Error";
+    }
+}
+
+std::string RhymbaLua::typeToString(int type) {
+    switch (type) {
+        case LUA_TBOOLEAN:
+            return "boolean";
+        case LUA_TNUMBER:
+            return "number";
+        case LUA_TSTRING:
+            return "string";
+        case LUA_TTABLE:
+            return "table";
+        case LUA_TFUNCTION:
+            return "function";
+        default:
+            return type <= LUA_TNIL ? "nil" : "unknown";
+    }
+}
 
 REFLECT_CLASS(RhymbaLua, "RhymbaLua")
+    .field(REFLECTED(RhymbaLua::camTarget))
     .field(REFLECTED(RhymbaLua::scriptName))
     .field(REFLECTED(RhymbaLua::closed))
     .field(REFLECTED(RhymbaLua::lastCalledFunction))
@@ -41,4 +218,11 @@ REFLECT_CLASS(RhymbaLua, "RhymbaLua")
                   self.set(a[0].toString(), a[1]);
                   return Dynamic();
               })
-    .method(REFLECTED(RhymbaLua::stop));
+    .method(REFLECTED(RhymbaLua::stop))
+    .method(REFLECTED(RhymbaLua::getBool))
+    .methodFn("luaTrace", 4, [](RhymbaLua& self, std::vector<Dynamic>& a) {
+        a.resize(4);
+        self.luaTrace(a[0].toString(), a[1].toBool(), a[2].toBool(),
+                      a[3].isNull() ? FlxColor(FlxColor::WHITE) : FlxColor(uint32_t(a[3].toInt())));
+        return Dynamic();
+    });

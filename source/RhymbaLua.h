@@ -1,33 +1,59 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/Dynamic.h"
+#include "core/FlxColor.h"
 #include "core/Object.h"
 
-// One song script, loaded from its file. The Lua runtime is not wired in yet: a script is
-// recorded under its path and every hook it is asked for answers Function_Continue, so a song
-// plays as it would with scripts that define no hooks.
+struct lua_State;
+
+// One song script: its own Lua state, the globals every script starts with and the host functions
+// it drives the game through. The gameplay state talks to it through call, set and stop.
 class RhymbaLua : public Object {
 public:
     static constexpr int Function_Stop = 1;
     static constexpr int Function_Continue = 0;
     static constexpr int Function_StopLua = 2;
 
+    // Loads and runs the file, then gives it its globals and host functions and calls "onCreate".
+    // A file that cannot run is reported and leaves the script inert; the caller keeps it anyway.
     explicit RhymbaLua(const std::string& script);
     ~RhymbaLua() override;
+    RhymbaLua(const RhymbaLua&) = delete;
+    RhymbaLua& operator=(const RhymbaLua&) = delete;
 
-    // The path the script was loaded from.
+    // Absent when the file could not run, and after stop.
+    lua_State* lua = nullptr;
+    // Kept for scripts that reach it by name; nothing in the game reads it.
+    Dynamic camTarget;
+    // The path the script was loaded from, once it has run.
     std::string scriptName;
     // A closed script receives no more hooks.
     bool closed = false;
     std::string lastCalledFunction;
 
-    // The hook's answer; Function_Continue from a closed script or one without that hook.
-    virtual Dynamic call(const std::string& func, const std::vector<Dynamic>& args);
+    // The hook's answer, converted out of the script; Function_Continue from a closed or stopped
+    // script, for a missing hook, a failed one or one that gave nothing.
+    virtual Dynamic call(const std::string& func, std::span<const Dynamic> args);
+    // Writes one global; a closed script still receives it.
     void set(const std::string& variable, const Dynamic& data);
+    // Closes the state for good. Asked while the script's own code runs, it closes once the
+    // outermost call has returned.
     void stop();
+
+    // The global, read as text, is "true".
+    bool getBool(const std::string& variable);
+    // Shows the text as a message line of the gameplay state, and traces it, when the script asked
+    // for messages (or ignoreCheck says always); deprecation notes need its second switch too.
+    void luaTrace(const std::string& text, bool ignoreCheck = false, bool deprecated = false,
+                  FlxColor color = FlxColor::WHITE);
+    // Takes the error value off the top of the state's stack and gives its trimmed text, or the
+    // status's fixed text when it has none.
+    std::string getErrorMessage(int status);
+    static std::string typeToString(int type);
 
     // Names of objects and properties as scripts and the "Set Property" event write them: tags of
     // script objects, entries of the gameplay state's `variables`, dotted paths of fields with
@@ -43,5 +69,11 @@ public:
     static Dynamic getTextObject(const std::string& name);
 
 private:
-    bool running_ = false;
+    bool load(const std::string& script);
+    void setGlobals();
+    // Closes the state when a stop came while code was running and nothing runs any more.
+    void settle();
+
+    int running_ = 0;
+    bool stopRequested_ = false;
 };

@@ -15,7 +15,7 @@ namespace {
 class AnsweringScript : public RhymbaLua {
 public:
     AnsweringScript(const std::string& name, Dynamic answer) : RhymbaLua(name), answer(std::move(answer)) {}
-    Dynamic call(const std::string& func, const std::vector<Dynamic>&) override {
+    Dynamic call(const std::string& func, std::span<const Dynamic>) override {
         calls.push_back(func);
         return answer;
     }

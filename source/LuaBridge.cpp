@@ -1,0 +1,302 @@
+#include "LuaBridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "RhymbaLua.h"
+#include "core/Log.h"
+#include "core/Std.h"
+
+namespace LuaBridge {
+
+namespace {
+
+// Hangs off the allocator's user pointer, so every entry from Lua finds it without a lookup.
+struct StateData {
+    RhymbaLua* owner = nullptr;
+    size_t used = 0;
+    int guarded = 0;
+};
+
+StateData* dataOf(lua_State* L) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    return static_cast<StateData*>(ud);
+}
+
+void* allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* data = static_cast<StateData*>(ud);
+    if (nsize == 0) {
+        std::free(ptr);
+        data->used -= osize;
+        return nullptr;
+    }
+    // Past the cap Lua raises "not enough memory" in the script, which the game survives.
+    if (nsize > osize && data->guarded > 0 && data->used - osize + nsize > MEMORY_CAP) return nullptr;
+    void* grown = std::realloc(ptr, nsize);
+    if (grown) data->used = data->used - osize + nsize;
+    return grown;
+}
+
+int panic(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    trace(std::string("Lua panic: ") + (message ? message : "(no message)"));
+    return 0;
+}
+
+int absolute(lua_State* L, int index) {
+    return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
+}
+
+bool isListKey(double key) { return key >= 0 && key < 2147483647.0 && key == std::floor(key); }
+
+// A number key as a field name: whole numbers in plain digits (1e9 is "1000000000"). Formatted
+// here because lua_tostring would turn the key itself into a string in the middle of the walk.
+std::string numberKey(double key) {
+    if (key == std::floor(key) && std::fabs(key) < 1e15) return std::to_string(int64_t(key));
+    return Std::string(Dynamic(key));
+}
+
+// Tables on the way down from the value being read: one met again refers to itself.
+using Path = std::vector<const void*>;
+
+bool onPath(const Path& path, const void* id) {
+    for (const void* seen : path)
+        if (seen == id) return true;
+    return false;
+}
+
+Dynamic readValue(lua_State* L, int index, int position, int depth, Path& path);
+
+Dynamic readTable(lua_State* L, int index, int position, int depth, Path& path) {
+    index = absolute(L, index);
+    const void* id = lua_topointer(L, index);
+    if (depth >= VALUE_DEPTH_CAP || onPath(path, id) || !lua_checkstack(L, 4)) return Dynamic();
+
+    size_t count = 0;
+    double maxKey = 0;
+    bool allListKeys = true;
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        ++count;
+        if (lua_type(L, -2) == LUA_TNUMBER && isListKey(lua_tonumber(L, -2))) {
+            maxKey = std::max(maxKey, lua_tonumber(L, -2));
+        } else {
+            allListKeys = false;
+        }
+        lua_pop(L, 1);
+    }
+    if (count == 0) return Dynamic::object();
+
+    path.push_back(id);
+    // A list only where the keys fill it well: {[1e9] = 1} is a record, not a billion holes.
+    const bool list = allListKeys && maxKey <= 2.0 * double(count) + 16;
+    Dynamic out = list ? Dynamic::array(DynArray(size_t(maxKey))) : Dynamic::object();
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        const int keyType = lua_type(L, -2);
+        if (list) {
+            const size_t key = size_t(lua_tonumber(L, -2));
+            if (key > 0) out.asArray()[key - 1] = readValue(L, -1, position, depth + 1, path);
+        } else if (keyType == LUA_TSTRING) {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -2, &length);
+            out.asObject().set(std::string_view(text, length), readValue(L, -1, position, depth + 1, path));
+        } else if (keyType == LUA_TNUMBER) {
+            out.asObject().set(numberKey(lua_tonumber(L, -2)), readValue(L, -1, position, depth + 1, path));
+        }
+        lua_pop(L, 1);
+    }
+    path.pop_back();
+    return out;
+}
+
+Dynamic readValue(lua_State* L, int index, int position, int depth, Path& path) {
+    switch (lua_type(L, index)) {
+        case LUA_TNONE:
+        case LUA_TNIL:
+            return Dynamic();
+        case LUA_TBOOLEAN:
+            return Dynamic(lua_toboolean(L, index) != 0);
+        case LUA_TNUMBER: {
+            const double number = lua_tonumber(L, index);
+            if (number >= -1 && number <= 255 && number == std::floor(number)) return Dynamic(int(number));
+            return Dynamic(number);
+        }
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, index, &length);
+            return Dynamic(std::string(text, length));
+        }
+        case LUA_TTABLE:
+            return readTable(L, index, position, depth, path);
+        default:
+            trace("return value not supported\n" + std::to_string(position));
+            return Dynamic();
+    }
+}
+
+using Seen = std::vector<const void*>;
+
+void pushValue(lua_State* L, const Dynamic& value, int depth, Seen& seen) {
+    switch (value.kind()) {
+        case Dynamic::Kind::Null:
+            lua_pushnil(L);
+            return;
+        case Dynamic::Kind::Bool:
+            lua_pushboolean(L, value.asBool() ? 1 : 0);
+            return;
+        case Dynamic::Kind::Int:
+            lua_pushnumber(L, lua_Number(value.asInt()));
+            return;
+        case Dynamic::Kind::Float:
+            lua_pushnumber(L, value.asFloat());
+            return;
+        case Dynamic::Kind::String:
+            lua_pushlstring(L, value.asString().data(), value.asString().size());
+            return;
+        case Dynamic::Kind::Array:
+        case Dynamic::Kind::Object: {
+            const void* id = value.identity();
+            if (depth >= VALUE_DEPTH_CAP || onPath(seen, id) || !lua_checkstack(L, 3)) {
+                lua_pushnil(L);
+                return;
+            }
+            seen.push_back(id);
+            if (value.isArray()) {
+                const DynArray& items = value.asArray();
+                lua_createtable(L, int(items.size()), 0);
+                for (size_t i = 0; i < items.size(); ++i) {
+                    pushValue(L, items[i], depth + 1, seen);
+                    lua_rawseti(L, -2, int(i + 1));
+                }
+            } else {
+                const DynObject& record = value.asObject();
+                lua_createtable(L, 0, int(record.size()));
+                for (const auto& [key, field] : record.entries()) {
+                    lua_pushlstring(L, key.data(), key.size());
+                    pushValue(L, field, depth + 1, seen);
+                    lua_rawset(L, -3);
+                }
+            }
+            seen.pop_back();
+            return;
+        }
+        default:
+            trace("haxe value not supported\n" + Std::string(value) + " - " + std::string(kindName(value.kind())));
+            lua_pushnil(L);
+            return;
+    }
+}
+
+int depth = 0;
+
+struct DepthCount {
+    DepthCount() { ++depth; }
+    ~DepthCount() { --depth; }
+    DepthCount(const DepthCount&) = delete;
+    DepthCount& operator=(const DepthCount&) = delete;
+};
+
+constexpr int MAX_ARGUMENTS = 8;
+constexpr int FAILED = -1;
+constexpr int TOO_DEEP = -2;
+
+// Everything of a host call that owns C++ objects, so that they are gone before the dispatcher
+// raises a Lua error. A host function's own failure is caught here, by type: a Lua error passing
+// through (a script called back into, a memory error) is not an exception of ours and must go on
+// unwinding to the protected call that waits for it.
+int serve(lua_State* L, const HostRow& row) {
+    if (depth >= HOST_DEPTH_CAP) return TOO_DEEP;
+    const int given = lua_gettop(L);
+    // Refused with the host error "> 5 arguments is not supported", which the script sees as
+    // every host error.
+    if (given > MAX_ARGUMENTS) return FAILED;
+    Dynamic args[MAX_ARGUMENTS];
+    {
+        Path path;
+        for (int i = 0; i < given; ++i) args[i] = readValue(L, i + 1, i + 1, 0, path);
+    }
+    Dynamic result;
+    {
+        DepthCount nested;
+        try {
+            HostCall call{*ownerOf(L), HostArgs(std::span<const Dynamic>(args, size_t(given)))};
+            result = row.fn(call);
+        } catch (const std::exception&) {
+            return FAILED;
+        }
+    }
+    if (result.isNull()) {
+        if (lua_gettop(L) <= given) lua_pushnil(L);
+        return 1;
+    }
+    push(L, result);
+    return 1;
+}
+
+int dispatch(lua_State* L) {
+    const auto* row = static_cast<const HostRow*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int results = serve(L, *row);
+    if (results >= 0) return results;
+    // No C++ object lives in this frame any more: the error unwinds only through Lua.
+    if (results == TOO_DEEP) lua_pushliteral(L, "stack overflow (host functions nested too deep)");
+    else lua_pushliteral(L, "C++ exception");
+    return lua_error(L);
+}
+
+}  // namespace
+
+lua_State* newState(RhymbaLua* owner) {
+    auto* data = new StateData{owner};
+    lua_State* L = lua_newstate(allocate, data);
+    if (!L) {
+        delete data;
+        return nullptr;
+    }
+    lua_atpanic(L, panic);
+    luaL_openlibs(L);
+    return L;
+}
+
+void closeState(lua_State* L) {
+    if (!L) return;
+    StateData* data = dataOf(L);
+    lua_close(L);
+    delete data;
+}
+
+RhymbaLua* ownerOf(lua_State* L) { return dataOf(L)->owner; }
+
+Guarded::Guarded(lua_State* L) : L_(L) { ++dataOf(L_)->guarded; }
+Guarded::~Guarded() { --dataOf(L_)->guarded; }
+
+void push(lua_State* L, const Dynamic& value) {
+    Seen seen;
+    pushValue(L, value, 0, seen);
+}
+
+Dynamic read(lua_State* L, int index, int position) {
+    Path path;
+    return readValue(L, index, position, 0, path);
+}
+
+void registerFunctions(lua_State* L, std::span<const HostRow> rows) {
+    for (const HostRow& row : rows) {
+        lua_pushlightuserdata(L, const_cast<HostRow*>(&row));
+        lua_pushcclosure(L, dispatch, 1);
+        lua_setglobal(L, row.name);
+    }
+}
+
+int hostDepth() { return depth; }
+
+}  // namespace LuaBridge
+
+void registerHostFunctions(RhymbaLua& script, std::span<const HostRow> rows) {
+    if (script.lua) LuaBridge::registerFunctions(script.lua, rows);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include <lua.hpp>
+
+#include "RhymbaLuaHost.h"
+#include "core/Dynamic.h"
+
+// The one crossing between Lua and the game: states with a memory cap, values converted both ways,
+// and the dispatcher that runs host functions for the script whose state called them.
+namespace LuaBridge {
+
+// What a script may allocate before it gets "not enough memory".
+constexpr size_t MEMORY_CAP = size_t(256) << 20;
+// How deep host functions may call back into scripts that call host functions again.
+constexpr int HOST_DEPTH_CAP = 100;
+// How deep a table is followed into nested tables (and a value into nested lists and records).
+constexpr int VALUE_DEPTH_CAP = 64;
+
+// A new state with every standard library open, owned by `owner`; null when Lua cannot make one.
+// The memory cap holds only while the state runs script code (inside `Guarded`), so the host's own
+// pushes never fail half way.
+lua_State* newState(RhymbaLua* owner);
+void closeState(lua_State* L);
+RhymbaLua* ownerOf(lua_State* L);
+
+// Script code is running on this state: the memory cap applies. Nested guards count.
+class Guarded {
+public:
+    explicit Guarded(lua_State* L);
+    ~Guarded();
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+
+private:
+    lua_State* L_;
+};
+
+// Game value into Lua: exactly one value is pushed. What Lua has no form for (engine objects,
+// maps, functions) is traced and pushed as nil; a list or record met again inside itself, or
+// nested past the depth cap, becomes nil.
+void push(lua_State* L, const Dynamic& value);
+// Lua value out to the game. Whole numbers from -1 to 255 become Int, other numbers Float. A table
+// whose keys are all whole, non-negative and dense enough becomes a list (key k at k - 1, key 0
+// dropped); any other non-empty table a record of its text and number keys; an empty one an empty
+// record. A table met again inside itself, or past the depth cap, reads as null. Functions,
+// userdata and threads read as null with the trace line "return value not supported\n" and
+// `position`.
+Dynamic read(lua_State* L, int index, int position);
+
+// Defines every row as a global native function of the state that serves it for the state's owner.
+// Rows later in the table replace earlier ones of the same name.
+void registerFunctions(lua_State* L, std::span<const HostRow> rows);
+
+// How many host calls are running now, across every state (the nesting the cap counts).
+int hostDepth();
+
+}  // namespace LuaBridge

@@ -1,0 +1,198 @@
+#include "menus/SongMenusFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DebugLuaText.h"
+#include "RhymbaLua.h"
+#include "core/Std.h"
+#include "sys/Alert.h"
+
+// A mod's scripts in a song started from free play: they run, see their globals, receive the
+// game's hooks with their arguments in the order they were started, and their errors show as
+// message lines without stopping the song.
+namespace {
+
+const char* const RECORDER = R"(
+local hooks, firstArgs = {}, {}
+local function note(name, ...)
+    if firstArgs[name] == nil then
+        firstArgs[name] = {...}
+        hooks[#hooks + 1] = name
+    end
+end
+
+function onCreate()
+    created = {
+        songName = songName, songPath = songPath, curStage = curStage, difficultyName = difficultyName,
+        difficultyPath = difficultyPath, isStoryMode = isStoryMode, screenWidth = screenWidth,
+        boyfriendName = boyfriendName, dadName = dadName, version = version, buildTarget = buildTarget,
+        scriptName = scriptName, luaDebugMode = luaDebugMode, bpm = bpm, curBpm = curBpm,
+        startedCountdown = startedCountdown, stop = Function_Stop, stopLua = Function_StopLua,
+        downscroll = downscroll, healthGainMult = healthGainMult, curBeat = curBeat,
+        timeBarType = timeBarType, defaultOpponentStrumY3 = defaultOpponentStrumY3
+    }
+    note('onCreate')
+    debugPrint('recorder ', 'ready')
+end
+function onCreatePost() note('onCreatePost') debugPrint('first onCreatePost') end
+function onUpdate(elapsed) note('onUpdate', elapsed) end
+function onUpdatePost(elapsed) note('onUpdatePost', elapsed) end
+function onStepHit() note('onStepHit') lastStep = curStep end
+function onBeatHit() note('onBeatHit') lastBeat = curBeat end
+function onSectionHit() note('onSectionHit') end
+function onCountdownStarted() note('onCountdownStarted') countdownSeen = startedCountdown end
+function onCountdownTick(counter) note('onCountdownTick', counter) end
+function onSongStart() note('onSongStart') lengthAtStart = songLength end
+function onKeyPress(key) note('onKeyPress', key) end
+function onGhostTap(key) note('onGhostTap', key) end
+function onRecalculateRating() note('onRecalculateRating') end
+
+function recorded()
+    return {hooks = hooks, args = firstArgs, created = created, lastStep = lastStep, lastBeat = lastBeat,
+            countdown = countdownSeen, length = lengthAtStart, strumX = defaultPlayerStrumX0}
+end
+)";
+
+class SongScripts : public SongMenusTest {
+protected:
+    void SetUp() override {
+        SongMenusTest::SetUp();
+        Alert::setHandler([this](const std::string& message, const std::string& title) {
+            alerts.push_back(title + " | " + message);
+        });
+    }
+    void TearDown() override {
+        Alert::setHandler(nullptr);
+        SongMenusTest::TearDown();
+    }
+
+    // The song chosen in free play, the mod's files laid out in the game folder first.
+    std::shared_ptr<PlayState> playFromFreePlay(const std::string& song, const std::function<void()>& layOutMod) {
+        auto freeplay = openFromMainMenu<FreeplayState>(1);
+        if (!freeplay) return nullptr;
+        layOutMod();
+        int row = -1;
+        for (size_t i = 0; i < freeplay->songs.size(); ++i)
+            if (freeplay->songs[i]->songName == song) row = static_cast<int>(i);
+        EXPECT_GE(row, 0) << "free play lists " << song;
+        for (int i = 0; FreeplayState::curSelected != row && i < 40; ++i) tap(SDLK_DOWN);
+        tap(SDLK_RETURN);
+        runFor(0.7);
+        auto game = current<PlayState>();
+        for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
+        return game;
+    }
+
+    static std::vector<std::string> lines(const PlayState& game, uint32_t colour) {
+        std::vector<std::string> out;
+        for (const auto& line : game.luaDebugGroup->members)
+            if (line && uint32_t(line->color) == colour) out.push_back(line->text());
+        return out;
+    }
+
+    std::vector<std::string> alerts;
+};
+
+}  // namespace
+
+TEST_F(SongScripts, ScriptsOfAModReceiveTheSongsHooksAndGlobals) {
+    ::testing::internal::CaptureStdout();
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/a_recorder.lua", RECORDER);
+        writeFile("mods/scripts/b_second.lua", "function onCreatePost() debugPrint('second onCreatePost') end");
+        writeFile("mods/scripts/c_broken.lua", "function onCreate(");
+        writeFile("mods/scripts/d_debug.lua", "function onCreate() luaDebugMode = true end\n"
+                                              "onBeatHit = 5\n"
+                                              "function onSongStart() error('  off beat  ', 0) end\n"
+                                              "function onStepHit() if curStep == 9 then close() end end");
+    });
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(game->startingSong);
+    tap(SDLK_a);
+    runFor(2);
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(game->luaArray.size(), 4u) << "a script that failed stays in the list";
+    const std::vector<std::string> names{"mods/scripts/a_recorder.lua", "mods/scripts/b_second.lua", "",
+                                         "mods/scripts/d_debug.lua"};
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(game->luaArray[i]->scriptName, names[i]);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].rfind("Error on lua script! | mods/scripts/c_broken.lua:1:", 0), 0u) << alerts[0];
+
+    const Dynamic seen = game->luaArray[0]->call("recorded", {});
+    ASSERT_TRUE(seen.isObject()) << Std::string(seen);
+    const Dynamic created = seen["created"];
+    struct Global {
+        const char* name;
+        const char* value;
+    };
+    for (const Global& g : {Global{"songName", "Dad Aduder"},
+                            Global{"songPath", "dad-aduder"},
+                            Global{"curStage", "stage"},
+                            Global{"difficultyName", "Normal"},
+                            Global{"difficultyPath", "normal"},
+                            Global{"isStoryMode", "false"},
+                            Global{"screenWidth", "1280"},
+                            Global{"boyfriendName", "bf"},
+                            Global{"dadName", "dad"},
+                            Global{"version", "1.5"},
+                            Global{"buildTarget", "windows"},
+                            Global{"scriptName", "mods/scripts/a_recorder.lua"},
+                            Global{"luaDebugMode", "false"},
+                            Global{"startedCountdown", "false"},
+                            Global{"stop", "1"},
+                            Global{"stopLua", "2"},
+                            Global{"downscroll", "false"},
+                            Global{"healthGainMult", "1"},
+                            Global{"curBeat", "0"},
+                            Global{"timeBarType", "Time Left"},
+                            Global{"defaultOpponentStrumY3", "0"}})
+        EXPECT_EQ(Std::string(created[g.name]), g.value) << g.name;
+    EXPECT_EQ(created["bpm"].toFloat(), PlayState::SONG["bpm"].toFloat());
+
+    std::vector<std::string> hooks;
+    for (const Dynamic& h : seen["hooks"].asArray()) hooks.push_back(h.toString());
+    ASSERT_GE(hooks.size(), 2u);
+    EXPECT_EQ(hooks[0], "onCreate");
+    const auto at = [&](const char* hook) { return std::find(hooks.begin(), hooks.end(), hook) - hooks.begin(); };
+    EXPECT_LT(at("onCreatePost"), at("onUpdate")) << "the song is set up before its first frame";
+    for (const char* hook :
+         {"onCreatePost", "onUpdate", "onUpdatePost", "onCountdownStarted", "onCountdownTick", "onSongStart",
+          "onStepHit", "onBeatHit", "onSectionHit", "onKeyPress", "onRecalculateRating"})
+        EXPECT_NE(std::find(hooks.begin(), hooks.end(), hook), hooks.end()) << hook << " reached the script";
+    const Dynamic args = seen["args"];
+    EXPECT_NEAR(args["onUpdate"].at(0).toFloat(), 1.0 / 60, 1e-6);
+    EXPECT_EQ(Std::string(args["onCountdownTick"]), "[0]");
+    EXPECT_EQ(Std::string(args["onKeyPress"]), "[0]") << "the column of the key";
+    EXPECT_EQ(Std::string(seen["countdown"]), "true");
+    EXPECT_GT(seen["lastBeat"].toInt(), 2) << "curBeat is kept current";
+    EXPECT_GT(seen["lastStep"].toInt(), 8);
+    EXPECT_GT(seen["length"].toFloat(), 1000);
+    EXPECT_GT(seen["strumX"].toFloat(), 0) << "the receptor places arrive when the countdown starts";
+
+    // The scripts' own lines, newest on top, in the order the scripts started; the debugging
+    // script's errors in red (trimmed) until it closed itself on its ninth step.
+    const std::vector<std::string> white = lines(*game, FlxColor::WHITE);
+    EXPECT_EQ(white, (std::vector<std::string>{"second onCreatePost", "first onCreatePost", "recorder ready"}));
+    const std::vector<std::string> red = lines(*game, FlxColor::RED);
+    ASSERT_FALSE(red.empty());
+    EXPECT_EQ(std::count(red.begin(), red.end(), "ERROR (onSongStart): off beat"), 1);
+    EXPECT_GE(std::count(red.begin(), red.end(), "ERROR (onBeatHit): attempt to call a number value"), 2);
+    EXPECT_TRUE(game->luaArray[3]->closed);
+    for (const std::string& line : red)
+        EXPECT_EQ(std::count(red.begin(), red.end(), line),
+                  [&] {
+                      std::istringstream in(traced);
+                      int n = 0;
+                      for (std::string l; std::getline(in, l);) n += l == line;
+                      return n;
+                  }())
+            << "each line is traced once: " << line;
+    keep("_song_scripts");
+}
