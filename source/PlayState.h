@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -336,10 +337,10 @@ public:
     void addBehindBF(const std::shared_ptr<FlxBasic>& obj);
     void addBehindDad(const std::shared_ptr<FlxBasic>& obj);
 
-    Dynamic callOnLuas(const std::string& event, const std::vector<Dynamic>& args, bool ignoreStops = true,
+    Dynamic callOnLuas(const std::string& event, std::span<const Dynamic> args, bool ignoreStops = true,
                        const std::vector<std::string>& exclusions = {});
-    // The form every hook call in the state uses: with no script loaded nothing is built, so the
-    // frame's hooks cost no allocation.
+    // The form every hook call in the state uses: the arguments stay where they are written, so
+    // the frame's hooks cost no allocation.
     Dynamic callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops = true,
                        const std::vector<std::string>& exclusions = {});
     void addTextToDebug(const std::string& text, FlxColor color);

@@ -46,7 +46,7 @@ void PlayState::addBehindBF(const std::shared_ptr<FlxBasic>& obj) { insertBelow(
 
 void PlayState::addBehindDad(const std::shared_ptr<FlxBasic>& obj) { insertBelow(dadGroup, obj); }
 
-Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<Dynamic>& args, bool ignoreStops,
+Dynamic PlayState::callOnLuas(const std::string& event, std::span<const Dynamic> args, bool ignoreStops,
                               const std::vector<std::string>& exclusions) {
     Dynamic returnVal(RhymbaLua::Function_Continue);
     // A hook may load or close scripts: the list is read by position, its length each time.
@@ -65,7 +65,7 @@ Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<Dynami
 Dynamic PlayState::callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops,
                               const std::vector<std::string>& exclusions) {
     if (luaArray.empty()) return Dynamic(RhymbaLua::Function_Continue);
-    return callOnLuas(event, std::vector<Dynamic>(args), ignoreStops, exclusions);
+    return callOnLuas(event, std::span<const Dynamic>(args.begin(), args.size()), ignoreStops, exclusions);
 }
 
 void PlayState::addTextToDebug(const std::string& text, FlxColor color) {

@@ -14,7 +14,10 @@ namespace {
 // A script that answers every hook with a fixed value and records what it was asked.
 class AnsweringScript : public RhymbaLua {
 public:
-    AnsweringScript(const std::string& name, Dynamic answer) : RhymbaLua(name), answer(std::move(answer)) {}
+    // There is no file behind it, so it takes the name a loaded script has.
+    AnsweringScript(const std::string& name, Dynamic answer) : RhymbaLua(name), answer(std::move(answer)) {
+        scriptName = name;
+    }
     Dynamic call(const std::string& func, std::span<const Dynamic>) override {
         calls.push_back(func);
         return answer;

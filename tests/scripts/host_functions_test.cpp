@@ -29,6 +29,11 @@ const HostRow TEST_ROWS[] = {
          throw DynamicError("Invalid field:noSuchField");
      }},
     {"reenter", [](HostCall& call) { return call.script.call("again", {}); }},
+    {"oldName",
+     [](HostCall& call) {
+         call.script.luaTrace("oldName is deprecated! Use newName instead", false, true);
+         return Dynamic(1);
+     }},
 };
 
 }  // namespace
@@ -71,6 +76,29 @@ TEST_F(HostFunctions, AFailureIsALuaErrorOfFixedText) {
     std::string out = traced([&] { EXPECT_EQ(text(s->call("unguarded", {})), "0"); });
     EXPECT_EQ(out, "ERROR (unguarded): C++ exception\n");
     EXPECT_EQ(destroyed, 2);
+}
+
+// A note about an older name needs the script's debug switch and its deprecation switch; the
+// function does its work either way.
+TEST_F(HostFunctions, DeprecationNotesNeedBothSwitches) {
+    auto s = script("function hook() return oldName() end");
+    registerHostFunctions(*s, TEST_ROWS);
+    struct Case {
+        Dynamic debug;
+        Dynamic deprecated;
+        bool shown;
+    };
+    for (const Case& c : {Case{Dynamic(false), Dynamic(true), false}, Case{Dynamic(true), Dynamic(true), true},
+                          Case{Dynamic(true), Dynamic(false), false}, Case{Dynamic("true"), Dynamic("true"), true},
+                          Case{Dynamic(1), Dynamic(true), false}}) {
+        s->set("luaDebugMode", c.debug);
+        s->set("luaDeprecatedWarnings", c.deprecated);
+        Dynamic result;
+        const std::string out = traced([&] { result = s->call("hook", {}); });
+        EXPECT_EQ(out, c.shown ? "oldName is deprecated! Use newName instead\n" : "")
+            << text(c.debug) << text(c.deprecated);
+        EXPECT_EQ(text(result), "1");
+    }
 }
 
 TEST_F(HostFunctions, AtMostEightArguments) {
