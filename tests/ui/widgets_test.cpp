@@ -424,17 +424,17 @@ TEST(TabMenu, AClickOnATabShowsItsPageOnly) {
 }
 
 TEST(InputText, ALongTextScrollsToTheCaretAndNeverSpillsPastTheField) {
-    // Red glyphs, then blank space at the end: which part of the line the field shows can be
-    // read from where red pixels are.
+    // Tall red letters, then a tail of dots: which part of the line the field shows can be read
+    // from where red pixels stand in the upper half of the field, which the dots do not reach.
     std::shared_ptr<FlxUIInputText> field;
     Kit kit([&](KitScreen& s) {
         field =
-            std::make_shared<FlxUIInputText>(20, 20, 80, std::string(30, 'W') + std::string(16, ' '), 8, 0xFFFF0000);
+            std::make_shared<FlxUIInputText>(20, 20, 80, std::string(30, 'W') + std::string(24, '.'), 8, 0xFFFF0000);
         s.add(field);
     });
     auto redIn = [&](int x0, int x1) {
         int n = 0;
-        for (int y = 20; y < int(20 + field->height); ++y)
+        for (int y = 20; y < int(20 + field->height / 2); ++y)
             for (int x = x0; x < x1; ++x) {
                 const uint32_t p = kit.h->pixel(x, y);
                 if (((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) < 0x60) ++n;
@@ -449,7 +449,7 @@ TEST(InputText, ALongTextScrollsToTheCaretAndNeverSpillsPastTheField) {
     ASSERT_TRUE(field->hasFocus());
     kit.h->tapKey(SDLK_END);
     kit.h->step();
-    EXPECT_EQ(redIn(60, 100), 0) << "at the end the blank tail is what the field shows";
+    EXPECT_EQ(redIn(60, 100), 0) << "at the end the tail of dots is what the field shows";
     EXPECT_EQ(redIn(101, 400), 0);
     kit.type("W");
     kit.h->step();
