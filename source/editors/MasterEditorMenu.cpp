@@ -168,5 +168,5 @@ REFLECT_CLASS(MasterEditorMenu, "editors.MasterEditorMenu", MusicBeatState)
     .field(REFLECTED(MasterEditorMenu::curSelected))
     .field(REFLECTED(MasterEditorMenu::curDirectory))
     .field(REFLECTED(MasterEditorMenu::directoryTxt))
-    .method(REFLECTED(MasterEditorMenu::changeSelection))
-    .method(REFLECTED(MasterEditorMenu::changeDirectory));
+    .method(REFLECTED(MasterEditorMenu::changeSelection), 0)
+    .method(REFLECTED(MasterEditorMenu::changeDirectory), 0);
