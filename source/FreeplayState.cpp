@@ -21,6 +21,7 @@
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "core/Std.h"
+#include "editors/ChartingState.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
@@ -375,11 +376,6 @@ void FreeplayState::startPreview() {
 void FreeplayState::startSong(bool toEditor) {
     SongMetadata* row = selectedRow();
     if (!row) return;
-    if (toEditor) {
-        // The chart editor is not part of the game yet: the menu stays as it is.
-        FlxG::sound->play(Paths::sound("cancelMenu"));
-        return;
-    }
     const std::string folder = Paths::formatToSongPath(row->songName);
     const std::string key = Highscore::formatSong(folder, curDifficulty);
     trace(key);
@@ -401,7 +397,10 @@ void FreeplayState::startSong(bool toEditor) {
     trace("CURRENT WEEK: " + WeekData::getWeekFileName().value_or(""));
     if (colorTween) colorTween->cancel();
 
-    MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+    std::shared_ptr<FlxState> target;
+    if (toEditor) target = std::make_shared<ChartingState>();
+    else target = std::make_shared<PlayState>();
+    MusicBeatState::switchState(LoadingState::getNextState(target));
     if (FlxG::sound->music) FlxG::sound->music->setVolume(0);
     destroyFreeplayVocals();
 }

@@ -18,6 +18,7 @@
 #include "WeekData.h"
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
+#include "editors/MasterEditorMenu.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/effects/FlxFlicker.h"
 #include "flixel/sound/FlxSound.h"
@@ -56,7 +57,7 @@ std::shared_ptr<FlxState> MainMenuState::screenFor(const std::string& entry) {
     if (entry == "credits") return std::make_shared<CreditsState>();
     if (entry == "options") return LoadingState::getNextState(std::make_shared<OptionsState>(), false);
     if (entry == "awards") return std::make_shared<AchievementsMenuState>();
-    // The editors connect here when their hub is built.
+    if (entry == "editors") return std::make_shared<MasterEditorMenu>();
     return nullptr;
 }
 

@@ -143,8 +143,8 @@ void Voice::pause() {
 
 void Voice::resume() {
     if (state_ != State::Paused) return;
-    state_ = State::Playing;
     lastPolled_ = sourceFrames(false);
+    state_ = State::Playing;
     markStart(lastPolled_);
     anchorFrames_ = -1.0;
     if (source_ != 0) {
@@ -163,7 +163,9 @@ void Voice::stop() {
 }
 
 double Voice::sourceFrames(bool heard) const {
-    if (source_ == 0 || state_ == State::Stopped || startPending_) return position_;
+    // A paused voice stands where it was paused or last moved to; a source that never started
+    // reports no offset at all, though one was set.
+    if (source_ == 0 || state_ == State::Stopped || state_ == State::Paused || startPending_) return position_;
     AudioDevice& device = AudioDevice::instance();
     double latencySeconds = 0.0;
     double mixed = 0.0;

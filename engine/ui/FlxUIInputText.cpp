@@ -80,6 +80,7 @@ FlxUIInputText::FlxUIInputText(double x, double y, double width, const std::stri
     back_ = solid();
     selection_ = solid();
     caretSprite_ = solid();
+    shown_ = std::make_shared<FlxText>(0, 0, 0, this->text(), size);
 }
 
 FlxUIInputText::~FlxUIInputText() {
@@ -136,6 +137,8 @@ void FlxUIInputText::setHasFocus(bool value) {
         }
         keysSaved_ = false;
         anchor_ = caret_;
+        // Unfocused, a long text shows its start.
+        scrollX_ = 0;
     }
 }
 
@@ -260,10 +263,31 @@ void FlxUIInputText::update(double elapsed) {
         const FlxPoint pointer = FlxMouseView::getScreenPosition(*FlxG::mouse, camera.get());
         const FlxPoint at = getScreenPosition(camera.get());
         setHasFocus(true);
-        setCaretIndex(indexAt(pointer.x - at.x));
+        setCaretIndex(indexAt(pointer.x - at.x + scrollX_));
     } else if (hasFocus_) {
         setHasFocus(false);
     }
+}
+
+void FlxUIInputText::syncShown() {
+    FlxText& line = *shown_;
+    if (line.text() != text()) line.setText(text());
+    if (line.size() != size() || line.font() != font() || line.borderStyle() != borderStyle() ||
+        line.borderColor().value != borderColor().value || line.borderSize() != borderSize())
+        line.setFormat(font(), size(), color, FlxTextAlign::LEFT, borderStyle(), borderColor());
+    if (line.borderSize() != borderSize()) line.setBorderSize(borderSize());
+    line.color = color;
+
+    // The caret stays inside the field: the line scrolls by as much as it would leave it.
+    const double right = std::max(0.0, width - 2);
+    const double left = layout().padLeft() + TextLayout::GUTTER;
+    const double caret = caretX(caret_);
+    if (hasFocus_) {
+        if (caret - scrollX_ > right) scrollX_ = caret - right;
+        if (caret - scrollX_ < left) scrollX_ = std::max(0.0, caret - left);
+    }
+    const double longest = std::max(0.0, double(line.frameWidth) - width);
+    scrollX_ = std::clamp(scrollX_, 0.0, longest);
 }
 
 void FlxUIInputText::placeHelpers() {
@@ -280,20 +304,30 @@ void FlxUIInputText::placeHelpers() {
     place(*back_, x, y, width, height, backgroundColor);
     const double lineTop = y + layout().padTop() + TextLayout::GUTTER;
     const double lineHeight = std::max(1.0, double(layout().lineHeight()));
-    // Text past the field's width is cut at its edge; the caret and the selection stay inside.
+    // The caret and the selection are drawn where the scrolled line shows them, inside the field.
     const double right = std::max(0.0, width - 1);
-    const double a = std::min(caretX(selectionStart()), right), b = std::min(caretX(selectionEnd()), right);
+    auto inField = [&](int index) { return std::clamp(caretX(index) - scrollX_, 0.0, right); };
+    const double a = inField(selectionStart()), b = inField(selectionEnd());
     place(*selection_, x + a, lineTop, b - a, lineHeight, 0xFF7FB2FF);
     selection_->alpha = alpha * 0.6;
-    place(*caretSprite_, x + std::min(caretX(caret_), right), lineTop, 1, lineHeight, caretColor);
+    place(*caretSprite_, x + inField(caret_), lineTop, 1, lineHeight, caretColor);
+
+    FlxText& line = *shown_;
+    line.x = x - scrollX_;
+    line.y = y;
+    line.scrollFactor = scrollFactor;
+    line.cameras = cameras;
+    line.alpha = alpha;
+    line.clipRect = FlxRect{scrollX_, 0, std::max(0.0, width), double(line.frameHeight)};
 }
 
 void FlxUIInputText::draw() {
+    syncShown();
     placeHelpers();
     border_->draw();
     back_->draw();
     if (hasFocus_ && caret_ != anchor_) selection_->draw();
-    FlxText::draw();
+    shown_->draw();
     // The caret blinks, shown for the first half of every second after the last keystroke.
     if (hasFocus_ && std::fmod(blink_, 1.0) < 0.5) caretSprite_->draw();
 }
@@ -303,6 +337,7 @@ void FlxUIInputText::destroy() {
     onChange = nullptr;
     for (auto* s : {&border_, &back_, &selection_, &caretSprite_})
         if (*s) (*s)->destroy();
+    if (shown_) shown_->destroy();
     FlxText::destroy();
 }
 

@@ -17,7 +17,8 @@
 // select; Ctrl+A selects all, Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste through the system
 // clipboard. Every edit made by the user raises "change_input_text"; text written from code
 // raises nothing. While a field has the focus the sound keys (mute, volume) are off, so typing
-// a digit or a sign does not change the volume.
+// a digit or a sign does not change the volume. Text longer than the field scrolls sideways to
+// keep the caret in view and is cut at the field's edges.
 class FlxUIInputText : public FlxText, public FlxTextReceiver {
 public:
     static constexpr const char* CHANGE_EVENT = "change_input_text";
@@ -63,6 +64,8 @@ private:
     double caretX(int byteIndex) const;
     int indexAt(double localX) const;
     void placeHelpers();
+    // Brings the drawn line up to the field's text and look, and the scroll to the caret.
+    void syncShown();
 
     bool hasFocus_ = false;
     int caret_ = 0;
@@ -73,6 +76,9 @@ private:
     std::shared_ptr<FlxSprite> back_;
     std::shared_ptr<FlxSprite> selection_;
     std::shared_ptr<FlxSprite> caretSprite_;
+    // The whole line at its own width; the field shows the part of it that scrollX_ names.
+    std::shared_ptr<FlxText> shown_;
+    double scrollX_ = 0;
     // The sound keys as they were when the focus came, put back when it goes.
     std::vector<int> savedMute_, savedDown_, savedUp_;
     bool keysSaved_ = false;

@@ -1,8 +1,230 @@
 #pragma once
 
-// The chart editor. (The screen itself is still being built; until then this holds the grid
-// size that notes made for the editor are sized to.)
-class ChartingState {
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MusicBeatState.h"
+#include "Note.h"
+#include "StrumNote.h"
+#include "core/Dynamic.h"
+#include "flixel/group/FlxTypedGroup.h"
+#include "flixel/text/FlxText.h"
+
+class AttachedSprite;
+class FlxCamera;
+class FlxObject;
+class FlxSound;
+class FlxSprite;
+class FlxUICheckBox;
+class FlxUIDropDownMenuCustom;
+class FlxUIInputText;
+class FlxUINumericStepper;
+class FlxUISlider;
+class FlxUITabMenu;
+class HealthIcon;
+
+// A text label that follows another sprite at an offset, fading and turning with it (the note
+// type numbers and event descriptions on the grid).
+class AttachedFlxText : public FlxText {
 public:
+    AttachedFlxText(double x = 0, double y = 0, double fieldWidth = 0, const std::string& text = "", int size = 8,
+                    bool embeddedFont = true);
+
+    // Followed, not owned.
+    std::weak_ptr<FlxSprite> sprTracker;
+    double xAdd = 0;
+    double yAdd = 0;
+
+    void update(double elapsed) override;
+};
+
+// A checkerboard as tall as a section, drawn from one short strip of its pattern repeated down
+// to its height, and only where the camera looks: at the deepest zoom a section is taller than
+// the largest picture the graphics card takes.
+class GridStrip : public FlxSprite {
+public:
+    GridStrip(int cellSize, int width, int height);
+
+    void draw() override;
+
+protected:
+    void drawOn(FlxCamera& camera) override;
+
+private:
+    int stripHeight_ = 0;
+    double fullHeight_ = 0;
+};
+
+// The chart editor: one section of PlayState::SONG at a time on a grid of cells, with the next
+// section dimmed below it. The chart is edited in place.
+class ChartingState : public MusicBeatState {
+public:
+    ChartingState();
+
+    // --- outlive one editor ---------------------------------------------------------------------
+    static inline bool vortex = false;
+    static inline int curSec = 0;
     static constexpr int GRID_SIZE = 40;
+    static inline int quantization = 16;
+    static inline int curQuant = 3;
+    static inline std::vector<std::string> noteTypeList = {"",          "Alt Animation", "Hey!",
+                                                           "Hurt Note", "GF Sing",       "No Animation"};
+    static inline std::string lastSong;
+
+    // --- members --------------------------------------------------------------------------------
+    std::map<int, std::string> noteTypeIntMap;
+    std::map<std::string, int> noteTypeMap;
+    bool ignoreWarnings = false;
+    std::vector<Dynamic> undos;
+    std::vector<std::pair<std::string, std::string>> eventStuff;
+
+    std::shared_ptr<FlxUITabMenu> UI_box;
+    std::shared_ptr<FlxText> bpmTxt;
+    std::shared_ptr<FlxObject> camPos;
+    std::shared_ptr<FlxSprite> strumLine;
+    std::shared_ptr<AttachedSprite> quant;
+    std::shared_ptr<FlxTypedGroup<StrumNote>> strumLineNotes;
+    int CAM_OFFSET = 360;
+    std::shared_ptr<FlxSprite> dummyArrow;
+
+    std::shared_ptr<FlxTypedGroup<FlxSprite>> curRenderedSustains;
+    std::shared_ptr<FlxTypedGroup<Note>> curRenderedNotes;
+    std::shared_ptr<FlxTypedGroup<AttachedFlxText>> curRenderedNoteType;
+    std::shared_ptr<FlxTypedGroup<FlxSprite>> nextRenderedSustains;
+    std::shared_ptr<FlxTypedGroup<Note>> nextRenderedNotes;
+
+    std::shared_ptr<FlxSprite> gridBG;
+    std::shared_ptr<FlxSprite> nextGridBG;
+
+    int curEventSelected = 0;
+    Dynamic _song;
+    Dynamic curSelectedNote;
+    double tempBpm = 0;
+    double playbackSpeed = 1;
+    std::shared_ptr<FlxSound> vocals;
+    std::shared_ptr<HealthIcon> leftIcon;
+    std::shared_ptr<HealthIcon> rightIcon;
+    std::shared_ptr<FlxUIInputText> value1InputText;
+    std::shared_ptr<FlxUIInputText> value2InputText;
+    std::string currentSongName;
+    std::shared_ptr<FlxText> zoomTxt;
+    std::vector<double> zoomList = {0.25, 0.5, 1, 2, 3, 4, 6, 8, 12, 16, 24};
+    int curZoom = 2;
+
+    std::vector<std::shared_ptr<FlxUIInputText>> blockPressWhileTypingOn;
+    std::vector<std::shared_ptr<FlxUINumericStepper>> blockPressWhileTypingOnStepper;
+    std::vector<std::shared_ptr<FlxUIDropDownMenuCustom>> blockPressWhileScrolling;
+
+    std::shared_ptr<FlxSprite> waveformSprite;
+    std::shared_ptr<FlxTypedGroup<FlxSprite>> gridLayer;
+    std::vector<int> quantizations = {4, 8, 12, 16, 20, 24, 32, 48, 64, 96, 192};
+    std::string text;
+    bool mouseQuant = false;
+
+    std::shared_ptr<FlxUICheckBox> check_mute_inst;
+    std::shared_ptr<FlxUICheckBox> check_vortex;
+    std::shared_ptr<FlxUICheckBox> check_warnings;
+    std::shared_ptr<FlxUICheckBox> playSoundBf;
+    std::shared_ptr<FlxUICheckBox> playSoundDad;
+    std::shared_ptr<FlxUIInputText> UI_songTitle;
+    std::shared_ptr<FlxUIInputText> noteSkinInputText;
+    std::shared_ptr<FlxUIInputText> noteSplashesInputText;
+    std::shared_ptr<FlxUIDropDownMenuCustom> stageDropDown;
+    std::shared_ptr<FlxUISlider> sliderRate;
+    std::shared_ptr<FlxUINumericStepper> stepperBeats;
+    std::shared_ptr<FlxUICheckBox> check_mustHitSection;
+    std::shared_ptr<FlxUICheckBox> check_gfSection;
+    std::shared_ptr<FlxUICheckBox> check_changeBPM;
+    std::shared_ptr<FlxUINumericStepper> stepperSectionBPM;
+    std::shared_ptr<FlxUICheckBox> check_altAnim;
+    int sectionToCopy = 0;
+    Dynamic notesCopied;
+    std::shared_ptr<FlxUINumericStepper> stepperSusLength;
+    std::shared_ptr<FlxUIInputText> strumTimeInputText;
+    std::shared_ptr<FlxUIDropDownMenuCustom> noteTypeDropDown;
+    int currentType = 0;
+    std::shared_ptr<FlxUIDropDownMenuCustom> eventDropDown;
+    std::shared_ptr<FlxText> descText;
+    std::shared_ptr<FlxText> selectedEventText;
+    std::shared_ptr<FlxUICheckBox> metronome;
+    std::shared_ptr<FlxUICheckBox> mouseScrollingQuant;
+    std::shared_ptr<FlxUINumericStepper> metronomeStepper;
+    std::shared_ptr<FlxUINumericStepper> metronomeOffsetStepper;
+    std::shared_ptr<FlxUICheckBox> disableAutoScrolling;
+    std::shared_ptr<FlxUICheckBox> waveformUseInstrumental;
+    std::shared_ptr<FlxUICheckBox> waveformUseVoices;
+    std::shared_ptr<FlxUINumericStepper> instVolume;
+    std::shared_ptr<FlxUINumericStepper> voicesVolume;
+    double lastConductorPos = 0;
+    double colorSine = 0;
+    double lastSecBeats = 0;
+    double lastSecBeatsNext = 0;
+    bool waveformPrinted = true;
+    std::vector<std::vector<std::vector<double>>> wavData = {{{0}, {0}}, {{0}, {0}}};
+
+    // --- screen ---------------------------------------------------------------------------------
+    void create() override;
+    void update(double elapsed) override;
+    void destroy() override;
+
+    // --- grid geometry, zoom and time -----------------------------------------------------------
+    double getSectionBeats(std::optional<int> section = std::nullopt) const;
+    double sectionStartTime(int add = 0) const;
+    double getStrumTime(double yPos, bool doZoomCalc = true) const;
+    double getYfromStrum(double strumTime, bool doZoomCalc = true) const;
+    double getYfromStrumNotes(double strumTime, double beats) const;
+    int recalculateSteps(double add = 0);
+    void reloadGridLayer();
+    void updateZoom();
+    void strumLineUpdateY();
+    void updateWaveform();
+
+    // --- notes on the grid ----------------------------------------------------------------------
+    void updateGrid();
+    std::shared_ptr<Note> setupNoteData(const Dynamic& i, bool isNextSection);
+    std::shared_ptr<FlxSprite> setupSusNote(const Note& note);
+
+    // --- sections -------------------------------------------------------------------------------
+    void changeSection(int sec = 0, bool updateMusic = true);
+    void resetSection(bool songBeginning = false);
+    void addSection(double sectionBeats = 4);
+    void updateSectionUI();
+
+    // --- heads ----------------------------------------------------------------------------------
+    void updateHeads();
+    std::string loadHealthIconFromCharacter(const std::string& character);
+
+    // --- audio ----------------------------------------------------------------------------------
+    void loadSong();
+    void generateSong();
+
+    // The events of a chart row's list, their names joined by ", ".
+    std::string getEventName(const Dynamic& names) const;
+
+    // The new chart the editor makes when none is loaded.
+    static Dynamic newChart();
+
+private:
+    double zoomFactor() const;
+    Dynamic section(int index) const;
+    int sectionCount() const;
+    // The song's own tempo, or the song clock's when the chart's cannot be used.
+    double songTempo() const;
+    // What the instrumental reports, 0 without one.
+    double musicTime() const;
+    double musicLength() const;
+    void setMusicTime(double ms);
+    void pauseMusic();
+    void syncVocals();
+    std::shared_ptr<AttachedFlxText> noteTypeLabel(const std::shared_ptr<Note>& note, const std::string& label);
+    std::shared_ptr<AttachedFlxText> eventLabel(const std::shared_ptr<Note>& note);
+    void handleKeys();
+    bool keysBlocked();
+
+    // Set in the frame that leaves for the hub, which ends that frame.
+    bool leaving_ = false;
 };

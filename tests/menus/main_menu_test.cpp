@@ -3,6 +3,7 @@
 
 #include "FreeplayState.h"
 #include "ModsMenuState.h"
+#include "editors/MasterEditorMenu.h"
 
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/sound/FlxSound.h"
@@ -108,16 +109,20 @@ TEST_F(MainMenu, SelectionWrapsAtBothEnds) {
     EXPECT_NEAR(menu->camFollow->y, last->getGraphicMidpoint().y - 40, 1e-6);
 }
 
-// Every built entry leads to its screen; the editors' key makes no sound, and without the editor
-// hub it does nothing.
-TEST_F(MainMenu, TheEditorsKeyIsSilentWithoutTheEditorHub) {
+// Every built entry leads to its screen; the editors' key makes no sound and opens the editors'
+// menu.
+TEST_F(MainMenu, TheEditorsKeyIsSilentAndOpensTheEditorsMenu) {
     open();
     for (const std::string& entry : menu->optionShit) EXPECT_NE(MainMenuState::screenFor(entry), nullptr) << entry;
+    EXPECT_NE(MainMenuState::screenFor("editors"), nullptr);
     const int cancels = playing("cancelMenu");
+    const int confirms = playing("confirmMenu");
     tap(SDLK_7);
     EXPECT_LE(playing("cancelMenu"), cancels);
-    EXPECT_FALSE(menu->selectedSomethin);
-    EXPECT_EQ(current<MainMenuState>(), menu);
+    EXPECT_LE(playing("confirmMenu"), confirms);
+    EXPECT_TRUE(menu->selectedSomethin);
+    runFor(0.6 + 0.2);
+    EXPECT_NE(std::dynamic_pointer_cast<MasterEditorMenu>(FlxG::state()), nullptr);
 }
 
 TEST_F(MainMenu, BackReturnsToTheTitle) {

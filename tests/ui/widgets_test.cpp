@@ -422,3 +422,42 @@ TEST(TabMenu, AClickOnATabShowsItsPageOnly) {
     EXPECT_FALSE(menu->getTabGroup("Song")->visible);
     EXPECT_TRUE(isLight(kit.h->pixel(850, 200))) << "the box under the pages";
 }
+
+TEST(InputText, ALongTextScrollsToTheCaretAndNeverSpillsPastTheField) {
+    // Tall red letters, then a tail of dots: which part of the line the field shows can be read
+    // from where red pixels stand in the upper half of the field, which the dots do not reach.
+    std::shared_ptr<FlxUIInputText> field;
+    Kit kit([&](KitScreen& s) {
+        field =
+            std::make_shared<FlxUIInputText>(20, 20, 80, std::string(30, 'W') + std::string(24, '.'), 8, 0xFFFF0000);
+        s.add(field);
+    });
+    auto redIn = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 20; y < int(20 + field->height / 2); ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = kit.h->pixel(x, y);
+                if (((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) < 0x60) ++n;
+            }
+        return n;
+    };
+    kit.h->step();
+    EXPECT_GT(redIn(70, 100), 0) << "unfocused, the field shows the start of its text";
+    EXPECT_EQ(redIn(101, 400), 0) << "the rest of the line is cut at the field's edge";
+
+    kit.click(30, 26);
+    ASSERT_TRUE(field->hasFocus());
+    kit.h->tapKey(SDLK_END);
+    kit.h->step();
+    EXPECT_EQ(redIn(60, 100), 0) << "at the end the tail of dots is what the field shows";
+    EXPECT_EQ(redIn(101, 400), 0);
+    kit.type("W");
+    kit.h->step();
+    EXPECT_GT(redIn(80, 100), 0) << "a letter typed at the end is seen at the caret";
+    EXPECT_EQ(redIn(0, 19) + redIn(101, 400), 0);
+    kit.h->dumpPicture("_long_field");
+
+    kit.h->tapKey(SDLK_HOME);
+    kit.h->step();
+    EXPECT_GT(redIn(20, 40), 0) << "home scrolls back to the start";
+}

@@ -39,3 +39,4 @@ void generateDialogue(GenContext& ctx);
 
 // The editors' widget kit pictures.
 void generateUiKit(GenContext& ctx);
+void generateEditorArt(GenContext& ctx);

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         generateStages(ctx);
         generateDialogue(ctx);
         generateUiKit(ctx);
+        generateEditorArt(ctx);
         // The game reads manifest/<library>.json beside its assets folder.
         tree.writeManifests(manifests.empty() ? out.parent_path() / "manifest" : manifests);
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
