@@ -35,6 +35,8 @@
 #include "sys/Assets.h"
 #include "sys/Window.h"
 
+#include "support/Libraries.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -123,8 +125,7 @@ int main() {
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
         FlxG::maxElapsed = 1;
-        Assets::init();
-        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        loadDefaultLibraries();
         PlayerSettings::init();
         DiscordClient::isInitialized = true;
         ClientPrefs::gameplaySettings.asMap().set(Dynamic("botplay"), Dynamic(true));

@@ -19,6 +19,8 @@
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/ResolverReset.h"
+#include "support/SettingsSnapshot.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
@@ -40,11 +42,9 @@ protected:
 
     void TearDown() override {
         resetStatics();
-        Paths::currentTrackedAssets.clear();
-        Paths::localTrackedAssets.clear();
         harness.reset();
         Assets::reset();
-        Paths::currentLevel.reset();
+        resetResolver();
     }
 
     static void resetStatics() {
@@ -145,7 +145,7 @@ protected:
                                   uint32_t argb = 0xFFFF0000) {
         std::vector<Frame> out;
         for (int i = 0; i < count; ++i) {
-            char number[8];
+            char number[12];
             std::snprintf(number, sizeof number, "%04d", i);
             out.push_back({prefix + number, w, h, argb});
         }
@@ -167,6 +167,8 @@ protected:
         return R"({"anim":")" + anim + R"(","name":")" + prefix + R"(","fps":24,"loop":false)" + extra + "}";
     }
 
+    // Declared before the harness, so the settings are written back after the game has gone.
+    SettingsSnapshot settings;
     std::unique_ptr<GameHarness> harness;
 };
 

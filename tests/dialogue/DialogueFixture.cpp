@@ -12,27 +12,12 @@
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
-namespace {
-
-void resetResolver() {
-    Paths::currentLevel.reset();
-    Paths::currentModDirectory.clear();
-    Paths::globalMods.clear();
-    for (auto& [key, graphic] : Paths::currentTrackedAssets) FlxG::bitmap.remove(graphic);
-    Paths::currentTrackedAssets.clear();
-    Paths::currentTrackedSounds.clear();
-    Paths::localTrackedAssets.clear();
-    SoundBuffer::uncache("");
-    FileSystem::invalidateCache();
-}
-
-}  // namespace
+#include "support/Libraries.h"
+#include "support/ResolverReset.h"
 
 void DialogueTest::SetUp() {
     harness = GameHarness::start<FlxState>();
-    Assets::reset();
-    Assets::init();
-    for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+    loadDefaultLibraries();
     resetResolver();
     PlayerSettings::init();
     harness->step();

@@ -12,6 +12,8 @@
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
+#include "support/ResolverReset.h"
+
 #include <stb_image_write.h>
 
 #include <cstdlib>
@@ -22,17 +24,10 @@
 namespace {
 
 void resetStatics() {
-    Paths::currentLevel.reset();
-    Paths::currentModDirectory.clear();
-    Paths::globalMods.clear();
-    for (auto& [key, graphic] : Paths::currentTrackedAssets) FlxG::bitmap.remove(graphic);
-    Paths::currentTrackedAssets.clear();
-    Paths::currentTrackedSounds.clear();
-    Paths::localTrackedAssets.clear();
+    resetResolver();
     Paths::dumpExclusions = {"assets/music/freakyMenu.ogg", "assets/shared/music/breakfast.ogg",
                              "assets/shared/music/tea-time.ogg"};
     for (const std::string& key : FlxG::bitmap.keys()) FlxG::bitmap.removeByKey(key);
-    SoundBuffer::uncache("");
     CoolUtil::difficulties.clear();
     PlayState::storyDifficulty = 1;
     PlayState::storyWeek = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SettingsSnapshot.h"
 #include "support/TestGameFolder.h"
 
 // A game folder with asset libraries written by the test instead of the generated ones, so a
@@ -29,6 +30,7 @@ protected:
     // loaded at once, with its manifest.
     void library(const std::string& name, const std::map<std::string, std::string>& files);
 
+    SettingsSnapshot settings;
     std::unique_ptr<TestGameFolder> folder;
 };
 
