@@ -1,7 +1,5 @@
 #include "DialogueFixture.h"
 
-#include <stb_image_write.h>
-
 #include "ClientPrefs.h"
 #include "Paths.h"
 #include "PlayerSettings.h"
@@ -13,6 +11,7 @@
 #include "sys/FileSystem.h"
 
 #include "support/Libraries.h"
+#include "support/PngBytes.h"
 #include "support/ResolverReset.h"
 
 void DialogueTest::SetUp() {
@@ -35,20 +34,7 @@ void DialogueTest::writeFile(const std::string& relativePath, const std::string&
     FileSystem::invalidateCache();
 }
 
-std::string DialogueTest::png(int width, int height, uint32_t argb) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width * height) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = static_cast<uint8_t>(argb >> 16);
-        rgba[i + 1] = static_cast<uint8_t>(argb >> 8);
-        rgba[i + 2] = static_cast<uint8_t>(argb);
-        rgba[i + 3] = static_cast<uint8_t>(argb >> 24);
-    }
-    std::string out;
-    stbi_write_png_to_func([](void* context, void* data,
-                              int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-                           &out, width, height, 4, rgba.data(), width * 4);
-    return out;
-}
+std::string DialogueTest::png(int width, int height, uint32_t argb) { return solidPng(width, height, argb); }
 
 void DialogueTest::writeSheet(const std::string& key, int width, int height, uint32_t argb,
                               const std::vector<std::pair<std::string, int>>& prefixes) {
