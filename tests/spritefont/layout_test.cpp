@@ -352,11 +352,7 @@ TEST_F(SpriteFontTest, TextWrittenByNameRebuildsTheLetters) {
     ASSERT_NE(fromName, nullptr);
     EXPECT_TRUE(fromName->bold);
     EXPECT_EQ(fromName->letters.size(), 2u);
-    const std::vector<std::string> fields = cls->instanceFields();
-    ASSERT_GE(fields.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 13),
-              (std::vector<std::string>{"text", "bold", "letters", "isMenuItem", "targetY", "changeX", "changeY",
-                                        "alignment", "scaleX", "scaleY", "rows", "distancePerItem", "startPosition"}));
+    // The field listing is checked with the other published listings (tests/shell/field_lists_test.cpp).
 }
 
 // The font has plain letters only; a letter with a diacritic shows its base letter, everything
