@@ -42,7 +42,7 @@ void DialogueTest::writeSheet(const std::string& key, int width, int height, uin
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"" + key + ".png\">\n";
     for (const auto& [prefix, frames] : prefixes)
         for (int i = 0; i < frames; ++i) {
-            char number[8];
+            char number[12];
             std::snprintf(number, sizeof number, "%04d", i);
             xml += "  <SubTexture name=\"" + prefix + number + "\" x=\"0\" y=\"0\" width=\"" + std::to_string(width) +
                    "\" height=\"" + std::to_string(height) + "\"/>\n";
