@@ -27,6 +27,8 @@
 #include "sys/Assets.h"
 #include "sys/Window.h"
 
+#include "support/Libraries.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,8 +92,7 @@ int main() {
     size_t notes = 0;
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
-        Assets::init();
-        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        loadDefaultLibraries();
         // As the loading screen leaves it for a song on the default stage.
         Paths::setCurrentLevel("shared");
         game.step(1.0 / 60.0);

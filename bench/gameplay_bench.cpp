@@ -35,6 +35,9 @@
 #include "sys/Assets.h"
 #include "sys/Window.h"
 
+#include "support/Libraries.h"
+#include "support/WavBytes.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,32 +65,6 @@ std::string denseChart(int seconds) {
         out += "]}";
     }
     return out + "]}}";
-}
-
-// A silent mono RIFF WAVE track (the decoder reads files by content, whatever their name).
-std::string silentWav(double seconds, uint32_t rate) {
-    const uint32_t dataBytes = uint32_t(seconds * rate) * 2;
-    std::string out = "RIFF";
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(char(v & 0xFF));
-        out.push_back(char(v >> 8));
-    };
-    u32(36 + dataBytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(dataBytes);
-    out.append(dataBytes, '\0');
-    return out;
 }
 
 }  // namespace
@@ -123,8 +100,7 @@ int main() {
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
         FlxG::maxElapsed = 1;
-        Assets::init();
-        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        loadDefaultLibraries();
         PlayerSettings::init();
         DiscordClient::isInitialized = true;
         ClientPrefs::gameplaySettings.asMap().set(Dynamic("botplay"), Dynamic(true));

@@ -193,6 +193,7 @@ void Alphabet::createLetters(const std::string& newText) {
         madeLetter = true;
     }
 
+    layoutOrigin.set(x, y);
     for (auto& letter : letters) {
         letter->spawnPos.set(letter->x, letter->y);
         letter->spawnScale.set(scaleX, scaleY);
@@ -236,8 +237,10 @@ double Alphabet::set_scaleX(double value) {
         letter->updateHitbox();
         // The hit box update resets the draw offset; the alignment shift stays applied.
         letter->offset.x += letter->alignOffset;
-        // A letter laid out at scale 0 has no position to scale from; it stays where it is.
-        if (letter->spawnScale.x != 0) letter->x = letter->spawnPos.x * (value / letter->spawnScale.x);
+        // Scaled about the text's own position, so a text placed after it was laid out keeps its
+        // place. A letter laid out at scale 0 has no position to scale from; it stays where it is.
+        if (letter->spawnScale.x != 0)
+            letter->x = x + (letter->spawnPos.x - layoutOrigin.x) * (value / letter->spawnScale.x);
     }
     scaleX = value;
     return value;
@@ -252,7 +255,8 @@ double Alphabet::set_scaleY(double value) {
         letter->updateHitbox();
         letter->offset.x += letter->alignOffset;
         letter->updateLetterOffset();
-        if (letter->spawnScale.y != 0) letter->y = letter->spawnPos.y * (value / letter->spawnScale.y);
+        if (letter->spawnScale.y != 0)
+            letter->y = y + (letter->spawnPos.y - layoutOrigin.y) * (value / letter->spawnScale.y);
     }
     scaleY = value;
     return value;

@@ -70,6 +70,9 @@ public:
     void destroy() override;
 
 private:
+    // Where the text stood when its letters were laid out: `spawnPos` is measured from there.
+    FlxPoint layoutOrigin;
+
     double slotX() const;
     double slotY() const;
 };

@@ -35,7 +35,10 @@
 #include <algorithm>
 #include <cmath>
 
-const std::vector<std::string> MainMenuState::ENTRIES = {"story_mode", "freeplay", "credits", "options", "mods"};
+// "mods" and "awards" are listed so that the mods menu and the achievements list can be reached;
+// with six entries the column scrolls with the view, which follows the highlighted entry.
+const std::vector<std::string> MainMenuState::ENTRIES = {"story_mode", "freeplay", "credits",
+                                                         "options",    "mods",     "awards"};
 
 namespace {
 std::string applicationVersion() {

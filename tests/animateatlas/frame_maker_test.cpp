@@ -7,6 +7,7 @@
 #include "AtlasFixture.h"
 #include "Paths.h"
 #include "support/TestGameFolder.h"
+#include "support/TraceCapture.h"
 
 using namespace atlasfix;
 
@@ -24,10 +25,10 @@ Built build(const std::string& animationJson, const std::string& spritemapJson, 
             const std::optional<std::vector<std::string>>& labels = std::nullopt) {
     MemoryAtlas atlas;
     atlas.put("char", animationJson, spritemapJson, std::move(texture));
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     Built b;
     b.frames = AtlasFrameMaker::construct("char", labels, false, atlas.sources());
-    b.output = testing::internal::GetCapturedStdout();
+    b.output = capture.text();
     return b;
 }
 
@@ -225,9 +226,9 @@ TEST(AtlasFrameMaker, SplitAtlasIsRefusedWithItsMessage) {
     MemoryAtlas atlas;
     atlas.put("char", idleSing(), PIECE_MAP, pieceSheet());
     atlas.files["images/char/spritemap1.json"] = PIECE_MAP;
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     auto frames = AtlasFrameMaker::construct("char", std::nullopt, false, atlas.sources());
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = capture.text();
     EXPECT_FALSE(frames);
     EXPECT_EQ(out, "Only Spritemaps made with Adobe Animate 2018 are supported\n");
 }
@@ -265,9 +266,9 @@ TEST(AtlasFrameMaker, MalformedAtlasesGiveNoneAndSayWhy) {
         if (c.animationJson) atlas.files["images/char/Animation.json"] = *c.animationJson;
         if (c.spritemapJson) atlas.files["images/char/spritemap.json"] = *c.spritemapJson;
         if (c.withSheet) atlas.images["char/spritemap"] = FlxGraphic::fromBitmapData(pieceSheet(), false, "", false);
-        testing::internal::CaptureStdout();
+        TraceCapture capture;
         auto frames = AtlasFrameMaker::construct("char", std::nullopt, false, atlas.sources());
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = capture.text();
         EXPECT_FALSE(frames) << c.what;
         EXPECT_EQ(out.rfind("Could not load the atlas \"char\": ", 0), 0u) << c.what << ": " << out;
     }
@@ -325,18 +326,18 @@ TEST(AtlasFrameMaker, ReadsAnAtlasFolderFromTheModsFolder) {
     folder.writeFile("mods/images/grim/spritemap.json", PIECE_MAP);
     writeSheetPng(folder.root() / "mods/images/grim/spritemap.png", *pieceSheet());
 
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     auto frames = AtlasFrameMaker::construct("grim");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = capture.text();
     ASSERT_TRUE(frames) << out;
     EXPECT_EQ(names(*frames), concat(sequence("idle", 8), sequence("sing", 12)));
     EXPECT_EQ(frames->frames[0]->parent->bitmap()->getPixel32(0, 0), RED);
 
     // A second sheet index, even only in the mod folder, refuses the atlas.
     folder.writeFile("mods/images/grim/spritemap1.json", PIECE_MAP);
-    testing::internal::CaptureStdout();
+    TraceCapture capture2;
     EXPECT_FALSE(AtlasFrameMaker::construct("grim"));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(AtlasFrameMaker::SPLIT_ATLAS_MESSAGE), std::string::npos);
+    EXPECT_NE(capture2.text().find(AtlasFrameMaker::SPLIT_ATLAS_MESSAGE), std::string::npos);
 }
 
 }  // namespace

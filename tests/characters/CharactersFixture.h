@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +18,10 @@
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/PngBytes.h"
+#include "support/ResolverReset.h"
+#include "support/SettingsSnapshot.h"
+#include "support/TraceCapture.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
@@ -40,11 +43,9 @@ protected:
 
     void TearDown() override {
         resetStatics();
-        Paths::currentTrackedAssets.clear();
-        Paths::localTrackedAssets.clear();
         harness.reset();
         Assets::reset();
-        Paths::currentLevel.reset();
+        resetResolver();
     }
 
     static void resetStatics() {
@@ -74,22 +75,7 @@ protected:
     };
     static constexpr uint32_t MARK = 0xFFFFFFFF;
 
-    static std::string png(int w, int h, const std::vector<uint32_t>& pixels) {
-        std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            rgba[i * 4] = uint8_t(pixels[i] >> 16);
-            rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8);
-            rgba[i * 4 + 2] = uint8_t(pixels[i]);
-            rgba[i * 4 + 3] = uint8_t(pixels[i] >> 24);
-        }
-        std::string out;
-        stbi_write_png_to_func(
-            [](void* context, void* data, int size) {
-                static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
-            },
-            &out, w, h, 4, rgba.data(), w * 4);
-        return out;
-    }
+    static std::string png(int w, int h, const std::vector<uint32_t>& pixels) { return pngBytes(w, h, pixels); }
 
     // A PNG of w x h: the left half in `left`, the right half in `right`.
     static std::string halves(int w, int h, uint32_t left, uint32_t right) {
@@ -145,7 +131,7 @@ protected:
                                   uint32_t argb = 0xFFFF0000) {
         std::vector<Frame> out;
         for (int i = 0; i < count; ++i) {
-            char number[8];
+            char number[12];
             std::snprintf(number, sizeof number, "%04d", i);
             out.push_back({prefix + number, w, h, argb});
         }
@@ -167,31 +153,7 @@ protected:
         return R"({"anim":")" + anim + R"(","name":")" + prefix + R"(","fps":24,"loop":false)" + extra + "}";
     }
 
+    // Declared before the harness, so the settings are written back after the game has gone.
+    SettingsSnapshot settings;
     std::unique_ptr<GameHarness> harness;
-};
-
-// Captures the trace lines written while it lives.
-class TraceCapture {
-public:
-    TraceCapture() { ::testing::internal::CaptureStdout(); }
-    ~TraceCapture() { text(); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-    std::string text() {
-        if (!done_) {
-            text_ = ::testing::internal::GetCapturedStdout();
-            done_ = true;
-        }
-        return text_;
-    }
-    int lines() {
-        int n = 0;
-        for (char c : text())
-            if (c == '\n') ++n;
-        return n;
-    }
-
-private:
-    std::string text_;
-    bool done_ = false;
 };

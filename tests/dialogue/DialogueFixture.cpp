@@ -1,7 +1,5 @@
 #include "DialogueFixture.h"
 
-#include <stb_image_write.h>
-
 #include "ClientPrefs.h"
 #include "Paths.h"
 #include "PlayerSettings.h"
@@ -12,27 +10,13 @@
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
-namespace {
-
-void resetResolver() {
-    Paths::currentLevel.reset();
-    Paths::currentModDirectory.clear();
-    Paths::globalMods.clear();
-    for (auto& [key, graphic] : Paths::currentTrackedAssets) FlxG::bitmap.remove(graphic);
-    Paths::currentTrackedAssets.clear();
-    Paths::currentTrackedSounds.clear();
-    Paths::localTrackedAssets.clear();
-    SoundBuffer::uncache("");
-    FileSystem::invalidateCache();
-}
-
-}  // namespace
+#include "support/Libraries.h"
+#include "support/PngBytes.h"
+#include "support/ResolverReset.h"
 
 void DialogueTest::SetUp() {
     harness = GameHarness::start<FlxState>();
-    Assets::reset();
-    Assets::init();
-    for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+    loadDefaultLibraries();
     resetResolver();
     PlayerSettings::init();
     harness->step();
@@ -50,20 +34,7 @@ void DialogueTest::writeFile(const std::string& relativePath, const std::string&
     FileSystem::invalidateCache();
 }
 
-std::string DialogueTest::png(int width, int height, uint32_t argb) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width * height) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = static_cast<uint8_t>(argb >> 16);
-        rgba[i + 1] = static_cast<uint8_t>(argb >> 8);
-        rgba[i + 2] = static_cast<uint8_t>(argb);
-        rgba[i + 3] = static_cast<uint8_t>(argb >> 24);
-    }
-    std::string out;
-    stbi_write_png_to_func([](void* context, void* data,
-                              int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-                           &out, width, height, 4, rgba.data(), width * 4);
-    return out;
-}
+std::string DialogueTest::png(int width, int height, uint32_t argb) { return solidPng(width, height, argb); }
 
 void DialogueTest::writeSheet(const std::string& key, int width, int height, uint32_t argb,
                               const std::vector<std::pair<std::string, int>>& prefixes) {
@@ -71,7 +42,7 @@ void DialogueTest::writeSheet(const std::string& key, int width, int height, uin
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"" + key + ".png\">\n";
     for (const auto& [prefix, frames] : prefixes)
         for (int i = 0; i < frames; ++i) {
-            char number[8];
+            char number[12];
             std::snprintf(number, sizeof number, "%04d", i);
             xml += "  <SubTexture name=\"" + prefix + number + "\" x=\"0\" y=\"0\" width=\"" + std::to_string(width) +
                    "\" height=\"" + std::to_string(height) + "\"/>\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/GameHarness.h"
+#include "support/SettingsSnapshot.h"
 
 // A running game on an empty screen with the generated asset libraries loaded and player 1's
 // controls ready; the asset resolver's caches are emptied around each test.
@@ -39,5 +40,7 @@ protected:
         return limit;
     }
 
+    // Declared before the harness, so the settings are written back after the game has gone.
+    SettingsSnapshot settings;
     std::unique_ptr<GameHarness> harness;
 };

@@ -6,6 +6,7 @@
 #include "PlayState.h"
 #include "Song.h"
 #include "StrumNote.h"
+#include "support/WavBytes.h"
 
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
@@ -65,33 +66,8 @@ protected:
         writeFile("mods/songs/" + name + "/Inst.ogg", silentWav(seconds));
     }
 
-    // RIFF WAVE bytes (the decoder reads files by their content, whatever their name).
-    static std::string silentWav(double seconds) {
-        const uint32_t frames = uint32_t(seconds * RATE);
-        const uint32_t dataBytes = frames * 2;
-        std::string out;
-        auto u32 = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-        };
-        auto u16 = [&](uint16_t v) {
-            out.push_back(char(v & 0xFF));
-            out.push_back(char(v >> 8));
-        };
-        out += "RIFF";
-        u32(36 + dataBytes);
-        out += "WAVEfmt ";
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(RATE);
-        u32(RATE * 2);
-        u16(2);
-        u16(16);
-        out += "data";
-        u32(dataBytes);
-        out.append(dataBytes, '\0');
-        return out;
-    }
+    // A silent instrumental at the loopback device's rate.
+    static std::string silentWav(double seconds) { return ::silentWav(seconds, RATE); }
 
     std::shared_ptr<FlxSound> music() const { return FlxG::sound ? FlxG::sound->music : nullptr; }
     // What the loopback device has played of the music so far, in song time.

@@ -56,7 +56,9 @@ TEST_F(RatingAndBridge, LabelsByAccuracy) {
         state->totalPlayed = c.played;
         state->RecalculateRating();
         EXPECT_EQ(state->ratingName, c.label) << c.hit << "/" << c.played;
-        if (c.played > 0) EXPECT_LE(state->ratingPercent, 1);
+        if (c.played > 0) {
+            EXPECT_LE(state->ratingPercent, 1);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "flixel/system/FlxCamera.h"
 #include "flixel/tweens/FlxTween.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -91,10 +92,10 @@ TEST_F(SongEvents, SetPropertyWritesByPathAndAMissingFieldOnlyTraces) {
     EXPECT_DOUBLE_EQ(s->cameraSpeed, 2.5);
     s->triggerEventNote("Set Property", "boyfriend.alpha", "0.5");
     EXPECT_DOUBLE_EQ(s->boyfriend->alpha, 0.5);
-    ::testing::internal::CaptureStdout();
+    TraceCapture capture;
     s->triggerEventNote("Set Property", "noSuchField", "1");
     s->triggerEventNote("Set Property", "boyfriend.noSuchField", "1");
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_NE(out.find("Invalid field:"), std::string::npos) << out;
     EXPECT_NE(out.find("noSuchField"), std::string::npos) << out;
     run(5);

@@ -12,6 +12,9 @@
 #include "StoryMenuState.h"
 #include "TitleState.h"
 #include "support/GameHarness.h"
+#include "support/Libraries.h"
+#include "support/ResolverReset.h"
+#include "support/SettingsSnapshot.h"
 
 #include "audio/AudioDevice.h"
 #include "audio/SoundBuffer.h"
@@ -46,8 +49,6 @@ protected:
     static constexpr int RATE = 44100;
 
     void SetUp() override {
-        for (const StaticInfo& s : ClassInfo::of<ClientPrefs>()->statics())
-            if (s.kind != MemberKind::Method) prefs.emplace_back(s.name, copyOf(s.get()));
         ASSERT_TRUE(AudioDevice::instance().openLoopback(RATE, 2));
         resetMenuStatics();
     }
@@ -122,9 +123,7 @@ protected:
     }
 
     static void loadLibraries() {
-        Assets::reset();
-        Assets::init();
-        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        loadDefaultLibraries();
         resetResolver();
     }
 
@@ -150,21 +149,7 @@ protected:
         FileSystem::invalidateCache();
     }
 
-    void restorePrefs() {
-        for (const auto& [name, value] : prefs) Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, copyOf(value));
-    }
-
-    static void resetResolver() {
-        Paths::currentLevel.reset();
-        Paths::currentModDirectory.clear();
-        Paths::globalMods.clear();
-        for (auto& [key, graphic] : Paths::currentTrackedAssets) FlxG::bitmap.remove(graphic);
-        Paths::currentTrackedAssets.clear();
-        Paths::currentTrackedSounds.clear();
-        Paths::localTrackedAssets.clear();
-        SoundBuffer::uncache("");
-        FileSystem::invalidateCache();
-    }
+    void restorePrefs() { prefs.restore(); }
 
     // Frames of `elapsed` seconds, each with its share of audio rendered first.
     void run(int frames, double elapsed = GameHarness::FRAME) {
@@ -197,15 +182,7 @@ protected:
         return static_cast<int64_t>(std::mktime(&t)) * 1000;
     }
 
+    // Declared before the harness, so the settings are written back after the game has gone.
+    SettingsSnapshot prefs;
     std::unique_ptr<GameHarness> harness;
-
-private:
-    // Maps are shared by reference; the snapshot needs its own.
-    static Dynamic copyOf(const Dynamic& value) {
-        if (!value.isMap()) return value;
-        Dynamic out = Dynamic::map(value.asMap().keyKind());
-        for (const auto& [k, v] : value.asMap().entries()) out.asMap().set(k, v);
-        return out;
-    }
-    std::vector<std::pair<std::string, Dynamic>> prefs;
 };

@@ -4,6 +4,7 @@
 #include "Character.h"
 #include "Note.h"
 #include "PauseSubState.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
     // and what it traced.
     void playChosen(const std::string& song, double confirmSeconds) {
         SCOPED_TRACE(song);
-        ::testing::internal::CaptureStdout();
+        TraceCapture capture;
         tap(SDLK_RETURN);
         runFor(confirmSeconds + 0.7);
         auto game = current<PlayState>();
@@ -48,7 +49,7 @@ protected:
             else run(1);
         }
         runFor(2);
-        const std::string traced = ::testing::internal::GetCapturedStdout();
+        const std::string traced = capture.text();
         ASSERT_NE(game, nullptr);
         EXPECT_FALSE(game->startingSong);
         EXPECT_GT(Conductor::songPosition, 1500);

@@ -1,4 +1,5 @@
 #include "AchievementObject.h"
+#include "AchievementsMenuState.h"
 #include "MenusFixture.h"
 
 #include "FreeplayState.h"
@@ -66,27 +67,28 @@ protected:
 };
 }  // namespace
 
-TEST_F(MainMenu, FiveEntriesInAColumnWithVersionLines) {
+TEST_F(MainMenu, SixEntriesInAColumnWithVersionLines) {
     open();
-    EXPECT_EQ(menu->optionShit, (std::vector<std::string>{"story_mode", "freeplay", "credits", "options", "mods"}));
-    ASSERT_EQ(menu->menuItems->length(), 5);
-    const double rows[] = {28, 168, 308, 448, 588};
-    for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(menu->optionShit,
+              (std::vector<std::string>{"story_mode", "freeplay", "credits", "options", "mods", "awards"}));
+    ASSERT_EQ(menu->menuItems->length(), 6);
+    const double rows[] = {-52, 88, 228, 368, 508, 648};
+    for (int i = 0; i < 6; ++i) {
         const auto& item = menu->menuItems->members()[static_cast<size_t>(i)];
         EXPECT_EQ(item->ID, i);
         EXPECT_DOUBLE_EQ(item->y, rows[i]);
-        EXPECT_EQ(item->scrollFactor.y, 0);
+        EXPECT_DOUBLE_EQ(item->scrollFactor.y, 0.27);
         EXPECT_NEAR(item->x + item->width / 2, 640, 1);
         EXPECT_TRUE(item->animation->exists("idle")) << "menu art of " << menu->optionShit[static_cast<size_t>(i)];
     }
     // The view is lifted by eight pixels per entry above the highlighted one's centre.
-    EXPECT_NEAR(menu->camFollow->y, menu->menuItems->members()[0]->getGraphicMidpoint().y - 40, 1e-6);
+    EXPECT_NEAR(menu->camFollow->y, menu->menuItems->members()[0]->getGraphicMidpoint().y - 48, 1e-6);
     EXPECT_EQ(menu->versionShit->text(), "Grimtune v1.5");
     EXPECT_EQ(menu->versionShit2->text(), "Rhymbafest' v0.2.8");
     EXPECT_DOUBLE_EQ(menu->versionShit->x, 12);
     EXPECT_DOUBLE_EQ(menu->versionShit->y, 676);
     EXPECT_DOUBLE_EQ(menu->versionShit2->y, 696);
-    EXPECT_DOUBLE_EQ(menu->magenta->scrollFactor.y, 0.2);
+    EXPECT_DOUBLE_EQ(menu->magenta->scrollFactor.y, 0.15);
     EXPECT_FALSE(menu->magenta->visible);
     EXPECT_EQ(menu->camAchievement->bgColor.alpha(), 0);
 }
@@ -97,7 +99,7 @@ TEST_F(MainMenu, SelectionWrapsAtBothEnds) {
         SDL_Keycode key;
         int selected;
     };
-    const Step steps[] = {{SDLK_UP, 4}, {SDLK_DOWN, 0}, {SDLK_DOWN, 1}, {SDLK_UP, 0}, {SDLK_UP, 4}, {SDLK_DOWN, 0}};
+    const Step steps[] = {{SDLK_UP, 5}, {SDLK_DOWN, 0}, {SDLK_DOWN, 1}, {SDLK_UP, 0}, {SDLK_UP, 5}, {SDLK_DOWN, 0}};
     for (const Step& s : steps) {
         tap(s.key);
         EXPECT_EQ(MainMenuState::curSelected, s.selected);
@@ -106,7 +108,7 @@ TEST_F(MainMenu, SelectionWrapsAtBothEnds) {
     }
     // The view heads for the highlighted entry's centre.
     const auto& last = menu->menuItems->members()[0];
-    EXPECT_NEAR(menu->camFollow->y, last->getGraphicMidpoint().y - 40, 1e-6);
+    EXPECT_NEAR(menu->camFollow->y, last->getGraphicMidpoint().y - 48, 1e-6);
 }
 
 // Every built entry leads to its screen; the editors' key makes no sound and opens the editors'
@@ -179,6 +181,7 @@ TEST_F(MainMenu, ModsEntryOpensTheModsMenuAndBackReturns) {
     open();
     const bool cursor = FlxG::mouse->visible();
     tap(SDLK_UP);
+    tap(SDLK_UP);
     ASSERT_EQ(menu->optionShit[static_cast<size_t>(MainMenuState::curSelected)], "mods");
     tap(SDLK_RETURN);
     EXPECT_TRUE(menu->selectedSomethin);
@@ -202,7 +205,44 @@ TEST_F(MainMenu, ModsEntryOpensTheModsMenuAndBackReturns) {
     EXPECT_EQ(MainMenuState::curSelected, 4) << "the menu reopens on the entry last highlighted";
     runFor(0.8);
     tap(SDLK_DOWN);
-    EXPECT_EQ(MainMenuState::curSelected, 0) << "and takes input";
+    EXPECT_EQ(MainMenuState::curSelected, 5) << "and takes input";
+}
+
+// The sixth entry is walked to by keys: every highlighted entry is drawn on screen while the view
+// follows it, and the last one opens the achievements list, whose BACK returns here.
+TEST_F(MainMenu, AwardsEntryIsReachedByKeysAndOpensTheAchievements) {
+    open();
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) tap(SDLK_DOWN);
+        runFor(1);
+        ASSERT_EQ(MainMenuState::curSelected, i);
+        const auto& item = menu->menuItems->members()[static_cast<size_t>(i)];
+        const FlxPoint onScreen = item->getScreenPosition(menu->camGame.get());
+        SCOPED_TRACE(menu->optionShit[static_cast<size_t>(i)]);
+        EXPECT_GE(onScreen.y, 0);
+        EXPECT_LE(onScreen.y + item->height, 720);
+        // The highlighted art is drawn where it stands (its white letters are bright).
+        const int cx = static_cast<int>(onScreen.x + item->width / 2);
+        int bright = 0;
+        for (int y = static_cast<int>(onScreen.y); y < static_cast<int>(onScreen.y + item->height); y += 2)
+            for (int x = cx - 100; x < cx + 100; x += 2) {
+                const uint32_t p = harness->pixel(x, y);
+                if ((p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200) ++bright;
+            }
+        EXPECT_GT(bright, 20);
+    }
+    harness->dumpPicture("_awards_highlighted");
+    ASSERT_EQ(menu->optionShit[static_cast<size_t>(MainMenuState::curSelected)], "awards");
+    tap(SDLK_RETURN);
+    runFor(2);
+    ASSERT_NE(current<AchievementsMenuState>(), nullptr);
+    menu.reset();
+    runFor(0.8);
+    tap(SDLK_ESCAPE);
+    runFor(0.8);
+    menu = current<MainMenuState>();
+    ASSERT_NE(menu, nullptr) << "BACK leaves the achievements for the main menu";
+    EXPECT_EQ(MainMenuState::curSelected, 5);
 }
 
 // The free-play preview's vocals rise with the menu music.

@@ -60,6 +60,29 @@ TEST_F(StoryMode, MainMenuOpensTheWeeksWithLocksAndTheFirstWeekSelected) {
     EXPECT_EQ(StoryMenuState::curWeek, 7);
 }
 
+// The difficulty selector stands right of the first week's title: both arrows and the difficulty
+// between them are on screen, and each arrow is drawn where it stands.
+TEST_F(StoryMode, BothDifficultyArrowsShowOnScreen) {
+    auto menu = open();
+    ASSERT_NE(menu, nullptr);
+    runFor(0.5);
+    const FlxSprite& left = *menu->leftArrow;
+    const FlxSprite& right = *menu->rightArrow;
+    const FlxSprite& difficulty = *menu->sprDifficulty;
+    EXPECT_GE(left.x, 0);
+    EXPECT_LT(left.x + left.width, difficulty.x);
+    EXPECT_LT(difficulty.x + difficulty.width, right.x);
+    EXPECT_LE(right.x + right.width, 1280);
+    harness->dumpPicture("_difficulty_arrows");
+    for (const FlxSprite* arrow : {&left, &right}) {
+        // The arrows are teal: green and blue well above red at their middle.
+        const uint32_t p = harness->pixel(static_cast<int>(arrow->x + arrow->width / 2),
+                                          static_cast<int>(arrow->y + arrow->height / 2));
+        EXPECT_GT(int(p >> 8 & 0xFF), int(p >> 16 & 0xFF) + 40) << std::hex << p;
+        EXPECT_GT(int(p & 0xFF), int(p >> 16 & 0xFF) + 40) << std::hex << p;
+    }
+}
+
 TEST_F(StoryMode, LockRuleFollowsTheCompletedWeeks) {
     auto menu = open();
     ASSERT_NE(menu, nullptr);

@@ -14,6 +14,8 @@
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/ResolverReset.h"
+#include "support/SettingsSnapshot.h"
 #include "sys/Assets.h"
 
 // A running game on an empty screen with the generated "shared" library as the current level,
@@ -33,11 +35,9 @@ protected:
 
     void TearDown() override {
         resetStatics();
-        Paths::currentTrackedAssets.clear();
-        Paths::localTrackedAssets.clear();
         harness.reset();
         Assets::reset();
-        Paths::currentLevel.reset();
+        resetResolver();
     }
 
     static void resetStatics() {
@@ -64,5 +64,7 @@ protected:
 
     FlxState& state() { return *FlxG::state(); }
 
+    // Declared before the harness, so the settings are written back after the game has gone.
+    SettingsSnapshot settings;
     std::unique_ptr<GameHarness> harness;
 };

@@ -133,8 +133,5 @@ TEST_F(NotesTest, SplashIsReachableByName) {
     EXPECT_EQ(currentAnim(*splash).rfind("note0-", 0), 0u);
     Reflect::callMethod(made, "setupNoteSplash", {Dynamic(500.0), Dynamic(50.0), Dynamic(2)});
     EXPECT_NEAR(splash->y, -62, 1e-9);
-    const std::vector<std::string> fields = Reflect::fields(made);
-    ASSERT_GE(fields.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 3),
-              (std::vector<std::string>{"colorSwap", "idleAnim", "textureLoaded"}));
+    // The field listing is checked with the other published listings (tests/shell/field_lists_test.cpp).
 }

@@ -57,6 +57,21 @@ TEST_F(NoteColours, FirstOpeningSelectsTheLeftHue) {
     EXPECT_DOUBLE_EQ(double(page->grpNumbers->members[11]->alpha), 1.0);
 }
 
+// The heading is placed after it is made and scaled after that; its letters are drawn from
+// where it was placed, at the scale's spacing.
+TEST_F(NoteColours, TheHeadingStandsWhereItWasPlaced) {
+    auto page = open();
+    ASSERT_NE(page, nullptr);
+    const auto& letters = page->hsbText->letters;
+    ASSERT_FALSE(letters.empty());
+    EXPECT_DOUBLE_EQ(page->hsbText->x, 790);
+    // A scaled sprite is drawn about its origin, from its position less its offset.
+    const AlphaCharacter& first = *letters.front();
+    const double drawnLeft = first.x - first.offset.x + first.origin.x * (1 - first.scale.x);
+    EXPECT_NEAR(drawnLeft, 790 + first.letterOffset[0] * 0.6, 1);
+    for (size_t i = 1; i < letters.size(); ++i) EXPECT_GT(letters[i]->x, letters[i - 1]->x) << i;
+}
+
 // Editing the left hue steps, slides, stops at its limit and shows on the arrow's pixels through
 // its shader; RESET while stepping clears it; the values are saved when the page closes.
 TEST_F(NoteColours, EditingChangesTheArrowAndIsSaved) {

@@ -12,7 +12,8 @@
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
-#include <stb_image_write.h>
+#include "support/PngBytes.h"
+#include "support/ResolverReset.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,17 +23,10 @@
 namespace {
 
 void resetStatics() {
-    Paths::currentLevel.reset();
-    Paths::currentModDirectory.clear();
-    Paths::globalMods.clear();
-    for (auto& [key, graphic] : Paths::currentTrackedAssets) FlxG::bitmap.remove(graphic);
-    Paths::currentTrackedAssets.clear();
-    Paths::currentTrackedSounds.clear();
-    Paths::localTrackedAssets.clear();
+    resetResolver();
     Paths::dumpExclusions = {"assets/music/freakyMenu.ogg", "assets/shared/music/breakfast.ogg",
                              "assets/shared/music/tea-time.ogg"};
     for (const std::string& key : FlxG::bitmap.keys()) FlxG::bitmap.removeByKey(key);
-    SoundBuffer::uncache("");
     CoolUtil::difficulties.clear();
     PlayState::storyDifficulty = 1;
     PlayState::storyWeek = 0;
@@ -85,22 +79,7 @@ void PathsFixture::library(const std::string& name, const std::map<std::string, 
     ASSERT_TRUE(loaded.ok()) << loaded.error;
 }
 
-std::string PathsFixture::png(int w, int h, uint32_t argb) {
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = uint8_t(argb >> 16);
-        rgba[i + 1] = uint8_t(argb >> 8);
-        rgba[i + 2] = uint8_t(argb);
-        rgba[i + 3] = uint8_t(argb >> 24);
-    }
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
-        },
-        &out, w, h, 4, rgba.data(), w * 4);
-    return out;
-}
+std::string PathsFixture::png(int w, int h, uint32_t argb) { return solidPng(w, h, argb); }
 
 std::string PathsFixture::ogg() {
     const char* env = std::getenv("GRIMTUNE_ASSETS_DIR");
@@ -111,15 +90,3 @@ std::string PathsFixture::ogg() {
     bytes << in.rdbuf();
     return bytes.str();
 }
-
-TraceCapture::TraceCapture() { ::testing::internal::CaptureStdout(); }
-
-std::string TraceCapture::text() {
-    if (!done_) {
-        text_ = ::testing::internal::GetCapturedStdout();
-        done_ = true;
-    }
-    return text_;
-}
-
-bool TraceCapture::has(const std::string& fragment) { return text().find(fragment) != std::string::npos; }

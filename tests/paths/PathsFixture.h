@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/SettingsSnapshot.h"
 #include "support/TestGameFolder.h"
+#include "support/TraceCapture.h"
 
 // A game folder with asset libraries written by the test instead of the generated ones, so a
 // test states exactly which library holds which file. Paths' statics are reset around each test.
@@ -29,20 +31,6 @@ protected:
     // loaded at once, with its manifest.
     void library(const std::string& name, const std::map<std::string, std::string>& files);
 
+    SettingsSnapshot settings;
     std::unique_ptr<TestGameFolder> folder;
-};
-
-// Captures the trace lines written while it lives.
-class TraceCapture {
-public:
-    TraceCapture();
-    ~TraceCapture() { text(); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-    std::string text();
-    bool has(const std::string& fragment);
-
-private:
-    std::string text_;
-    bool done_ = false;
 };

@@ -16,6 +16,7 @@
 #include "flixel/system/FlxState.h"
 #include "flixel/text/FlxText.h"
 #include "support/GameHarness.h"
+#include "support/TraceCapture.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 #include "ui/FlxButton.h"
@@ -251,9 +252,9 @@ TEST(ModsMenu, IconsFromPackPng) {
     run.write("mods/broken/pack.png", "not an image");
     run.write("mods/huge/pack.png", pngHeaderOnly(16385, 150));
     run.write("mods/none/readme.txt", "x");
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     run.open();
-    const std::string traced = testing::internal::GetCapturedStdout();
+    const std::string traced = capture.text();
     auto icon = [&](const std::string& folder) {
         for (const auto& mod : run.menu->mods)
             if (mod->folder == folder) return mod->icon;

@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "PlayerSettings.h"
 #include "TitleState.h"
+#include "support/SettingsSnapshot.h"
 #include "support/TestGameFolder.h"
 
 #include "core/FlxSave.h"
@@ -31,8 +32,6 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::make_unique<TestGameFolder>();
-        for (const StaticInfo& s : ClassInfo::of<ClientPrefs>()->statics())
-            if (s.kind != MemberKind::Method) snapshot.emplace_back(s.name, copyOf(s.get()));
         FlxInputContext::set(&keys, &mouse, &pads);
         FlxG::keys = &keys;
         FlxG::mouse = &mouse;
@@ -47,10 +46,7 @@ protected:
     }
 
     // The settings as at program start again, as a new run of the game would have them.
-    void restoreDefaults() {
-        for (const auto& [name, value] : snapshot)
-            Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, copyOf(value));
-    }
+    void restoreDefaults() { snapshot.restore(); }
 
     void TearDown() override {
         restoreDefaults();
@@ -102,15 +98,8 @@ protected:
 
     static Dynamic list(std::initializer_list<Dynamic> items) { return Dynamic::array(DynArray(items)); }
 
-    static Dynamic copyOf(const Dynamic& value) {
-        if (!value.isMap()) return value;
-        Dynamic out = Dynamic::map(value.asMap().keyKind());
-        for (const auto& [k, v] : value.asMap().entries()) out.asMap().set(k, v);
-        return out;
-    }
-
+    SettingsSnapshot snapshot;
     std::unique_ptr<TestGameFolder> folder;
-    std::vector<std::pair<std::string, Dynamic>> snapshot;
     std::vector<std::vector<int>> titleKeys;
     FlxKeyboard keys;
     FlxMouse mouse;

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "input/FlxGamepad.h"
+#include "support/TraceCapture.h"
 
 class PlayerSettingsTest : public SettingsTest {
 protected:
@@ -87,9 +88,9 @@ TEST_F(PlayerSettingsTest, AMissingGamepadIsSkippedNotRaised) {
     ASSERT_EQ(pads.numActiveGamepads(), 1);
     ASSERT_EQ(pads.getByID(0), nullptr);
 
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     EXPECT_NO_THROW(PlayerSettings::init());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_NE(out.find("Unexpected null gamepad. id:0"), std::string::npos) << out;
     ASSERT_NE(PlayerSettings::player1, nullptr);
     EXPECT_TRUE(PlayerSettings::player1->controls->gamepadsAdded.empty());

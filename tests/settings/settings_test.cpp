@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "core/Type.h"
+#include "support/TraceCapture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -268,9 +269,9 @@ TEST_F(SettingsTest, FailedWriteKeepsTheSettingsInMemory) {
     // A folder where the slot file should be: the write cannot replace it.
     std::filesystem::create_directories(FlxG::save.filePath() / "blocker");
     Prefs::downScroll = true;
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     EXPECT_NO_THROW(Prefs::saveSettings());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_NE(out.find("the settings could not be saved"), std::string::npos) << out;
     EXPECT_TRUE(Prefs::downScroll);
     // The bindings slot is a separate file and still written.

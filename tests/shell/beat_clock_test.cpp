@@ -4,6 +4,7 @@
 #include "MusicBeatSubstate.h"
 #include "PlayState.h"
 #include "core/Json.h"
+#include "support/SettingsSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ protected:
         ClientPrefs::noteOffset = 0;
         Conductor::songPosition = 0;
     }
+    SettingsSnapshot settings;
 };
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "ManifestResources.h"
 #include "core/Dynamic.h"
 #include "support/TestGameFolder.h"
+#include "support/TraceCapture.h"
 #include "sys/Assets.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,9 @@ TEST_F(OwnLibraries, ALibraryLoadsFromItsManifestAndABadOneFailsAlone) {
     // Everything else has no manifest at all.
     ManifestResources::init(Dynamic());
 
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     Assets::preload(ManifestResources::preloadLibraryNames);
-    const std::string traced = testing::internal::GetCapturedStdout();
+    const std::string traced = capture.text();
 
     ASSERT_TRUE(Assets::hasLibrary("shared"));
     EXPECT_TRUE(Assets::exists("shared:assets/shared/images/a.png", AssetType::IMAGE));

@@ -1,7 +1,5 @@
 #include "SpriteFontFixture.h"
 
-#include <stb_image_write.h>
-
 #include "Paths.h"
 #include "audio/SoundBuffer.h"
 #include "flixel/system/FlxG.h"
@@ -9,26 +7,12 @@
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
-namespace {
-
-void resetResolver() {
-    Paths::currentLevel.reset();
-    Paths::currentModDirectory.clear();
-    Paths::globalMods.clear();
-    for (auto& [key, graphic] : Paths::currentTrackedAssets) FlxG::bitmap.remove(graphic);
-    Paths::currentTrackedAssets.clear();
-    Paths::currentTrackedSounds.clear();
-    Paths::localTrackedAssets.clear();
-    SoundBuffer::uncache("");
-    FileSystem::invalidateCache();
-}
-
-}  // namespace
+#include "support/Libraries.h"
+#include "support/PngBytes.h"
+#include "support/ResolverReset.h"
 
 LoadedAssets::LoadedAssets() {
-    Assets::reset();
-    Assets::init();
-    for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+    loadDefaultLibraries();
     resetResolver();
 }
 
@@ -53,17 +37,4 @@ void SpriteFontTest::writeFile(const std::string& relativePath, const std::strin
     FileSystem::invalidateCache();
 }
 
-std::string SpriteFontTest::png(int width, int height, uint32_t argb) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width * height) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = static_cast<uint8_t>(argb >> 16);
-        rgba[i + 1] = static_cast<uint8_t>(argb >> 8);
-        rgba[i + 2] = static_cast<uint8_t>(argb);
-        rgba[i + 3] = static_cast<uint8_t>(argb >> 24);
-    }
-    std::string out;
-    stbi_write_png_to_func([](void* context, void* data,
-                              int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-                           &out, width, height, 4, rgba.data(), width * 4);
-    return out;
-}
+std::string SpriteFontTest::png(int width, int height, uint32_t argb) { return solidPng(width, height, argb); }

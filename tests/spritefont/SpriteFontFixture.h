@@ -9,6 +9,7 @@
 
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/SettingsSnapshot.h"
 
 // A running game on an empty screen with the generated asset libraries loaded, so that letters
 // find the font sheet and sounds have a sound service to play on. The asset resolver's caches
@@ -23,6 +24,8 @@ protected:
     // A PNG of w x h in one colour (0xAARRGGBB).
     static std::string png(int width, int height, uint32_t argb);
 
+    // Declared before the harness, so the settings are written back after the game has gone.
+    SettingsSnapshot settings;
     std::unique_ptr<GameHarness> harness;
 
 private:

@@ -156,11 +156,7 @@ TEST_F(SpriteFontTest, LetterMembersAreReachedByName) {
 
     const ClassInfo* cls = Type::resolveClass("AlphaCharacter");
     ASSERT_NE(cls, nullptr);
-    const std::vector<std::string> fields = cls->instanceFields();
-    ASSERT_GE(fields.size(), 8u);
-    const std::vector<std::string> own(fields.begin(), fields.begin() + 8);
-    EXPECT_EQ(own, (std::vector<std::string>{"image", "parent", "alignOffset", "letterOffset", "spawnPos", "spawnScale",
-                                             "row", "rowWidth"}));
+    // The field listing is checked with the other published listings (tests/shell/field_lists_test.cpp).
     Dynamic isType;
     ASSERT_TRUE(Reflect::readStatic(cls, "isTypeAlphabet", isType));
     EXPECT_TRUE(isType.call({Dynamic("x")}).toBool());

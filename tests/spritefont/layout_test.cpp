@@ -231,6 +231,8 @@ TEST_F(SpriteFontTest, AlignmentWrittenByNameTakesOnlyItsOwnValues) {
     EXPECT_EQ(Reflect::field(d, "alignment").toString(), "Alignment.LEFT");
 }
 
+// Letters are scaled about the text's position, not about x = 0: a text standing at 100 keeps its
+// first letter there.
 TEST_F(SpriteFontTest, ScaleSettersMoveLettersFromWhereTheyWereLaidOut) {
     auto t = makeText("ab c", true, 100, 0);
     ASSERT_EQ(t->letters.size(), 3u);
@@ -242,7 +244,7 @@ TEST_F(SpriteFontTest, ScaleSettersMoveLettersFromWhereTheyWereLaidOut) {
     t->set_scaleX(2);
     EXPECT_DOUBLE_EQ(t->scaleX, 2);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_DOUBLE_EQ(t->letters[i]->x, 2 * spawnX[i]) << i;
+        EXPECT_DOUBLE_EQ(t->letters[i]->x, 100 + 2 * (spawnX[i] - 100)) << i;
         EXPECT_DOUBLE_EQ(t->letters[i]->scale.x, 2);
         EXPECT_DOUBLE_EQ(t->letters[i]->width, 2 * t->letters[i]->frameWidth);
     }
@@ -250,10 +252,29 @@ TEST_F(SpriteFontTest, ScaleSettersMoveLettersFromWhereTheyWereLaidOut) {
     auto normal = makeText("a\nb", false, 0, 10);
     const double y1 = normal->letters[1]->y;
     normal->set_scaleY(0.5);
-    EXPECT_DOUBLE_EQ(normal->letters[1]->y, y1 * 0.5);
+    EXPECT_DOUBLE_EQ(normal->letters[1]->y, 10 + (y1 - 10) * 0.5);
     const auto& b = *normal->letters[1];
     // The baseline is taken again for the new height.
     EXPECT_DOUBLE_EQ(b.offset.y, -0.5 * (b.height - b.frameHeight) - (110 - b.height));
+}
+
+// Placed after it was laid out, then scaled (as the option pages place their headings): the text
+// keeps its place, at either scale.
+TEST_F(SpriteFontTest, ATextPlacedThenScaledKeepsItsPlace) {
+    for (double scale : {0.6, 1.5}) {
+        SCOPED_TRACE(scale);
+        auto t = makeText("Hue  Sat", false, 0, 0);
+        ASSERT_GE(t->letters.size(), 2u);
+        const double firstShift = t->letters[0]->x;
+        const double gap = t->letters[1]->x - t->letters[0]->x;
+        t->x = 790;
+        t->y = 40;
+        t->set_scaleX(scale);
+        t->set_scaleY(scale);
+        EXPECT_NEAR(t->letters[0]->x, 790 + firstShift * scale, 1e-9);
+        EXPECT_NEAR(t->letters[1]->x - t->letters[0]->x, gap * scale, 1e-9);
+        for (const auto& l : t->letters) EXPECT_NEAR(l->y, 40 + l->spawnPos.y * scale, 1e-9);
+    }
 }
 
 TEST_F(SpriteFontTest, ScaleSettersKeepTheAlignmentShift) {
@@ -331,11 +352,7 @@ TEST_F(SpriteFontTest, TextWrittenByNameRebuildsTheLetters) {
     ASSERT_NE(fromName, nullptr);
     EXPECT_TRUE(fromName->bold);
     EXPECT_EQ(fromName->letters.size(), 2u);
-    const std::vector<std::string> fields = cls->instanceFields();
-    ASSERT_GE(fields.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 13),
-              (std::vector<std::string>{"text", "bold", "letters", "isMenuItem", "targetY", "changeX", "changeY",
-                                        "alignment", "scaleX", "scaleY", "rows", "distancePerItem", "startPosition"}));
+    // The field listing is checked with the other published listings (tests/shell/field_lists_test.cpp).
 }
 
 // The font has plain letters only; a letter with a diacritic shows its base letter, everything

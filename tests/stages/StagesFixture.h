@@ -13,6 +13,8 @@
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/ResolverReset.h"
+#include "support/SettingsSnapshot.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
@@ -33,11 +35,9 @@ protected:
 
     void TearDown() override {
         resetStatics();
-        Paths::currentTrackedAssets.clear();
-        Paths::localTrackedAssets.clear();
         harness.reset();
         Assets::reset();
-        Paths::currentLevel.reset();
+        resetResolver();
     }
 
     static void resetStatics() {
@@ -56,5 +56,7 @@ protected:
 
     FlxState& state() { return *FlxG::state(); }
 
+    // Declared before the harness, so the settings are written back after the game has gone.
+    SettingsSnapshot settings;
     std::unique_ptr<GameHarness> harness;
 };

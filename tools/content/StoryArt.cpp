@@ -304,7 +304,10 @@ void generateStoryMenu(GenContext& ctx) {
             s = word(e.text, 64, 600, Palette::get(e.a), Palette::get(e.b));
             save(ctx, e.key, s);
         } else if (e.kind == "week") {
-            s = word(e.text, 110, 1000, Palette::get(e.a), Palette::get(e.b));
+            // The difficulty selector stands right of the first week's title, its right arrow
+            // 376 + 64 pixels past the title's right edge: a centred title wider than 350 pixels
+            // would push that arrow off the screen.
+            s = word(e.text, 110, 350, Palette::get(e.a), Palette::get(e.b));
             save(ctx, "storymenu/" + e.key, s);
         } else if (e.kind == "backdrop") {
             s = backdrop(e.text, Palette::get(e.a), Palette::get(e.b), seed++);

@@ -1,5 +1,7 @@
 #include "ToneFiles.h"
 
+#include "support/WavBytes.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -24,33 +26,9 @@ PcmData sineTone(double seconds, double frequency, int sampleRate, int channels,
     return pcm;
 }
 
-namespace {
-void put32(std::ofstream& out, std::uint32_t v) {
-    char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    out.write(b, 4);
-}
-void put16(std::ofstream& out, std::uint16_t v) {
-    char b[2] = {char(v), char(v >> 8)};
-    out.write(b, 2);
-}
-}  // namespace
-
 void writeWav(const std::string& path, const PcmData& pcm) {
-    std::ofstream out(path, std::ios::binary);
-    auto dataBytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
-    out.write("RIFF", 4);
-    put32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, static_cast<std::uint16_t>(pcm.channels));
-    put32(out, static_cast<std::uint32_t>(pcm.sampleRate));
-    put32(out, static_cast<std::uint32_t>(pcm.sampleRate * pcm.channels * 2));
-    put16(out, static_cast<std::uint16_t>(pcm.channels * 2));
-    put16(out, 16);
-    out.write("data", 4);
-    put32(out, dataBytes);
-    for (std::int16_t s : pcm.samples) put16(out, static_cast<std::uint16_t>(s));
+    std::ofstream(path, std::ios::binary)
+        << wavBytes(pcm.samples, pcm.channels, static_cast<std::uint32_t>(pcm.sampleRate));
 }
 
 void writeOgg(const std::string& path, const PcmData& pcm) {

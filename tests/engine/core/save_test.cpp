@@ -11,6 +11,7 @@
 #include "core/AtomicFile.h"
 #include "core/EnumInfo.h"
 #include "core/FlxSave.h"
+#include "support/TraceCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -138,10 +139,10 @@ TEST_F(SaveTest, CorruptFileLoadsEmptyAndStaysUntilFlush) {
     const char* cases[] = {"{\"score\": 1", "[1, 2]", "\x01\x02 binary", ""};
     for (const char* garbage : cases) {
         writeFile(file, garbage);
-        testing::internal::CaptureStdout();
+        TraceCapture capture;
         FlxSave save;
         ASSERT_TRUE(save.bind("slot", "bad"));
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = capture.text();
         EXPECT_TRUE(save.data.isObject());
         EXPECT_EQ(save.data.asObject().size(), 0u);
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
@@ -160,9 +161,9 @@ TEST_F(SaveTest, FailedWriteIsTracedAndDataKept) {
     ASSERT_TRUE(save.bind("slot", "blocked"));
     fs::create_directories(save.filePath() / "in-the-way");
     save.data.asObject().set("score", 9);
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     EXPECT_FALSE(save.flush());
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = capture.text();
     EXPECT_NE(out.find("FlxSave: could not write"), std::string::npos);
     EXPECT_EQ(save.data["score"], 9);
 }
@@ -178,10 +179,10 @@ TEST_F(SaveTest, NamesFromContentCannotLeaveTheSaveFolder) {
         {"slot", "/abs", false},    {"", "x", false},          {"..", "", false},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        TraceCapture capture;
         FlxSave save;
         EXPECT_EQ(save.bind(c.name, c.path), c.ok) << c.name << " " << c.path;
-        testing::internal::GetCapturedStdout();
+        capture.text();
         if (!c.ok) {
             EXPECT_FALSE(save.flush());
             EXPECT_TRUE(save.data.isObject());

@@ -9,6 +9,7 @@
 #include "flixel/FlxObject.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/ui/FlxBar.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -143,10 +144,10 @@ TEST(FlxBarValues, MissingFieldReadsAsMinimumWithOneTrace) {
         bar->setValue(7);
         state.add(bar);
     });
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     bar->setParent(dynamicOf(holder), "songPercent");
     h->step(3);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = capture.text();
     EXPECT_DOUBLE_EQ(bar->value(), 3);
     size_t first = out.find("songPercent");
     ASSERT_NE(first, std::string::npos) << out;

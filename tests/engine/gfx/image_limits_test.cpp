@@ -1,8 +1,8 @@
 #include "gfx/BitmapData.h"
+#include "support/PngBytes.h"
 #include "support/PngHeader.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,16 +11,8 @@
 #include <vector>
 
 namespace {
-std::string blankPng(int w, int h) {
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0x80);
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
-        },
-        &out, w, h, 4, rgba.data(), w * 4);
-    return out;
-}
+// Every byte 0x80, as the limits care only about the size.
+std::string blankPng(int w, int h) { return solidPng(w, h, 0x80808080); }
 }  // namespace
 
 TEST(ImageLimits, OversizedImagesAreRefusedFromTheirHeaderAlone) {

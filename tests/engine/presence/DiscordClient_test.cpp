@@ -3,6 +3,7 @@
 #include "DiscordClient.h"
 #include "MainMenuState.h"
 #include "presence/DiscordRpc.h"
+#include "support/TraceCapture.h"
 #include "sys/WallClock.h"
 
 #include <gtest/gtest.h>
@@ -149,12 +150,12 @@ TEST(PresenceWithoutPeer, GameGoesOnWhenNoClientListens) {
 
 TEST_F(PresenceTest, FieldsOfTheWrongKindFromThePeerAreReadAsAbsent) {
     connect();
-    testing::internal::CaptureStdout();
+    TraceCapture capture;
     peer->send(DiscordRpc::FRAME, {{"evt", "ERROR"}, {"data", {{"code", "four"}, {"message", 12}}}});
     peer->send(DiscordRpc::FRAME, {{"evt", 5}});
     peer->send(DiscordRpc::CLOSE, {{"code", {1, 2}}, {"message", nullptr}});
     EXPECT_NO_THROW(DiscordRpc::process());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_NE(out.find("Error! 0 : \n"), std::string::npos) << out;
     EXPECT_NE(out.find("Disconnected! 0 : \n"), std::string::npos) << out;
     EXPECT_FALSE(DiscordRpc::isConnected());

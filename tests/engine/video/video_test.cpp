@@ -13,6 +13,7 @@
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/TraceCapture.h"
 #include "video/VideoHandler.h"
 
 namespace fs = std::filesystem;
@@ -148,10 +149,10 @@ TEST_F(VideoTest, AVideoThatCannotPlayFinishesAtOnce) {
     };
     for (const Case& c : cases) {
         finished = 0;
-        testing::internal::CaptureStdout();
+        TraceCapture capture;
         if (c.callbackFirst) video->finishCallback = [&] { ++finished; };
         video->playVideo(c.path);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = capture.text();
         EXPECT_NE(out.find("missing video \"" + c.path + "\""), std::string::npos) << out;
         EXPECT_FALSE(video->isPlaying()) << c.path;
         if (c.callbackFirst) {
