@@ -237,21 +237,22 @@ std::optional<CharacterFile> Character::loadCharacterFile(const std::string& cha
             if (path.empty() || !FileSystem::exists(path)) path.clear();
         }
     } else {
-        trace("Character: \"" + character + "\" cannot name a character file");
+        trace("Character: \"" + character + "\" cannot name a character file; \"" + DEFAULT_CHARACTER + "\" stands in");
     }
 
     const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
     auto parse = [&](const std::string& from) -> std::optional<CharacterFile> {
+        const std::string standIn = from == fallback ? std::string() : ", \"" + DEFAULT_CHARACTER + "\" stands in";
         std::optional<std::string> text = readCharacterText(from);
         if (!text) {
-            trace(from + ": cannot be read");
+            trace(from + ": cannot be read" + standIn);
             return std::nullopt;
         }
         JsonResult parsed = Json::parse(*text);
         std::string error = parsed.error;
         std::optional<CharacterFile> file;
         if (parsed.ok()) file = CharacterFile::fromDynamic(parsed.value, error);
-        if (!file) trace(from + ": " + error + "; not a character file");
+        if (!file) trace(from + ": " + error + "; not a character file" + standIn);
         // A file without a list of animations is still this character's; it dances the one idle.
         const Dynamic listed = parsed.ok() && parsed.value.isObject() ? parsed.value["animations"] : Dynamic();
         if (file && !listed.isNull() && !listed.isArray())
@@ -264,6 +265,9 @@ std::optional<CharacterFile> Character::loadCharacterFile(const std::string& cha
         file = parse(path);
         // A broken file is replaced by the default character's, as a missing one is.
         if (!file && path == fallback) return std::nullopt;
+    } else if (Paths::isValidName(character + ".json")) {
+        trace("Character: no file characters/" + character + ".json in " + Paths::searchedFolders() + "; \"" +
+              DEFAULT_CHARACTER + "\" stands in");
     }
     if (!file) {
         path = fallback;

@@ -10,6 +10,7 @@
 #include "Highscore.h"
 #include "LoadingState.h"
 #include "MainMenuState.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "ResetScoreSubState.h"
@@ -183,6 +184,9 @@ void FreeplayState::create() {
     help->scrollFactor.set(0, 0);
     add(help);
 
+    notice = std::make_shared<MenuNotice>();
+    add(notice);
+
     MusicBeatState::create();
 }
 
@@ -218,9 +222,6 @@ void FreeplayState::changeSelection(int change, bool playSound) {
         colorTween = FlxTween::color(bg, 1, bg->color, static_cast<uint32_t>(intendedColor), options);
     }
 
-    intendedScore = Highscore::getScore(row->songName, curDifficulty);
-    intendedRating = Highscore::getRating(row->songName, curDifficulty);
-
     for (const auto& icon : iconArray) icon->alpha = 0.6;
     if (curSelected < static_cast<int>(iconArray.size())) iconArray[static_cast<size_t>(curSelected)]->alpha = 1;
 
@@ -237,6 +238,12 @@ void FreeplayState::changeSelection(int change, bool playSound) {
 
     CoolUtil::difficulties = StoryMenuState::difficultiesOf(WeekData::getCurrentWeek().get());
     curDifficulty = StoryMenuState::startDifficulty(CoolUtil::difficulties, lastDifficultyName);
+
+    // Read once the row's own difficulty list is in place: before it, the list is the previous
+    // row's (or, on the first opening, still empty), and the score key would be formed from a
+    // difficulty that list does not hold.
+    intendedScore = Highscore::getScore(row->songName, curDifficulty);
+    intendedRating = Highscore::getRating(row->songName, curDifficulty);
 }
 
 void FreeplayState::changeDiff(int change) {
@@ -357,6 +364,7 @@ void FreeplayState::startPreview() {
     if (!chart.ok()) {
         trace("FreeplayState: " + chart.error);
         FlxG::sound->play(Paths::sound("cancelMenu"));
+        if (notice) notice->show(chart.error);
         return;
     }
     PlayState::SONG = chart.value;
@@ -386,6 +394,7 @@ void FreeplayState::startSong(bool toEditor) {
     if (!chart.ok()) {
         trace("FreeplayState: " + chart.error);
         FlxG::sound->play(Paths::sound("cancelMenu"));
+        if (notice) notice->show(chart.error);
         return;
     }
 

@@ -13,6 +13,7 @@ class FlxSprite;
 class FlxText;
 class FlxTween;
 class HealthIcon;
+class MenuNotice;
 
 // One row of the free play list.
 class SongMetadata {
@@ -56,6 +57,8 @@ public:
     std::shared_ptr<FlxTween> colorTween;
     int instPlaying = -1;
     double holdTime = 0;
+    // Why the last song or preview could not start, shown for a few seconds.
+    std::shared_ptr<MenuNotice> notice;
 
     void create() override;
     void update(double elapsed) override;

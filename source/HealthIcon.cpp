@@ -48,7 +48,12 @@ void HealthIcon::changeIcon(const std::string& character) {
     if (!nameable) trace("HealthIcon: \"" + character + "\" cannot name an icon; the face icon stands in");
     std::string name = "icons/" + character;
     if (!nameable || !Paths::fileExists("images/" + name + ".png", AssetType::IMAGE)) name = "icons/icon-" + character;
-    if (!nameable || !Paths::fileExists("images/" + name + ".png", AssetType::IMAGE)) name = "icons/icon-face";
+    if (!nameable || !Paths::fileExists("images/" + name + ".png", AssetType::IMAGE)) {
+        if (nameable)
+            trace("HealthIcon: no image images/icons/" + character + ".png or images/icons/icon-" + character +
+                  ".png in " + Paths::searchedFolders() + "; the face icon stands in");
+        name = "icons/icon-face";
+    }
 
     std::shared_ptr<FlxGraphic> file = Paths::image(name);
     if (!file || file->width() < 2 || file->height() < 1) {

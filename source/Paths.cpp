@@ -328,6 +328,20 @@ std::string Paths::modLookup(const std::string& key, bool withGlobals) {
 
 std::string Paths::modFolders(const std::string& key) { return modLookup(key, true); }
 
+std::string Paths::searchedFolders() {
+    std::string out;
+    auto append = [&](const std::string& folder) {
+        if (!out.empty()) out += ", ";
+        out += folder;
+    };
+    if (!currentModDirectory.empty()) append("mods/" + currentModDirectory);
+    for (const std::string& folder : getGlobalMods())
+        if (folder != currentModDirectory) append("mods/" + folder);
+    append("mods");
+    append("assets");
+    return out;
+}
+
 std::string Paths::modsImages(const std::string& key) { return modFolders("images/" + key + ".png"); }
 
 std::string Paths::modsXml(const std::string& key) { return modFolders("images/" + key + ".xml"); }
@@ -463,6 +477,9 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
         }
     }
     trace("oh no its returning null NOOOO");
+    // The line above names nothing; a mod author needs the image that was asked for.
+    trace("Paths: no image images/" + key + ".png in " + searchedFolders() +
+          (library.empty() ? std::string() : " (library " + library + ")"));
     return nullptr;
 }
 

@@ -90,6 +90,9 @@ public:
     // Active mod, then global mods in order (the first existing file wins), else mods/<key>
     // untested.
     static std::string modFolders(const std::string& key);
+    // The folders a mod-first lookup searches now, in order, for messages about a file that none
+    // of them holds: "mods/<active>, mods/<global>…, mods, assets".
+    static std::string searchedFolders();
     static std::string modsImages(const std::string& key);
     static std::string modsXml(const std::string& key);
     static std::string modsTxt(const std::string& key);

@@ -202,6 +202,7 @@ void PlayState::create() {
 
     JsonResult stageFile = StageData::getStageFile(curStage);
     if (!stageFile.ok()) trace(stageFile.error);
+    StageData::reportWrongKinds(stageFile.value, curStage);
     Dynamic stageData = stageFile.value;
     if (!stageData.isObject()) {
         stageData = Json::parse(R"({"directory": "", "defaultZoom": 0.9, "isPixelStage": false,

@@ -14,6 +14,7 @@
 #include "PlayStateInternal.h"
 #include "Song.h"
 #include "StrumNote.h"
+#include "audio/SoundBuffer.h"
 #include "core/FlxRect.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -57,7 +58,14 @@ void PlayState::generateSong(const std::string&) {
     curSong = chartText("song");
 
     vocals = std::make_shared<FlxSound>();
-    if (chartField("needsVoices").toBool()) vocals->loadEmbedded(Paths::voices(curSong));
+    if (chartField("needsVoices").toBool()) {
+        std::shared_ptr<SoundBuffer> voices = Paths::voices(curSong);
+        if (!voices || voices->empty())
+            trace("PlayState: the chart of \"" + curSong + "\" needs vocals, but there is no songs/" +
+                  Paths::formatToSongPath(curSong) + "/Voices.ogg in " + Paths::searchedFolders() +
+                  "; the song plays without them");
+        vocals->loadEmbedded(voices);
+    }
     vocals->setPitch(playbackRate);
     FlxG::sound->list.add(vocals);
     auto inst = std::make_shared<FlxSound>();

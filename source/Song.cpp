@@ -78,7 +78,7 @@ JsonResult Song::loadFromJson(const std::string& jsonInput, const std::optional<
         source = Paths::getPath(path, AssetType::TEXT);
         rawJson = readGameText(source);
     }
-    if (!rawJson) return failure(path + ": chart file not found");
+    if (!rawJson) return failure("chart not found: " + path + " in " + Paths::searchedFolders());
 
     const std::string_view text = Json::cutAfterLastBrace(*rawJson);
     if (text.empty()) return failure(source + ": no closing brace, not a chart");

@@ -16,6 +16,12 @@ public:
     // The parsed stage file: a null value without an error when the stage has no file (or its
     // name cannot name one); an error naming the file when it does not parse.
     static JsonResult getStageFile(const std::string& stage);
+    // Where getStageFile reads the stage's file: the mods' copy, else the built-in one; "" for
+    // none.
+    static std::string stageFilePath(const std::string& stage);
+    // One trace line for every key of a parsed stage file that is present but of a kind the game
+    // cannot read, naming the file, the key and the value used in its place.
+    static void reportWrongKinds(const Dynamic& stageFile, const std::string& stage);
 
     // Picks the stage the chart uses and stores its library in forceNextDirectory ("" for none,
     // so the next screen uses the shared library).

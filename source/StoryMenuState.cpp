@@ -11,6 +11,7 @@
 #include "MainMenuState.h"
 #include "MenuCharacter.h"
 #include "MenuItem.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "ResetScoreSubState.h"
@@ -53,6 +54,12 @@ std::vector<std::string> songNames(const WeekData& week) {
 }
 
 void playSound(const char* name, double volume = 1) { FlxG::sound->play(Paths::sound(name), volume); }
+
+// The asset layer's own line names only the image; this one names the week that asked for it.
+void traceMissingWeekImage(const WeekData& week, const std::string& image, const char* consequence) {
+    trace("StoryMenuState: week \"" + week.fileName + "\"" + (week.folder.empty() ? "" : " of mods/" + week.folder) +
+          " names the image images/" + image + ".png, which is missing; " + consequence);
+}
 }  // namespace
 
 StoryMenuState::StoryMenuState() = default;
@@ -152,6 +159,7 @@ void StoryMenuState::create() {
         loadedWeeks.push_back(week);
         WeekData::setDirectoryFromWeek(week.get());
         auto title = std::make_shared<MenuItem>(0, 452, name);
+        if (!title->frames()) traceMissingWeekImage(*week, "storymenu/" + name, "its title is left blank");
         title->y += (title->height + 20) * n;
         title->targetY = n;
         grpWeekText->add(title);
@@ -229,6 +237,9 @@ void StoryMenuState::create() {
     add(txtTracklist);
     add(scoreText);
     add(txtWeekTitle);
+
+    notice = std::make_shared<MenuNotice>();
+    add(notice);
 
     changeWeek();
     changeDifficulty();
@@ -340,7 +351,9 @@ void StoryMenuState::changeWeek(int change) {
         bgSprite->visible = false;
     } else {
         bgSprite->visible = true;
-        if (auto picture = Paths::image("menubackgrounds/menu_" + week->weekBackground)) bgSprite->loadGraphic(picture);
+        const std::string image = "menubackgrounds/menu_" + week->weekBackground;
+        if (auto picture = Paths::image(image)) bgSprite->loadGraphic(picture);
+        else traceMissingWeekImage(*week, image, "the background shown before stays");
     }
 
     PlayState::storyWeek = registryPosition();
@@ -406,6 +419,9 @@ void StoryMenuState::selectWeek() {
     if (playlist.empty()) {
         trace("StoryMenuState: week " + week->fileName + " has no songs");
         playSound("cancelMenu");
+        if (notice)
+            notice->show((week->folder.empty() ? "" : "mods/" + week->folder + "/") + "weeks/" + week->fileName +
+                         ".json: the week has no songs");
         return;
     }
 
@@ -418,6 +434,7 @@ void StoryMenuState::selectWeek() {
     if (!chart.ok()) {
         trace("StoryMenuState: " + chart.error);
         playSound("cancelMenu");
+        if (notice) notice->show(chart.error);
         return;
     }
 

@@ -15,6 +15,7 @@ class FlxTimer;
 class FlxTween;
 class MenuCharacter;
 class MenuItem;
+class MenuNotice;
 class WeekData;
 
 // The story mode menu: the weeks of the registry as a scrolling list of titles, the selected
@@ -49,6 +50,8 @@ public:
     std::shared_ptr<FlxTween> tweenDifficulty;
     int lerpScore = 0;
     int intendedScore = 0;
+    // Why the chosen week could not start, shown for a few seconds.
+    std::shared_ptr<MenuNotice> notice;
 
     void create() override;
     void update(double elapsed) override;

@@ -1,0 +1,60 @@
+#include "MenuNotice.h"
+
+#include "Paths.h"
+
+#include "flixel/system/FlxG.h"
+#include "flixel/text/FlxText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The free play help bar takes the bottom 26 pixels; the notice sits just above it.
+constexpr double BOTTOM_MARGIN = 26;
+constexpr double PADDING = 6;
+}  // namespace
+
+MenuNotice::MenuNotice() {
+    const double W = FlxG::width;
+    band = std::make_shared<FlxSprite>(0, 0);
+    band->makeGraphic(static_cast<int>(W), 1, 0xFF000000);
+    band->scrollFactor.set(0, 0);
+    add(band);
+
+    text = std::make_shared<FlxText>(20, 0, W - 40, "", 20);
+    text->setFormat(Paths::font("vcr.ttf"), 20, FlxColor::WHITE, FlxTextAlign::CENTER, FlxTextBorderStyle::OUTLINE,
+                    FlxColor::BLACK);
+    text->setBorderSize(1.25);
+    text->scrollFactor.set(0, 0);
+    add(text);
+
+    visible = false;
+}
+
+void MenuNotice::show(const std::string& line) {
+    text->setText(line);
+    const double H = FlxG::height;
+    const double bandHeight = std::ceil(text->height) + PADDING * 2;
+    band->makeGraphic(static_cast<int>(FlxG::width), static_cast<int>(bandHeight), 0xFF000000);
+    band->y = H - BOTTOM_MARGIN - bandHeight;
+    text->y = band->y + PADDING;
+    timeLeft_ = SHOWN_SECONDS;
+    visible = true;
+    applyAlpha();
+}
+
+std::string MenuNotice::line() const { return showing() ? text->text() : std::string(); }
+
+void MenuNotice::update(double elapsed) {
+    FlxTypedGroup<FlxSprite>::update(elapsed);
+    if (!showing()) return;
+    timeLeft_ = std::max(0.0, timeLeft_ - elapsed);
+    visible = showing();
+    applyAlpha();
+}
+
+void MenuNotice::applyAlpha() {
+    const double fade = std::clamp(timeLeft_ / FADE_SECONDS, 0.0, 1.0);
+    band->alpha = 0.6 * fade;
+    text->alpha = fade;
+}

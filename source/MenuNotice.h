@@ -1,0 +1,35 @@
+#pragma once
+
+#include "flixel/FlxSprite.h"
+#include "flixel/group/FlxTypedGroup.h"
+
+#include <memory>
+#include <string>
+
+class FlxText;
+
+// One short line over a menu saying why it could not do what was asked (a chart that is missing
+// or does not parse, a week without songs), so a mod author sees which file to mend. It shows for
+// a few seconds, then fades; it reads no input, so the menu under it goes on as before.
+class MenuNotice : public FlxTypedGroup<FlxSprite> {
+public:
+    static constexpr double SHOWN_SECONDS = 4;
+    static constexpr double FADE_SECONDS = 0.5;
+
+    MenuNotice();
+
+    // Replaces whatever is showing and starts the time again.
+    void show(const std::string& line);
+    // The line being shown; empty once it has faded.
+    std::string line() const;
+    bool showing() const { return timeLeft_ > 0; }
+
+    void update(double elapsed) override;
+
+    std::shared_ptr<FlxSprite> band;
+    std::shared_ptr<FlxText> text;
+
+private:
+    double timeLeft_ = 0;
+    void applyAlpha();
+};
