@@ -806,7 +806,17 @@ void Interp::writePlace(const Place& p, const Dynamic& value) {
 }
 
 Dynamic Interp::evalAssign(const Expr* e) {
-    Place p = resolvePlace(e->a);
+    const Expr* target = e->a;
+    // A plain local, the usual loop counter or sum: written in its slot. Only a closure could
+    // change it while the value is worked out, and a local a closure sees has a cell instead.
+    if (target->kind == ExprKind::Ident && target->scope == VarScope::Local && !target->local->captured) {
+        Dynamic value = eval(e->b);
+        Dynamic& slot = frame_->slots[static_cast<size_t>(target->local->slot)];
+        if (e->op.empty()) slot = std::move(value);
+        else slot = arith(e->opcode, e->op, slot, value, e->line);
+        return slot;
+    }
+    Place p = resolvePlace(target);
     Dynamic value;
     if (e->op.empty()) {
         value = eval(e->b);

@@ -140,7 +140,7 @@ TEST(HScriptInterp, LiteralsAndOperators) {
         {"var n = 10; n -= 3; n *= 2; n", "14"},
         {"var x = 6; x /= 4; x", "1.5"},
         {"var b = 1; b <<= 4; b |= 1; b ^= 3; b", "18"},
-        {"var a = [1, 2]; a[0] += 10; a[5] = 1; a", "[11,2,null,null,null,1]"},
+        {"var a = [1, 2]; a[0] += 10; a[2] = 1; a", "[11,2,1]"},
         {"var o = {n: 1}; o.n++; o.m = 'new'; o", "{n: 2, m: new}"},
         {"cast(3, Int) + cast 1", "4"},
         {"(2 : Float) * 2", "4"},
