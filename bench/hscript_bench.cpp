@@ -1,0 +1,102 @@
+// Inline code on a running gameplay state (the built-in tutorial, headless): a loop of 10^5
+// additions and a loop of 10^4 reads of game.boyfriend.x, each run through the shared interpreter
+// as a script's runHaxeCode runs it (parse included), best of several runs:
+//   hscript add_loop_ms=<x> field_loop_ms=<y> parse_ms=<z>
+// Run it from a folder holding the generated assets/ and manifest/ (the build folder); it plays
+// in a temporary game folder of its own.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "BenchClock.h"
+#include "ClientPrefs.h"
+#include "Conductor.h"
+#include "DiscordClient.h"
+#include "HScript.h"
+#include "LoadingState.h"
+#include "PlayState.h"
+#include "PlayerSettings.h"
+#include "Song.h"
+#include "audio/AudioDevice.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/system/FlxTransitionableState.h"
+#include "sys/Assets.h"
+#include "sys/Window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kAddLoop = "var s = 0; for (i in 0...100000) s += i; s";
+const char* const kFieldLoop = "var x = 0.0; for (i in 0...10000) x += game.boyfriend.x; x";
+
+// Best CPU time of `runs` calls, in milliseconds.
+template <class F> double best(int runs, F&& f) {
+    double out = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const double start = bench::threadCpuMs();
+        f();
+        out = std::min(out, bench::threadCpuMs() - start);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main() {
+    const fs::path build = fs::current_path();
+    const fs::path root = fs::temp_directory_path() / ("grimtune-hscript-bench-" + std::to_string(getpid()));
+    fs::create_directories(root / "mods");
+    fs::create_symlink(build / "assets", root / "assets");
+    if (fs::exists(build / "manifest")) fs::create_symlink(build / "manifest", root / "manifest");
+    fs::current_path(root);
+    setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    constexpr int RATE = 44100;
+    if (!AudioDevice::instance().openLoopback(RATE, 2)) return 1;
+    WindowAttributes attributes;
+    attributes.title = "hscript";
+    if (Window::create(attributes) == nullptr) return 1;
+    const int runs = bench::envInt("GRIMTUNE_BENCH_RUNS", 5);
+    double addMs = 0, fieldMs = 0, parseMs = 0;
+    double check = 0;
+    {
+        FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
+        Assets::init();
+        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        PlayerSettings::init();
+        DiscordClient::isInitialized = true;
+        PlayState::SONG = Song::loadFromJson("tutorial", "tutorial").value;
+        FlxTransitionableState::skipNextTransOut = true;
+        FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+        for (int i = 0; i < 5; ++i) {
+            AudioDevice::instance().renderSamples(RATE / 60);
+            game.step(1.0 / 60.0);
+        }
+        if (!PlayState::instance || !PlayState::instance->boyfriend) return 1;
+        HScript hs;
+        addMs = best(runs, [&] { check += hs.execute(kAddLoop).toFloat(); });
+        fieldMs = best(runs, [&] { check += hs.execute(kFieldLoop).toFloat(); });
+        parseMs = best(runs, [&] {
+            HScript::parser.line = 1;
+            HScript::parser.allowTypes = true;
+            check += HScript::parser.parseString(kFieldLoop) != nullptr;
+        });
+    }
+    Window::destroyCurrent();
+    AudioDevice::instance().close();
+    fs::current_path(build);
+    fs::remove_all(root);
+    std::printf("hscript add_loop_ms=%.3f field_loop_ms=%.3f parse_ms=%.4f (check %g)\n", addMs, fieldMs, parseMs,
+                check);
+    return 0;
+}

@@ -1,0 +1,1117 @@
+#include "hscript/Interp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+
+#include <pthread.h>
+
+#include "core/Log.h"
+#include "core/Reflect.h"
+#include "core/Std.h"
+#include "core/Type.h"
+#include "hscript/ScriptError.h"
+
+namespace hscript {
+
+using Cell = std::shared_ptr<Dynamic>;
+
+// A function made by code: its tree, the cells it closes over and its interpreter.
+struct Closure {
+    std::shared_ptr<const Program> program;
+    const FunctionDef* def = nullptr;
+    std::vector<Cell> upvalues;
+    std::weak_ptr<Interp> interp;
+};
+
+// One running function: its locals, the cells of those an inner function closes over.
+struct Frame {
+    std::vector<Dynamic> slots;
+    std::vector<Cell> cells;
+    std::shared_ptr<const Program> program;
+    std::shared_ptr<Closure> closure;
+};
+
+struct Interp::Place {
+    const Expr* target = nullptr;
+    Dynamic object;
+    Dynamic key;
+};
+
+namespace {
+
+// Stack left free below the deepest point the interpreter walks to: what the engine's own
+// operations, called from there, may still need.
+constexpr size_t kStackReserve = 512 * 1024;
+
+// The lowest address code may walk down to on this thread, so that deep recursion in code
+// becomes an error well before the thread's stack ends.
+const char* stackFloor() {
+    thread_local const char* floor = [] {
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        pthread_attr_t attr;
+        void* low = nullptr;
+        size_t size = 0;
+        bool known = pthread_getattr_np(pthread_self(), &attr) == 0;
+        if (known) {
+            known = pthread_attr_getstack(&attr, &low, &size) == 0 && size > 2 * kStackReserve;
+            pthread_attr_destroy(&attr);
+        }
+        // Unknown bounds: a megabyte below the first use, which every thread's stack can spare.
+        if (!known) return here - (1 << 20);
+        return static_cast<const char*>(low) + kStackReserve;
+    }();
+    return floor;
+}
+
+bool isTrue(const Dynamic& v) { return v.isBool() && v.asBool(); }
+
+int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+[[noreturn]] void fail(int line, const std::string& message) { throw ScriptError(line, message); }
+
+std::mt19937& randomEngine() {
+    static std::mt19937 engine{std::random_device{}()};
+    return engine;
+}
+
+double randomUnit() { return std::uniform_real_distribution<double>(0.0, 1.0)(randomEngine()); }
+
+[[noreturn]] void invalidOperation(const Dynamic& a, const std::string& op, const Dynamic& b, int line) {
+    fail(line, "Invalid operation: " + Std::string(a) + " " + op + " " + Std::string(b));
+}
+
+Dynamic arith(Op op, const std::string& text, const Dynamic& a, const Dynamic& b, int line) {
+    switch (op) {
+        case Op::Add:
+            if (a.isInt() && b.isInt()) return Dynamic(static_cast<int>(wrap(int64_t(a.asInt()) + b.asInt())));
+            if (a.isNumber() && b.isNumber()) return Dynamic(a.toFloat() + b.toFloat());
+            if (a.isString() || b.isString()) return Dynamic(Std::string(a) + Std::string(b));
+            invalidOperation(a, text, b, line);
+        case Op::Sub:
+        case Op::Mul:
+        case Op::Div:
+        case Op::Mod: {
+            if (!a.isNumber() || !b.isNumber()) invalidOperation(a, text, b, line);
+            if (op == Op::Div) return Dynamic(a.toFloat() / b.toFloat());
+            if (a.isInt() && b.isInt()) {
+                int64_t x = a.asInt(), y = b.asInt();
+                if (op == Op::Sub) return Dynamic(static_cast<int>(wrap(x - y)));
+                if (op == Op::Mul) return Dynamic(static_cast<int>(wrap(x * y)));
+                if (y == 0) return Dynamic(std::numeric_limits<double>::quiet_NaN());
+                return Dynamic(static_cast<int>(wrap(x % y)));
+            }
+            double x = a.toFloat(), y = b.toFloat();
+            if (op == Op::Sub) return Dynamic(x - y);
+            if (op == Op::Mul) return Dynamic(x * y);
+            return Dynamic(std::fmod(x, y));
+        }
+        case Op::Eq:
+            return Dynamic(a == b);
+        case Op::Ne:
+            return Dynamic(a != b);
+        case Op::Lt:
+        case Op::Le:
+        case Op::Gt:
+        case Op::Ge: {
+            int cmp;
+            if (a.isNumber() && b.isNumber()) {
+                double x = a.toFloat(), y = b.toFloat();
+                if (std::isnan(x) || std::isnan(y)) return Dynamic(false);
+                cmp = x < y ? -1 : (x > y ? 1 : 0);
+            } else if (a.isString() && b.isString()) {
+                int r = a.asString().compare(b.asString());
+                cmp = r < 0 ? -1 : (r > 0 ? 1 : 0);
+            } else {
+                invalidOperation(a, text, b, line);
+            }
+            if (op == Op::Lt) return Dynamic(cmp < 0);
+            if (op == Op::Le) return Dynamic(cmp <= 0);
+            if (op == Op::Gt) return Dynamic(cmp > 0);
+            return Dynamic(cmp >= 0);
+        }
+        case Op::BitAnd:
+        case Op::BitOr:
+        case Op::BitXor:
+        case Op::Shl:
+        case Op::Shr:
+        case Op::Ushr: {
+            if (!a.isNumber() || !b.isNumber()) invalidOperation(a, text, b, line);
+            int32_t x = a.toInt(), y = b.toInt();
+            uint32_t shift = static_cast<uint32_t>(y) & 31;
+            if (op == Op::BitAnd) return Dynamic(static_cast<int>(x & y));
+            if (op == Op::BitOr) return Dynamic(static_cast<int>(x | y));
+            if (op == Op::BitXor) return Dynamic(static_cast<int>(x ^ y));
+            if (op == Op::Shl)
+                return Dynamic(static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(x) << shift)));
+            if (op == Op::Shr) return Dynamic(static_cast<int>(x >> shift));
+            return Dynamic(static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(x) >> shift)));
+        }
+        default:
+            fail(line, "Unknown operator " + text);
+    }
+}
+
+int intArg(std::vector<Dynamic>& args, size_t i, int fallback) {
+    return i < args.size() && !args[i].isNull() ? args[i].toInt() : fallback;
+}
+
+std::string textArg(std::vector<Dynamic>& args, size_t i) {
+    return i < args.size() && !args[i].isNull() ? Std::string(args[i]) : std::string();
+}
+
+// Positions of `substr`/`slice` arguments: negative counts from the end, clamped to the text.
+int clampPosition(int pos, int length) {
+    if (pos < 0) pos = std::max(0, length + pos);
+    return std::min(pos, length);
+}
+
+Dynamic stringMember(const std::string& s, const std::string& name, std::vector<Dynamic>* args, int line) {
+    const int len = static_cast<int>(s.size());
+    if (name == "length") return Dynamic(len);
+    if (!args) return {};
+    std::vector<Dynamic>& a = *args;
+    if (name == "toUpperCase" || name == "toLowerCase") {
+        std::string out = s;
+        for (char& c : out)
+            c = static_cast<char>(name == "toUpperCase" ? std::toupper(static_cast<unsigned char>(c))
+                                                        : std::tolower(static_cast<unsigned char>(c)));
+        return Dynamic(out);
+    }
+    if (name == "charAt") {
+        int i = intArg(a, 0, 0);
+        return Dynamic(i >= 0 && i < len ? std::string(1, s[static_cast<size_t>(i)]) : std::string());
+    }
+    if (name == "charCodeAt") {
+        int i = intArg(a, 0, 0);
+        if (i < 0 || i >= len) return {};
+        return Dynamic(static_cast<int>(static_cast<unsigned char>(s[static_cast<size_t>(i)])));
+    }
+    if (name == "indexOf") {
+        std::string sub = textArg(a, 0);
+        int from = std::clamp(intArg(a, 1, 0), 0, len);
+        size_t p = s.find(sub, static_cast<size_t>(from));
+        return Dynamic(p == std::string::npos ? -1 : static_cast<int>(p));
+    }
+    if (name == "lastIndexOf") {
+        std::string sub = textArg(a, 0);
+        int from = std::clamp(intArg(a, 1, len), 0, len);
+        size_t p = s.rfind(sub, static_cast<size_t>(from));
+        return Dynamic(p == std::string::npos ? -1 : static_cast<int>(p));
+    }
+    if (name == "split") {
+        std::string sep = textArg(a, 0);
+        DynArray out;
+        if (sep.empty()) {
+            for (char c : s) out.emplace_back(std::string(1, c));
+        } else {
+            size_t start = 0;
+            while (true) {
+                size_t p = s.find(sep, start);
+                out.emplace_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+                if (p == std::string::npos) break;
+                start = p + sep.size();
+            }
+        }
+        return Dynamic::array(std::move(out));
+    }
+    if (name == "substr") {
+        int pos = clampPosition(intArg(a, 0, 0), len);
+        int count = intArg(a, 1, len - pos);
+        if (count < 0) count = std::max(0, len - pos + count);
+        return Dynamic(s.substr(static_cast<size_t>(pos), static_cast<size_t>(std::min(count, len - pos))));
+    }
+    if (name == "substring") {
+        int start = std::clamp(intArg(a, 0, 0), 0, len);
+        int end = std::clamp(intArg(a, 1, len), 0, len);
+        if (start > end) std::swap(start, end);
+        return Dynamic(s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    }
+    if (name == "toString") return Dynamic(s);
+    fail(line, "String has no method " + name);
+}
+
+Dynamic arrayMember(Interp& interp, const Dynamic& self, const std::string& name, std::vector<Dynamic>* args, int line,
+                    const std::function<Dynamic(const Dynamic&, std::vector<Dynamic>&)>& call) {
+    DynArray& arr = self.asArray();
+    const int len = static_cast<int>(arr.size());
+    if (name == "length") return Dynamic(len);
+    if (!args) return {};
+    std::vector<Dynamic>& a = *args;
+    (void)interp;
+    auto arg = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
+    if (name == "push") {
+        arr.push_back(arg(0));
+        return Dynamic(static_cast<int>(arr.size()));
+    }
+    if (name == "pop") {
+        if (arr.empty()) return {};
+        Dynamic v = arr.back();
+        arr.pop_back();
+        return v;
+    }
+    if (name == "shift") {
+        if (arr.empty()) return {};
+        Dynamic v = arr.front();
+        arr.erase(arr.begin());
+        return v;
+    }
+    if (name == "unshift") {
+        arr.insert(arr.begin(), arg(0));
+        return {};
+    }
+    if (name == "insert") {
+        int pos = intArg(a, 0, 0);
+        if (pos < 0) pos = std::max(0, len + pos);
+        arr.insert(arr.begin() + std::min(pos, len), arg(1));
+        return {};
+    }
+    if (name == "remove") {
+        auto it = std::find(arr.begin(), arr.end(), arg(0));
+        if (it == arr.end()) return Dynamic(false);
+        arr.erase(it);
+        return Dynamic(true);
+    }
+    if (name == "indexOf" || name == "lastIndexOf" || name == "contains") {
+        Dynamic v = arg(0);
+        if (name == "lastIndexOf") {
+            for (int i = len - 1; i >= 0; --i)
+                if (arr[static_cast<size_t>(i)] == v) return Dynamic(i);
+            return Dynamic(-1);
+        }
+        int from = std::max(0, intArg(a, 1, 0));
+        for (int i = from; i < len; ++i)
+            if (arr[static_cast<size_t>(i)] == v) return name == "contains" ? Dynamic(true) : Dynamic(i);
+        return name == "contains" ? Dynamic(false) : Dynamic(-1);
+    }
+    if (name == "join") {
+        std::string sep = textArg(a, 0), out;
+        for (size_t i = 0; i < arr.size(); ++i) {
+            if (i) out += sep;
+            out += Std::string(arr[i]);
+        }
+        return Dynamic(out);
+    }
+    if (name == "concat") {
+        DynArray out = arr;
+        Dynamic other = arg(0);
+        if (other.isArray()) {
+            DynArray copy = other.asArray();
+            out.insert(out.end(), copy.begin(), copy.end());
+        }
+        return Dynamic::array(std::move(out));
+    }
+    if (name == "copy") return Dynamic::array(arr);
+    if (name == "reverse") {
+        std::reverse(arr.begin(), arr.end());
+        return {};
+    }
+    if (name == "slice") {
+        int start = clampPosition(intArg(a, 0, 0), len);
+        int end = a.size() > 1 && !a[1].isNull() ? clampPosition(a[1].toInt(), len) : len;
+        if (end < start) end = start;
+        return Dynamic::array(DynArray(arr.begin() + start, arr.begin() + end));
+    }
+    if (name == "splice") {
+        int start = clampPosition(intArg(a, 0, 0), len);
+        int count = std::clamp(intArg(a, 1, 0), 0, len - start);
+        DynArray removed(arr.begin() + start, arr.begin() + start + count);
+        arr.erase(arr.begin() + start, arr.begin() + start + count);
+        return Dynamic::array(std::move(removed));
+    }
+    if (name == "resize") {
+        int n = std::clamp(intArg(a, 0, 0), 0, 1 << 24);
+        arr.resize(static_cast<size_t>(n));
+        return {};
+    }
+    if (name == "map" || name == "filter") {
+        Dynamic fn = arg(0);
+        DynArray source = arr;
+        DynArray out;
+        for (const Dynamic& v : source) {
+            std::vector<Dynamic> callArgs{v};
+            Dynamic r = call(fn, callArgs);
+            if (name == "map") out.push_back(r);
+            else if (isTrue(r)) out.push_back(v);
+        }
+        return Dynamic::array(std::move(out));
+    }
+    if (name == "sort") {
+        Dynamic fn = arg(0);
+        // Sorted on a copy: a comparer that touches the list must not see it half sorted.
+        DynArray items = arr;
+        std::stable_sort(items.begin(), items.end(), [&](const Dynamic& x, const Dynamic& y) {
+            std::vector<Dynamic> callArgs{x, y};
+            return call(fn, callArgs).toInt() < 0;
+        });
+        self.asArray() = std::move(items);
+        return {};
+    }
+    if (name == "toString") return Dynamic(Std::string(self));
+    fail(line, "Array has no method " + name);
+}
+
+Dynamic mapMember(const Dynamic& self, const std::string& name, std::vector<Dynamic>* args, int line) {
+    DynMap& m = self.asMap();
+    if (!args) return {};
+    std::vector<Dynamic>& a = *args;
+    auto arg = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
+    if (name == "get") return m.get(arg(0));
+    if (name == "set") {
+        m.set(arg(0), arg(1));
+        return {};
+    }
+    if (name == "exists") return Dynamic(m.exists(arg(0)));
+    if (name == "remove") return Dynamic(m.remove(arg(0)));
+    if (name == "clear") {
+        m.clear();
+        return {};
+    }
+    if (name == "keys" || name == "iterator") {
+        DynArray out;
+        for (const auto& [k, v] : m.entries()) out.push_back(name == "keys" ? k : v);
+        return Dynamic::array(std::move(out));
+    }
+    if (name == "copy") {
+        Dynamic out = Dynamic::map(m.keyKind());
+        for (const auto& [k, v] : m.entries()) out.asMap().set(k, v);
+        return out;
+    }
+    if (name == "toString") return Dynamic(Std::string(self));
+    fail(line, "Map has no method " + name);
+}
+
+// An iterator over a...b outside a for head (where the loop counts without one).
+Dynamic intervalIterator(int32_t from, int32_t to) {
+    auto pos = std::make_shared<int32_t>(from);
+    Dynamic it = Dynamic::object();
+    it.asObject().set("hasNext", Dynamic::function(0, [pos, to](std::vector<Dynamic>&) { return Dynamic(*pos < to); }));
+    it.asObject().set("next", Dynamic::function(0, [pos](std::vector<Dynamic>&) { return Dynamic((*pos)++); }));
+    return it;
+}
+
+Dynamic builtin(int arity, std::function<Dynamic(std::vector<Dynamic>&)> fn) {
+    return Dynamic::function(arity, std::move(fn));
+}
+
+double num(std::vector<Dynamic>& a, size_t i) { return i < a.size() ? a[i].toFloat() : 0.0; }
+
+Dynamic makeMath() {
+    Dynamic m = Dynamic::object();
+    DynObject& o = m.asObject();
+    o.set("PI", Dynamic(std::numbers::pi));
+    o.set("NaN", Dynamic(std::numeric_limits<double>::quiet_NaN()));
+    o.set("POSITIVE_INFINITY", Dynamic(std::numeric_limits<double>::infinity()));
+    o.set("NEGATIVE_INFINITY", Dynamic(-std::numeric_limits<double>::infinity()));
+    auto unary = [&](const char* name, double (*fn)(double)) {
+        o.set(name, builtin(1, [fn](std::vector<Dynamic>& a) { return Dynamic(fn(num(a, 0))); }));
+    };
+    unary("abs", [](double x) { return std::fabs(x); });
+    unary("sqrt", [](double x) { return std::sqrt(x); });
+    unary("sin", [](double x) { return std::sin(x); });
+    unary("cos", [](double x) { return std::cos(x); });
+    unary("tan", [](double x) { return std::tan(x); });
+    unary("asin", [](double x) { return std::asin(x); });
+    unary("acos", [](double x) { return std::acos(x); });
+    unary("atan", [](double x) { return std::atan(x); });
+    unary("exp", [](double x) { return std::exp(x); });
+    unary("log", [](double x) { return std::log(x); });
+    unary("ffloor", [](double x) { return std::floor(x); });
+    unary("fceil", [](double x) { return std::ceil(x); });
+    unary("fround", [](double x) { return std::floor(x + 0.5); });
+    auto toInt = [&](const char* name, double (*fn)(double)) {
+        o.set(name, builtin(1, [fn](std::vector<Dynamic>& a) { return Dynamic(Std::toInt32(fn(num(a, 0)))); }));
+    };
+    toInt("floor", [](double x) { return std::floor(x); });
+    toInt("ceil", [](double x) { return std::ceil(x); });
+    toInt("round", [](double x) { return std::floor(x + 0.5); });
+    o.set("min", builtin(2, [](std::vector<Dynamic>& a) {
+              double x = num(a, 0), y = num(a, 1);
+              return Dynamic(std::isnan(x) || std::isnan(y) ? std::nan("") : std::min(x, y));
+          }));
+    o.set("max", builtin(2, [](std::vector<Dynamic>& a) {
+              double x = num(a, 0), y = num(a, 1);
+              return Dynamic(std::isnan(x) || std::isnan(y) ? std::nan("") : std::max(x, y));
+          }));
+    o.set("pow", builtin(2, [](std::vector<Dynamic>& a) { return Dynamic(std::pow(num(a, 0), num(a, 1))); }));
+    o.set("atan2", builtin(2, [](std::vector<Dynamic>& a) { return Dynamic(std::atan2(num(a, 0), num(a, 1))); }));
+    o.set("isNaN", builtin(1, [](std::vector<Dynamic>& a) { return Dynamic(std::isnan(num(a, 0))); }));
+    o.set("isFinite", builtin(1, [](std::vector<Dynamic>& a) { return Dynamic(std::isfinite(num(a, 0))); }));
+    o.set("random", builtin(0, [](std::vector<Dynamic>&) { return Dynamic(randomUnit()); }));
+    return m;
+}
+
+bool isOfType(const Dynamic& value, const Dynamic& type) {
+    if (type.isClass()) return Type::isOfType(value, type.asClass());
+    if (type.isEnum()) return Type::isOfType(value, type.asEnum());
+    return false;
+}
+
+Dynamic makeStd() {
+    Dynamic s = Dynamic::object();
+    DynObject& o = s.asObject();
+    o.set("string", builtin(1, [](std::vector<Dynamic>& a) { return Dynamic(Std::string(a[0])); }));
+    o.set("int", builtin(1, [](std::vector<Dynamic>& a) {
+              return a[0].isFloat() ? Dynamic(Std::toInt32(a[0].asFloat())) : Dynamic(a[0].toInt());
+          }));
+    o.set("parseInt", builtin(1, [](std::vector<Dynamic>& a) {
+              if (!a[0].isString()) return Dynamic();
+              std::optional<int> v = Std::parseInt(a[0].asString());
+              return v ? Dynamic(*v) : Dynamic();
+          }));
+    o.set("parseFloat", builtin(1, [](std::vector<Dynamic>& a) {
+              return Dynamic(Std::parseFloat(a[0].isString() ? a[0].asString() : Std::string(a[0])));
+          }));
+    auto typeTest = builtin(2, [](std::vector<Dynamic>& a) { return Dynamic(isOfType(a[0], a[1])); });
+    o.set("isOfType", typeTest);
+    o.set("is", typeTest);
+    o.set("random", builtin(1, [](std::vector<Dynamic>& a) {
+              int32_t max = a[0].toInt();
+              if (max <= 0) return Dynamic(0);
+              return Dynamic(std::uniform_int_distribution<int32_t>(0, max - 1)(randomEngine()));
+          }));
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<Interp> Interp::create() {
+    std::shared_ptr<Interp> interp(new Interp());
+    interp->installBuiltins();
+    return interp;
+}
+
+Interp::Interp() {
+    traceOutput = [](const std::string& line) { ::trace(line); };
+    stackFloor_ = stackFloor();
+}
+
+Interp::~Interp() = default;
+
+void Interp::installBuiltins() {
+    std::weak_ptr<Interp> weak = weak_from_this();
+    variables["trace"] = builtin(1, [weak](std::vector<Dynamic>& a) {
+        if (auto self = weak.lock())
+            if (self->traceOutput)
+                self->traceOutput("hscript:" + std::to_string(self->line_) + ": " + Std::string(a[0]));
+        return Dynamic();
+    });
+    variables["Std"] = makeStd();
+    variables["Math"] = makeMath();
+}
+
+void Interp::checkStack(int line) const {
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (here < stackFloor_) throw ScriptError(line, "Too much recursion", true);
+}
+
+Dynamic Interp::execute(const std::shared_ptr<const Program>& program) {
+    if (!program || !program->root) return {};
+    Frame frame;
+    frame.slots.resize(program->top->locals.size());
+    frame.cells.resize(program->top->locals.size());
+    frame.program = program;
+
+    std::shared_ptr<Interp> keep = shared_from_this();
+    Frame* savedFrame = frame_;
+    Flow savedFlow = flow_;
+    Dynamic savedReturn = returned_;
+    struct Restore {
+        Interp& in;
+        Frame* frame;
+        Flow flow;
+        Dynamic ret;
+        ~Restore() {
+            in.frame_ = frame;
+            in.flow_ = flow;
+            in.returned_ = ret;
+            --in.running_;
+        }
+    } restore{*this, savedFrame, savedFlow, savedReturn};
+    ++running_;
+    frame_ = &frame;
+    flow_ = Flow::None;
+    try {
+        Dynamic result = eval(program->root);
+        if (flow_ == Flow::Return) result = returned_;
+        return result;
+    } catch (const ScriptThrow& thrown) {
+        throw ScriptError(thrown.line, Std::string(thrown.value));
+    }
+}
+
+Dynamic Interp::callClosure(const std::shared_ptr<Closure>& closure, std::vector<Dynamic>& args) {
+    const FunctionDef* def = closure->def;
+    Frame frame;
+    frame.slots.resize(def->locals.size());
+    frame.cells.resize(def->locals.size());
+    frame.program = closure->program;
+    frame.closure = closure;
+
+    const bool outside = running_ == 0;
+    Frame* savedFrame = frame_;
+    Flow savedFlow = flow_;
+    Dynamic savedReturn = returned_;
+    struct Restore {
+        Interp& in;
+        Frame* frame;
+        Flow flow;
+        Dynamic ret;
+        ~Restore() {
+            in.frame_ = frame;
+            in.flow_ = flow;
+            in.returned_ = ret;
+            --in.running_;
+        }
+    } restore{*this, savedFrame, savedFlow, savedReturn};
+    ++running_;
+    frame_ = &frame;
+    flow_ = Flow::None;
+
+    auto run = [&]() -> Dynamic {
+        checkStack(def->body ? def->body->line : line_);
+        for (size_t i = 0; i < def->params.size(); ++i) {
+            const Param& p = def->params[i];
+            Dynamic v = i < args.size() ? args[i] : Dynamic();
+            if (v.isNull() && p.defaultValue) v = eval(p.defaultValue);
+            declareLocal(p.local, v);
+        }
+        Dynamic result = eval(def->body);
+        if (flow_ == Flow::Return) result = returned_;
+        return result;
+    };
+    if (!outside) return run();
+    // Nobody above can take an error of code called back from the engine: it is reported here.
+    try {
+        return run();
+    } catch (const ScriptError& error) {
+        if (traceOutput) traceOutput(error.what());
+    } catch (const ScriptThrow& thrown) {
+        if (traceOutput) traceOutput("hscript:" + std::to_string(thrown.line) + ": " + Std::string(thrown.value));
+    }
+    return {};
+}
+
+Dynamic Interp::makeClosure(const Expr* e) {
+    auto closure = std::make_shared<Closure>();
+    closure->program = frame_->program;
+    closure->def = e->function;
+    closure->interp = weak_from_this();
+    closure->upvalues.reserve(e->function->upvalues.size());
+    for (const UpvalueSource& up : e->function->upvalues) {
+        if (up.fromLocal) {
+            Cell& cell = frame_->cells[static_cast<size_t>(up.index)];
+            if (!cell) cell = std::make_shared<Dynamic>(frame_->slots[static_cast<size_t>(up.index)]);
+            closure->upvalues.push_back(cell);
+        } else {
+            closure->upvalues.push_back(frame_->closure->upvalues[static_cast<size_t>(up.index)]);
+        }
+    }
+    const int arity = static_cast<int>(e->function->params.size());
+    return Dynamic::function(arity, [closure](std::vector<Dynamic>& args) -> Dynamic {
+        std::shared_ptr<Interp> interp = closure->interp.lock();
+        if (!interp) return {};
+        return interp->callClosure(closure, args);
+    });
+}
+
+// ---- locals and globals ----
+
+Dynamic Interp::readLocal(const LocalVar* local) {
+    const size_t slot = static_cast<size_t>(local->slot);
+    if (local->captured && frame_->cells[slot]) return *frame_->cells[slot];
+    return frame_->slots[slot];
+}
+
+void Interp::writeLocal(const LocalVar* local, const Dynamic& value) {
+    const size_t slot = static_cast<size_t>(local->slot);
+    if (local->captured) {
+        Cell& cell = frame_->cells[slot];
+        if (!cell) cell = std::make_shared<Dynamic>(value);
+        else *cell = value;
+        return;
+    }
+    frame_->slots[slot] = value;
+}
+
+void Interp::declareLocal(const LocalVar* local, const Dynamic& value) {
+    const size_t slot = static_cast<size_t>(local->slot);
+    // A fresh cell each time the declaration runs: closures made on an earlier pass keep theirs.
+    if (local->captured) frame_->cells[slot] = std::make_shared<Dynamic>(value);
+    else frame_->slots[slot] = value;
+}
+
+Dynamic Interp::readGlobal(const Expr* e) {
+    auto it = variables.find(e->name);
+    if (it == variables.end()) fail(e->line, "Unknown variable: " + e->name);
+    return it->second;
+}
+
+// ---- members ----
+
+Dynamic Interp::getField(const Dynamic& object, const std::string& name, int line) {
+    switch (object.kind()) {
+        case Dynamic::Kind::Null:
+            fail(line, "Invalid access to field " + name + " of null");
+        case Dynamic::Kind::String:
+            if (name == "length") return Dynamic(static_cast<int>(object.asString().size()));
+            break;
+        case Dynamic::Kind::Array:
+            if (name == "length") return Dynamic(static_cast<int>(object.asArray().size()));
+            break;
+        case Dynamic::Kind::Map:
+            break;
+        case Dynamic::Kind::Object:
+        case Dynamic::Kind::Instance:
+        case Dynamic::Kind::Class:
+        case Dynamic::Kind::Enum:
+            return Reflect::field(object, name);
+        default:
+            fail(line, "Invalid access to field " + name);
+    }
+    // A method of a list, text or map read as a value: bound to it.
+    std::weak_ptr<Interp> weak = weak_from_this();
+    return Dynamic::function(-1, [weak, object, name, line](std::vector<Dynamic>& args) -> Dynamic {
+        std::shared_ptr<Interp> self = weak.lock();
+        if (!self) return {};
+        return self->callField(object, name, args, line);
+    });
+}
+
+void Interp::setField(const Dynamic& object, const std::string& name, const Dynamic& value, int line) {
+    switch (object.kind()) {
+        case Dynamic::Kind::Null:
+            fail(line, "Invalid access to field " + name + " of null");
+        case Dynamic::Kind::Object:
+        case Dynamic::Kind::Instance:
+        case Dynamic::Kind::Class:
+            Reflect::setProperty(object, name, value);
+            return;
+        default:
+            fail(line, "Invalid field write: " + name);
+    }
+}
+
+Dynamic Interp::call(const Dynamic& function, std::vector<Dynamic>& args, int line) {
+    if (!function.isFunction())
+        fail(line, "Cannot call " + std::string(function.isNull() ? "null" : Std::string(function)));
+    line_ = line;
+    DynFunction& f = function.asFunction();
+    if (f.arity >= 0 && args.size() < static_cast<size_t>(f.arity)) args.resize(static_cast<size_t>(f.arity));
+    return f.fn(args);
+}
+
+Dynamic Interp::callField(const Dynamic& object, const std::string& name, std::vector<Dynamic>& args, int line) {
+    line_ = line;
+    switch (object.kind()) {
+        case Dynamic::Kind::String:
+            return stringMember(object.asString(), name, &args, line);
+        case Dynamic::Kind::Array:
+            return arrayMember(*this, object, name, &args, line,
+                               [this, line](const Dynamic& fn, std::vector<Dynamic>& a) { return call(fn, a, line); });
+        case Dynamic::Kind::Map:
+            return mapMember(object, name, &args, line);
+        case Dynamic::Kind::Null:
+            fail(line, "Invalid call to " + name + " of null");
+        default: {
+            Dynamic fn = getField(object, name, line);
+            if (!fn.isFunction())
+                fail(line, "Invalid call to " + name + (fn.isNull() ? ": no such method" : ": not a function"));
+            return call(fn, args, line);
+        }
+    }
+}
+
+Dynamic Interp::getIndex(const Dynamic& container, const Dynamic& key, int line) {
+    switch (container.kind()) {
+        case Dynamic::Kind::Null:
+            fail(line, "Invalid access to an index of null");
+        case Dynamic::Kind::Map:
+            return container.asMap().get(key);
+        case Dynamic::Kind::Object:
+            return key.isString() ? container.asObject().get(key.asString()) : Dynamic();
+        default:
+            return Reflect::index(container, key.toInt());
+    }
+}
+
+void Interp::setIndex(const Dynamic& container, const Dynamic& key, const Dynamic& value, int line) {
+    switch (container.kind()) {
+        case Dynamic::Kind::Null:
+            fail(line, "Invalid access to an index of null");
+        case Dynamic::Kind::Map:
+            container.asMap().set(key, value);
+            return;
+        case Dynamic::Kind::Object:
+            if (key.isString()) container.asObject().set(key.asString(), value);
+            return;
+        default:
+            Reflect::setIndex(container, key.toInt(), value);
+    }
+}
+
+// ---- places (assignment targets) ----
+
+Interp::Place Interp::resolvePlace(const Expr* target) {
+    Place p;
+    p.target = target;
+    if (target->kind == ExprKind::Field) {
+        p.object = eval(target->a);
+    } else if (target->kind == ExprKind::Index) {
+        p.object = eval(target->a);
+        p.key = eval(target->b);
+    }
+    return p;
+}
+
+Dynamic Interp::readPlace(const Place& p) {
+    const Expr* t = p.target;
+    switch (t->kind) {
+        case ExprKind::Field:
+            return getField(p.object, t->name, t->line);
+        case ExprKind::Index:
+            return getIndex(p.object, p.key, t->line);
+        default:
+            return eval(t);
+    }
+}
+
+void Interp::writePlace(const Place& p, const Dynamic& value) {
+    const Expr* t = p.target;
+    switch (t->kind) {
+        case ExprKind::Field:
+            setField(p.object, t->name, value, t->line);
+            return;
+        case ExprKind::Index:
+            setIndex(p.object, p.key, value, t->line);
+            return;
+        default:
+            break;
+    }
+    switch (t->scope) {
+        case VarScope::Local:
+            writeLocal(t->local, value);
+            return;
+        case VarScope::Upvalue:
+            *frame_->closure->upvalues[static_cast<size_t>(t->index)] = value;
+            return;
+        case VarScope::Global:
+            variables[t->name] = value;
+            return;
+        case VarScope::Self:
+            fail(t->line, "Invalid assignment");
+    }
+}
+
+Dynamic Interp::evalAssign(const Expr* e) {
+    const Expr* target = e->a;
+    // A plain local, the usual loop counter or sum: written in its slot. Only a closure could
+    // change it while the value is worked out, and a local a closure sees has a cell instead.
+    if (target->kind == ExprKind::Ident && target->scope == VarScope::Local && !target->local->captured) {
+        Dynamic value = eval(e->b);
+        Dynamic& slot = frame_->slots[static_cast<size_t>(target->local->slot)];
+        if (e->op.empty()) slot = std::move(value);
+        else slot = arith(e->opcode, e->op, slot, value, e->line);
+        return slot;
+    }
+    Place p = resolvePlace(target);
+    Dynamic value;
+    if (e->op.empty()) {
+        value = eval(e->b);
+    } else {
+        Dynamic old = readPlace(p);
+        value = arith(e->opcode, e->op, old, eval(e->b), e->line);
+    }
+    writePlace(p, value);
+    return value;
+}
+
+Dynamic Interp::evalIncrement(const Expr* e) {
+    Place p = resolvePlace(e->a);
+    Dynamic old = readPlace(p);
+    if (!old.isNumber()) fail(e->line, "Invalid operation: " + e->op + " on " + Std::string(old));
+    Dynamic updated = arith(e->opcode == Op::Increment ? Op::Add : Op::Sub, e->op, old, Dynamic(1), e->line);
+    writePlace(p, updated);
+    return e->postfix ? old : updated;
+}
+
+// ---- statements and expressions ----
+
+bool Interp::loopExit() {
+    switch (flow_) {
+        case Flow::Break:
+            flow_ = Flow::None;
+            return true;
+        case Flow::Continue:
+            flow_ = Flow::None;
+            return false;
+        case Flow::Return:
+            return true;
+        case Flow::None:
+            return false;
+    }
+    return false;
+}
+
+Dynamic Interp::evalBlock(const Expr* e) {
+    Dynamic result;
+    for (const Expr* s : e->list) {
+        result = eval(s);
+        if (flow_ != Flow::None) break;
+    }
+    return result;
+}
+
+Dynamic Interp::evalCall(const Expr* e) {
+    std::vector<Dynamic> args;
+    args.reserve(e->list.size());
+    if (e->a->kind == ExprKind::Field) {
+        Dynamic object = eval(e->a->a);
+        for (const Expr* arg : e->list) args.push_back(eval(arg));
+        return callField(object, e->a->name, args, e->line);
+    }
+    Dynamic fn = eval(e->a);
+    for (const Expr* arg : e->list) args.push_back(eval(arg));
+    return call(fn, args, e->line);
+}
+
+Dynamic Interp::evalNew(const Expr* e) {
+    const ClassInfo* cls = nullptr;
+    const Expr* head = e->a;
+    bool known = head->scope != VarScope::Global || variables.count(head->name) != 0;
+    if (known) {
+        Dynamic value = eval(head);
+        size_t start = e->name.find('.');
+        while (start != std::string::npos && !value.isNull()) {
+            size_t end = e->name.find('.', start + 1);
+            value =
+                getField(value, e->name.substr(start + 1, end == std::string::npos ? end : end - start - 1), e->line);
+            start = end;
+        }
+        if (value.isClass()) cls = value.asClass();
+    } else {
+        cls = Type::resolveClass(e->name);
+    }
+    if (!cls) fail(e->line, "Class not found: " + e->name);
+    if (!cls->canCreate()) fail(e->line, "Class " + e->name + " cannot be constructed");
+    std::vector<Dynamic> args;
+    args.reserve(e->list.size());
+    for (const Expr* arg : e->list) args.push_back(eval(arg));
+    line_ = e->line;
+    return cls->create(args);
+}
+
+Dynamic Interp::evalForIn(const Expr* e) {
+    Dynamic source = eval(e->a);
+    const Expr* body = e->c;
+    auto pass = [&](const Dynamic& item) {
+        declareLocal(e->local, item);
+        eval(body);
+        return loopExit();
+    };
+    switch (source.kind()) {
+        case Dynamic::Kind::Array: {
+            // By position on the live list, as the language iterates it: items added during the
+            // loop are visited, removed ones shift the rest.
+            const std::shared_ptr<DynArray>& items = source.arrayPtr();
+            for (size_t i = 0; i < items->size(); ++i) {
+                Dynamic item = (*items)[i];
+                if (pass(item)) break;
+            }
+            return {};
+        }
+        case Dynamic::Kind::Map: {
+            DynArray values;
+            for (const auto& [k, v] : source.asMap().entries()) values.push_back(v);
+            for (const Dynamic& v : values)
+                if (pass(v)) break;
+            return {};
+        }
+        case Dynamic::Kind::Object:
+        case Dynamic::Kind::Instance: {
+            Dynamic it = source;
+            std::vector<Dynamic> none;
+            if (Reflect::field(source, "hasNext").isNull() && Reflect::field(source, "iterator").isFunction())
+                it = callField(source, "iterator", none, e->line);
+            if (it.isArray()) {
+                for (const Dynamic& v : DynArray(it.asArray()))
+                    if (pass(v)) break;
+                return {};
+            }
+            if (!Reflect::field(it, "hasNext").isFunction() || !Reflect::field(it, "next").isFunction())
+                fail(e->line, "Invalid iterator: " + Std::string(source));
+            while (true) {
+                none.clear();
+                if (!isTrue(callField(it, "hasNext", none, e->line))) break;
+                none.clear();
+                Dynamic item = callField(it, "next", none, e->line);
+                if (pass(item)) break;
+            }
+            return {};
+        }
+        default:
+            fail(e->line, "Invalid iterator: " + Std::string(source));
+    }
+}
+
+Dynamic Interp::eval(const Expr* e) {
+    checkStack(e->line);
+    try {
+        return evalInner(e);
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // Errors of the engine's own operations (a write to an unknown field, a bad argument)
+        // become errors of the line that asked for them.
+        throw ScriptError(e->line, error.what());
+    }
+}
+
+Dynamic Interp::evalInner(const Expr* e) {
+    switch (e->kind) {
+        case ExprKind::Const:
+            return e->value;
+        case ExprKind::Ident:
+            switch (e->scope) {
+                case VarScope::Local:
+                    return readLocal(e->local);
+                case VarScope::Upvalue:
+                    return *frame_->closure->upvalues[static_cast<size_t>(e->index)];
+                case VarScope::Global:
+                    return readGlobal(e);
+                case VarScope::Self: {
+                    std::shared_ptr<Closure> closure = frame_->closure;
+                    return Dynamic::function(static_cast<int>(closure->def->params.size()),
+                                             [closure](std::vector<Dynamic>& args) -> Dynamic {
+                                                 std::shared_ptr<Interp> interp = closure->interp.lock();
+                                                 if (!interp) return {};
+                                                 return interp->callClosure(closure, args);
+                                             });
+                }
+            }
+            return {};
+        case ExprKind::Var:
+            declareLocal(e->local, e->a ? eval(e->a) : Dynamic());
+            return {};
+        case ExprKind::Field:
+            return getField(eval(e->a), e->name, e->line);
+        case ExprKind::Index: {
+            Dynamic container = eval(e->a);
+            return getIndex(container, eval(e->b), e->line);
+        }
+        case ExprKind::Call:
+            return evalCall(e);
+        case ExprKind::New:
+            return evalNew(e);
+        case ExprKind::Unop: {
+            if (e->opcode == Op::Increment || e->opcode == Op::Decrement) return evalIncrement(e);
+            Dynamic v = eval(e->a);
+            if (e->opcode == Op::Not) return Dynamic(!isTrue(v));
+            if (e->opcode == Op::BitNot) return Dynamic(static_cast<int>(~v.toInt()));
+            if (v.isInt()) return Dynamic(static_cast<int>(wrap(-int64_t(v.asInt()))));
+            if (v.isFloat()) return Dynamic(-v.asFloat());
+            fail(e->line, "Invalid operation: -" + Std::string(v));
+        }
+        case ExprKind::Binop: {
+            Dynamic a = eval(e->a);
+            return arith(e->opcode, e->op, a, eval(e->b), e->line);
+        }
+        case ExprKind::Assign:
+            return evalAssign(e);
+        case ExprKind::And:
+            return Dynamic(isTrue(eval(e->a)) && isTrue(eval(e->b)));
+        case ExprKind::Or:
+            return Dynamic(isTrue(eval(e->a)) || isTrue(eval(e->b)));
+        case ExprKind::Ternary:
+        case ExprKind::If:
+            if (isTrue(eval(e->a))) return eval(e->b);
+            return e->c ? eval(e->c) : Dynamic();
+        case ExprKind::While:
+            while (isTrue(eval(e->a))) {
+                eval(e->b);
+                if (loopExit()) break;
+            }
+            return {};
+        case ExprKind::DoWhile:
+            do {
+                eval(e->b);
+                if (loopExit()) break;
+            } while (isTrue(eval(e->a)));
+            return {};
+        case ExprKind::ForRange: {
+            int32_t from = eval(e->a).toInt();
+            int32_t to = eval(e->b).toInt();
+            for (int32_t i = from; i < to; ++i) {
+                declareLocal(e->local, Dynamic(static_cast<int>(i)));
+                eval(e->c);
+                if (loopExit()) break;
+            }
+            return {};
+        }
+        case ExprKind::ForIn:
+            return evalForIn(e);
+        case ExprKind::Break:
+            flow_ = Flow::Break;
+            return {};
+        case ExprKind::Continue:
+            flow_ = Flow::Continue;
+            return {};
+        case ExprKind::Return:
+            returned_ = e->a ? eval(e->a) : Dynamic();
+            flow_ = Flow::Return;
+            return returned_;
+        case ExprKind::Throw:
+            throw ScriptThrow{eval(e->a), e->line};
+        case ExprKind::Try: {
+            Frame* frame = frame_;
+            Dynamic caught;
+            try {
+                return eval(e->a);
+            } catch (const ScriptThrow& thrown) {
+                caught = thrown.value;
+            } catch (const ScriptError& error) {
+                if (error.fatal()) throw;
+                caught = Dynamic(error.message());
+            }
+            frame_ = frame;
+            flow_ = Flow::None;
+            declareLocal(e->local, caught);
+            return eval(e->b);
+        }
+        case ExprKind::Switch: {
+            Dynamic subject = eval(e->a);
+            for (const SwitchCase& c : e->cases)
+                for (const Expr* v : c.values)
+                    if (eval(v) == subject) return eval(c.body);
+            return e->b ? eval(e->b) : Dynamic();
+        }
+        case ExprKind::Block:
+            return evalBlock(e);
+        case ExprKind::ArrayDecl: {
+            DynArray items;
+            items.reserve(e->list.size());
+            for (const Expr* item : e->list) items.push_back(eval(item));
+            return Dynamic::array(std::move(items));
+        }
+        case ExprKind::ObjectDecl: {
+            Dynamic o = Dynamic::object();
+            for (size_t i = 0; i < e->list.size(); ++i) o.asObject().set(e->names[i], eval(e->list[i]));
+            return o;
+        }
+        case ExprKind::Function: {
+            Dynamic fn = makeClosure(e);
+            if (e->local) declareLocal(e->local, fn);
+            else if (!e->name.empty()) variables[e->name] = fn;
+            return fn;
+        }
+        case ExprKind::Interval: {
+            int32_t from = eval(e->a).toInt();
+            return intervalIterator(from, eval(e->b).toInt());
+        }
+    }
+    return {};
+}
+
+}  // namespace hscript
