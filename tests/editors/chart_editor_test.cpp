@@ -172,6 +172,10 @@ TEST_F(ChartEditor, ShiftAcceptInFreePlayOpensTheHighlightedChartWithItsNotesDra
 }
 
 TEST_F(ChartEditor, SectionsAndZoomChangeByTheirKeys) {
+    // The chart is read as the game reads it: with the game started and its libraries loaded.
+    FlxTransitionableState::skipNextTransOut = true;
+    start<MainMenuState>();
+    FlxG::save.bind("rhymba", "tunesmith42");
     JsonResult chart = Song::loadFromJson("dad-aduder", "dad-aduder");
     ASSERT_TRUE(chart.ok()) << chart.error;
     const size_t sections = chart.value["notes"].asArray().size();

@@ -128,14 +128,14 @@ TEST_F(SongInput, NotesAMillisecondApartNeedTwoPresses) {
     EXPECT_EQ(state->songMisses, 0);
 }
 
-// The editor keys in a song: while neither editor can open, pressing them changes nothing and
-// the song goes on taking its keys.
+// The character editor's key in a song: while that editor cannot open, pressing it changes
+// nothing and the song goes on taking its keys. (Key 7 opens the chart editor: tests/editors.)
 TEST_F(SongInput, EditorKeysThatOpenNoEditorLeaveTheSongPlaying) {
     const std::vector<ChartNote> chart = {{3000, 0}, {3500, 1}, {4000, 2}, {4500, 3}};
     writeSong("editorkeys", 120, chart, 8);
     play("editorkeys", "editorkeys");
     runUntil(1500);
-    for (const SDL_Keycode key : {SDLK_7, SDLK_8}) {
+    for (const SDL_Keycode key : {SDLK_8}) {
         harness->tapKey(key);
         run(2);
         EXPECT_EQ(current<PlayState>(), state) << SDL_GetKeyName(key);

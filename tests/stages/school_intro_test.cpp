@@ -91,8 +91,9 @@ TEST_F(SchoolIntroTest, WithoutABoxTheIntroEndsAfterTheFade) {
         EXPECT_EQ(overlay(ps, 0xFF000000), nullptr) << song;
         EXPECT_TRUE(ps.camHUD->visible) << song;
         for (const auto& member : ps.members)
-            if (auto sprite = std::dynamic_pointer_cast<FlxSprite>(member))
+            if (auto sprite = std::dynamic_pointer_cast<FlxSprite>(member)) {
                 EXPECT_EQ(imageOf(*sprite).find("senpaiCrazy"), std::string::npos) << "no face is shown";
+            }
     }
 }
 

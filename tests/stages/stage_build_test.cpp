@@ -290,7 +290,9 @@ TEST_F(StageTest, PixelStagesSizeFromTheSkyAndSetTheGameOver) {
             auto sprite = std::dynamic_pointer_cast<FlxSprite>(ps.members[i]);
             ASSERT_NE(sprite, nullptr);
             EXPECT_NE(imageOf(*sprite).find("weeb/" + order[i] + ".png"), std::string::npos) << imageOf(*sprite);
-            if (order[i] != "bgFreaks") EXPECT_FALSE(sprite->antialiasing) << order[i];
+            if (order[i] != "bgFreaks") {
+                EXPECT_FALSE(sprite->antialiasing) << order[i];
+            }
             const double wanted = order[i] == "weebTrees"       ? std::trunc(w * 1.4)
                                   : order[i] == "weebTreesBack" ? std::trunc(w * 0.8)
                                   : order[i] == "bgFreaks"      ? std::trunc(sprite->frameWidth * 6)
