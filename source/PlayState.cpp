@@ -534,6 +534,9 @@ void PlayState::destroy() {
         lua->stop();
     }
     luaArray.clear();
+    // The next song's scripts get an interpreter with only the names it starts with, and "game"
+    // naming that song.
+    RhymbaLua::hscript.reset();
 
     if (keyDownHandle_) FlxG::keys->removeKeyDownListener(keyDownHandle_);
     if (keyUpHandle_) FlxG::keys->removeKeyUpListener(keyUpHandle_);

@@ -3,11 +3,13 @@
 #include <exception>
 #include <optional>
 
+#include "HScript.h"
 #include "LuaBridge.h"
 #include "PlayState.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicConvert.h"
 #include "core/Log.h"
+#include "core/Reflect.h"
 #include "core/StringTools.h"
 #include "sys/Alert.h"
 #include "sys/FileSystem.h"
@@ -21,6 +23,7 @@ RhymbaLua::RhymbaLua(const std::string& script) {
         }
         if (!load(script)) return;
         scriptName = script;
+        initHaxeModule();
         trace("lua file loaded succesfully:" + script);
         setGlobals();
         LuaBridge::registerFunctions(lua, hostFunctionTable());
@@ -28,6 +31,37 @@ RhymbaLua::RhymbaLua(const std::string& script) {
     } catch (const std::exception& e) {
         trace(std::string("Error on lua script! ") + e.what());
     }
+}
+
+std::shared_ptr<HScript> RhymbaLua::hscript;
+
+void RhymbaLua::initHaxeModule() {
+    if (hscript) return;
+    trace("initializing haxe interp for: " + scriptName);
+    hscript = std::make_shared<HScript>();
+}
+
+bool RhymbaLua::isOfTypes(const Dynamic& value, std::initializer_list<ValueType> types) {
+    for (ValueType type : types) {
+        switch (type) {
+            case ValueType::Bool:
+                if (value.isBool()) return true;
+                break;
+            case ValueType::Int:
+                if (value.isInt()) return true;
+                break;
+            case ValueType::Float:
+                if (value.isNumber()) return true;
+                break;
+            case ValueType::String:
+                if (value.isString()) return true;
+                break;
+            case ValueType::Array:
+                if (Reflect::isList(value)) return true;
+                break;
+        }
+    }
+    return false;
 }
 
 RhymbaLua::~RhymbaLua() {

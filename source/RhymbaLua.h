@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/Object.h"
 
 struct lua_State;
+class HScript;
 
 // One song script: its own Lua state, the globals every script starts with and the host functions
 // it drives the game through. The gameplay state talks to it through call, set and stop.
@@ -34,6 +37,18 @@ public:
     // A closed script receives no more hooks.
     bool closed = false;
     std::string lastCalledFunction;
+
+    // The one inline-code interpreter all scripts of a song share; made by the first script that
+    // runs and dropped by the gameplay state when it ends, so each song starts with a fresh one.
+    static std::shared_ptr<HScript> hscript;
+    // Makes `hscript` when it is absent, naming this script in the trace.
+    void initHaxeModule();
+
+    // The kinds a value of inline code may have to reach a script.
+    enum class ValueType { Bool, Int, Float, String, Array };
+    // Whether the value is of at least one of the kinds (an integer is a Float too; a list seen
+    // in place is an Array).
+    static bool isOfTypes(const Dynamic& value, std::initializer_list<ValueType> types);
 
     // The hook's answer, converted out of the script; Function_Continue from a closed or stopped
     // script, for a missing hook, a failed one or one that gave nothing.

@@ -75,6 +75,11 @@ Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);
 }  // namespace RhymbaLuaScripts
 
+namespace RhymbaLuaHaxe {
+Dynamic runHaxeCode(HostCall& call);
+Dynamic addHaxeLibrary(HostCall& call);
+}  // namespace RhymbaLuaHaxe
+
 namespace RhymbaLuaUtil {
 Dynamic getColorFromHex(HostCall& call);
 Dynamic getRandomInt(HostCall& call);

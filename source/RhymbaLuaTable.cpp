@@ -11,6 +11,8 @@ constexpr HostRow ROWS[] = {
     // shaders
     // script-to-script calls
     // inline code
+    {"runHaxeCode", RhymbaLuaHaxe::runHaxeCode},
+    {"addHaxeLibrary", RhymbaLuaHaxe::addHaxeLibrary},
     // song and sprite loading
     // properties
     // tweens

@@ -16,7 +16,7 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-void appendText(std::string& out, const Dynamic& value);
+void appendText(std::string& out, const Dynamic& value, int depth);
 
 void appendInstance(std::string& out, const InstanceRef& ref) {
     if (ref.cls) {
@@ -36,9 +36,19 @@ void appendInstance(std::string& out, const InstanceRef& ref) {
     out += "Object";
 }
 
-void appendText(std::string& out, const Dynamic& value) {
+// A list that holds itself (code can push a list into its own list) would recurse until the stack
+// runs out; past this nesting the text stops with "...".
+constexpr int MAX_TEXT_DEPTH = 64;
+
+void appendText(std::string& out, const Dynamic& value, int depth) {
     using K = Dynamic::Kind;
-    switch (value.kind()) {
+    const K kind = value.kind();
+    if (depth > MAX_TEXT_DEPTH && (kind == K::Array || kind == K::Object || kind == K::Map || kind == K::Instance ||
+                                   kind == K::EnumValue)) {
+        out += "...";
+        return;
+    }
+    switch (kind) {
         case K::Null:
             out += "null";
             return;
@@ -60,7 +70,7 @@ void appendText(std::string& out, const Dynamic& value) {
             for (const Dynamic& e : value.asArray()) {
                 if (!first) out += ',';
                 first = false;
-                appendText(out, e);
+                appendText(out, e, depth + 1);
             }
             out += ']';
             return;
@@ -78,7 +88,7 @@ void appendText(std::string& out, const Dynamic& value) {
                 first = false;
                 out += k;
                 out += ": ";
-                appendText(out, v);
+                appendText(out, v, depth + 1);
             }
             out += '}';
             return;
@@ -89,17 +99,17 @@ void appendText(std::string& out, const Dynamic& value) {
             for (const auto& [k, v] : value.asMap().entries()) {
                 if (!first) out += ", ";
                 first = false;
-                appendText(out, k);
+                appendText(out, k, depth + 1);
                 out += " => ";
-                appendText(out, v);
+                appendText(out, v, depth + 1);
             }
             out += '}';
             return;
         }
         case K::Instance:
             // A container seen in place prints as the list or map it shows.
-            if (const ListView* list = ListView::of(value)) appendText(out, list->toArray());
-            else if (const MapView* map = MapView::of(value)) appendText(out, map->toMap());
+            if (const ListView* list = ListView::of(value)) appendText(out, list->toArray(), depth + 1);
+            else if (const MapView* map = MapView::of(value)) appendText(out, map->toMap(), depth + 1);
             else appendInstance(out, value.asInstance());
             return;
         case K::Function:
@@ -120,7 +130,7 @@ void appendText(std::string& out, const Dynamic& value) {
                 out += '(';
                 for (size_t i = 0; i < e.args.size(); ++i) {
                     if (i) out += ',';
-                    appendText(out, e.args[i]);
+                    appendText(out, e.args[i], depth + 1);
                 }
                 out += ')';
             }
@@ -133,7 +143,7 @@ void appendText(std::string& out, const Dynamic& value) {
 
 std::string string(const Dynamic& value) {
     std::string out;
-    appendText(out, value);
+    appendText(out, value, 0);
     return out;
 }
 

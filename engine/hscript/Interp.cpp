@@ -931,6 +931,12 @@ Dynamic Interp::evalForIn(const Expr* e) {
         }
         case Dynamic::Kind::Object:
         case Dynamic::Kind::Instance: {
+            // A game object's list seen in place, by position as an array is.
+            if (Reflect::isList(source)) {
+                for (size_t i = 0; i < Reflect::length(source); ++i)
+                    if (pass(Reflect::index(source, static_cast<int>(i)))) break;
+                return {};
+            }
             Dynamic it = source;
             std::vector<Dynamic> none;
             if (Reflect::field(source, "hasNext").isNull() && Reflect::field(source, "iterator").isFunction())

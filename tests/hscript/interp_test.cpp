@@ -325,6 +325,11 @@ TEST(HScriptInterp, RecursionAndNestingAreCapped) {
     for (int i = 0; i < depth; ++i) chain += "+1";
     EXPECT_EQ(r.error(chain), "hscript:1: Too much recursion");
     EXPECT_EQ(r.run("1 + 1").toInt(), 2);
+    // A list that holds itself prints to a bounded depth.
+    const std::string selfHeld = Std::string(r.run("var a = []; a.push(a); var t = Std.string(a); a.pop(); t"));
+    EXPECT_EQ(selfHeld.rfind("[[[[", 0), 0u);
+    EXPECT_NE(selfHeld.find("..."), std::string::npos);
+    EXPECT_LT(selfHeld.size(), 200u);
 }
 
 TEST(HScriptInterp, FunctionsCalledBackLaterReportTheirOwnErrors) {

@@ -196,3 +196,64 @@ TEST_F(SongScripts, ScriptsOfAModReceiveTheSongsHooksAndGlobals) {
             << "each line is traced once: " << line;
     keep("_song_scripts");
 }
+
+// Inline code of a mod's script makes a sprite in the song and hands it to every script by name;
+// what it adds to the interpreter lasts for the song and not into the next one.
+TEST_F(SongScripts, InlineCodeDrawsInTheSongAndEndsWithIt) {
+    const char* const INLINE = R"lua(
+function onCreate()
+    hadText = runHaxeCode('FlxText != null')
+end
+function onCreatePost()
+    made = runHaxeCode("var s = new FlxSprite(100,100); s.makeGraphic(50,50,0xFFFF0000); game.add(s); setVar('mySprite', s); [1,2,3]")
+    runHaxeCode("getVar('mySprite').scrollFactor.set(0, 0); getVar('mySprite').cameras = [game.camHUD];")
+    x = runHaxeCode("getVar('mySprite').x")
+    strums = runHaxeCode("var n = 0; for (note in game.strumLineNotes.members) n++; n")
+    gameAlone = runHaxeCode('game')
+    addHaxeLibrary('FlxText', 'flixel.text')
+    hasText = runHaxeCode('FlxText != null')
+end
+function seen()
+    return {made = made, x = x, strums = strums, gameIsNil = gameAlone == nil, hadText = tostring(hadText),
+            hasText = tostring(hasText), removed = tostring(runHaxeCode("removeVar('mySprite')")),
+            again = tostring(runHaxeCode("removeVar('mySprite')"))}
+end
+)lua";
+    auto game = playFromFreePlay("Dad Aduder", [&] { writeFile("mods/scripts/inline.lua", INLINE); });
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->luaArray.size(), 1u);
+    ASSERT_TRUE(game->variables.count("mySprite"));
+    const Dynamic sprite = game->variables.at("mySprite");
+    runFor(0.2);
+    keep("_inline_code");
+
+    // The square sits on the HUD at (100, 100); the stage never draws pure red.
+    int red = 0;
+    for (int y = 100; y < 150; ++y)
+        for (int x = 100; x < 150; ++x) red += harness->pixel(x, y) == 0xFFFF0000u;
+    EXPECT_GT(red, 45 * 45) << "the inline-made square is drawn where it was put";
+
+    const Dynamic seen = game->luaArray[0]->call("seen", {});
+    ASSERT_TRUE(seen.isObject()) << Std::string(seen);
+    EXPECT_EQ(Std::string(seen["made"]), "[1,2,3]");
+    EXPECT_EQ(seen["x"].toFloat(), 100);
+    EXPECT_EQ(seen["strums"].toInt(), 8) << "a game object's list is walked in place";
+    EXPECT_EQ(Std::string(seen["gameIsNil"]), "true");
+    EXPECT_NE(Std::string(seen["hadText"]), "true");
+    EXPECT_EQ(Std::string(seen["hasText"]), "true");
+    EXPECT_EQ(Std::string(seen["removed"]), "true");
+    EXPECT_EQ(Std::string(seen["again"]), "false");
+
+    // Restarting makes a new song: a new interpreter, without the name the old one was given.
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(game->paused);
+    tap(SDLK_DOWN);
+    tap(SDLK_RETURN);
+    runFor(0.8);
+    auto again = current<PlayState>();
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, game);
+    ASSERT_EQ(again->luaArray.size(), 1u);
+    const Dynamic next = again->luaArray[0]->call("seen", {});
+    EXPECT_NE(Std::string(next["hadText"]), "true") << "libraries are added again in every song";
+}
