@@ -43,8 +43,8 @@ constexpr int MAX_TEXT_DEPTH = 64;
 void appendText(std::string& out, const Dynamic& value, int depth) {
     using K = Dynamic::Kind;
     const K kind = value.kind();
-    if (depth > MAX_TEXT_DEPTH && (kind == K::Array || kind == K::Object || kind == K::Map || kind == K::Instance ||
-                                   kind == K::EnumValue)) {
+    if (depth > MAX_TEXT_DEPTH &&
+        (kind == K::Array || kind == K::Object || kind == K::Map || kind == K::Instance || kind == K::EnumValue)) {
         out += "...";
         return;
     }

@@ -215,9 +215,8 @@ TEST_F(CallProtocol, ALoadedScript) {
     alerts.clear();
     std::shared_ptr<RhymbaLua> s;
     const std::string out = traced([&] { s = script("local x = 1\nreturn x, 2"); });
-    EXPECT_EQ(out,
-              "initializing haxe interp for: mods/scripts/test.lua\n"
-              "lua file loaded succesfully:mods/scripts/test.lua\n")
+    EXPECT_EQ(out, "initializing haxe interp for: mods/scripts/test.lua\n"
+                   "lua file loaded succesfully:mods/scripts/test.lua\n")
         << "the first script makes the shared interpreter; no onCreate, no message";
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(s->scriptName, "mods/scripts/test.lua");
