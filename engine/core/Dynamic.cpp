@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "core/ClassInfo.h"
 #include "core/EnumInfo.h"
@@ -157,6 +158,45 @@ void DynMap::reindex() {
 }
 
 // ---- Dynamic ----
+
+namespace {
+
+// The containers waiting to be released by the outermost release running on this thread.
+thread_local std::vector<Dynamic>* t_releasing = nullptr;
+
+}  // namespace
+
+void Dynamic::releaseContainer() noexcept {
+    static_assert(std::is_same_v<std::variant_alternative_t<FIRST_CONTAINER, Storage>, std::shared_ptr<DynArray>>);
+    static_assert(std::is_same_v<std::variant_alternative_t<LAST_CONTAINER, Storage>, std::shared_ptr<DynMap>>);
+    std::vector<Dynamic> local;
+    const bool outermost = t_releasing == nullptr;
+    std::vector<Dynamic>& work = outermost ? local : *t_releasing;
+    auto take = [&work](Dynamic& d) {
+        if (d.v_.index() >= FIRST_CONTAINER && d.v_.index() <= LAST_CONTAINER) work.push_back(std::move(d));
+    };
+    if (auto* a = std::get_if<std::shared_ptr<DynArray>>(&v_)) {
+        if (!*a || a->use_count() != 1) return;
+        for (Dynamic& d : **a) take(d);
+    } else if (auto* o = std::get_if<std::shared_ptr<DynObject>>(&v_)) {
+        if (!*o || o->use_count() != 1) return;
+        for (auto& entry : (*o)->entries_) take(entry.second);
+    } else if (auto* m = std::get_if<std::shared_ptr<DynMap>>(&v_)) {
+        if (!*m || m->use_count() != 1) return;
+        for (auto& entry : (*m)->entries_) {
+            take(entry.first);
+            take(entry.second);
+        }
+    }
+    if (!outermost || work.empty()) return;
+    // Each value released here hands its own inner containers to `work` rather than recursing.
+    t_releasing = &work;
+    while (!work.empty()) {
+        Dynamic next = std::move(work.back());
+        work.pop_back();
+    }
+    t_releasing = nullptr;
+}
 
 Dynamic::Dynamic(std::shared_ptr<DynArray> a) {
     if (a) v_ = std::move(a);

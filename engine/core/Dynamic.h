@@ -42,6 +42,7 @@ public:
     std::vector<std::string> keys() const;
 
 private:
+    friend class Dynamic;
     void reindex();
     std::vector<std::pair<std::string, Dynamic>> entries_;
     std::unordered_map<std::string, size_t> index_;
@@ -67,6 +68,7 @@ public:
     Dynamic normaliseKey(const Dynamic& key) const;
 
 private:
+    friend class Dynamic;
     std::string indexKey(const Dynamic& key) const;
     void reindex();
     KeyKind kind_;
@@ -112,6 +114,13 @@ public:
     };
 
     Dynamic() = default;
+    Dynamic(const Dynamic&) = default;
+    Dynamic(Dynamic&&) noexcept = default;
+    Dynamic& operator=(const Dynamic&) = default;
+    Dynamic& operator=(Dynamic&&) noexcept = default;
+    ~Dynamic() {
+        if (v_.index() >= FIRST_CONTAINER && v_.index() <= LAST_CONTAINER) releaseContainer();
+    }
     Dynamic(std::nullptr_t) {}
     Dynamic(bool b) : v_(b) {}
     Dynamic(int i) : v_(static_cast<int32_t>(i)) {}
@@ -198,6 +207,14 @@ private:
                      std::shared_ptr<DynObject>, std::shared_ptr<DynMap>, InstanceRef, std::shared_ptr<DynFunction>,
                      const ClassInfo*, const EnumInfo*, std::shared_ptr<const EnumValueData>>;
     Storage v_;
+
+    // Lists, records and maps (their places in Storage).
+    static constexpr size_t FIRST_CONTAINER = 5;
+    static constexpr size_t LAST_CONTAINER = 7;
+    // Releasing the last hold on a container releases what it holds inside it, one level of the
+    // stack per level of nesting: code can nest lists deeper than the stack goes. The containers
+    // inside one that is released are released one after another instead.
+    void releaseContainer() noexcept;
 };
 
 // The containers' inline members that touch their entries stand here: a pair holding a Dynamic can

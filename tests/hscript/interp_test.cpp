@@ -330,6 +330,9 @@ TEST(HScriptInterp, RecursionAndNestingAreCapped) {
     EXPECT_EQ(selfHeld.rfind("[[[[", 0), 0u);
     EXPECT_NE(selfHeld.find("..."), std::string::npos);
     EXPECT_LT(selfHeld.size(), 200u);
+    // Lists nested deeper than the stack would walk are let go of without walking it.
+    EXPECT_EQ(r.run("var a = []; for (i in 0...300000) a = [a, {b: [a]}]; a = null; 1").toInt(), 1);
+    EXPECT_EQ(r.run("var a = []; for (i in 0...300000) a = [a]; 2").toInt(), 2);
 }
 
 TEST(HScriptInterp, FunctionsCalledBackLaterReportTheirOwnErrors) {
