@@ -41,26 +41,30 @@ void RhymbaLua::initHaxeModule() {
     hscript = std::make_shared<HScript>();
 }
 
-bool RhymbaLua::isOfTypes(const Dynamic& value, std::initializer_list<ValueType> types) {
-    for (ValueType type : types) {
-        switch (type) {
-            case ValueType::Bool:
-                if (value.isBool()) return true;
-                break;
-            case ValueType::Int:
-                if (value.isInt()) return true;
-                break;
-            case ValueType::Float:
-                if (value.isNumber()) return true;
-                break;
-            case ValueType::String:
-                if (value.isString()) return true;
-                break;
-            case ValueType::Array:
-                if (Reflect::isList(value)) return true;
-                break;
-        }
+namespace {
+
+bool isOfType(const Dynamic& value, RhymbaLua::ValueType type) {
+    using T = RhymbaLua::ValueType;
+    switch (type) {
+        case T::Bool:
+            return value.isBool();
+        case T::Int:
+            return value.isInt();
+        case T::Float:
+            return value.isNumber();
+        case T::String:
+            return value.isString();
+        case T::Array:
+            return Reflect::isList(value);
     }
+    return false;
+}
+
+}  // namespace
+
+bool RhymbaLua::isOfTypes(const Dynamic& value, std::initializer_list<ValueType> types) {
+    for (ValueType type : types)
+        if (isOfType(value, type)) return true;
     return false;
 }
 
