@@ -259,7 +259,12 @@ TEST_F(SongObjects, HostFunctionsAnswerAsScriptsExpect) {
          "return getProperty('box.x') .. ',' .. getProperty('box.y')",
          "590,0"},
         {"screenCenter('box') return getProperty('box.x') .. ',' .. getProperty('box.y')", "590,340"},
+        {"setPropertyFromGroup('strumLineNotes', 0, 'scale.x', 2) updateHitboxFromGroup('strumLineNotes', 0) "
+         "return getPropertyFromGroup('strumLineNotes', 0, 'width') == 2 * getPropertyFromGroup('strumLineNotes', 0, "
+         "'frameWidth')",
+         "true"},
         {"updateHitboxFromGroup('strumLineNotes', 8)", "error: C++ exception"},
+        {"updateHitboxFromGroup('unspawnNotes', -1)", "error: C++ exception"},
         // characters and cameras
         {"return getCharacterX('Opponent') == getProperty('dadGroup.x')", "true"},
         {"return getCharacterX('') == getProperty('boyfriendGroup.x')", "true"},
