@@ -11,6 +11,7 @@
 
 class RhymbaLua;
 class FlxBasic;
+class FlxGroupBase;
 
 // The arguments of one host-function call, already converted out of Lua, read by position in the
 // kinds the functions declare. Left out and nil are the same: the parameter's default.
@@ -77,6 +78,8 @@ class PlayState;
 namespace HostLookup {
 // The running gameplay state; a host function that needs one fails without it.
 PlayState& game();
+// The running screen's member list (the game-over screen's while the player is dead).
+FlxGroupBase& runningScreen();
 // A script sprite (or a sprite among the script values), else the running screen's field of
 // exactly that name when it holds a sprite.
 std::shared_ptr<FlxSprite> spriteOrField(const std::string& name, bool withTexts = false);

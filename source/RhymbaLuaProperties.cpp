@@ -35,12 +35,6 @@ Dynamic groupContainer(const std::string& group) {
     return RhymbaLua::getPropertyLoopThingWhatever(CoolUtil::split(group, '.'), true, false);
 }
 
-FlxGroupBase& runningScreen() {
-    auto* screen = dynamicPtr<FlxGroupBase>(RhymbaLua::getInstance());
-    if (!screen) throw DynamicError("No running screen");
-    return *screen;
-}
-
 // Indices from a script that change something: one outside the container is the script's error,
 // reported before anything is touched.
 void checkIndex(int index, size_t size, const std::string& group) {
@@ -166,7 +160,7 @@ Dynamic getObjectOrder(HostCall& call) {
         call.script.luaTrace("getObjectOrder: Object " + path + " doesn't exist!", false, false, FlxColor::RED);
         return Dynamic(-1);
     }
-    return Dynamic(runningScreen().indexOfBasic(object));
+    return Dynamic(HostLookup::runningScreen().indexOfBasic(object));
 }
 
 Dynamic setObjectOrder(HostCall& call) {
@@ -177,7 +171,7 @@ Dynamic setObjectOrder(HostCall& call) {
         call.script.luaTrace("setObjectOrder: Object " + path + " doesn't exist!", false, false, FlxColor::RED);
         return {};
     }
-    FlxGroupBase& screen = runningScreen();
+    FlxGroupBase& screen = HostLookup::runningScreen();
     screen.removeBasic(object, true);
     // A position past either end puts the object first or last.
     screen.insertBasic(std::clamp(position, 0, screen.length()), object);

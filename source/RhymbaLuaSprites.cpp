@@ -49,6 +49,12 @@ PlayState& game() {
     return *PlayState::instance;
 }
 
+FlxGroupBase& runningScreen() {
+    auto* screen = dynamicPtr<FlxGroupBase>(RhymbaLua::getInstance());
+    if (!screen) throw DynamicError("No running screen");
+    return *screen;
+}
+
 std::shared_ptr<FlxSprite> spriteOrField(const std::string& name, bool withTexts) {
     const Dynamic found = game().getLuaObject(name, withTexts);
     if (!found.isNull()) return dynamicShared<FlxSprite>(found);
@@ -277,7 +283,7 @@ Dynamic addLuaSprite(HostCall& call) {
     if (it == game.modchartSprites.end() || it->second->wasAdded) return {};
     const std::shared_ptr<ModchartSprite> sprite = it->second;
     if (call.args.boolean(1)) {
-        dynamicPtr<FlxGroupBase>(RhymbaLua::getInstance())->addBasic(sprite);
+        HostLookup::runningScreen().addBasic(sprite);
     } else if (game.isDead && GameOverSubstate::instance) {
         GameOverSubstate& screen = *GameOverSubstate::instance;
         screen.insert(screen.indexOf(screen.boyfriend), sprite);

@@ -111,7 +111,7 @@ Dynamic addLuaText(HostCall& call) {
     PlayState& game = HostLookup::game();
     auto it = game.modchartTexts.find(call.args.text(0, ""));
     if (it == game.modchartTexts.end() || it->second->wasAdded) return {};
-    dynamicPtr<FlxGroupBase>(RhymbaLua::getInstance())->addBasic(it->second);
+    HostLookup::runningScreen().addBasic(it->second);
     it->second->wasAdded = true;
     return {};
 }
