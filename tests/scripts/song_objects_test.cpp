@@ -113,6 +113,8 @@ protected:
         return playFromFreePlay("Dad Aduder", [stageScript] {
             writeFile("mods/images/dancer.png", dancerSheet());
             writeFile("mods/images/dancer.xml", DANCER_XML);
+            writeFile("mods/images/packed.png", solidPng(64, 32, 0xFF808080u));
+            writeFile("mods/images/packed.txt", "step0000 = 0 0 32 32\nstep0001 = 32 0 32 32\n");
             writeFile("mods/stages/stage.lua", stageScript);
         });
     }
@@ -236,6 +238,8 @@ TEST_F(SongObjects, HostFunctionsAnswerAsScriptsExpect) {
          "return tostring(addAnimationByIndices('dancer', 'pick', 'dance', ' 0 , 1 , 0 ')) .. ' ' .. "
          "getProperty('dancer.animation.curAnim.name')",
          "true pick"},
+        {"makeAnimatedLuaSprite('sheet', 'packed', 0, 0, ' PaCkEr ') return getProperty('sheet.frameWidth')", "32"},
+        {"makeAnimatedLuaSprite('sheet', 'dancer', 0, 0, 'anything') return getProperty('sheet.frameWidth')", "64"},
         {"addAnimation('dancer', 'listed', {1, 7, -1, 0}) playAnim('dancer', 'listed', true) "
          "return getProperty('dancer.animation.curAnim.numFrames')",
          "2"},
