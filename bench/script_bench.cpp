@@ -3,6 +3,13 @@
 // no script defines, with the heap bytes it took (C++ and Lua, collector stopped) per call:
 //   script scripts=<n> hook_ns=<x> bare_ns=<y> ratio=<x/y> missing_ns=<m> missing_bytes=<b>
 // The times are per callOnLuas (all n scripts), the best of five rounds.
+// Then, on a running gameplay state (the built-in tutorial, headless), property functions called
+// from Lua against the reflection walk they stand on, a group element read on lists of 100 and
+// 5,000 notes, and what 1,000 mixed property calls in one onUpdate add to the frame:
+//   properties get_ns=<x> walk_ns=<y> ratio=<x/y>
+//   properties group_ns_100=<a> group_ns_5000=<b>
+//   properties frame_ms=<f> frame_with_calls_ms=<g> added_ms=<g-f>
+// Run it from a folder holding the generated assets/ and manifest/ (the build folder).
 #include <fcntl.h>
 #include <lua.hpp>
 #include <unistd.h>
@@ -20,8 +27,21 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "DiscordClient.h"
+#include "LoadingState.h"
+#include "Note.h"
 #include "PlayState.h"
+#include "PlayerSettings.h"
 #include "RhymbaLua.h"
+#include "Song.h"
+#include "audio/AudioDevice.h"
+#include "core/Reflect.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/system/FlxTransitionableState.h"
+#include "sys/Assets.h"
+#include "sys/Window.h"
 
 namespace {
 
@@ -41,6 +61,127 @@ template <class F> double bestNs(int iterations, F body) {
         best = std::min(best, (nowNs() - start) / iterations);
     }
     return best;
+}
+
+// Each script traces that it loaded; only the figures are printed.
+template <class F> auto quietly(F body) {
+    std::fflush(stdout);
+    const int kept = dup(1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    auto result = body();
+    std::fflush(stdout);
+    dup2(kept, 1);
+    close(quiet);
+    close(kept);
+    return result;
+}
+
+const char* const PROPERTY_SCRIPT = R"(
+function readX(n) local s = 0 for i = 1, n do s = s + getProperty('boyfriend.x') end return s end
+function readNotes(n, count)
+    local s = 0
+    for i = 1, n do s = s + getPropertyFromGroup('unspawnNotes', i % count, 'strumTime') end
+    return s
+end
+function onUpdate(elapsed)
+    if not busy then return end
+    for i = 1, 200 do
+        local x = getProperty('boyfriend.x')
+        setProperty('boyfriend.x', x)
+        getProperty('dad.scale.x')
+        getPropertyFromGroup('strumLineNotes', i % 8, 'x')
+        getPropertyFromClass('ClientPrefs', 'downScroll')
+    end
+end
+)";
+
+// The property figures, on the tutorial played headless in a game folder of its own.
+int propertyFigures(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path build = fs::current_path();
+    const fs::path root = folder / "game";
+    fs::create_directories(root / "mods");
+    fs::create_symlink(build / "assets", root / "assets");
+    if (fs::exists(build / "manifest")) fs::create_symlink(build / "manifest", root / "manifest");
+    fs::current_path(root);
+    setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    constexpr int RATE = 44100;
+    if (!AudioDevice::instance().openLoopback(RATE, 2)) return 1;
+    WindowAttributes attributes;
+    attributes.title = "script";
+    if (Window::create(attributes) == nullptr) return 1;
+    int status = 0;
+    {
+        FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
+        Assets::init();
+        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
+        PlayerSettings::init();
+        DiscordClient::isInitialized = true;
+        PlayState::SONG = Song::loadFromJson("tutorial", "tutorial").value;
+        FlxTransitionableState::skipNextTransOut = true;
+        FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+        const auto frame = [&] {
+            AudioDevice::instance().renderSamples(RATE / 60);
+            game.step(1.0 / 60.0);
+        };
+        for (int i = 0; i < 5; ++i) frame();
+        PlayState* play = PlayState::instance;
+        if (!play || !play->boyfriend || play->unspawnNotes.empty()) return 1;
+        const std::string path = (folder / "properties.lua").string();
+        std::ofstream(path) << PROPERTY_SCRIPT;
+        auto script = quietly([&] { return std::make_shared<RhymbaLua>(path); });
+
+        const int reads = 20000;
+        double check = 0;
+        const double getNs =
+            bestNs(1, [&] { check += script->call("readX", std::vector<Dynamic>{Dynamic(reads)}).toFloat(); }) / reads;
+        const Dynamic root = RhymbaLua::getInstance();
+        const double walkNs = bestNs(reads, [&] { check += Reflect::getPath(root, "boyfriend.x").toFloat(); });
+        std::printf("properties get_ns=%.0f walk_ns=%.0f ratio=%.2f\n", getNs, walkNs, getNs / walkNs);
+
+        const std::vector<std::shared_ptr<Note>> kept = play->unspawnNotes;
+        double groupNs[2] = {0, 0};
+        for (int which = 0; which < 2; ++which) {
+            const int count = which == 0 ? 100 : 5000;
+            play->unspawnNotes.assign(size_t(count), kept.front());
+            groupNs[which] =
+                bestNs(
+                    1,
+                    [&] {
+                        check +=
+                            script->call("readNotes", std::vector<Dynamic>{Dynamic(reads), Dynamic(count)}).toFloat();
+                    }) /
+                reads;
+        }
+        play->unspawnNotes = kept;
+        std::printf("properties group_ns_100=%.0f group_ns_5000=%.0f\n", groupNs[0], groupNs[1]);
+
+        // Frames with the script idle and busy in turn, so both run through the same stretch of
+        // the song; the best of each.
+        play->luaArray.push_back(script);
+        const auto frames = [&](bool busy) {
+            script->set("busy", Dynamic(busy));
+            const double start = bench::threadCpuMs();
+            for (int i = 0; i < 20; ++i) frame();
+            return (bench::threadCpuMs() - start) / 20;
+        };
+        double idle = 1e300, busy = 1e300;
+        for (int round = 0; round < 8; ++round) {
+            idle = std::min(idle, frames(false));
+            busy = std::min(busy, frames(true));
+        }
+        std::printf("properties frame_ms=%.3f frame_with_calls_ms=%.3f added_ms=%.3f (check %g)\n", idle, busy,
+                    busy - idle, check);
+        play->luaArray.pop_back();
+    }
+    Window::destroyCurrent();
+    AudioDevice::instance().close();
+    fs::current_path(build);
+    return status;
 }
 
 size_t luaBytes(const std::vector<std::shared_ptr<RhymbaLua>>& scripts) {
@@ -69,19 +210,13 @@ int main() {
     for (const int count : {1, 10, 50}) {
         auto play = std::make_shared<PlayState>();
         std::vector<std::shared_ptr<RhymbaLua>> scripts;
-        // Each script traces that it loaded; only the figures are printed.
-        std::fflush(stdout);
-        const int kept = dup(1);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        for (int i = 0; i < count; ++i) {
-            scripts.push_back(std::make_shared<RhymbaLua>(path));
-            play->luaArray.push_back(scripts.back());
-        }
-        std::fflush(stdout);
-        dup2(kept, 1);
-        close(quiet);
-        close(kept);
+        quietly([&] {
+            for (int i = 0; i < count; ++i) {
+                scripts.push_back(std::make_shared<RhymbaLua>(path));
+                play->luaArray.push_back(scripts.back());
+            }
+            return 0;
+        });
         const int iterations = std::max(2000, 400000 / count);
         const double elapsed = 1.0 / 60;
 
@@ -109,6 +244,7 @@ int main() {
                     count, hookNs, bareNs, hookNs / bareNs, missingNs, missingBytes);
         play->luaArray.clear();
     }
+    const int status = propertyFigures(folder);
     std::filesystem::remove_all(folder);
-    return 0;
+    return status;
 }

@@ -17,6 +17,8 @@
 #include "DialogueBox.h"
 #include "DialogueBoxVexel.h"
 #include "HealthIcon.h"
+#include "ModchartSprite.h"
+#include "ModchartText.h"
 #include "Note.h"
 #include "NoteSplash.h"
 #include "PhillyGlowGradient.h"

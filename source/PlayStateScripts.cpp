@@ -8,6 +8,8 @@
 
 #include "ClientPrefs.h"
 #include "DebugLuaText.h"
+#include "ModchartSprite.h"
+#include "ModchartText.h"
 #include "Paths.h"
 #include "PlayStateInternal.h"
 #include "RhymbaLua.h"

@@ -9,8 +9,11 @@
 #include "core/Dynamic.h"
 #include "core/FlxColor.h"
 #include "core/Object.h"
+#include "gfx/BlendMode.h"
 
 struct lua_State;
+class FlxCamera;
+class FlxSprite;
 class HScript;
 
 // One song script: its own Lua state, the globals every script starts with and the host functions
@@ -82,6 +85,17 @@ public:
     static Dynamic getGroupStuff(const Dynamic& leArray, const std::string& variable);
     static void setGroupStuff(const Dynamic& leArray, const std::string& variable, const Dynamic& value);
     static Dynamic getTextObject(const std::string& name);
+
+    // Script sprites and texts (RhymbaLuaSprites.cpp): frames of the sheet kind a script names,
+    // an animation from frame numbers written as text, and the end of whatever a tag held.
+    static void loadFrames(FlxSprite& spr, const std::string& image, const std::string& spriteType);
+    static bool addAnimByIndices(const std::string& obj, const std::string& name, const std::string& prefix,
+                                 const std::string& indices, int framerate = 24, bool loop = false);
+    static void resetSpriteTag(const std::string& tag);
+    static void resetTextTag(const std::string& tag);
+    // Cameras and blend modes by the words scripts use for them.
+    static std::shared_ptr<FlxCamera> cameraFromString(const std::string& cam);
+    static BlendMode blendModeFromString(const std::string& blend);
 
 private:
     bool load(const std::string& script);

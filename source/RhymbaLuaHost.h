@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +10,8 @@
 #include "core/Dynamic.h"
 
 class RhymbaLua;
+class FlxBasic;
+class FlxGroupBase;
 
 // The arguments of one host-function call, already converted out of Lua, read by position in the
 // kinds the functions declare. Left out and nil are the same: the parameter's default.
@@ -69,7 +72,108 @@ std::optional<int32_t> readScriptInt(std::string_view text);
 // opaque; nil reads as the text "null".
 int32_t parseScriptColor(const std::optional<std::string>& text);
 
+// The lookups host functions share beside the path services of RhymbaLua.
+class FlxSprite;
+class PlayState;
+namespace HostLookup {
+// The running gameplay state; a host function that needs one fails without it.
+PlayState& game();
+// The running screen's member list (the game-over screen's while the player is dead).
+FlxGroupBase& runningScreen();
+// A script sprite (or a sprite among the script values), else the running screen's field of
+// exactly that name when it holds a sprite.
+std::shared_ptr<FlxSprite> spriteOrField(const std::string& name, bool withTexts = false);
+// A dotted path as the property functions read it, counted only when it ends at a sprite.
+std::shared_ptr<FlxSprite> spriteByPath(const std::string& name);
+// A tag or script value first, else the dotted path.
+std::shared_ptr<FlxSprite> spriteByTagOrPath(const std::string& name);
+// Takes a script object out of whichever screen's member list holds it, closing the gap.
+void removeFromScreens(const std::shared_ptr<FlxBasic>& object);
+// The words scripts pass (kinds, cameras, roles) are compared in ASCII lower case.
+std::string lowerCase(std::string_view text);
+}  // namespace HostLookup
+
 // Host functions, by concern. None of them sees the Lua state.
+namespace RhymbaLuaProperties {
+Dynamic getProperty(HostCall& call);
+Dynamic setProperty(HostCall& call);
+Dynamic getPropertyFromGroup(HostCall& call);
+Dynamic setPropertyFromGroup(HostCall& call);
+Dynamic removeFromGroup(HostCall& call);
+Dynamic getPropertyFromClass(HostCall& call);
+Dynamic setPropertyFromClass(HostCall& call);
+Dynamic getObjectOrder(HostCall& call);
+Dynamic setObjectOrder(HostCall& call);
+}  // namespace RhymbaLuaProperties
+
+namespace RhymbaLuaSprites {
+Dynamic makeLuaSprite(HostCall& call);
+Dynamic makeAnimatedLuaSprite(HostCall& call);
+Dynamic makeGraphic(HostCall& call);
+Dynamic addAnimationByPrefix(HostCall& call);
+Dynamic addAnimation(HostCall& call);
+Dynamic addAnimationByIndices(HostCall& call);
+Dynamic addAnimationByIndicesLoop(HostCall& call);
+Dynamic playAnim(HostCall& call);
+Dynamic addOffset(HostCall& call);
+Dynamic addLuaSprite(HostCall& call);
+Dynamic removeLuaSprite(HostCall& call);
+Dynamic luaSpriteExists(HostCall& call);
+Dynamic luaTextExists(HostCall& call);
+Dynamic luaSoundExists(HostCall& call);
+}  // namespace RhymbaLuaSprites
+
+namespace RhymbaLuaLayout {
+Dynamic setScrollFactor(HostCall& call);
+Dynamic setGraphicSize(HostCall& call);
+Dynamic scaleObject(HostCall& call);
+Dynamic updateHitbox(HostCall& call);
+Dynamic updateHitboxFromGroup(HostCall& call);
+Dynamic setObjectCamera(HostCall& call);
+Dynamic setBlendMode(HostCall& call);
+Dynamic screenCenter(HostCall& call);
+Dynamic objectsOverlap(HostCall& call);
+Dynamic getPixelColor(HostCall& call);
+Dynamic setHealthBarColors(HostCall& call);
+Dynamic setTimeBarColors(HostCall& call);
+Dynamic getMidpointX(HostCall& call);
+Dynamic getMidpointY(HostCall& call);
+Dynamic getGraphicMidpointX(HostCall& call);
+Dynamic getGraphicMidpointY(HostCall& call);
+Dynamic getScreenPositionX(HostCall& call);
+Dynamic getScreenPositionY(HostCall& call);
+}  // namespace RhymbaLuaLayout
+
+namespace RhymbaLuaGame {
+Dynamic getCharacterX(HostCall& call);
+Dynamic setCharacterX(HostCall& call);
+Dynamic getCharacterY(HostCall& call);
+Dynamic setCharacterY(HostCall& call);
+Dynamic cameraSetTarget(HostCall& call);
+Dynamic cameraShake(HostCall& call);
+Dynamic cameraFlash(HostCall& call);
+Dynamic cameraFade(HostCall& call);
+Dynamic characterDance(HostCall& call);
+}  // namespace RhymbaLuaGame
+
+namespace RhymbaLuaTexts {
+Dynamic makeLuaText(HostCall& call);
+Dynamic setTextString(HostCall& call);
+Dynamic setTextSize(HostCall& call);
+Dynamic setTextWidth(HostCall& call);
+Dynamic setTextBorder(HostCall& call);
+Dynamic setTextColor(HostCall& call);
+Dynamic setTextFont(HostCall& call);
+Dynamic setTextItalic(HostCall& call);
+Dynamic setTextAlignment(HostCall& call);
+Dynamic getTextString(HostCall& call);
+Dynamic getTextSize(HostCall& call);
+Dynamic getTextFont(HostCall& call);
+Dynamic getTextWidth(HostCall& call);
+Dynamic addLuaText(HostCall& call);
+Dynamic removeLuaText(HostCall& call);
+}  // namespace RhymbaLuaTexts
+
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);

@@ -2,6 +2,7 @@
 
 #include "CoolUtil.h"
 #include "GameOverSubstate.h"
+#include "ModchartText.h"
 #include "PlayState.h"
 
 #include "core/MapView.h"

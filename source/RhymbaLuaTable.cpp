@@ -15,6 +15,15 @@ constexpr HostRow ROWS[] = {
     {"addHaxeLibrary", RhymbaLuaHaxe::addHaxeLibrary},
     // song and sprite loading
     // properties
+    {"getProperty", RhymbaLuaProperties::getProperty},
+    {"setProperty", RhymbaLuaProperties::setProperty},
+    {"getPropertyFromGroup", RhymbaLuaProperties::getPropertyFromGroup},
+    {"setPropertyFromGroup", RhymbaLuaProperties::setPropertyFromGroup},
+    {"removeFromGroup", RhymbaLuaProperties::removeFromGroup},
+    {"getPropertyFromClass", RhymbaLuaProperties::getPropertyFromClass},
+    {"setPropertyFromClass", RhymbaLuaProperties::setPropertyFromClass},
+    {"getObjectOrder", RhymbaLuaProperties::getObjectOrder},
+    {"setObjectOrder", RhymbaLuaProperties::setObjectOrder},
     // tweens
     // mouse buttons
     // tweens and timers
@@ -24,16 +33,57 @@ constexpr HostRow ROWS[] = {
     // keyboard and gamepads
     // song flow
     // character position and camera
+    {"getCharacterX", RhymbaLuaGame::getCharacterX},
+    {"setCharacterX", RhymbaLuaGame::setCharacterX},
+    {"getCharacterY", RhymbaLuaGame::getCharacterY},
+    {"setCharacterY", RhymbaLuaGame::setCharacterY},
+    {"cameraSetTarget", RhymbaLuaGame::cameraSetTarget},
+    {"cameraShake", RhymbaLuaGame::cameraShake},
+    {"cameraFlash", RhymbaLuaGame::cameraFlash},
+    {"cameraFade", RhymbaLuaGame::cameraFade},
     // rating
     // mouse position
     // midpoints and screen positions
+    {"getMidpointX", RhymbaLuaLayout::getMidpointX},
+    {"getMidpointY", RhymbaLuaLayout::getMidpointY},
+    {"getGraphicMidpointX", RhymbaLuaLayout::getGraphicMidpointX},
+    {"getGraphicMidpointY", RhymbaLuaLayout::getGraphicMidpointY},
+    {"getScreenPositionX", RhymbaLuaLayout::getScreenPositionX},
+    {"getScreenPositionY", RhymbaLuaLayout::getScreenPositionY},
     // character dance
+    {"characterDance", RhymbaLuaGame::characterDance},
     // sprites and animations
+    {"makeLuaSprite", RhymbaLuaSprites::makeLuaSprite},
+    {"makeAnimatedLuaSprite", RhymbaLuaSprites::makeAnimatedLuaSprite},
+    {"makeGraphic", RhymbaLuaSprites::makeGraphic},
+    {"addAnimationByPrefix", RhymbaLuaSprites::addAnimationByPrefix},
+    {"addAnimation", RhymbaLuaSprites::addAnimation},
+    {"addAnimationByIndices", RhymbaLuaSprites::addAnimationByIndices},
+    {"addAnimationByIndicesLoop", RhymbaLuaSprites::addAnimationByIndicesLoop},
+    {"playAnim", RhymbaLuaSprites::playAnim},
+    {"addOffset", RhymbaLuaSprites::addOffset},
     // scroll factor
+    {"setScrollFactor", RhymbaLuaLayout::setScrollFactor},
     // adding sprites
+    {"addLuaSprite", RhymbaLuaSprites::addLuaSprite},
     // size and hit box
+    {"setGraphicSize", RhymbaLuaLayout::setGraphicSize},
+    {"scaleObject", RhymbaLuaLayout::scaleObject},
+    {"updateHitbox", RhymbaLuaLayout::updateHitbox},
+    {"updateHitboxFromGroup", RhymbaLuaLayout::updateHitboxFromGroup},
     // removing sprites, existence
+    {"removeLuaSprite", RhymbaLuaSprites::removeLuaSprite},
+    {"luaSpriteExists", RhymbaLuaSprites::luaSpriteExists},
+    {"luaTextExists", RhymbaLuaSprites::luaTextExists},
+    {"luaSoundExists", RhymbaLuaSprites::luaSoundExists},
     // bar colours, cameras, blending, centring, overlap, pixels
+    {"setHealthBarColors", RhymbaLuaLayout::setHealthBarColors},
+    {"setTimeBarColors", RhymbaLuaLayout::setTimeBarColors},
+    {"setObjectCamera", RhymbaLuaLayout::setObjectCamera},
+    {"setBlendMode", RhymbaLuaLayout::setBlendMode},
+    {"screenCenter", RhymbaLuaLayout::screenCenter},
+    {"objectsOverlap", RhymbaLuaLayout::objectsOverlap},
+    {"getPixelColor", RhymbaLuaLayout::getPixelColor},
     // random numbers
     {"getRandomInt", RhymbaLuaUtil::getRandomInt},
     {"getRandomFloat", RhymbaLuaUtil::getRandomFloat},
@@ -44,6 +94,21 @@ constexpr HostRow ROWS[] = {
     {"debugPrint", RhymbaLuaScripts::debugPrint},
     {"close", RhymbaLuaScripts::close},
     // texts
+    {"makeLuaText", RhymbaLuaTexts::makeLuaText},
+    {"setTextString", RhymbaLuaTexts::setTextString},
+    {"setTextSize", RhymbaLuaTexts::setTextSize},
+    {"setTextWidth", RhymbaLuaTexts::setTextWidth},
+    {"setTextBorder", RhymbaLuaTexts::setTextBorder},
+    {"setTextColor", RhymbaLuaTexts::setTextColor},
+    {"setTextFont", RhymbaLuaTexts::setTextFont},
+    {"setTextItalic", RhymbaLuaTexts::setTextItalic},
+    {"setTextAlignment", RhymbaLuaTexts::setTextAlignment},
+    {"getTextString", RhymbaLuaTexts::getTextString},
+    {"getTextSize", RhymbaLuaTexts::getTextSize},
+    {"getTextFont", RhymbaLuaTexts::getTextFont},
+    {"getTextWidth", RhymbaLuaTexts::getTextWidth},
+    {"addLuaText", RhymbaLuaTexts::addLuaText},
+    {"removeLuaText", RhymbaLuaTexts::removeLuaText},
     // save data and files
     // older names
     // text helpers

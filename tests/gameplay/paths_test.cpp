@@ -6,6 +6,8 @@
 #include "Character.h"
 #include "CoolUtil.h"
 #include "GameOverSubstate.h"
+#include "ModchartSprite.h"
+#include "ModchartText.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "StrumNote.h"
@@ -42,9 +44,9 @@ TEST_F(SongPaths, ReadsByPathWithIndicesTagsAndScriptValues) {
     PlayState* s = state.get();
     ASSERT_GE(s->boyfriendCameraOffset.size(), 2u);
     s->boyfriendCameraOffset[1] = 42;
-    auto tagged = std::make_shared<FlxSprite>(5, 6);
+    auto tagged = std::make_shared<ModchartSprite>(5, 6);
     s->modchartSprites["bfTag"] = tagged;
-    auto label = std::make_shared<FlxText>(0, 0, 0, "x");
+    auto label = std::make_shared<ModchartText>(0, 0, "x", 0);
     s->modchartTexts["label"] = label;
     s->variables["counter"] = 7;
     s->variables["cameraSpeed"] = nullptr;  // a null entry is passed over on a plain read

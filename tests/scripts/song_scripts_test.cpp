@@ -1,4 +1,4 @@
-#include "menus/SongMenusFixture.h"
+#include "FreePlaySongFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,45 +59,7 @@ function recorded()
 end
 )";
 
-class SongScripts : public SongMenusTest {
-protected:
-    void SetUp() override {
-        SongMenusTest::SetUp();
-        Alert::setHandler([this](const std::string& message, const std::string& title) {
-            alerts.push_back(title + " | " + message);
-        });
-    }
-    void TearDown() override {
-        Alert::setHandler(nullptr);
-        SongMenusTest::TearDown();
-    }
-
-    // The song chosen in free play, the mod's files laid out in the game folder first.
-    std::shared_ptr<PlayState> playFromFreePlay(const std::string& song, const std::function<void()>& layOutMod) {
-        auto freeplay = openFromMainMenu<FreeplayState>(1);
-        if (!freeplay) return nullptr;
-        layOutMod();
-        int row = -1;
-        for (size_t i = 0; i < freeplay->songs.size(); ++i)
-            if (freeplay->songs[i]->songName == song) row = static_cast<int>(i);
-        EXPECT_GE(row, 0) << "free play lists " << song;
-        for (int i = 0; FreeplayState::curSelected != row && i < 40; ++i) tap(SDLK_DOWN);
-        tap(SDLK_RETURN);
-        runFor(0.7);
-        auto game = current<PlayState>();
-        for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
-        return game;
-    }
-
-    static std::vector<std::string> lines(const PlayState& game, uint32_t colour) {
-        std::vector<std::string> out;
-        for (const auto& line : game.luaDebugGroup->members)
-            if (line && uint32_t(line->color) == colour) out.push_back(line->text());
-        return out;
-    }
-
-    std::vector<std::string> alerts;
-};
+using SongScripts = FreePlaySongTest;
 
 }  // namespace
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "menus/SongMenusFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DebugLuaText.h"
+#include "FreeplayState.h"
+#include "PlayState.h"
+#include "sys/Alert.h"
+
+// A mod's scripts in a song chosen in free play: the mod's files are laid out once the menu is
+// open, the song is started with the menu's keys and run until its countdown is over.
+class FreePlaySongTest : public SongMenusTest {
+protected:
+    void SetUp() override {
+        SongMenusTest::SetUp();
+        Alert::setHandler([this](const std::string& message, const std::string& title) {
+            alerts.push_back(title + " | " + message);
+        });
+    }
+    void TearDown() override {
+        Alert::setHandler(nullptr);
+        SongMenusTest::TearDown();
+    }
+
+    std::shared_ptr<PlayState> playFromFreePlay(const std::string& song, const std::function<void()>& layOutMod) {
+        auto freeplay = openFromMainMenu<FreeplayState>(1);
+        if (!freeplay) return nullptr;
+        layOutMod();
+        int row = -1;
+        for (size_t i = 0; i < freeplay->songs.size(); ++i)
+            if (freeplay->songs[i]->songName == song) row = static_cast<int>(i);
+        EXPECT_GE(row, 0) << "free play lists " << song;
+        for (int i = 0; FreeplayState::curSelected != row && i < 40; ++i) tap(SDLK_DOWN);
+        tap(SDLK_RETURN);
+        runFor(0.7);
+        auto game = current<PlayState>();
+        for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
+        return game;
+    }
+
+    // The message lines of one colour, newest first.
+    static std::vector<std::string> lines(const PlayState& game, uint32_t colour) {
+        std::vector<std::string> out;
+        for (const auto& line : game.luaDebugGroup->members)
+            if (line && uint32_t(line->color) == colour) out.push_back(line->text());
+        return out;
+    }
+
+    std::vector<std::string> alerts;
+};
