@@ -14,6 +14,8 @@
 #include "sys/FileDialog.h"
 #include "sys/FileReference.h"
 #include "ui/FlxButton.h"
+#include "ui/FlxUICheckBox.h"
+#include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"
 
 #include <cmath>
@@ -423,7 +425,6 @@ TEST_F(ChartEditing, BrokenOrMissingFilesKeepTheOpenChartAndSayWhy) {
         EXPECT_EQ(PlayState::SONG.identity(), open) << what;
         EXPECT_EQ(Json::stringify(editor->_song), before) << what;
         EXPECT_NE(noticeLine().find(inLine), std::string::npos) << what << ": " << noticeLine();
-        editor->notice->show("");
     };
 
     editor->loadJson("no such song");
@@ -602,4 +603,73 @@ TEST_F(ChartEditing, ThePromptAsksBeforeTheActionAndCanBeSkipped) {
     clickButton(*again->buttonAccept);
     EXPECT_EQ(ran, 2);
     EXPECT_EQ(editor->subState, nullptr);
+}
+
+TEST_F(ChartEditing, EnterPlaysTheChartAfterAutosavingItAndEscapeWaitsForTheTestPlay) {
+    openOn(chartOf(120, {sectionOf(4, true, {row({Dynamic(250.0), Dynamic(2), Dynamic(0.0)})}), sectionOf(4, true)}));
+    ASSERT_NE(editor, nullptr);
+    FlxG::save.data.asObject().set("autosave", Dynamic());
+
+    // The test play is not part of the game yet: the key leaves nothing and saves nothing.
+    tap(SDLK_ESCAPE);
+    runFor(1);
+    EXPECT_EQ(current<ChartingState>(), editor);
+    EXPECT_TRUE(FlxG::save.data["autosave"].isNull());
+
+    clickAt(290, 250);
+    const std::string chart = Json::stringify(editor->_song);
+    tap(SDLK_RETURN);
+    EXPECT_TRUE(FlxG::save.data["autosave"].isString());
+    runFor(1.5);
+    auto game = current<PlayState>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(PlayState::SONG.identity(), editor->_song.identity()) << "the edited chart is played";
+    EXPECT_EQ(Json::stringify(PlayState::SONG), chart);
+    int heads = 0;
+    for (const auto& n : game->unspawnNotes) heads += n->isSustainNote ? 0 : 1;
+    for (const auto& n : game->notes->members) heads += n && !n->isSustainNote ? 1 : 0;
+    EXPECT_EQ(heads, 2) << "waiting or already on their way";
+}
+
+TEST_F(ChartEditing, TheMetronomeTicksOnItsOwnBeatsAndEachLaneSoundsOncePerFrame) {
+    openOn(chartOf(120, {sectionOf(4, true,
+                                   {row({Dynamic(1250.0), Dynamic(1), Dynamic(0.0)}),
+                                    row({Dynamic(1250.0), Dynamic(5), Dynamic(0.0)})}),
+                         sectionOf(4, true)}));
+    ASSERT_NE(editor, nullptr);
+    // The Charting tab's widgets, as that tab makes them.
+    editor->metronome = std::make_shared<FlxUICheckBox>(0, 0, "", "", "Metronome Enabled");
+    editor->metronome->setChecked(true);
+    editor->metronomeStepper = std::make_shared<FlxUINumericStepper>(0, 0, 5, 120, 1, 1500, 1);
+    editor->metronomeOffsetStepper = std::make_shared<FlxUINumericStepper>(0, 0, 25, 0, 0, 1000, 1);
+
+    struct Case {
+        double to;
+        int ticks;
+    };
+    // Crossing a 500 ms beat ticks, either way; moving within one does not.
+    const Case cases[] = {{400, 0}, {600, 1}, {900, 0}, {1100, 1}, {700, 1}, {650, 0}};
+    for (const Case& c : cases) {
+        run(30);  // the last tick has ended; the paused position stays
+        ASSERT_EQ(playing("Metronome_Tick"), 0);
+        FlxG::sound->music->setTime(c.to);
+        run(1);
+        EXPECT_EQ(playing("Metronome_Tick"), c.ticks) << c.to;
+    }
+
+    editor->metronome->setChecked(false);
+    editor->playSoundBf = std::make_shared<FlxUICheckBox>(0, 0, "", "", "Play Sound (Boyfriend notes)");
+    editor->playSoundDad = std::make_shared<FlxUICheckBox>(0, 0, "", "", "Play Sound (Opponent notes)");
+    editor->playSoundBf->setChecked(true);
+    editor->playSoundDad->setChecked(true);
+    FlxG::sound->music->setTime(1150);
+    run(30);
+    tap(SDLK_SPACE);
+    int most = 0;
+    for (int i = 0; i < 30; ++i) {
+        run(1);
+        most = std::max(most, playing("hitsound"));
+    }
+    EXPECT_EQ(most, 1) << "two notes of one lane crossing together sound once";
+    tap(SDLK_SPACE);
 }
