@@ -806,6 +806,11 @@ std::string ChartingState::loadHealthIconFromCharacter(const std::string& charac
 void ChartingState::loadSong() {
     if (FlxG::sound->music) FlxG::sound->music->stop();
     std::shared_ptr<SoundBuffer> voices = Paths::voices(currentSongName);
+    // The track being replaced would otherwise play on beside the new one.
+    if (vocals) {
+        vocals->stop();
+        FlxG::sound->list.remove(vocals);
+    }
     vocals = std::make_shared<FlxSound>();
     if (voices) {
         vocals->loadEmbedded(voices);

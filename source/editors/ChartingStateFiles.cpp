@@ -122,13 +122,22 @@ void sortEvents(const Dynamic& song) {
                      [](const Dynamic& a, const Dynamic& b) { return ChartingState::sortByTime(a, b) < 0; });
 }
 
+// The typed title only names the file the dialog suggests, never a folder: separators become
+// "-", and a name that still is no file name gives way to a plain one.
+std::string suggestedChartName(const std::string& title) {
+    std::string name = Paths::formatToSongPath(title) + ".json";
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0') c = '-';
+    return Paths::isValidName(name) ? name : std::string("chart.json");
+}
+
 }  // namespace
 
 void ChartingState::saveLevel() {
     sortEvents(_song);
     Dynamic root = Dynamic::object();
     root.asObject().set("song", _song);
-    offerFile(root, Paths::formatToSongPath(songName(_song)) + ".json");
+    offerFile(root, suggestedChartName(songName(_song)));
 }
 
 void ChartingState::saveEvents() {

@@ -15,6 +15,7 @@
 #include "sys/FileReference.h"
 #include "ui/FlxButton.h"
 #include "ui/FlxUICheckBox.h"
+#include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"
 
@@ -491,7 +492,8 @@ TEST_F(ChartEditing, SavesOfferTheFilesInTheirLayoutAndAFailureIsShown) {
         const char* song;
         const char* file;
     };
-    for (const Name& n : {Name{"Dad Aduder", "dad-aduder.json"}, Name{"Who Are You?!", "who-are-you!.json"}}) {
+    for (const Name& n : {Name{"Dad Aduder", "dad-aduder.json"}, Name{"Who Are You?!", "who-are-you!.json"},
+                          Name{"../../up/out", ".-..-up-out.json"}}) {
         editor->_song.asObject().set("song", Dynamic(n.song));
         dialog->answers = {{FileDialogResult::Kind::Cancelled, "", ""}};
         editor->saveLevel();
@@ -671,5 +673,49 @@ TEST_F(ChartEditing, TheMetronomeTicksOnItsOwnBeatsAndEachLaneSoundsOncePerFrame
         most = std::max(most, playing("hitsound"));
     }
     EXPECT_EQ(most, 1) << "two notes of one lane crossing together sound once";
+    tap(SDLK_SPACE);
+}
+
+TEST_F(ChartEditing, AFocusedTextFieldTakesTheKeysButNotTheMouseOrTheRate) {
+    openOn(tutorialAt120());
+    ASSERT_NE(editor, nullptr);
+    // A field of the tabs, as they list theirs.
+    auto field = std::make_shared<FlxUIInputText>(0, 0, 100, "", 8);
+    editor->blockPressWhileTypingOn.push_back(field);
+    field->setHasFocus(true);
+    run(1);
+    EXPECT_TRUE(FlxG::sound->muteKeys.empty()) << "typing a 0 does not mute";
+    EXPECT_TRUE(FlxG::sound->volumeUpKeys.empty());
+
+    tap(SDLK_z);
+    tap(SDLK_d);
+    tap(SDLK_SPACE);
+    EXPECT_EQ(editor->curZoom, 2);
+    EXPECT_EQ(ChartingState::curSec, 0);
+    EXPECT_FALSE(FlxG::sound->music->playing());
+    editor->playbackSpeed = 1;
+    tap(SDLK_RIGHTBRACKET);
+    EXPECT_NEAR(editor->playbackSpeed, 1.01, 1e-9) << "the rate keys still work";
+    clickAt(130, 90);
+    EXPECT_EQ(rowsOf(0).asArray().size(), 1u) << "clicks still place";
+
+    tap(SDLK_RETURN);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_NE(current<ChartingState>(), nullptr) << "ENTER only took the focus away";
+    EXPECT_EQ(FlxG::sound->muteKeys, TitleState::muteKeys);
+}
+
+TEST_F(ChartEditing, PlayingPastTheLastSectionAppendsOneAndShowsIt) {
+    openOn(chartOf(120, {sectionOf(4, true)}));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->_song["notes"].asArray().size(), 2u);
+    FlxG::sound->music->setTime(3800);
+    run(2);
+    EXPECT_EQ(ChartingState::curSec, 1) << "the shown section follows the song";
+    tap(SDLK_SPACE);
+    for (int i = 0; i < 60 && ChartingState::curSec < 2; ++i) run(1);
+    EXPECT_EQ(ChartingState::curSec, 2);
+    EXPECT_EQ(editor->_song["notes"].asArray().size(), 3u);
+    EXPECT_TRUE(FlxG::sound->music->playing()) << "the song goes on";
     tap(SDLK_SPACE);
 }
