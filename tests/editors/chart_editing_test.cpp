@@ -71,9 +71,11 @@ protected:
         ChartEditor::SetUp();
         dialog = std::make_shared<StandInDialog>();
         FileDialog::setBackend(dialog);
+        difficulties = CoolUtil::difficulties;
     }
     void TearDown() override {
         FileDialog::setBackend(nullptr);
+        CoolUtil::difficulties = difficulties;
         ChartEditor::TearDown();
     }
 
@@ -114,6 +116,7 @@ protected:
     std::string noticeLine() const { return editor->notice ? editor->notice->line() : std::string(); }
 
     std::shared_ptr<StandInDialog> dialog;
+    std::vector<std::string> difficulties;
 };
 
 // The first section at 120 beats a minute: a step is 125 ms and a cell 40 pixels.
@@ -469,15 +472,52 @@ TEST_F(ChartEditing, BrokenOrMissingFilesKeepTheOpenChartAndSayWhy) {
     EXPECT_EQ(rowsOf(0).asArray().size(), 0u);
     EXPECT_EQ(editor->_song["notes"].asArray().size(), 3u);
 
-    // A chart that reads: the editor starts again on it.
+    // A chart that reads: the editor starts again on it. The difficulty names the file.
     writeFile("mods/data/tutorial/tutorial.json",
               R"({"song": {"song": "Tutorial", "bpm": 100, "notes": [{"sectionNotes": [[0, 1, 0]]}]}})");
-    editor->loadJson("Tutorial");
-    runFor(1.5);
-    auto fresh = current<ChartingState>();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, editor);
-    EXPECT_DOUBLE_EQ(fresh->_song["bpm"].toFloat(), 100);
+    writeFile("mods/data/tutorial/tutorial-hard.json",
+              R"({"song": {"song": "Tutorial", "bpm": 90, "notes": [{"sectionNotes": [[0, 1, 0]]}]}})");
+    struct Difficulty {
+        int index;
+        double bpm;
+    };
+    CoolUtil::difficulties = CoolUtil::defaultDifficulties;  // as free play leaves them
+    for (const Difficulty& d : {Difficulty{2, 90}, Difficulty{1, 100}, Difficulty{7, 100}}) {
+        PlayState::storyDifficulty = d.index;
+        editor->loadJson("Tutorial");
+        runFor(1.5);
+        auto fresh = current<ChartingState>();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, editor);
+        EXPECT_DOUBLE_EQ(fresh->_song["bpm"].toFloat(), d.bpm) << d.index;
+        editor = fresh;
+    }
+}
+
+TEST_F(ChartEditing, RowsSortByTimeAndUndoLeavesTheChartAsItIs) {
+    struct Case {
+        Dynamic a, b;
+        int order;
+    };
+    const Case cases[] = {
+        {row({Dynamic(100.0), Dynamic(1)}), row({Dynamic(200.0), Dynamic(1)}), -1},
+        {row({Dynamic(200.0), Dynamic(1)}), row({Dynamic(100.0), Dynamic(1)}), 1},
+        {row({Dynamic(100.0)}), row({Dynamic(100)}), 0},
+        {row({}), row({Dynamic(0.0)}), 0},
+        {row({}), row({Dynamic(5.0)}), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChartingState::sortByTime(c.a, c.b), c.order) << Json::stringify(c.a) << Json::stringify(c.b);
+
+    openOn(chartOf(120, {sectionOf(4, true, {row({Dynamic(250.0), Dynamic(2), Dynamic(0.0)})}), sectionOf(4, true)}));
+    ASSERT_NE(editor, nullptr);
+    const std::vector<Dynamic> lists = editor->getNotes();
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(lists[0].identity(), rowsOf(0).identity()) << "the chart's own lists";
+    const std::string before = Json::stringify(editor->_song);
+    chord({SDLK_LCTRL, SDLK_z});
+    EXPECT_EQ(Json::stringify(editor->_song), before);
+    EXPECT_EQ(editor->curZoom, 2) << "CONTROL+Z is no zoom";
 }
 
 TEST_F(ChartEditing, SavesOfferTheFilesInTheirLayoutAndAFailureIsShown) {
