@@ -10,6 +10,7 @@
 #include "CoolUtil.h"
 #include "DiscordClient.h"
 #include "HealthIcon.h"
+#include "MenuNotice.h"
 #include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
@@ -35,6 +36,7 @@
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
 #include "input/FlxMouse.h"
+#include "sys/FileReference.h"
 #include "ui/FlxUICheckBox.h"
 #include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
@@ -74,9 +76,6 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
     return lines;
 }
-
-bool pressed(int key) { return FlxG::keys && FlxG::keys->pressed(key); }
-bool justPressed(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
 
 }  // namespace
 
@@ -334,11 +333,17 @@ void ChartingState::create() {
     zoomTxt->scrollFactor = FlxPoint(0, 0);
     add(zoomTxt);
 
+    notice = std::make_shared<MenuNotice>();
+    add(notice);
+
     updateGrid();
     MusicBeatState::create();
 }
 
 void ChartingState::destroy() {
+    // A dialog still open answers nobody once the editor has gone.
+    if (_file) _file->cancel();
+    closeFile();
     if (FlxG::sound && FlxG::sound->music) FlxG::sound->music->onComplete = nullptr;
     MusicBeatState::destroy();
 }
@@ -801,6 +806,11 @@ std::string ChartingState::loadHealthIconFromCharacter(const std::string& charac
 void ChartingState::loadSong() {
     if (FlxG::sound->music) FlxG::sound->music->stop();
     std::shared_ptr<SoundBuffer> voices = Paths::voices(currentSongName);
+    // The track being replaced would otherwise play on beside the new one.
+    if (vocals) {
+        vocals->stop();
+        FlxG::sound->list.remove(vocals);
+    }
     vocals = std::make_shared<FlxSound>();
     if (voices) {
         vocals->loadEmbedded(voices);
@@ -831,143 +841,6 @@ void ChartingState::generateSong() {
         updateSectionUI();
         if (vocals) vocals->play();
     };
-}
-
-// --- the frame ----------------------------------------------------------------------------------
-
-bool ChartingState::keysBlocked() {
-    bool blocked = false;
-    for (const auto& field : blockPressWhileTypingOn)
-        if (field && field->hasFocus()) blocked = true;
-    for (const auto& stepper : blockPressWhileTypingOnStepper)
-        if (stepper && stepper->text_field && stepper->text_field->hasFocus()) blocked = true;
-    if (blocked) {
-        FlxG::sound->muteKeys.clear();
-        FlxG::sound->volumeDownKeys.clear();
-        FlxG::sound->volumeUpKeys.clear();
-        return true;
-    }
-    FlxG::sound->muteKeys = TitleState::muteKeys;
-    FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-    FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
-    for (const auto& list : blockPressWhileScrolling)
-        if (list && list->dropPanel && list->dropPanel->visible) return true;
-    return false;
-}
-
-void ChartingState::update(double elapsed) {
-    curStep = recalculateSteps();
-
-    auto keepInSong = [this] {
-        if (!FlxG::sound->music) return;
-        if (musicTime() < 0) {
-            pauseMusic();
-            setMusicTime(0);
-        } else if (musicTime() > musicLength()) {
-            pauseMusic();
-            setMusicTime(0);
-            changeSection();
-        }
-    };
-    keepInSong();
-    Conductor::songPosition = musicTime();
-    if (UI_songTitle) Reflect::setField(_song, "song", Dynamic(UI_songTitle->text()));
-    strumLineUpdateY();
-    for (const auto& receptor : strumLineNotes->members)
-        if (receptor) receptor->y = strumLine->y;
-    if (FlxG::mouse) FlxG::mouse->setVisible(true);
-    camPos->y = strumLine->y;
-
-    if (!(disableAutoScrolling && disableAutoScrolling->checked())) {
-        if (int(std::ceil(strumLine->y)) >= gridBG->height) {
-            if (section(curSec + 1).isNull()) addSection();
-            changeSection(curSec + 1, false);
-        } else if (strumLine->y < -10) {
-            changeSection(curSec - 1, false);
-        }
-    }
-
-    if (FlxG::mouse) {
-        const double mx = FlxG::mouse->x(), my = FlxG::mouse->y();
-        const bool inside = mx > gridBG->x && mx < gridBG->x + gridBG->width && my > gridBG->y &&
-                            my < gridBG->y + GRID_SIZE * getSectionBeats() * 4 * zoomFactor();
-        dummyArrow->visible = inside;
-        if (inside) {
-            dummyArrow->x = std::floor(mx / GRID_SIZE) * GRID_SIZE;
-            const double g = GRID_SIZE / (quantization * 0.0625);
-            dummyArrow->y = pressed(FlxKey::SHIFT) ? my : std::floor(my / g) * g;
-        }
-    }
-
-    if (!keysBlocked()) {
-        handleKeys();
-        // BACKSPACE left for the hub: the frame ends there.
-        if (leaving_) return;
-    } else if (justPressed(FlxKey::ENTER)) {
-        for (const auto& field : blockPressWhileTypingOn)
-            if (field && field->hasFocus()) field->setHasFocus(false);
-    }
-
-    Reflect::setField(_song, "bpm", Dynamic(tempBpm));
-    quant->visible = vortex;
-    strumLineNotes->visible = vortex;
-
-    keepInSong();
-    Conductor::songPosition = musicTime();
-    strumLineUpdateY();
-    camPos->y = strumLine->y;
-    const bool playing = FlxG::sound->music && FlxG::sound->music->playing();
-    for (const auto& receptor : strumLineNotes->members) {
-        if (!receptor) continue;
-        receptor->y = strumLine->y;
-        receptor->alpha = playing ? 1 : 0.35;
-    }
-
-    const std::string beat = Std::string(Dynamic(curDecBeat)).substr(0, 4);
-    bpmTxt->setText(Std::string(Dynamic(FlxMath::roundDecimal(Conductor::songPosition / 1000, 2))) + " / " +
-                    Std::string(Dynamic(FlxMath::roundDecimal(musicLength() / 1000, 2))) +
-                    "\nSection: " + std::to_string(curSec) + "\n\nBeat: " + beat +
-                    "\n\nStep: " + std::to_string(curStep) + "\n\nBeat Snap: " + std::to_string(quantization) + "th");
-
-    lastConductorPos = Conductor::songPosition;
-    MusicBeatState::update(elapsed);
-}
-
-void ChartingState::handleKeys() {
-    if (justPressed(FlxKey::BACKSPACE)) {
-        PlayState::chartingMode = false;
-        leaving_ = true;
-        MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());
-        FlxG::sound->playMusic(Paths::music("freakyMenu"));
-        if (FlxG::mouse) FlxG::mouse->setVisible(false);
-        return;
-    }
-    if (justPressed(FlxKey::Z) && curZoom > 0 && !pressed(FlxKey::CONTROL)) {
-        --curZoom;
-        updateZoom();
-    }
-    if (justPressed(FlxKey::X) && curZoom < int(zoomList.size()) - 1) {
-        ++curZoom;
-        updateZoom();
-    }
-    if (justPressed(FlxKey::RIGHT)) {
-        ++curQuant;
-        if (curQuant > int(quantizations.size()) - 1) curQuant = 0;
-        quantization = quantizations[size_t(curQuant)];
-    }
-    if (justPressed(FlxKey::LEFT)) {
-        --curQuant;
-        if (curQuant < 0) curQuant = int(quantizations.size()) - 1;
-        quantization = quantizations[size_t(curQuant)];
-    }
-    quant->animation->play("q", true, false, curQuant);
-
-    const int shiftThing = pressed(FlxKey::SHIFT) ? 4 : 1;
-    if (justPressed(FlxKey::D)) changeSection(curSec + shiftThing);
-    if (justPressed(FlxKey::A)) {
-        if (curSec <= 0) changeSection(sectionCount() - 1);
-        else changeSection(curSec - shiftThing);
-    }
 }
 
 REFLECT_CLASS(AttachedFlxText, "editors.AttachedFlxText", FlxText)
@@ -1015,4 +888,17 @@ REFLECT_CLASS(ChartingState, "editors.ChartingState", MusicBeatState)
     .method(REFLECTED(ChartingState::reloadGridLayer))
     .method(REFLECTED(ChartingState::updateZoom))
     .method(REFLECTED(ChartingState::updateHeads))
-    .method(REFLECTED(ChartingState::sectionStartTime), 0);
+    .method(REFLECTED(ChartingState::sectionStartTime), 0)
+    .method(REFLECTED(ChartingState::changeNoteSustain))
+    .method(REFLECTED(ChartingState::undo))
+    .method(REFLECTED(ChartingState::redo))
+    .method(REFLECTED(ChartingState::updateNoteUI))
+    .method(REFLECTED(ChartingState::changeEventSelected), 0)
+    .method(REFLECTED(ChartingState::loadJson))
+    .method(REFLECTED(ChartingState::loadAutosave))
+    .method(REFLECTED(ChartingState::loadEvents))
+    .method(REFLECTED(ChartingState::clearSong))
+    .method(REFLECTED(ChartingState::clearEvents))
+    .method(REFLECTED(ChartingState::autosaveSong))
+    .method(REFLECTED(ChartingState::saveLevel))
+    .method(REFLECTED(ChartingState::saveEvents));

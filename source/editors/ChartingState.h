@@ -15,6 +15,7 @@
 #include "flixel/text/FlxText.h"
 
 class AttachedSprite;
+class FileReference;
 class FlxCamera;
 class FlxObject;
 class FlxSound;
@@ -26,6 +27,8 @@ class FlxUINumericStepper;
 class FlxUISlider;
 class FlxUITabMenu;
 class HealthIcon;
+class MenuNotice;
+struct FileEvent;
 
 // A text label that follows another sprite at an offset, fading and turning with it (the note
 // type numbers and event descriptions on the grid).
@@ -80,6 +83,9 @@ public:
     std::map<std::string, int> noteTypeMap;
     bool ignoreWarnings = false;
     std::vector<Dynamic> undos;
+    std::vector<Dynamic> redos;
+    int curUndoIndex = 0;
+    int curRedoIndex = 0;
     std::vector<std::pair<std::string, std::string>> eventStuff;
 
     std::shared_ptr<FlxUITabMenu> UI_box;
@@ -165,6 +171,10 @@ public:
     double lastSecBeatsNext = 0;
     bool waveformPrinted = true;
     std::vector<std::vector<std::vector<double>>> wavData = {{{0}, {0}}, {{0}, {0}}};
+    // The save dialog in progress, null when none is open.
+    std::shared_ptr<FileReference> _file;
+    // One line at the foot of the screen saying why a load or a save did not happen.
+    std::shared_ptr<MenuNotice> notice;
 
     // --- screen ---------------------------------------------------------------------------------
     void create() override;
@@ -198,9 +208,40 @@ public:
     void updateHeads();
     std::string loadHealthIconFromCharacter(const std::string& character);
 
-    // --- audio ----------------------------------------------------------------------------------
+    // --- placing and selecting -------------------------------------------------------------------
+    void addNote(std::optional<double> strum = std::nullopt, std::optional<int> data = std::nullopt,
+                 std::optional<int> type = std::nullopt);
+    void deleteNote(const Note& note);
+    void selectNote(const Note& note);
+    void doANoteThing(double cs, int d, int style);
+    void changeNoteSustain(double value);
+    std::vector<Dynamic> getNotes() const;
+    static int sortByTime(const Dynamic& obj1, const Dynamic& obj2);
+    void undo();
+    void redo();
+    void updateNoteUI();
+    void changeEventSelected(int change = 0);
+
+    // --- audio, loading and the autosave ----------------------------------------------------------
     void loadSong();
     void generateSong();
+    // Each of these keeps the open chart when the new one cannot be read, and says why.
+    void loadJson(const std::string& song);
+    void loadAutosave();
+    void loadEvents();
+    void clearSong();
+    void clearEvents();
+    void autosaveSong();
+
+    // --- saving -----------------------------------------------------------------------------------
+    void saveLevel();
+    void saveEvents();
+    void onSaveComplete(const FileEvent& event);
+    void onSaveCancel(const FileEvent& event);
+    void onSaveError(const FileEvent& event);
+
+    // Shows a line over the editor (a load or a save that did not happen, and why).
+    void showNotice(const std::string& line);
 
     // The events of a chart row's list, their names joined by ", ".
     std::string getEventName(const Dynamic& names) const;
@@ -224,6 +265,15 @@ private:
     std::shared_ptr<AttachedFlxText> eventLabel(const std::shared_ptr<Note>& note);
     void handleKeys();
     bool keysBlocked();
+    void keepInSong();
+    void clickPass();
+    void playbackPass(double elapsed);
+    void vortexStep();
+    // The row's column 0-7 of a drawn note (as stored), -1 for an event marker.
+    int chartColumn(const Note& note) const;
+    // The chart in the file's form, offered through the save dialog under the name.
+    void offerFile(const Dynamic& root, const std::string& suggestedName);
+    void closeFile();
 
     // Set in the frame that leaves for the hub, which ends that frame.
     bool leaving_ = false;

@@ -1,0 +1,192 @@
+// The chart editor's files: reloading the chart, the autosave, the events file, clearing, and
+// saving the chart and its events through the save dialog.
+
+#include "editors/ChartingState.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "CoolUtil.h"
+#include "MenuNotice.h"
+#include "Paths.h"
+#include "PlayState.h"
+#include "Song.h"
+#include "core/FlxSave.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "core/Reflect.h"
+#include "core/Std.h"
+#include "core/StringTools.h"
+#include "flixel/system/FlxG.h"
+#include "sys/FileReference.h"
+#include "sys/FileSystem.h"
+
+namespace {
+
+std::string songName(const Dynamic& song) { return song["song"].isNull() ? std::string() : Std::string(song["song"]); }
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+void ChartingState::showNotice(const std::string& line) {
+    trace("ChartingState: " + line);
+    if (notice) notice->show(line);
+}
+
+void ChartingState::loadJson(const std::string& song) {
+    const std::string name = lowerCase(song);
+    const int index = PlayState::storyDifficulty;
+    const bool known = index >= 0 && index < int(CoolUtil::difficulties.size());
+    const std::string difficulty = known ? CoolUtil::difficulties[size_t(index)] : std::string();
+    JsonResult chart = known && difficulty != CoolUtil::defaultDifficulty
+                           ? Song::loadFromJson(name + "-" + difficulty, name)
+                           : Song::loadFromJson(name, name);
+    // The open chart stays until another has been read.
+    if (!chart.ok() || !chart.value.isObject()) {
+        showNotice("Could not reload the chart: " + chart.error);
+        return;
+    }
+    PlayState::SONG = chart.value;
+    MusicBeatState::resetState();
+}
+
+void ChartingState::loadAutosave() {
+    const Dynamic stored = FlxG::save.data["autosave"];
+    if (!stored.isString()) {
+        showNotice("There is no autosave to load.");
+        return;
+    }
+    JsonResult chart = Song::parseJSONshit(stored.asString());
+    if (!chart.ok() || !chart.value.isObject()) {
+        showNotice("The autosave is not a chart: " + chart.error);
+        return;
+    }
+    PlayState::SONG = chart.value;
+    MusicBeatState::resetState();
+}
+
+void ChartingState::loadEvents() {
+    const std::string folder = Paths::formatToSongPath(songName(_song));
+    // The song title is typed by the user: it may only ever name one folder under data/.
+    if (!Paths::isValidName(folder)) {
+        showNotice("\"" + folder + "\" cannot name a song folder.");
+        return;
+    }
+    const std::string path = "data/" + folder + "/events.json";
+    if (!FileSystem::exists(Paths::modFolders(path)) && !FileSystem::exists(Paths::getPath(path, AssetType::TEXT)))
+        return;
+    JsonResult events = Song::loadFromJson("events", folder);
+    if (!events.ok() || !events.value["events"].isArray()) {
+        showNotice("Could not load the events: " + (events.ok() ? path + " holds no event list" : events.error));
+        return;
+    }
+    clearEvents();
+    Reflect::setField(_song, "events", events.value["events"]);
+    changeSection(curSec);
+}
+
+void ChartingState::clearSong() {
+    const Dynamic notes = _song["notes"];
+    if (notes.isArray())
+        for (const Dynamic& sec : notes.asArray())
+            if (sec.isObject()) sec.asObject().set("sectionNotes", Dynamic::array());
+    updateGrid();
+}
+
+void ChartingState::clearEvents() {
+    Reflect::setField(_song, "events", Dynamic::array());
+    updateGrid();
+}
+
+void ChartingState::autosaveSong() {
+    Dynamic root = Dynamic::object();
+    root.asObject().set("song", _song);
+    if (!FlxG::save.data.isObject()) FlxG::save.data = Dynamic::object();
+    FlxG::save.data.asObject().set("autosave", Dynamic(Json::stringify(root)));
+    FlxG::save.flush();
+}
+
+// --- saving -------------------------------------------------------------------------------------
+
+namespace {
+
+void sortEvents(const Dynamic& song) {
+    const Dynamic events = song["events"];
+    if (!events.isArray() || events.asArray().size() <= 1) return;
+    DynArray& rows = events.asArray();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Dynamic& a, const Dynamic& b) { return ChartingState::sortByTime(a, b) < 0; });
+}
+
+// The typed title only names the file the dialog suggests, never a folder: separators become
+// "-", and a name that still is no file name gives way to a plain one.
+std::string suggestedChartName(const std::string& title) {
+    std::string name = Paths::formatToSongPath(title) + ".json";
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0') c = '-';
+    return Paths::isValidName(name) ? name : std::string("chart.json");
+}
+
+}  // namespace
+
+void ChartingState::saveLevel() {
+    sortEvents(_song);
+    Dynamic root = Dynamic::object();
+    root.asObject().set("song", _song);
+    offerFile(root, suggestedChartName(songName(_song)));
+}
+
+void ChartingState::saveEvents() {
+    sortEvents(_song);
+    Dynamic events = Dynamic::object();
+    events.asObject().set("events", _song["events"]);
+    Dynamic root = Dynamic::object();
+    root.asObject().set("song", events);
+    offerFile(root, "events.json");
+}
+
+void ChartingState::offerFile(const Dynamic& root, const std::string& suggestedName) {
+    const std::string data = StringTools::trim(Json::stringifyPretty(root, "\t"));
+    if (data.empty()) return;
+    // One dialog at a time: a second one would lose track of the first one's answer.
+    if (_file) {
+        showNotice("A save dialog is already open.");
+        return;
+    }
+    _file = std::make_shared<FileReference>();
+    std::weak_ptr<FlxState> weak = std::static_pointer_cast<FlxState>(shared_from_this());
+    _file->addEventListener(FileReference::COMPLETE, [this, weak](const FileEvent& e) {
+        if (weak.lock()) onSaveComplete(e);
+    });
+    _file->addEventListener(FileReference::CANCEL, [this, weak](const FileEvent& e) {
+        if (weak.lock()) onSaveCancel(e);
+    });
+    _file->addEventListener(FileReference::IO_ERROR, [this, weak](const FileEvent& e) {
+        if (weak.lock()) onSaveError(e);
+    });
+    if (!_file->save(data, suggestedName)) {
+        closeFile();
+        showNotice("The save dialog could not be opened.");
+    }
+}
+
+void ChartingState::closeFile() {
+    if (!_file) return;
+    for (const char* type : {FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
+        _file->removeEventListener(type);
+    _file = nullptr;
+}
+
+void ChartingState::onSaveComplete(const FileEvent&) { closeFile(); }
+
+void ChartingState::onSaveCancel(const FileEvent&) { closeFile(); }
+
+void ChartingState::onSaveError(const FileEvent& event) {
+    closeFile();
+    // A write that failed must not pass for a saved chart.
+    showNotice("The file was not saved: " + (event.text.empty() ? std::string("the write failed") : event.text));
+}

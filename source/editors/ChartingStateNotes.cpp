@@ -1,0 +1,219 @@
+// Placing, removing and selecting the chart's rows from the grid, sustains, and the Note and
+// Events tabs' view of the selection.
+
+#include "editors/ChartingState.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Conductor.h"
+#include "core/Std.h"
+#include "editors/ChartingStateInternal.h"
+#include "input/FlxKey.h"
+#include "input/FlxMouse.h"
+#include "ui/FlxUIDropDownMenuCustom.h"
+#include "ui/FlxUIInputText.h"
+#include "ui/FlxUINumericStepper.h"
+
+namespace {
+
+// Rows match drawn notes by exact time (a NaN matches nothing) and column.
+bool sameTime(const Dynamic& row, double time) { return row.at(0).isNumber() && row.at(0).toFloat() == time; }
+
+bool sameColumn(const Dynamic& row, int column) { return row.at(1).isNumber() && row.at(1).toFloat() == column; }
+
+std::string plainNumber(const Dynamic& value) { return value.isNull() ? std::string("null") : Std::string(value); }
+
+}  // namespace
+
+void ChartingState::addNote(std::optional<double> strum, std::optional<int> data, std::optional<int> type) {
+    double noteStrum = getStrumTime(dummyArrow->y * (getSectionBeats() * 0.25), false) + sectionStartTime();
+    const double mx = FlxG::mouse ? FlxG::mouse->x() : 0;
+    int noteData = int(std::floor((mx - GRID_SIZE) / GRID_SIZE));
+    int daType = currentType;
+    if (strum) noteStrum = *strum;
+    if (data) noteData = *data;
+    if (type) daType = *type;
+
+    const auto typeEntry = noteTypeIntMap.find(daType);
+    const Dynamic typeName = typeEntry == noteTypeIntMap.end() ? Dynamic() : Dynamic(typeEntry->second);
+    const Dynamic rows = section(curSec)["sectionNotes"];
+    if (noteData > -1) {
+        if (!rows.isArray()) return;
+        rows.asArray().push_back(Dynamic::array({Dynamic(noteStrum), Dynamic(noteData), Dynamic(0.0), typeName}));
+        curSelectedNote = rows.asArray().back();
+    } else {
+        int n = 0;
+        if (eventDropDown) {
+            n = Std::parseInt(eventDropDown->selectedId()).value_or(0);
+        }
+        const std::string name = n >= 0 && n < int(eventStuff.size()) ? eventStuff[size_t(n)].first : std::string();
+        const std::string value1 = value1InputText ? value1InputText->text() : std::string();
+        const std::string value2 = value2InputText ? value2InputText->text() : std::string();
+        Dynamic events = _song["events"];
+        events.asArray().push_back(Dynamic::array(
+            {Dynamic(noteStrum), Dynamic::array({Dynamic::array({Dynamic(name), Dynamic(value1), Dynamic(value2)})})}));
+        curSelectedNote = events.asArray().back();
+        curEventSelected = 0;
+    }
+    changeEventSelected();
+
+    if (ChartingKeys::pressed(FlxKey::CONTROL) && noteData > -1)
+        rows.asArray().push_back(
+            Dynamic::array({Dynamic(noteStrum), Dynamic((noteData + 4) % 8), Dynamic(0.0), typeName}));
+
+    if (strumTimeInputText) strumTimeInputText->setText(plainNumber(curSelectedNote.at(0)));
+    updateGrid();
+    updateNoteUI();
+}
+
+void ChartingState::deleteNote(const Note& note) {
+    const int column = chartColumn(note);
+    if (note.noteData > -1) {
+        const Dynamic rows = section(curSec)["sectionNotes"];
+        if (rows.isArray()) {
+            DynArray& list = rows.asArray();
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if (!it->isArray() || !sameTime(*it, note.strumTime) || !sameColumn(*it, column)) continue;
+                if (it->identity() == curSelectedNote.identity()) curSelectedNote = Dynamic();
+                list.erase(it);
+                break;
+            }
+        }
+    } else {
+        DynArray& list = _song["events"].asArray();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (!it->isArray() || !sameTime(*it, note.strumTime)) continue;
+            if (it->identity() == curSelectedNote.identity()) {
+                curSelectedNote = Dynamic();
+                changeEventSelected();
+            }
+            list.erase(it);
+            break;
+        }
+    }
+    updateGrid();
+}
+
+void ChartingState::selectNote(const Note& note) {
+    const void* current = curSelectedNote.isNull() ? nullptr : curSelectedNote.identity();
+    if (note.noteData > -1) {
+        const int column = chartColumn(note);
+        const Dynamic rows = section(curSec)["sectionNotes"];
+        if (rows.isArray()) {
+            for (const Dynamic& row : rows.asArray()) {
+                if (!row.isArray() || row.identity() == current) continue;
+                if (row.asArray().size() > 2 && sameTime(row, note.strumTime) && sameColumn(row, column)) {
+                    curSelectedNote = row;
+                    break;
+                }
+            }
+        }
+    } else {
+        for (const Dynamic& row : _song["events"].asArray()) {
+            if (!row.isArray() || row.identity() == current || !sameTime(row, note.strumTime)) continue;
+            curSelectedNote = row;
+            const Dynamic list = row.at(1);
+            curEventSelected = list.isArray() ? int(list.asArray().size()) - 1 : 0;
+            break;
+        }
+    }
+    changeEventSelected();
+    updateGrid();
+    updateNoteUI();
+}
+
+void ChartingState::doANoteThing(double cs, int d, int style) {
+    bool delnote = false;
+    if (d >= 0 && d < strumLineNotes->length()) {
+        const auto& receptor = strumLineNotes->members[size_t(d)];
+        const FlxPoint point(receptor->x + 1, strumLine->y + 1);
+        // The drawn notes are gathered first: removing one rebuilds the group.
+        std::shared_ptr<Note> under;
+        for (const auto& note : curRenderedNotes->members)
+            if (note && note->exists && note->alive && note->overlapsPoint(point) && note->noteData == d % 4) {
+                under = note;
+                break;
+            }
+        if (under) {
+            deleteNote(*under);
+            delnote = true;
+        }
+    }
+    if (!delnote) addNote(cs, d, style);
+}
+
+void ChartingState::changeNoteSustain(double value) {
+    if (curSelectedNote.isArray() && !curSelectedNote.at(2).isNull()) {
+        DynArray& row = curSelectedNote.asArray();
+        row[2] = Dynamic(std::max(row[2].toFloat() + value, 0.0));
+    }
+    updateNoteUI();
+    updateGrid();
+}
+
+std::vector<Dynamic> ChartingState::getNotes() const {
+    std::vector<Dynamic> noteData;
+    const Dynamic notes = _song["notes"];
+    if (notes.isArray())
+        for (const Dynamic& sec : notes.asArray()) noteData.push_back(sec["sectionNotes"]);
+    return noteData;
+}
+
+int ChartingState::sortByTime(const Dynamic& obj1, const Dynamic& obj2) {
+    const Dynamic a = obj1.at(0), b = obj2.at(0);
+    const double x = a.isNumber() ? a.toFloat() : 0, y = b.isNumber() ? b.toFloat() : 0;
+    if (x < y) return -1;
+    if (x > y) return 1;
+    return 0;
+}
+
+void ChartingState::undo() {
+    if (!undos.empty()) undos.pop_back();
+}
+
+void ChartingState::redo() {}
+
+void ChartingState::changeEventSelected(int change) {
+    const bool eventRow = curSelectedNote.isArray() && curSelectedNote.asArray().size() < 3;
+    const Dynamic list = eventRow ? curSelectedNote.at(1) : Dynamic();
+    if (eventRow && list.isArray() && !list.asArray().empty()) {
+        const int length = int(list.asArray().size());
+        curEventSelected += change;
+        if (curEventSelected < 0) curEventSelected = length - 1;
+        else if (curEventSelected >= length) curEventSelected = 0;
+        if (selectedEventText)
+            selectedEventText->setText("Selected Event: " + std::to_string(curEventSelected + 1) + " / " +
+                                       std::to_string(length));
+    } else {
+        curEventSelected = 0;
+        if (selectedEventText) selectedEventText->setText("Selected Event: None");
+    }
+    updateNoteUI();
+}
+
+void ChartingState::updateNoteUI() {
+    if (!curSelectedNote.isArray()) return;
+    const DynArray& row = curSelectedNote.asArray();
+    if (row.size() > 2 && !row[2].isNull()) {
+        if (stepperSusLength) stepperSusLength->setValue(row[2].toFloat());
+        if (row.size() > 3) {
+            const auto found = row[3].isNull() ? noteTypeMap.end() : noteTypeMap.find(Std::string(row[3]));
+            currentType = found == noteTypeMap.end() ? 0 : found->second;
+            if (noteTypeDropDown) {
+                if (currentType <= 0) noteTypeDropDown->set_selectedLabel(std::string());
+                else noteTypeDropDown->set_selectedLabel(std::to_string(currentType) + ". " + Std::string(row[3]));
+            }
+        }
+    } else {
+        const Dynamic entry = curSelectedNote.at(1).at(curEventSelected);
+        if (eventDropDown) {
+            eventDropDown->set_selectedLabel(plainNumber(entry.at(0)));
+            const int n = Std::parseInt(eventDropDown->selectedId()).value_or(-1);
+            if (descText && n > 0 && n < int(eventStuff.size())) descText->setText(eventStuff[size_t(n)].second);
+        }
+        if (value1InputText) value1InputText->setText(plainNumber(entry.at(1)));
+        if (value2InputText) value2InputText->setText(plainNumber(entry.at(2)));
+    }
+    if (strumTimeInputText) strumTimeInputText->setText(plainNumber(row.empty() ? Dynamic() : row[0]));
+}
