@@ -367,6 +367,24 @@ TEST_F(CharacterEditor, ThePanelsEditTheAnimationListTheColourAndTheTemplate) {
     EXPECT_FALSE(editor->ghostChar->visible) << "an entry past the ghost's list shows no ghost";
     EXPECT_DOUBLE_EQ(c.alpha, 1);
 
+    // While a field has the focus the editor's keys (Escape too) and the sound keys are off; an
+    // open character list holds Escape back as well.
+    const int shown = editor->curAnim;
+    editor->animationInputText->setHasFocus(true);
+    run(1);
+    EXPECT_TRUE(FlxG::sound->muteKeys.empty());
+    tap(SDLK_s);
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(editor->curAnim, shown);
+    editor->animationInputText->setHasFocus(false);
+    run(1);
+    EXPECT_EQ(FlxG::sound->muteKeys, TitleState::muteKeys) << "the sound keys come back";
+    editor->charDropDown->showList(true);
+    tap(SDLK_ESCAPE);
+    runFor(0.8);
+    EXPECT_EQ(current<CharacterEditorState>(), editor) << "Escape with the character list open stays";
+    editor->charDropDown->showList(false);
+
     // Load Template: the template's values, the name and the suggested file name unchanged.
     for (const auto& m : editor->UI_box->getTabGroup("Settings")->members())
         if (auto b = std::dynamic_pointer_cast<FlxButton>(m); b && b->text() == "Load Template") b->onUp();
