@@ -336,8 +336,8 @@ void CharacterEditorState::create() {
         add(line);
     }
 
-    // Where the editor says what went wrong with a file: above the health bar, out of the way.
-    noticeText_ = std::make_shared<FlxText>(10, FlxG::height - 28, FlxG::width - 360, "", 16);
+    // Where the editor says what went wrong with a file: below the health bar, beside the icon.
+    noticeText_ = std::make_shared<FlxText>(150, FlxG::height - 28, FlxG::width - 480, "", 16);
     noticeText_->setFormat(Paths::font("vcr.ttf"), 16, FlxColor::WHITE, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE,
                            FlxColor::BLACK);
     noticeText_->scrollFactor = FlxPoint(0, 0);

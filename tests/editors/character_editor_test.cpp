@@ -189,9 +189,18 @@ TEST_F(CharacterEditor, TheHubOpensItOnBfWithItsThreeCamerasAndEscapeGoesBackToT
     EXPECT_LT(editor->camFollow->y, y0);
     EXPECT_DOUBLE_EQ(editor->camFollow->x, x0);
 
+    // A save dialog still open when the editor is left: its answer reaches nothing.
+    dialog->hold = true;
+    dialog->answers.push_back(chosen("late.json"));
+    editor->saveCharacter();
+    editor.reset();
+
     tap(SDLK_ESCAPE);
     runFor(0.6 + 0.2);
     EXPECT_NE(current<MasterEditorMenu>(), nullptr) << "opened from the hub, Escape goes back to it";
+    for (auto& answer : dialog->held) answer();
+    run(2);
+    EXPECT_FALSE(std::filesystem::exists("late.json"));
     ASSERT_NE(FlxG::sound->music, nullptr);
     EXPECT_TRUE(FlxG::sound->music->playing()) << "\"freakyMenu\" starts again";
 }
@@ -294,6 +303,26 @@ TEST_F(CharacterEditor, ABrokenFileChangesNothingAndAFailedSaveSaysWhy) {
     }
     harness->dumpPicture("_broken");
 
+    // A file without its lists opens with them empty: no animations, and the keys that need
+    // one do nothing.
+    writeFile("mods/characters/bare.json", R"({"image": "characters/BOYFRIEND"})");
+    editor->reloadCharacterDropDown();
+    const auto& names = editor->characterList;
+    const auto bare = std::find(names.begin(), names.end(), "bare");
+    ASSERT_NE(bare, names.end()) << "a file added while the editor is open is listed after a refresh";
+    editor->charDropDown->callback(std::to_string(bare - names.begin()));
+    run(1);
+    EXPECT_EQ(editor->daAnim, "bare");
+    EXPECT_NE(editor->char_, before);
+    EXPECT_TRUE(editor->char_->animationsArray.empty());
+    EXPECT_EQ(editor->animationDropDown->selectedLabel(), "NO ANIMATIONS");
+    EXPECT_EQ(editor->textAnim->text(), "");
+    EXPECT_FALSE(editor->playableCheck());
+    for (SDL_Keycode key : {SDLK_w, SDLK_s, SDLK_SPACE, SDLK_t, SDLK_LEFT}) tap(key);
+    EXPECT_EQ(editor->curAnim, 0);
+    EXPECT_EQ(editor->notice(), "") << "a good load clears the last complaint";
+    before = editor->char_;
+
     // A write that fails is shown with its reason; a later save works.
     dialog->answers.push_back({FileDialogResult::Kind::Failed, "", "the disk is full"});
     editor->saveCharacter();
@@ -310,9 +339,10 @@ TEST_F(CharacterEditor, ABrokenFileChangesNothingAndAFailedSaveSaysWhy) {
     dialog->hold = true;
     dialog->answers.push_back({FileDialogResult::Kind::Failed, "", "late failure"});
     editor->saveCharacter();
-    const auto reload = std::find(listed.begin(), listed.end(), "dad");
-    ASSERT_NE(reload, listed.end());
-    editor->charDropDown->callback(std::to_string(reload - listed.begin()));
+    const std::vector<std::string> now = editor->characterList;
+    const auto reload = std::find(now.begin(), now.end(), "dad");
+    ASSERT_NE(reload, now.end());
+    editor->charDropDown->callback(std::to_string(reload - now.begin()));
     EXPECT_EQ(editor->daAnim, "dad");
     for (auto& answer : dialog->held) answer();
     dialog->held.clear();
