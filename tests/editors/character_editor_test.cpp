@@ -1,6 +1,7 @@
 #include "gameplay/GameplayFixture.h"
 
 #include "BGSprite.h"
+#include "CoolUtil.h"
 #include "editors/CharacterEditorState.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/MasterEditorMenu.h"
@@ -387,6 +388,22 @@ TEST_F(CharacterEditor, ThePanelsEditTheAnimationListTheColourAndTheTemplate) {
     editor->healthColorStepperG->setValue(64);
     editor->getEvent(FlxUINumericStepper::CHANGE_EVENT, dynamicOf(editor->healthColorStepperG), Dynamic());
     EXPECT_EQ(c.healthColorArray, (std::vector<int>{300, 64, 128}));
+
+    // "Get Icon Color" takes the icon's most frequent colour into the steppers, the list and the bar.
+    const uint32_t iconColour = CoolUtil::dominantColor(*editor->leHealthIcon);
+    for (const auto& m : editor->UI_characterbox->getTabGroup("Character")->members())
+        if (auto b = std::dynamic_pointer_cast<FlxButton>(m); b && b->text() == "Get Icon Color") b->onUp();
+    EXPECT_EQ(c.healthColorArray, (std::vector<int>{int((iconColour >> 16) & 0xFF), int((iconColour >> 8) & 0xFF),
+                                                    int(iconColour & 0xFF)}));
+    EXPECT_EQ(uint32_t(editor->healthBarBG->color), 0xFF000000u | (iconColour & 0xFFFFFF));
+
+    // "Flip X" on the player's side: the stored setting follows the box, the sprite mirrors it.
+    const bool storedFlip = c.originalFlipX;
+    editor->flipXCheckBox->setChecked(!editor->flipXCheckBox->checked());
+    editor->flipXCheckBox->callback();
+    EXPECT_EQ(c.originalFlipX, !storedFlip);
+    EXPECT_EQ(c.flipX, !c.originalFlipX) << "a player is drawn mirrored against its setting";
+    EXPECT_EQ(editor->ghostChar->flipX, c.flipX);
 
     // The ghost list: entry 0 hides it, another shows the animation one place earlier.
     editor->ghostDropDown->callback("1");
