@@ -91,6 +91,9 @@ Dynamic DynamicConvert<CharacterAnimation>::toDynamic(const CharacterAnimation& 
     o.set("anim", Dynamic(a.anim));
     o.set("loop", Dynamic(a.loop));
     o.set("name", Dynamic(a.name));
+    if (a.extra.isObject())
+        for (const std::string& key : a.extra.asObject().keys())
+            if (!o.has(key)) o.set(key, a.extra.asObject().get(key));
     return out;
 }
 
@@ -104,6 +107,14 @@ CharacterAnimation DynamicConvert<CharacterAnimation>::fromDynamic(const Dynamic
     a.loop = d["loop"].toBool();
     const Dynamic name = d["name"];
     a.name = name.isNull() ? std::string() : name.toString();
+    if (d.isObject()) {
+        static const char* const KNOWN[] = {"offsets", "indices", "fps", "anim", "loop", "name"};
+        for (const std::string& key : d.asObject().keys()) {
+            if (std::find(std::begin(KNOWN), std::end(KNOWN), key) != std::end(KNOWN)) continue;
+            if (!a.extra.isObject()) a.extra = Dynamic::object();
+            a.extra.asObject().set(key, d.asObject().get(key));
+        }
+    }
     return a;
 }
 
@@ -227,18 +238,9 @@ Character::Character(double xIn, double yIn, const std::string& character, bool 
 }
 
 std::optional<CharacterFile> Character::loadCharacterFile(const std::string& character, std::string* pathOut) {
-    // Names come from charts, events and scripts: each must stay one file in the characters folder.
-    std::string path;
-    if (Paths::isValidName(character + ".json")) {
-        const std::string key = "characters/" + character + ".json";
-        path = Paths::modFolders(key);
-        if (path.empty() || !FileSystem::exists(path)) {
-            path = Paths::getPreloadPath(key);
-            if (path.empty() || !FileSystem::exists(path)) path.clear();
-        }
-    } else {
+    std::string path = characterFilePath(character);
+    if (!Paths::isValidName(character + ".json"))
         trace("Character: \"" + character + "\" cannot name a character file; \"" + DEFAULT_CHARACTER + "\" stands in");
-    }
 
     const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
     auto parse = [&](const std::string& from) -> std::optional<CharacterFile> {
@@ -279,6 +281,18 @@ std::optional<CharacterFile> Character::loadCharacterFile(const std::string& cha
     }
     if (file && pathOut) *pathOut = path;
     return file;
+}
+
+std::string Character::characterFilePath(const std::string& character) {
+    // Names come from charts, events and scripts: each must stay one file in the characters folder.
+    if (!Paths::isValidName(character + ".json")) return std::string();
+    const std::string key = "characters/" + character + ".json";
+    std::string path = Paths::modFolders(key);
+    if (path.empty() || !FileSystem::exists(path)) {
+        path = Paths::getPreloadPath(key);
+        if (path.empty() || !FileSystem::exists(path)) path.clear();
+    }
+    return path;
 }
 
 void Character::loadSheet(const std::string& image) {

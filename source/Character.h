@@ -21,6 +21,9 @@ struct CharacterAnimation {
     std::string anim;
     bool loop = false;
     std::string name;
+    // The record's keys that the game does not read (a mod's own), kept in their order so that
+    // the character editor writes them back after the known ones; null when there are none.
+    Dynamic extra;
 };
 
 // A character file, characters/<name>.json: sheet, scale, flip, placement, camera offset, icon,
@@ -109,10 +112,16 @@ public:
     // The character file that a character name resolves to, parsed, with the path it came from;
     // a file that cannot be read as one is replaced by the default character's, with one trace.
     static std::optional<CharacterFile> loadCharacterFile(const std::string& character, std::string* path = nullptr);
+    // Where the file of a character name is (mod folders first, then the built-in assets), or ""
+    // when there is none or the name cannot name a file of the characters folder.
+    static std::string characterFilePath(const std::string& character);
+
+    // Replaces the frames with the sheet `image`, of the kind its description files say
+    // (Animate atlas, packer text, Sparrow XML); the animations go with the old frames.
+    void loadSheet(const std::string& image);
 
 private:
     void applyFile(const CharacterFile& file);
-    void loadSheet(const std::string& image);
 
     // Reused for the "-loop" lookup so the per-frame test builds no new string.
     std::string loopName_;
