@@ -1,6 +1,7 @@
 #include "ColorSwap.h"
 
 #include "core/ClassBuilder.h"
+#include "flixel/FlxSprite.h"
 
 #include <algorithm>
 #include <vector>
@@ -75,12 +76,38 @@ void ShaderParameterView::setValue(const Dynamic& value) {
     else shader_->setFloatArray(name_, DynamicConvert<std::vector<double>>::fromDynamic(value));
 }
 
-ColorSwap::ColorSwap() : shader(std::make_shared<ColorSwapShader>()) {
-    shader->setFloatArray("uTime", {0.0, 0.0, 0.0});
-    shader->setBoolArray("awesomeOutline", {false});
+ColorSwap::ColorSwap() = default;
+
+const std::shared_ptr<ColorSwapShader>& ColorSwap::ensureShader() {
+    if (!shader) {
+        shader = std::make_shared<ColorSwapShader>();
+        shader->setFloatArray("uTime", {shift_.hue, shift_.saturation, shift_.brightness});
+        shader->setBoolArray("awesomeOutline", {false});
+    }
+    // Whoever holds the shader may change its uniforms directly, so sprites wearing this swap
+    // draw with it from now on.
+    shift_.shader = shader.get();
+    return shader;
+}
+
+void ColorSwap::dropShader() {
+    shader.reset();
+    shift_.shader = nullptr;
+}
+
+void ColorSwap::wear(FlxSprite& sprite) {
+    std::shared_ptr<Object> self = weak_from_this().lock();
+    // A swap not held by a shared reference cannot be shared with the sprite; the sprite then
+    // gets a copy of the values as they are now.
+    if (self) sprite.hsvShift = std::shared_ptr<const HsvShift>(self, &shift_);
+    else sprite.hsvShift = std::make_shared<HsvShift>(shift_);
 }
 
 void ColorSwap::storeComponent(size_t index, double value) {
+    if (index == 0) shift_.hue = value;
+    else if (index == 1) shift_.saturation = value;
+    else shift_.brightness = value;
+    if (!shader) return;
     std::vector<double> values = shader->getFloatArray("uTime").value_or(std::vector<double>());
     if (values.size() < index + 1) values.resize(index + 1, 0.0);
     values[index] = value;
@@ -135,7 +162,13 @@ REFLECT_CLASS(ColorSwapShader, "ColorSwapShader", FlxGraphicsShader)
 
 REFLECT_CLASS(ColorSwap, "ColorSwap")
     .constructor<>()
-    .field(REFLECTED(ColorSwap::shader))
+    .propertyFn(
+        "shader", [](ColorSwap& c) { return dynamicOf(c.ensureShader()); },
+        [](ColorSwap& c, const Dynamic& v) {
+            c.shader = dynamicShared<ColorSwapShader>(v);
+            if (c.shader) c.ensureShader()->setFloatArray("uTime", {c.hue, c.saturation, c.brightness});
+            else c.dropShader();
+        })
     .property(REFLECTED(ColorSwap::hue), &ColorSwap::set_hue)
     .property(REFLECTED(ColorSwap::saturation), &ColorSwap::set_saturation)
     .property(REFLECTED(ColorSwap::brightness), &ColorSwap::set_brightness)

@@ -3,6 +3,7 @@
 #include "core/Dynamic.h"
 #include "core/Object.h"
 #include "flixel/shaders/FlxGraphicsShader.h"
+#include "gfx/DrawList.h"
 
 #include <memory>
 #include <string>
@@ -33,12 +34,18 @@ private:
     bool boolean_;
 };
 
-// Owns one ColorSwapShader and keeps its `uTime` uniform equal to the three shift values, so a
-// sprite that carries `shader` is drawn with them from the next frame on.
+class FlxSprite;
+
+// A hue, saturation and brightness shift. Sprites that wear it through wear() are drawn by the
+// engine's colour-swap program with the values carried in their vertices, so no shader object
+// is needed and sprites of different shifts still draw in one batch. `shader` is made only when
+// asked for (by name, or by ensureShader) for sprites that take it as their own shader; from
+// then on its `uTime` uniform follows the three values.
 class ColorSwap : public Object {
 public:
     ColorSwap();
 
+    // Null until ensureShader() or a read of `shader` by name.
     std::shared_ptr<ColorSwapShader> shader;
     double hue = 0;
     double saturation = 0;
@@ -48,6 +55,15 @@ public:
     double set_saturation(double value);
     double set_brightness(double value);
 
+    // Makes the shader object when there is none. Sprites wearing this swap then draw with it,
+    // so that what is done to the shader directly shows on them.
+    const std::shared_ptr<ColorSwapShader>& ensureShader();
+    void dropShader();
+    // Draws sprite with this shift (sprite must not outlive the swap's owner's hold on it: the
+    // sprite keeps the swap alive).
+    void wear(FlxSprite& sprite);
+
 private:
     void storeComponent(size_t index, double value);
+    HsvShift shift_;
 };

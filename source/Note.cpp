@@ -88,7 +88,7 @@ Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prev
     if (noteData > -1) {
         set_texture(std::string());
         colorSwap = std::make_shared<ColorSwap>();
-        shader = colorSwap->shader;
+        colorSwap->wear(*this);
         x += swagWidth * noteData;
         if (!isSustainNote && noteData < 4) playNoteAnim(colourName(noteData) + "Scroll");
     }
@@ -247,7 +247,7 @@ void Note::reloadNote(const std::string& prefix, const std::string& textureName,
         }
     } else {
         setFrames(Paths::getSparrowAtlas(key));
-        loadNoteAnims();
+        loadSharedNoteAnims();
         antialiasing = ClientPrefs::globalAntialiasing;
     }
 
@@ -260,6 +260,47 @@ void Note::reloadNote(const std::string& prefix, const std::string& textureName,
         setGraphicSize(ChartingState::GRID_SIZE, ChartingState::GRID_SIZE);
         updateHitbox();
     }
+}
+
+namespace {
+
+// The animations of each look of note (sheet, colour, head or trail), cut once and shared by
+// every note of that look.
+struct SharedNoteAnims {
+    std::weak_ptr<FlxFramesCollection> frames;
+    std::string colour;
+    bool sustain;
+    std::shared_ptr<const FlxAnimationSet> set;
+};
+
+std::vector<SharedNoteAnims>& sharedNoteAnims() {
+    static std::vector<SharedNoteAnims> looks;
+    return looks;
+}
+
+}  // namespace
+
+void Note::loadSharedNoteAnims() {
+    const std::shared_ptr<FlxFramesCollection>& sheet = frames();
+    if (!sheet) {
+        loadNoteAnims();
+        return;
+    }
+    const std::string c = colourName(noteData);
+    auto& looks = sharedNoteAnims();
+    for (const SharedNoteAnims& look : looks) {
+        if (look.sustain != isSustainNote || look.colour != c || look.frames.lock() != sheet) continue;
+        animation->useAnimations(look.set);
+        setGraphicSize(static_cast<int>(width * 0.7));
+        updateHitbox();
+        return;
+    }
+    loadNoteAnims();
+    // Sheets of a finished screen are gone; their looks go with them.
+    std::erase_if(looks, [](const SharedNoteAnims& look) { return look.frames.expired(); });
+    looks.push_back({sheet, c, isSustainNote, animation->shareAnimations()});
+    // The first note of a look plays from the set like every later one.
+    animation->useAnimations(looks.back().set);
 }
 
 void Note::loadNoteAnims() {

@@ -132,4 +132,6 @@ private:
     void playNoteAnim(const std::string& name, bool force = false);
     void applyBuiltInType(const std::string& type);
     void applyColumnColour();
+    // loadNoteAnims, or the animations another note of the same sheet and colour already made.
+    void loadSharedNoteAnims();
 };

@@ -17,7 +17,7 @@
 NoteSplash::NoteSplash(double xIn, double yIn, int column) : FlxSprite(xIn, yIn) {
     loadAnims(defaultSkin());
     colorSwap = std::make_shared<ColorSwap>();
-    shader = colorSwap->shader;
+    colorSwap->wear(*this);
     setupNoteSplash(xIn, yIn, column);
     antialiasing = ClientPrefs::globalAntialiasing;
 }

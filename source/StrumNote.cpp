@@ -28,7 +28,7 @@ double entryPart(const std::vector<int>& entry, size_t index) {
 
 StrumNote::StrumNote(double xIn, double yIn, int columnIn, int playerIn) : FlxSprite(xIn, yIn) {
     colorSwap = std::make_shared<ColorSwap>();
-    shader = colorSwap->shader;
+    colorSwap->wear(*this);
     player = playerIn;
     noteData = columnIn;
 

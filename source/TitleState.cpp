@@ -223,9 +223,9 @@ void TitleState::startIntro() {
     gfDance->animation->addByIndices("danceRight", "gfDance", right, "", 24, false);
     gfDance->antialiasing = smooth;
     add(gfDance);
-    gfDance->shader = swagShader->shader;
+    gfDance->shader = swagShader->ensureShader();
     add(logoBl);
-    logoBl->shader = swagShader->shader;
+    logoBl->shader = swagShader->ensureShader();
 
     titleText = std::make_shared<FlxSprite>(layoutNumber(titleJSON, "startx"), layoutNumber(titleJSON, "starty"));
     std::string image;

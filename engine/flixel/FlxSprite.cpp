@@ -13,6 +13,7 @@
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
+#include "gfx/DrawList.h"
 #include "gfx/Texture.h"
 
 bool FlxSprite::defaultAntialiasing = false;
@@ -237,10 +238,13 @@ void FlxSprite::drawOn(FlxCamera& camera) {
     uint8_t b = unitByte(color.blueFloat() * colorTransform.blueMultiplier);
     bool offsets = colorTransform.hasOffsets();
     bool transform = offsets || r != 255 || g != 255 || b != 255;
-    DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, shader.get(), transform, offsets);
+    FlxShader* own = shader ? shader.get() : (hsvShift ? hsvShift->shader : nullptr);
+    const bool swap = hsvShift && !own;
+    DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, own, transform, offsets, swap);
     float a = float(double(alpha) * colorTransform.alphaMultiplier);
     setQuadColor(v, r, g, b, a, offsetShort(colorTransform.redOffset), offsetShort(colorTransform.greenOffset),
                  offsetShort(colorTransform.blueOffset), offsetShort(colorTransform.alphaOffset));
+    if (swap) setQuadColorSwap(v, *hsvShift);
     for (int i = 0; i < 4; ++i) {
         v[i].x = float(sx[i]);
         v[i].y = float(sy[i]);
@@ -255,6 +259,7 @@ void FlxSprite::destroy() {
     frame_.reset();
     graphic.reset();
     shader.reset();
+    hsvShift.reset();
     FlxObject::destroy();
 }
 

@@ -17,6 +17,7 @@
 
 class FlxAnimationController;
 class FlxCamera;
+struct HsvShift;
 
 // A number kept inside 0..1 on every write.
 class UnitInterval {
@@ -87,6 +88,10 @@ public:
 
     BlendMode blend = BlendMode::NORMAL;
     std::shared_ptr<FlxShader> shader;
+    // A hue, saturation and brightness shift drawn by the engine's colour-swap program while the
+    // sprite has no shader of its own. The values are read at every draw and travel in the
+    // vertices, so sprites with different shifts still share a batch.
+    std::shared_ptr<const HsvShift> hsvShift;
     // Part of the frame to show, in frame pixels (absent: all of it).
     std::optional<FlxRect> clipRect;
 

@@ -4,11 +4,12 @@
 #include <cmath>
 
 DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, FlxShader* shader, bool hasColorTransform,
-                              bool hasOffsets) {
+                              bool hasOffsets, bool colorSwap) {
     uint32_t quad = uint32_t(vertices_.size() / 4);
     if (!commands_.empty()) {
         DrawCommand& last = commands_.back();
-        if (last.texture == texture && last.smooth == smooth && last.blend == blend && last.shader == shader) {
+        if (last.texture == texture && last.smooth == smooth && last.blend == blend && last.shader == shader &&
+            last.colorSwap == colorSwap) {
             // A shader of our own sees the colour transform flag per batch; sprites without one
             // can share a batch either way since the default program treats identity exactly.
             if (shader == nullptr || last.hasColorTransform == hasColorTransform) {
@@ -20,7 +21,7 @@ DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, Fl
             }
         }
     }
-    commands_.push_back(DrawCommand{texture, shader, blend, smooth, hasColorTransform, quad, 1, hasOffsets});
+    commands_.push_back(DrawCommand{texture, shader, blend, smooth, hasColorTransform, quad, 1, hasOffsets, colorSwap});
     vertices_.resize(vertices_.size() + 4);
     return &vertices_[size_t(quad) * 4];
 }
@@ -50,5 +51,31 @@ void setQuadColor(DrawVertex* quad, uint8_t r, uint8_t g, uint8_t b, float alpha
         v.premultiplied[1] = pg;
         v.premultiplied[2] = pb;
         v.premultiplied[3] = pa;
+    }
+}
+
+namespace {
+
+int16_t scaledShort(double value, double scale, double low, double high) {
+    // NaN counts as no shift, as a bad value from content must not poison the draw.
+    if (!(value == value)) return 0;
+    return int16_t(std::lround(std::clamp(value, low, high) * scale));
+}
+
+}  // namespace
+
+void setQuadColorSwap(DrawVertex* quad, const HsvShift& shift) {
+    // The hue is periodic, so only its fraction is kept; saturation past +-1 and brightness
+    // below -1 look the same as at those bounds.
+    const double hue = std::isfinite(shift.hue) ? shift.hue - std::floor(shift.hue) : 0.0;
+    const int16_t h = scaledShort(hue, 30000, 0, 1);
+    const int16_t s = scaledShort(shift.saturation, 10000, -3, 3);
+    const int16_t b = scaledShort(shift.brightness, 1000, -1, 32);
+    const int16_t o = shift.outline ? 1 : 0;
+    for (int i = 0; i < 4; ++i) {
+        quad[i].colorSwap[0] = h;
+        quad[i].colorSwap[1] = s;
+        quad[i].colorSwap[2] = b;
+        quad[i].colorSwap[3] = o;
     }
 }

@@ -55,6 +55,7 @@ void bindAttributes(const ShaderProgram::Attributes& a) {
     enableArray(a.position, 2, GL_FLOAT, false, offsetof(DrawVertex, x));
     enableArray(a.texCoord, 2, GL_FLOAT, false, offsetof(DrawVertex, u));
     enableArray(a.premultiplied, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, premultiplied));
+    enableArray(a.colorSwap, 4, GL_SHORT, false, offsetof(DrawVertex, colorSwap));
     if (a.aliasColorMultiplier >= 0) {
         enableArray(a.aliasColorMultiplier, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, colorMultiplier));
         constantAttrib(a.colorMultiplier, 1, 1, 1, 1);
@@ -90,7 +91,7 @@ bool Renderer::init() {
         trace("Renderer: the default sprite program did not build");
         return false;
     }
-    glGenBuffers(1, &vbo_);
+    glGenBuffers(VERTEX_BUFFERS, vbos_);
     glGenBuffers(1, &ibo_);
     white_ = new Texture();
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -104,19 +105,27 @@ bool Renderer::init() {
 
 void Renderer::shutdown() {
     if (!initialized_) return;
-    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(VERTEX_BUFFERS, vbos_);
     glDeleteBuffers(1, &ibo_);
-    vbo_ = ibo_ = 0;
+    for (int i = 0; i < VERTEX_BUFFERS; ++i) {
+        vbos_[i] = 0;
+        vboCapacity_[i] = 0;
+    }
+    ibo_ = 0;
     if (backdrop_ != 0) glDeleteTextures(1, &backdrop_);
     backdrop_ = 0;
     backdropW_ = backdropH_ = 0;
     delete white_;
     white_ = nullptr;
-    vboCapacity_ = indexQuads_ = 0;
+    indexQuads_ = 0;
     initialized_ = false;
 }
 
 Texture& Renderer::whiteTexture() { return *white_; }
+
+void Renderer::flush() {
+    if (initialized_) glFlush();
+}
 
 void Renderer::beginPass(Framebuffer* target, int vx, int vy, int vw, int vh, double viewW, double viewH,
                          const double* t) {
@@ -326,14 +335,13 @@ void Renderer::draw(const DrawList& list) {
     if (!initialized_ || list.empty()) return;
     const auto& verts = list.vertices();
     size_t quads = verts.size() / 4;
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const int slot = nextVbo_;
+    nextVbo_ = (nextVbo_ + 1) % VERTEX_BUFFERS;
+    glBindBuffer(GL_ARRAY_BUFFER, vbos_[slot]);
     size_t bytes = verts.size() * sizeof(DrawVertex);
-    if (bytes > vboCapacity_) {
-        vboCapacity_ = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the old storage so the driver need not wait for the previous frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    if (bytes > vboCapacity_[slot]) {
+        vboCapacity_[slot] = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_[slot]), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
 
@@ -373,6 +381,10 @@ void Renderer::draw(const DrawList& list) {
             ShaderProgram* bp = ShaderProgram::blendProgram();
             if (bp != nullptr && bp->valid()) program = bp;
             else special = -1;
+        }
+        if (program == nullptr && cmd.colorSwap) {
+            ShaderProgram* swap = ShaderProgram::colorSwapProgram();
+            if (swap != nullptr && swap->valid()) program = swap;
         }
         if (program == nullptr)
             program = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();

@@ -36,6 +36,11 @@ public:
     // Uploads list's vertices once and issues one draw per command.
     void draw(const DrawList& list);
 
+    // Hands the frame's commands to the GL now. A swap does so by itself for a window; an
+    // offscreen surface's swap does nothing, and a software renderer would otherwise gather
+    // frame after frame until something (a texture upload) makes it draw them all at once.
+    void flush();
+
     // A 1x1 opaque white texture for solid fills.
     Texture& whiteTexture();
 
@@ -61,9 +66,14 @@ private:
     int backdropW_ = 0, backdropH_ = 0;
     int blendModeLocation_ = -1, backdropLocation_ = -1, backdropRectLocation_ = -1;
     bool initialized_ = false;
-    unsigned vbo_ = 0;
+    // Vertex buffers used in turn, one per draw, so that a draw never writes a buffer the
+    // previous draws may still be reading and no buffer storage is allocated again each frame
+    // (orphaning it would make a software renderer map fresh pages on every draw).
+    static constexpr int VERTEX_BUFFERS = 8;
+    unsigned vbos_[VERTEX_BUFFERS] = {};
+    size_t vboCapacity_[VERTEX_BUFFERS] = {};
+    int nextVbo_ = 0;
     unsigned ibo_ = 0;
-    size_t vboCapacity_ = 0;
     size_t indexQuads_ = 0;
     void updateProjection(const double* transform);
     float projection_[16] = {};

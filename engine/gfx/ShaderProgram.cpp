@@ -160,6 +160,85 @@ void main() {
 }
 )";
 
+// The default program's colour, then a hue, saturation and brightness shift carried per vertex
+// (see DrawVertex::colorSwap), so that sprites shifted differently still draw in one batch. The
+// shift works on the premultiplied colour: hue and saturation are those of the straight colour,
+// and the value scales linearly.
+const char* COLOR_SWAP_VERTEX = R"(#version 120
+attribute vec4 openfl_Position;
+attribute vec2 openfl_TextureCoord;
+attribute vec4 openfl_ColorMultiplier;
+attribute vec4 openfl_ColorOffset;
+attribute float openfl_Alpha;
+attribute vec4 engine_ColorSwap;
+uniform mat4 openfl_Matrix;
+varying vec2 openfl_TextureCoordv;
+varying vec4 openfl_ColorMultiplierv;
+varying vec4 openfl_ColorOffsetv;
+varying float openfl_Alphav;
+varying vec4 engine_ColorSwapv;
+void main() {
+    openfl_TextureCoordv = openfl_TextureCoord;
+    openfl_ColorMultiplierv = openfl_ColorMultiplier;
+    openfl_ColorOffsetv = openfl_ColorOffset / 255.0;
+    openfl_Alphav = openfl_Alpha;
+    engine_ColorSwapv = engine_ColorSwap * vec4(1.0 / 30000.0, 1.0 / 10000.0, 1.0 / 1000.0, 1.0);
+    gl_Position = openfl_Matrix * openfl_Position;
+}
+)";
+
+const char* COLOR_SWAP_FRAGMENT = R"(#version 120
+uniform sampler2D bitmap;
+uniform bool openfl_HasColorTransform;
+uniform vec2 openfl_TextureSize;
+varying vec2 openfl_TextureCoordv;
+varying vec4 openfl_ColorMultiplierv;
+varying vec4 openfl_ColorOffsetv;
+varying float openfl_Alphav;
+varying vec4 engine_ColorSwapv;
+vec3 rgb2hsv(vec3 c) {
+    vec4 K = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = c.g >= c.b ? vec4(c.g, c.b, K.x, K.y) : vec4(c.b, c.g, K.w, K.z);
+    vec4 q = c.r >= p.x ? vec4(c.r, p.y, p.z, p.x) : vec4(p.x, p.y, p.w, c.r);
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-10;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+vec3 hsv2rgb(vec3 c) {
+    vec4 K = vec4(1.0, 2.0 / 3.0, 1.0 / 3.0, 3.0);
+    vec3 p = abs(fract(c.xxx + K.xyz) * 6.0 - K.www);
+    return c.z * mix(K.xxx, clamp(p - K.xxx, 0.0, 1.0), c.y);
+}
+void main() {
+    vec4 color = texture2D(bitmap, openfl_TextureCoordv);
+    if (color.a == 0.0) {
+        color = vec4(0.0);
+    } else if (openfl_HasColorTransform) {
+        color = vec4(color.rgb / color.a, color.a);
+        color = clamp(openfl_ColorOffsetv + color * openfl_ColorMultiplierv, 0.0, 1.0);
+        color = color.a > 0.0 ? vec4(color.rgb * color.a, color.a) * openfl_Alphav : vec4(0.0);
+    } else {
+        color *= openfl_Alphav;
+    }
+    vec3 hsv = rgb2hsv(color.rgb);
+    hsv.x = hsv.x + engine_ColorSwapv.x;
+    hsv.y = clamp(hsv.y + engine_ColorSwapv.y, 0.0, 1.0);
+    hsv.z = hsv.z * (1.0 + engine_ColorSwapv.z);
+    color = vec4(hsv2rgb(hsv), color.a);
+    if (engine_ColorSwapv.w > 0.5 && color.a <= 0.5) {
+        // Only the four points exactly three texels away are looked at.
+        vec2 uv = openfl_TextureCoordv;
+        vec2 step3 = 3.0 / openfl_TextureSize;
+        if (texture2D(bitmap, vec2(uv.x + step3.x, uv.y)).a != 0.0
+            || texture2D(bitmap, vec2(uv.x - step3.x, uv.y)).a != 0.0
+            || texture2D(bitmap, vec2(uv.x, uv.y + step3.y)).a != 0.0
+            || texture2D(bitmap, vec2(uv.x, uv.y - step3.y)).a != 0.0)
+            color = vec4(1.0);
+    }
+    gl_FragColor = color;
+}
+)";
+
 }  // namespace
 
 ShaderProgram::~ShaderProgram() { release(); }
@@ -239,6 +318,7 @@ bool ShaderProgram::build(const std::string& vertexSource, const std::string& fr
     attributes_.aliasColorMultiplier = attribLocation("colorMultiplier");
     attributes_.aliasColorOffset = attribLocation("colorOffset");
     attributes_.premultiplied = attribLocation("engine_Premultiplied");
+    attributes_.colorSwap = attribLocation("engine_ColorSwap");
     standard_.matrix = uniformLocation("openfl_Matrix");
     standard_.bitmap = uniformLocation("bitmap");
     standard_.textureSize = uniformLocation("openfl_TextureSize");
@@ -391,6 +471,16 @@ ShaderProgram* ShaderProgram::blendProgram() {
         program = new ShaderProgram();
         std::string log;
         program->build(DEFAULT_VERTEX, BLEND_FRAGMENT, &log);
+    }
+    return program;
+}
+
+ShaderProgram* ShaderProgram::colorSwapProgram() {
+    static ShaderProgram* program = nullptr;
+    if (program == nullptr) {
+        program = new ShaderProgram();
+        std::string log;
+        program->build(COLOR_SWAP_VERTEX, COLOR_SWAP_FRAGMENT, &log);
     }
     return program;
 }

@@ -59,6 +59,7 @@ public:
         int position = -1, texCoord = -1, colorMultiplier = -1, colorOffset = -1, alpha = -1;
         int aliasAlpha = -1, aliasColorMultiplier = -1, aliasColorOffset = -1;
         int premultiplied = -1;  // the engine's lean program only
+        int colorSwap = -1;      // the engine's colour-swap program only
     };
     const Attributes& attributes() const { return attributes_; }
 
@@ -75,6 +76,8 @@ public:
     // The default program's colour followed by the blend modes fixed blending cannot draw alone
     // (see Renderer).
     static ShaderProgram* blendProgram();
+    // The default program's colour with the hue shift each vertex carries (DrawVertex::colorSwap).
+    static ShaderProgram* colorSwapProgram();
     static const char* defaultVertexSource();
     static const char* defaultFragmentSource();
 

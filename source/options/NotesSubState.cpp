@@ -68,7 +68,7 @@ NotesSubState::NotesSubState() {
         grpNotes->add(note);
 
         auto swap = std::make_shared<ColorSwap>();
-        note->shader = swap->shader;
+        note->shader = swap->ensureShader();
         swap->set_hue(column[0] / 360.0);
         swap->set_saturation(column[1] / 100.0);
         swap->set_brightness(column[2] / 100.0);

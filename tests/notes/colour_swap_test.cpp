@@ -6,6 +6,7 @@
 #include "core/Type.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
+#include "gfx/Renderer.h"
 
 #include <algorithm>
 #include <functional>
@@ -41,10 +42,14 @@ int red(uint32_t c) { return int(c >> 16 & 0xFF); }
 int green(uint32_t c) { return int(c >> 8 & 0xFF); }
 int blue(uint32_t c) { return int(c & 0xFF); }
 
+// How the sprite takes the shift: the shader object set as its shader, or worn (the shift carried in
+// its vertices and drawn by the engine's colour-swap program).
+enum class Path { SHADER, VERTICES };
+
 class ColourSwapRender : public NotesTest {
 protected:
     // The swatches drawn over a white backdrop with the given shift; the centre pixel of each.
-    std::vector<uint32_t> render(double hue, double saturation, double brightness) {
+    std::vector<uint32_t> render(double hue, double saturation, double brightness, Path path = Path::SHADER) {
         state().clear();
         auto backdrop = std::make_shared<FlxSprite>(LEFT - 10, TOP - 10);
         backdrop->makeGraphic(SWATCH * int(SWATCHES.size()) + 20, SWATCH + 20, 0xFFFFFFFF);
@@ -52,11 +57,12 @@ protected:
         auto sprite = std::make_shared<FlxSprite>(LEFT, TOP);
         sprite->loadGraphic(swatchImage());
         sprite->antialiasing = false;
-        ColorSwap swap;
-        swap.set_hue(hue);
-        swap.set_saturation(saturation);
-        swap.set_brightness(brightness);
-        sprite->shader = swap.shader;
+        auto swap = std::make_shared<ColorSwap>();
+        swap->set_hue(hue);
+        swap->set_saturation(saturation);
+        swap->set_brightness(brightness);
+        if (path == Path::SHADER) sprite->shader = swap->ensureShader();
+        else swap->wear(*sprite);
         state().add(sprite);
         harness->step();
         std::vector<uint32_t> out;
@@ -113,6 +119,57 @@ TEST_F(ColourSwapRender, BrightnessScalesTheValue) {
     EXPECT_TRUE(rgbNear(doubled[0], rgb(255, 0x78, 0x3C), 2));
 }
 
+// The shift carried in the vertices looks as the shader object draws it, over the whole range of
+// values the note colour page and scripts give.
+TEST_F(ColourSwapRender, VerticesDrawAsTheShaderDoes) {
+    struct Case {
+        double hue, saturation, brightness;
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {1.0 / 3, 0, 0}, {-0.25, 0, 0}, {0.999, 0, 0}, {2.5, 0, 0},      {0, -1, 0},       {0, 0.6, 0},
+        {0, 5, 0}, {0, 0, -1},      {0, 0, -0.35}, {0, 0, 1},     {0.1, -0.3, 0.4}, {-2.75, 1, -0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hue) + " " + std::to_string(c.saturation) + " " + std::to_string(c.brightness));
+        const auto byShader = render(c.hue, c.saturation, c.brightness, Path::SHADER);
+        const auto byVertices = render(c.hue, c.saturation, c.brightness, Path::VERTICES);
+        expectSame(byVertices, byShader, "vertices against shader");
+    }
+}
+
+// Sprites wearing different shifts of one sheet draw in one batch; a sprite whose shader object
+// was taken by name draws with that shader, so what a script does to it shows.
+TEST_F(ColourSwapRender, DifferentShiftsShareOneDrawUntilTheShaderIsTaken) {
+    state().clear();
+    auto image = swatchImage();
+    std::vector<std::shared_ptr<ColorSwap>> swaps;
+    for (int i = 0; i < 4; ++i) {
+        auto sprite = std::make_shared<FlxSprite>(LEFT, TOP + 20 * i);
+        sprite->loadGraphic(image);
+        auto swap = std::make_shared<ColorSwap>();
+        swap->set_hue(0.2 * i);
+        swap->wear(*sprite);
+        swaps.push_back(swap);
+        state().add(sprite);
+    }
+    harness->step();
+    const uint32_t together = Renderer::instance().stats().drawCalls;
+    const uint32_t redBefore = harness->pixel(LEFT + 2 * SWATCH + SWATCH / 2, TOP + SWATCH / 2);
+
+    auto one = std::make_shared<FlxSprite>(LEFT, TOP + 100);
+    one->loadGraphic(image);
+    state().add(one);
+    harness->step();
+    // A plain sprite of the same sheet takes another program: one more draw, not one per shift.
+    EXPECT_EQ(Renderer::instance().stats().drawCalls, together + 1);
+
+    Reflect::setPath(dynamicOf(swaps[0]), "shader.uTime.value",
+                     Dynamic::array({Dynamic(1.0 / 3), Dynamic(0.0), Dynamic(0.0)}));
+    harness->step();
+    EXPECT_TRUE(rgbNear(redBefore, 0xFFFF0000, 2));
+    EXPECT_TRUE(rgbNear(harness->pixel(LEFT + 2 * SWATCH + SWATCH / 2, TOP + SWATCH / 2), rgb(0, 255, 0), 2));
+}
+
 TEST_F(NotesTest, OutlineMarksOnlyPixelsThreeTexelsFromInk) {
     auto bitmap = std::make_shared<BitmapData>(21, 21, true, 0);
     bitmap->setPixel32(10, 10, 0xFFFF0000);
@@ -120,7 +177,7 @@ TEST_F(NotesTest, OutlineMarksOnlyPixelsThreeTexelsFromInk) {
     sprite->loadGraphic(bitmap);
     sprite->antialiasing = false;
     auto swap = std::make_shared<ColorSwap>();
-    sprite->shader = swap->shader;
+    sprite->shader = swap->ensureShader();
     // Only a write by name turns the outline on.
     Reflect::setPath(dynamicOf(swap), "shader.awesomeOutline.value", Dynamic::array({Dynamic(true)}));
     EXPECT_EQ(swap->shader->getBoolArray("awesomeOutline"), std::vector<bool>{true});
@@ -148,6 +205,10 @@ TEST_F(NotesTest, ColorSwapByName) {
     Dynamic made = cls->create(none);
     ColorSwap* swap = dynamicPtr<ColorSwap>(made);
     ASSERT_TRUE(swap);
+    // The shader object is made when it is first asked for by name.
+    EXPECT_EQ(swap->shader, nullptr);
+    EXPECT_TRUE(Reflect::getPath(made, "shader").isInstance());
+    ASSERT_NE(swap->shader, nullptr);
     EXPECT_EQ(swap->shader->getFloatArray("uTime"), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(swap->shader->getBoolArray("awesomeOutline"), std::vector<bool>{false});
 

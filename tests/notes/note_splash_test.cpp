@@ -41,7 +41,11 @@ TEST_F(NotesTest, SplashSkinTakesOneCharacter) {
     EXPECT_EQ(splash.animation->getNameList(), (std::vector<std::string>{"note1-1", "note2-1", "note0-1", "note3-1",
                                                                          "note1-2", "note2-2", "note0-2", "note3-2"}));
     EXPECT_EQ(currentAnim(splash).rfind("note2-", 0), 0u);
-    EXPECT_EQ(splash.shader, splash.colorSwap->shader);
+    // The splash's colour shift travels in its vertices: no shader object of its own.
+    EXPECT_EQ(splash.shader, nullptr);
+    ASSERT_NE(splash.hsvShift, nullptr);
+    splash.colorSwap->set_hue(0.25);
+    EXPECT_DOUBLE_EQ(splash.hsvShift->hue, 0.25);
 }
 
 TEST_F(NotesTest, SplashReArmsKeepOrChangeTheAtlas) {

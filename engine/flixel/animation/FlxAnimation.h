@@ -66,6 +66,9 @@ public:
     FlxAnimationController* parent() const { return parent_; }
 
 private:
+    // Copies a shared animation for a controller of its own.
+    friend class FlxAnimationController;
+
     // Moves one frame in the direction of play; true when it finished on this step.
     bool advance();
     void show(bool fireCallback);

@@ -60,7 +60,61 @@ void FlxAnimationController::update(double elapsed) {
     playing->update(elapsed * speed);
 }
 
+std::shared_ptr<const FlxAnimationSet> FlxAnimationController::shareAnimations() const {
+    auto set = std::make_shared<FlxAnimationSet>();
+    set->frames = collection();
+    if (shared_) {
+        set->byName = shared_->byName;
+        set->order = shared_->order;
+    }
+    for (const std::string& name : order_) {
+        auto it = byName_.find(name);
+        if (it == byName_.end()) continue;
+        auto copy = std::make_shared<FlxAnimation>(*it->second);
+        copy->detach();
+        copy->stop();
+        if (set->byName.emplace(name, copy).second) set->order.push_back(name);
+        else set->byName[name] = copy;
+    }
+    return set;
+}
+
+void FlxAnimationController::useAnimations(std::shared_ptr<const FlxAnimationSet> set) {
+    if (!set || !sprite_ || set->frames != collection()) return;
+    destroyAnimations();
+    shared_ = std::move(set);
+}
+
+std::shared_ptr<FlxAnimation> FlxAnimationController::own(const std::string& name) {
+    auto mine = byName_.find(name);
+    if (mine != byName_.end()) return mine->second;
+    if (!shared_) return nullptr;
+    auto it = shared_->byName.find(name);
+    if (it == shared_->byName.end()) return nullptr;
+    auto copy = std::make_shared<FlxAnimation>(*it->second);
+    copy->parent_ = this;
+    // Listed through the set's order while the set is in use.
+    byName_.emplace(name, copy);
+    return copy;
+}
+
+void FlxAnimationController::unshare() {
+    if (!shared_) return;
+    std::shared_ptr<const FlxAnimationSet> set = std::move(shared_);
+    std::vector<std::string> order = set->order;
+    for (const std::string& name : set->order) {
+        if (byName_.count(name)) continue;
+        auto copy = std::make_shared<FlxAnimation>(*set->byName.at(name));
+        copy->parent_ = this;
+        byName_.emplace(name, std::move(copy));
+    }
+    for (const std::string& name : order_)
+        if (!set->byName.count(name)) order.push_back(name);
+    order_ = std::move(order);
+}
+
 void FlxAnimationController::store(std::shared_ptr<FlxAnimation> animation) {
+    unshare();
     auto it = byName_.find(animation->name);
     if (it == byName_.end()) {
         order_.push_back(animation->name);
@@ -160,9 +214,8 @@ void FlxAnimationController::addByNames(const std::string& name, const std::vect
 }
 
 void FlxAnimationController::play(const std::string& name, bool force, bool reversed, int frame) {
-    auto it = byName_.find(name);
-    if (it == byName_.end()) return;
-    std::shared_ptr<FlxAnimation> next = it->second;
+    std::shared_ptr<FlxAnimation> next = own(name);
+    if (!next) return;
     if (curAnim_ && curAnim_ != next) curAnim_->stop();
     curAnim_ = next;
     next->play(force, reversed, frame);
@@ -170,10 +223,14 @@ void FlxAnimationController::play(const std::string& name, bool force, bool reve
 
 FlxAnimation* FlxAnimationController::getByName(const std::string& name) const {
     auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second.get();
+    if (it != byName_.end()) return it->second.get();
+    // The caller may change what it gets, so it gets this sprite's own copy, never the set's.
+    if (shared_ && shared_->byName.count(name)) return const_cast<FlxAnimationController*>(this)->own(name).get();
+    return nullptr;
 }
 
 void FlxAnimationController::remove(const std::string& name) {
+    unshare();
     auto it = byName_.find(name);
     if (it == byName_.end()) return;
     if (curAnim_ == it->second) curAnim_.reset();
@@ -182,7 +239,13 @@ void FlxAnimationController::remove(const std::string& name) {
     order_.erase(std::find(order_.begin(), order_.end(), name));
 }
 
-std::vector<std::string> FlxAnimationController::getNameList() const { return order_; }
+std::vector<std::string> FlxAnimationController::getNameList() const {
+    if (!shared_) return order_;
+    std::vector<std::string> names = shared_->order;
+    for (const std::string& name : order_)
+        if (!shared_->byName.count(name)) names.push_back(name);
+    return names;
+}
 
 int FlxAnimationController::frameIndex() const {
     const FlxFramesCollection* frames = collection();
@@ -221,6 +284,7 @@ void FlxAnimationController::destroyAnimations() {
     byName_.clear();
     order_.clear();
     curAnim_.reset();
+    shared_.reset();
 }
 
 void FlxAnimationController::destroy() {

@@ -11,6 +11,15 @@
 class FlxSprite;
 class FlxFramesCollection;
 
+// Animations made once for one frame collection and shared by every sprite of that look (the
+// notes of one skin and colour). The set is never changed after it is made; each sprite plays
+// its own copy of the animation it shows, so the playing state stays per sprite.
+struct FlxAnimationSet {
+    const FlxFramesCollection* frames = nullptr;
+    std::unordered_map<std::string, std::shared_ptr<const FlxAnimation>> byName;
+    std::vector<std::string> order;
+};
+
 // The animations of one sprite: named frame sequences cut from the sprite's current frame
 // collection, one of them current. update() advances the current one and shows its frame on the
 // sprite. Assigning new frames to the sprite drops every animation (destroyAnimations).
@@ -72,7 +81,9 @@ public:
     bool flipX() const { return curAnim_ && curAnim_->flipX; }
     bool flipY() const { return curAnim_ && curAnim_->flipY; }
 
-    bool exists(const std::string& name) const { return byName_.count(name) != 0; }
+    bool exists(const std::string& name) const {
+        return byName_.count(name) != 0 || (shared_ && shared_->byName.count(name) != 0);
+    }
     FlxAnimation* getByName(const std::string& name) const;
     // Drops the animation; when it was current, no animation is current afterwards and the sprite
     // keeps showing its frame.
@@ -88,6 +99,14 @@ public:
     std::string frameName() const;
     // Shows the frame of that name and leaves no animation current; unknown names change nothing.
     void setFrameName(const std::string& frameName);
+
+    // The animations as they are now, as a set other sprites showing the same frames can use.
+    std::shared_ptr<const FlxAnimationSet> shareAnimations() const;
+    // Replaces every animation with those of set, which must have been cut from the sprite's
+    // current frames (otherwise nothing changes). Nothing is copied until an animation is played
+    // or changed: a sprite playing one animation of the set holds only that one.
+    void useAnimations(std::shared_ptr<const FlxAnimationSet> set);
+    bool usesSharedAnimations() const { return shared_ != nullptr; }
 
     // Drops every animation (the sprite got new frames).
     void destroyAnimations();
@@ -105,9 +124,16 @@ private:
     void showFrame(int index);
     void fireFrameCallback(const std::string& name, int frameNumber, int frameIndex);
     void store(std::shared_ptr<FlxAnimation> animation);
+    // The sprite's own copy of a shared animation (made when first needed); nullptr when the set
+    // has no such animation.
+    std::shared_ptr<FlxAnimation> own(const std::string& name);
+    // Copies every shared animation into this controller and stops using the set (before a
+    // change to the list of animations).
+    void unshare();
 
     FlxSprite* sprite_;
     std::shared_ptr<FlxAnimation> curAnim_;
     std::unordered_map<std::string, std::shared_ptr<FlxAnimation>> byName_;
     std::vector<std::string> order_;
+    std::shared_ptr<const FlxAnimationSet> shared_;
 };

@@ -423,6 +423,7 @@ void FlxGame::render() {
             r.draw(compositeList_);
             compositeList_.clear();
         }
+        r.flush();
         w->swap();
     }
     ++frameCount_;
