@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Conductor.h"
+#include "core/Reflect.h"
 #include "core/Std.h"
 #include "editors/ChartingStateInternal.h"
 #include "input/FlxKey.h"
@@ -51,6 +52,10 @@ void ChartingState::addNote(std::optional<double> strum, std::optional<int> data
         const std::string value1 = value1InputText ? value1InputText->text() : std::string();
         const std::string value2 = value2InputText ? value2InputText->text() : std::string();
         Dynamic events = _song["events"];
+        if (!events.isArray()) {
+            events = Dynamic::array();
+            Reflect::setField(_song, "events", events);
+        }
         events.asArray().push_back(Dynamic::array(
             {Dynamic(noteStrum), Dynamic::array({Dynamic::array({Dynamic(name), Dynamic(value1), Dynamic(value2)})})}));
         curSelectedNote = events.asArray().back();
@@ -81,7 +86,9 @@ void ChartingState::deleteNote(const Note& note) {
             }
         }
     } else {
-        DynArray& list = _song["events"].asArray();
+        const Dynamic events = _song["events"];
+        DynArray empty;
+        DynArray& list = events.isArray() ? events.asArray() : empty;
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (!it->isArray() || !sameTime(*it, note.strumTime)) continue;
             if (it->identity() == curSelectedNote.identity()) {
@@ -110,7 +117,9 @@ void ChartingState::selectNote(const Note& note) {
             }
         }
     } else {
-        for (const Dynamic& row : _song["events"].asArray()) {
+        const Dynamic events = _song["events"];
+        static const DynArray none;
+        for (const Dynamic& row : events.isArray() ? events.asArray() : none) {
             if (!row.isArray() || row.identity() == current || !sameTime(row, note.strumTime)) continue;
             curSelectedNote = row;
             const Dynamic list = row.at(1);

@@ -119,6 +119,12 @@ protected:
     std::vector<std::string> difficulties;
 };
 
+// The Charting tab's "Disable Autoscroll", checked, as that tab makes it.
+void disableAutoScroll(ChartingState& editor) {
+    editor.disableAutoScrolling = std::make_shared<FlxUICheckBox>(0, 0, "", "", "Disable Autoscroll");
+    editor.disableAutoScrolling->setChecked(true);
+}
+
 // The first section at 120 beats a minute: a step is 125 ms and a cell 40 pixels.
 Dynamic tutorialAt120() { return chartOf(120, {sectionOf(4, true), sectionOf(4, true)}); }
 
@@ -757,5 +763,27 @@ TEST_F(ChartEditing, PlayingPastTheLastSectionAppendsOneAndShowsIt) {
     EXPECT_EQ(ChartingState::curSec, 2);
     EXPECT_EQ(editor->_song["notes"].asArray().size(), 3u);
     EXPECT_TRUE(FlxG::sound->music->playing()) << "the song goes on";
+    tap(SDLK_SPACE);
+}
+
+TEST_F(ChartEditing, WhenTheInstrumentalEndsTheEditorGoesBackToTheFirstSectionAndPlaysOn) {
+    openOn(tutorialAt120());
+    ASSERT_NE(editor, nullptr);
+    disableAutoScroll(*editor);
+    const double length = FlxG::sound->music->length();
+    ASSERT_GT(length, 1000);
+    editor->changeSection(1);
+    FlxG::sound->music->setTime(length - 150);
+    run(1);
+    tap(SDLK_SPACE);
+    for (int i = 0; i < 60 && FlxG::sound->music->time() > 1000; ++i) run(1);
+    run(2);
+    EXPECT_EQ(ChartingState::curSec, 0);
+    EXPECT_TRUE(FlxG::sound->music->playing()) << "the song plays on from its start";
+    EXPECT_LT(FlxG::sound->music->time(), 1000);
+    ASSERT_NE(editor->vocals, nullptr);
+    if (editor->vocals->hasData()) {
+        EXPECT_TRUE(editor->vocals->playing());
+    }
     tap(SDLK_SPACE);
 }
