@@ -171,6 +171,7 @@ TEST_F(CharacterEditor, TheHubOpensItOnBfWithItsThreeCamerasAndEscapeGoesBackToT
     harness->keyUp(SDLK_e);
     run(1);
     EXPECT_DOUBLE_EQ(FlxG::camera->zoom, 3);
+    harness->dumpPicture("_zoomed");
     harness->keyDown(SDLK_q);
     runFor(4);
     harness->keyUp(SDLK_q);
@@ -431,6 +432,21 @@ TEST_F(CharacterEditor, ThePanelsEditTheAnimationListTheColourAndTheTemplate) {
     runFor(0.8);
     EXPECT_EQ(current<CharacterEditorState>(), editor) << "Escape with the character list open stays";
     editor->charDropDown->showList(false);
+
+    // The panels take the pointer where they are drawn, whatever the zoom of the stage camera.
+    for (double zoom : {1.0, 3.0}) {
+        FlxG::camera->zoom = zoom;
+        const bool was = editor->flipXCheckBox->checked();
+        const int px = int(editor->flipXCheckBox->box->x + 4), py = int(editor->flipXCheckBox->box->y + 4);
+        harness->mouseMove(px, py);
+        run(1);
+        harness->mouseButton(px, py, SDL_BUTTON_LEFT, true);
+        run(1);
+        harness->mouseButton(px, py, SDL_BUTTON_LEFT, false);
+        run(2);
+        EXPECT_NE(editor->flipXCheckBox->checked(), was) << "a click on Flip X at zoom " << zoom;
+    }
+    FlxG::camera->zoom = 1;
 
     // Load Template: the template's values, the name and the suggested file name unchanged.
     for (const auto& m : editor->UI_box->getTabGroup("Settings")->members())

@@ -7,6 +7,7 @@
 #include "Note.h"
 #include "PlayState.h"
 #include "core/Reflect.h"
+#include "editors/CharacterEditorState.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
 
@@ -128,26 +129,22 @@ TEST_F(SongInput, NotesAMillisecondApartNeedTwoPresses) {
     EXPECT_EQ(state->songMisses, 0);
 }
 
-// The character editor's key in a song: while that editor cannot open, pressing it changes
-// nothing and the song goes on taking its keys. (Key 7 opens the chart editor: tests/editors.)
-TEST_F(SongInput, EditorKeysThatOpenNoEditorLeaveTheSongPlaying) {
+// The character editor's key in a song stops the song where it is and leaves for the editor
+// (the editor and the way back are followed in tests/editors, as the chart editor's key 7 is).
+TEST_F(SongInput, KeyEightStopsTheSongAndOpensTheCharacterEditor) {
     const std::vector<ChartNote> chart = {{3000, 0}, {3500, 1}, {4000, 2}, {4500, 3}};
     writeSong("editorkeys", 120, chart, 8);
     play("editorkeys", "editorkeys");
     runUntil(1500);
-    for (const SDL_Keycode key : {SDLK_8}) {
-        harness->tapKey(key);
-        run(2);
-        EXPECT_EQ(current<PlayState>(), state) << SDL_GetKeyName(key);
-        EXPECT_FALSE(state->paused) << SDL_GetKeyName(key);
-        EXPECT_TRUE(state->persistentUpdate) << SDL_GetKeyName(key);
-        EXPECT_FALSE(PlayState::chartingMode) << SDL_GetKeyName(key);
-    }
-    const double before = Conductor::songPosition;
-    playNotes(chart, 5000, [](int column) { return column; });
-    EXPECT_GT(Conductor::songPosition, before);
-    EXPECT_EQ(state->songHits, 4);
-    EXPECT_EQ(state->songMisses, 0);
+    harness->tapKey(SDLK_8);
+    run(2);
+    EXPECT_TRUE(state->paused);
+    EXPECT_FALSE(state->persistentUpdate);
+    EXPECT_FALSE(PlayState::chartingMode);
+    runFor(0.6 + 0.2);
+    auto editor = current<CharacterEditorState>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->goToPlayState);
 }
 
 // A script may write a shorter list of sing poses by name: hits and misses in every column take

@@ -93,7 +93,12 @@ public:
 
     void update(double elapsed) override {
         syncMembers();
+        // Members without cameras of their own are on the group's, in their update too: a
+        // widget hit-tests the pointer on the camera it is drawn by, not on the zoomed stage.
+        const std::vector<std::shared_ptr<FlxCamera>>* previous = FlxCamera::drawTargets;
+        if (!cameras.empty()) FlxCamera::drawTargets = &cameras;
         group->update(elapsed);
+        FlxCamera::drawTargets = previous;
         syncMembers();
         if (moves) updateMotion(elapsed);
         syncMembers();
