@@ -50,8 +50,13 @@ std::string bigChart(size_t bytes) {
         for (int i = 0; i < 16; ++i) {
             if (i) out += ",";
             const double time = s * 1714.2857142857 + i * 107.14285714;
-            out += "[" + std::to_string(time) + ", " + std::to_string((s + i) % 8) + ", " +
-                   (i % 5 == 0 ? "214.2857" : "0") + (i % 7 == 0 ? R"(, "Alt Animation"])" : "]");
+            // Appended piece by piece: GCC's overlap check misreads a chain of + on temporaries.
+            out += '[';
+            out += std::to_string(time);
+            out += ", ";
+            out += std::to_string((s + i) % 8);
+            out += i % 5 == 0 ? ", 214.2857" : ", 0";
+            out += i % 7 == 0 ? R"(, "Alt Animation"])" : "]";
         }
         out += "]}";
     }

@@ -1,10 +1,13 @@
 // A song played on bot play through the real gameplay state, headless: a dense chart of our own
 // (20 notes a second for three minutes, every fourth note held) on the default stage. After the
 // countdown it runs the song's frames at 60 per second and prints the main thread's CPU time per
-// frame in the update and in the draw, and the longest whole frame after the first second:
-//   gameplay frames=<n> update_ms=<x> draw_ms=<y> max_frame_ms=<z>
-// Run it from a folder holding the generated assets/ and manifest/ (the build folder); it plays
-// in a temporary game folder of its own.
+// frame in the update and in the draw, and the longest and the 99th-percentile whole frame after
+// the first second:
+//   gameplay frames=<n> update_ms=<x> draw_ms=<y> max_frame_ms=<z> p99_frame_ms=<w>
+// FRAMES=<n>: stops after n frames of the song. LONG_FRAMES=<n>: also lists the n longest frames (index, wall and
+// main-thread CPU time) on stderr, to tell a frame that waits off the CPU from one that works long. Run it from a
+// folder holding the generated assets/ and manifest/ (the build folder); it plays in a temporary game folder of its
+// own.
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchClock.h"
 #include "ClientPrefs.h"
@@ -59,8 +63,12 @@ std::string denseChart(int seconds) {
         for (int i = 0; i < 32; ++i, ++n) {
             const double time = s * sectionMs + i * 50.0;
             if (i) out += ",";
-            out += "[" + std::to_string(time) + "," + std::to_string((n * 3 + i / 4) % 8) + "," +
-                   (n % 4 == 0 ? "300" : "0") + "]";
+            // Appended piece by piece: GCC's overlap check misreads a chain of + on temporaries.
+            out += '[';
+            out += std::to_string(time);
+            out += ',';
+            out += std::to_string((n * 3 + i / 4) % 8);
+            out += n % 4 == 0 ? ",300]" : ",0]";
         }
         out += "]}";
     }
@@ -96,7 +104,13 @@ int main() {
     attributes.title = "gameplay";
     if (Window::create(attributes) == nullptr) return 1;
     int frames = 0;
-    double updateMs = 0, drawMs = 0, maxFrameMs = 0;
+    double updateMs = 0, drawMs = 0, maxFrameMs = 0, p99FrameMs = 0, meanFrameMs = 0;
+    struct FrameTime {
+        int index;
+        double wallMs, cpuMs;
+    };
+    std::vector<FrameTime> times;
+    times.reserve(180 * 60);
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
         FlxG::maxElapsed = 1;
@@ -115,20 +129,35 @@ int main() {
         FlxG::signals.postUpdate.add([&] { updateMs += threadCpuMs() - mark; });
         FlxG::signals.preDraw.add([&] { mark = threadCpuMs(); });
         FlxG::signals.postDraw.add([&] { drawMs += threadCpuMs() - mark; });
-        for (; frames < 180 * 60; ++frames) {
+        const int songFrames = bench::envInt("FRAMES", 180 * 60);
+        for (; frames < songFrames; ++frames) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadCpuMs();
             frame(game);
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (frames >= 60) maxFrameMs = std::max(maxFrameMs, ms);
+            if (frames >= 60) times.push_back({frames, ms, threadCpuMs() - cpuStart});
             if (!PlayState::instance) break;
         }
+        std::sort(times.begin(), times.end(),
+                  [](const FrameTime& a, const FrameTime& b) { return a.wallMs > b.wallMs; });
+        for (const FrameTime& t : times) meanFrameMs += t.wallMs / double(times.size());
+        if (!times.empty()) {
+            maxFrameMs = times.front().wallMs;
+            p99FrameMs = times[times.size() / 100].wallMs;
+        }
+        const size_t listed = std::min(times.size(), size_t(bench::envInt("LONG_FRAMES", 0)));
+        for (size_t i = 0; i < listed; ++i)
+            std::fprintf(stderr, "long frame %d wall_ms=%.3f cpu_ms=%.3f\n", times[i].index, times[i].wallMs,
+                         times[i].cpuMs);
     }
     Window::destroyCurrent();
     AudioDevice::instance().close();
     fs::current_path(build);
     fs::remove_all(root);
-    std::printf("gameplay frames=%d update_ms=%.3f draw_ms=%.3f max_frame_ms=%.3f\n", frames,
-                frames ? updateMs / frames : 0.0, frames ? drawMs / frames : 0.0, maxFrameMs);
+    std::printf("gameplay frames=%d update_ms=%.3f draw_ms=%.3f max_frame_ms=%.3f p99_frame_ms=%.3f "
+                "mean_frame_ms=%.3f\n",
+                frames, frames ? updateMs / frames : 0.0, frames ? drawMs / frames : 0.0, maxFrameMs, p99FrameMs,
+                meanFrameMs);
     return 0;
 }

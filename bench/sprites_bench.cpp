@@ -1,6 +1,8 @@
 // Draws N individually transformed quads from one 256x256 texture per frame through the full
 // engine path (sprites in a state, camera picture, game picture, window) and prints the frame rate.
 // N: quads per frame; SIZE: quad edge in pixels; FRAMES: frames measured after 10 warm-up frames.
+// Besides the frame rate it prints the main thread's CPU time per frame (the engine and the GL
+// driver's own share of the submission), which a loaded machine disturbs less than the rate.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "flixel/system/FlxState.h"
 #include "gfx/FlxFramesCollection.h"
 #include "gfx/FlxGraphic.h"
+#include "gfx/Renderer.h"
 #include "sys/Window.h"
 
 namespace {
@@ -74,15 +77,18 @@ int main() {
     WindowAttributes attributes;
     attributes.title = "sprites";
     if (Window::create(attributes) == nullptr) return 1;
-    double fps = 0;
+    double fps = 0, cpuMs = 0;
     {
         FlxGame game(1280, 720, [n, size] { return std::make_shared<SpritesState>(n, size); });
         FlxG::maxElapsed = 1;
         for (int i = 0; i < 10; ++i) game.step(1.0 / 60.0);
         auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         for (int i = 0; i < frames; ++i) game.step(1.0 / 60.0);
+        Renderer::instance().finish();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         fps = frames / seconds;
+        cpuMs = (bench::threadCpuMs() - cpuStart) / frames;
         // BENCH_PNG=<file>: one more frame, kept and written out, to check the scene by eye.
         if (const char* png = std::getenv("BENCH_PNG")) {
             game.retainPicture = true;
@@ -99,7 +105,7 @@ int main() {
             stbi_write_png(png, FlxG::width, FlxG::height, 4, rgba.data(), FlxG::width * 4);
         }
     }
-    std::printf("sprites N=%d SIZE=%d frames=%d fps=%.1f\n", n, size, frames, fps);
+    std::printf("sprites N=%d SIZE=%d frames=%d fps=%.1f main_cpu_ms=%.3f\n", n, size, frames, fps, cpuMs);
     Window::destroyCurrent();
     return 0;
 }

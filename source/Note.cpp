@@ -14,6 +14,7 @@
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
+#include "sys/FileSystem.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -246,7 +247,7 @@ void Note::reloadNote(const std::string& prefix, const std::string& textureName,
             offsetX -= lastNoteOffsetXForPixelAutoAdjusting;
         }
     } else {
-        setFrames(Paths::getSparrowAtlas(key));
+        setFrames(sheetOf(key));
         loadSharedNoteAnims();
         antialiasing = ClientPrefs::globalAntialiasing;
     }
@@ -279,6 +280,33 @@ std::vector<SharedNoteAnims>& sharedNoteAnims() {
 }
 
 }  // namespace
+
+std::shared_ptr<FlxFramesCollection> Note::sheetOf(const std::string& key) {
+    // The last sheet asked for, kept while notes hold it: a chart's notes are made one after
+    // another from one or two sheets, and asking the file system again for each would stat the
+    // same files hundreds of thousands of times. Anything that changes what a key finds (the
+    // mod folders, a change on disk) makes the next note ask again.
+    struct Last {
+        std::string key;
+        std::string modDirectory;
+        std::vector<std::string> globalMods;
+        uint64_t generation = 0;
+        std::weak_ptr<FlxAtlasFrames> frames;
+    };
+    static Last last;
+    if (std::shared_ptr<FlxAtlasFrames> kept = last.frames.lock();
+        kept && kept->parent && !kept->parent->isDestroyed() && last.key == key &&
+        last.generation == FileSystem::generation() && last.modDirectory == Paths::currentModDirectory &&
+        last.globalMods == Paths::globalMods)
+        return kept;
+    std::shared_ptr<FlxAtlasFrames> frames = Paths::getSparrowAtlas(key);
+    last.key = key;
+    last.modDirectory = Paths::currentModDirectory;
+    last.globalMods = Paths::globalMods;
+    last.generation = FileSystem::generation();
+    last.frames = frames;
+    return frames;
+}
 
 void Note::loadSharedNoteAnims() {
     const std::shared_ptr<FlxFramesCollection>& sheet = frames();

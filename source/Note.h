@@ -132,6 +132,8 @@ private:
     void playNoteAnim(const std::string& name, bool force = false);
     void applyBuiltInType(const std::string& type);
     void applyColumnColour();
+    // The note sheet of that key (see Paths::getSparrowAtlas), without a file lookup per note.
+    static std::shared_ptr<FlxFramesCollection> sheetOf(const std::string& key);
     // loadNoteAnims, or the animations another note of the same sheet and colour already made.
     void loadSharedNoteAnims();
 };

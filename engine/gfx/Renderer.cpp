@@ -99,12 +99,15 @@ bool Renderer::init() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    fences_ = epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync");
     initialized_ = true;
     return true;
 }
 
 void Renderer::shutdown() {
     if (!initialized_) return;
+    if (frameFence_ != nullptr) glDeleteSync(static_cast<GLsync>(frameFence_));
+    frameFence_ = nullptr;
     glDeleteBuffers(VERTEX_BUFFERS, vbos_);
     glDeleteBuffers(1, &ibo_);
     for (int i = 0; i < VERTEX_BUFFERS; ++i) {
@@ -123,8 +126,24 @@ void Renderer::shutdown() {
 
 Texture& Renderer::whiteTexture() { return *white_; }
 
-void Renderer::flush() {
-    if (initialized_) glFlush();
+void Renderer::finish() {
+    if (initialized_) glFinish();
+}
+
+void Renderer::endFrame() {
+    if (!initialized_) return;
+    if (!fences_) {
+        glFlush();
+        return;
+    }
+    GLsync previous = static_cast<GLsync>(frameFence_);
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (previous != nullptr) {
+        // Bounded: a GL that never signals costs one second a frame, not a hang.
+        glClientWaitSync(previous, 0, GLuint64(1000000000));
+        glDeleteSync(previous);
+    }
 }
 
 void Renderer::beginPass(Framebuffer* target, int vx, int vy, int vw, int vh, double viewW, double viewH,

@@ -36,10 +36,15 @@ public:
     // Uploads list's vertices once and issues one draw per command.
     void draw(const DrawList& list);
 
-    // Hands the frame's commands to the GL now. A swap does so by itself for a window; an
-    // offscreen surface's swap does nothing, and a software renderer would otherwise gather
-    // frame after frame until something (a texture upload) makes it draw them all at once.
-    void flush();
+    // Ends a frame: hands its commands to the GL now and waits until the frame before it has
+    // been drawn, so at most two frames are ever in flight. Without it an offscreen surface
+    // (whose swap does nothing) lets a software renderer gather frame after frame until
+    // something, such as a text's texture upload, makes it draw them all in one long frame;
+    // with it every frame pays for its own drawing.
+    void endFrame();
+    // Waits until everything handed to the GL has been drawn (benchmarks stop their clocks
+    // after it, so no frame's drawing is left to run after the count).
+    void finish();
 
     // A 1x1 opaque white texture for solid fills.
     Texture& whiteTexture();
@@ -74,6 +79,9 @@ private:
     size_t vboCapacity_[VERTEX_BUFFERS] = {};
     int nextVbo_ = 0;
     unsigned ibo_ = 0;
+    // The fence of the last frame handed over (a GLsync; null without one or without fences).
+    void* frameFence_ = nullptr;
+    bool fences_ = false;
     size_t indexQuads_ = 0;
     void updateProjection(const double* transform);
     float projection_[16] = {};

@@ -423,7 +423,7 @@ void FlxGame::render() {
             r.draw(compositeList_);
             compositeList_.clear();
         }
-        r.flush();
+        r.endFrame();
         w->swap();
     }
     ++frameCount_;
