@@ -7,7 +7,9 @@
 #include "flixel/system/FlxTransitionableState.h"
 #include "sys/FileDialog.h"
 #include "ui/FlxButton.h"
+#include "ui/FlxUI.h"
 #include "ui/FlxUIInputText.h"
+#include "ui/FlxUITabMenu.h"
 
 #include <SDL.h>
 
@@ -91,10 +93,16 @@ protected:
         tap(SDLK_RETURN);
     }
 
-    // The button of the running screen with that caption.
+    // The button with that caption on the running screen or on one of its panels' tabs.
     std::shared_ptr<FlxButton> button(const std::string& caption) {
-        for (const auto& member : FlxG::state()->members)
+        for (const auto& member : FlxG::state()->members) {
             if (auto b = std::dynamic_pointer_cast<FlxButton>(member); b && b->text() == caption) return b;
+            auto box = std::dynamic_pointer_cast<FlxUITabMenu>(member);
+            if (!box) continue;
+            for (const auto& tab : box->groups)
+                for (const auto& inner : tab->members())
+                    if (auto b = std::dynamic_pointer_cast<FlxButton>(inner); b && b->text() == caption) return b;
+        }
         ADD_FAILURE() << "no button " << caption;
         return nullptr;
     }
