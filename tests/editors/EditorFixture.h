@@ -57,6 +57,14 @@ protected:
         EXPECT_NE(hub, nullptr);
         if (!hub) return nullptr;
         runFor(0.8);
+        return chooseInHub<T>(entry);
+    }
+
+    // From the editors' menu on screen: down to `entry`, Enter.
+    template <class T> std::shared_ptr<T> chooseInHub(const std::string& entry) {
+        auto hub = current<MasterEditorMenu>();
+        EXPECT_NE(hub, nullptr);
+        if (!hub) return nullptr;
         for (size_t i = 0; i < hub->options.size() && hub->options[size_t(hub->curSelected)] != entry; ++i)
             tap(SDLK_DOWN);
         EXPECT_EQ(hub->options[size_t(hub->curSelected)], entry);

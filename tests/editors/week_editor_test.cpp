@@ -7,6 +7,7 @@
 #include "StoryMenuState.h"
 #include "WeekData.h"
 #include "core/Json.h"
+#include "editors/MenuCharacterEditorState.h"
 #include "editors/WeekEditorFreeplayState.h"
 #include "editors/WeekEditorState.h"
 #include "flixel/sound/FlxSound.h"
@@ -303,4 +304,76 @@ TEST_F(WeekEditor, TheFreeplayViewEditsIconsAndColoursOfTheSameWeek) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->weekFile["weekName"].asString(), "Other");
     EXPECT_EQ(WeekEditorState::weekFileName, "other");
+}
+
+// The whole way: a menu character and a week made in the editors and saved into a mod are played
+// from story mode and listed in free play.
+TEST_F(WeekEditor, AWeekAndAMenuCharacterMadeInTheEditorsPlayFromAMod) {
+    writeFile("mods/testmod/pack.json", R"({"name": "testmod"})");
+    writeFile("modsList.txt", "testmod|1\n");
+    writeChart("heroic", R"([{"sectionBeats": 4, "mustHitSection": false, "sectionNotes": []}])");
+
+    auto characterEditor = openFromHub<MenuCharacterEditorState>("Menu Character Editor");
+    ASSERT_NE(characterEditor, nullptr);
+    typeInto(*characterEditor->imageInputText, "Menu_Pico");
+    typeInto(*characterEditor->idleInputText, "M Pico Idle");
+    typeInto(*characterEditor->confirmInputText, "M Pico HEY");
+    dialog->answers.push_back(chosen("mods/testmod/images/menucharacters/hero.json"));
+    click("Save Character");
+    EXPECT_EQ(dialog->requests.back().suggestedName, "pico.json");
+    ASSERT_TRUE(std::filesystem::exists("mods/testmod/images/menucharacters/hero.json"));
+    characterEditor.reset();
+    tap(SDLK_ESCAPE);
+    runFor(0.6 + 0.2 + 0.8);
+    auto editor = chooseInHub<WeekEditorState>("Week Editor");
+    ASSERT_NE(editor, nullptr);
+    typeInto(*editor->songsInputText, "Heroic");
+    typeInto(*editor->opponentInputText, "hero");
+    typeInto(*editor->displayNameInputText, "Hero Week");
+    typeInto(*editor->weekFileInputText, "heroweek");
+    EXPECT_GT(editor->grpWeekCharacters->members[0]->numFrames(), 0) << "the new menu character shows at once";
+    dialog->answers.push_back(chosen("mods/testmod/weeks/heroweek.json"));
+    click("Save Week");
+    EXPECT_EQ(dialog->requests.back().suggestedName, "heroweek.json");
+    ASSERT_TRUE(std::filesystem::exists("mods/testmod/weeks/heroweek.json"));
+    editor.reset();
+
+    // Story mode: the week is there with its character, and it plays.
+    FlxTransitionableState::skipNextTransOut = true;
+    MainMenuState::curSelected = 0;
+    FlxG::switchState(std::make_shared<MainMenuState>());
+    run(2);
+    tap(SDLK_RETURN);
+    runFor(1.0 + 0.6 + 0.1 + 0.8);
+    auto story = current<StoryMenuState>();
+    ASSERT_NE(story, nullptr);
+    ASSERT_FALSE(story->loadedWeeks.empty());
+    tap(SDLK_UP);
+    ASSERT_EQ(story->loadedWeeks[size_t(StoryMenuState::curWeek)]->fileName, "heroweek");
+    EXPECT_EQ(story->txtWeekTitle->text(), "HERO WEEK");
+    EXPECT_EQ(story->grpWeekCharacters->members[0]->character.value_or(""), "hero");
+    EXPECT_GT(story->grpWeekCharacters->members[0]->numFrames(), 0);
+    EXPECT_EQ(story->txtTracklist->text(), "HEROIC\n");
+    runFor(1);
+    harness->dumpPicture("_story");
+    tap(SDLK_RETURN);
+    story.reset();
+    runFor(3);
+    auto song = current<PlayState>();
+    ASSERT_NE(song, nullptr) << "the week's song plays";
+    EXPECT_EQ(PlayState::SONG["song"].toString(), "heroic");
+    song.reset();
+
+    // Free play lists its song.
+    FlxTransitionableState::skipNextTransOut = true;
+    MainMenuState::curSelected = 1;
+    FlxG::switchState(std::make_shared<MainMenuState>());
+    run(2);
+    tap(SDLK_RETURN);
+    runFor(1.0 + 0.6 + 0.1 + 0.8);
+    auto freeplay = current<FreeplayState>();
+    ASSERT_NE(freeplay, nullptr);
+    bool listed = false;
+    for (const auto& s : freeplay->songs) listed = listed || s->songName == "Heroic";
+    EXPECT_TRUE(listed);
 }
