@@ -452,9 +452,11 @@ void WeekEditorState::getEvent(const std::string& name, const Dynamic& sender, c
         reloadWeekThing();
     } else if (field == opponentInputText.get() || field == boyfriendInputText.get() ||
                field == girlfriendInputText.get()) {
-        week.set("weekCharacters", Dynamic::array(DynArray{Dynamic(StringTools::trim(opponentInputText->text())),
-                                                           Dynamic(StringTools::trim(boyfriendInputText->text())),
-                                                           Dynamic(StringTools::trim(girlfriendInputText->text()))}));
+        // Written in place: a mod's entries past the third stay as they were.
+        if (!week.get("weekCharacters").isArray()) week.set("weekCharacters", Dynamic::array());
+        DynArray& characters = week.get("weekCharacters").asArray();
+        const std::shared_ptr<FlxUIInputText> fields[] = {opponentInputText, boyfriendInputText, girlfriendInputText};
+        for (size_t i = 0; i < 3; ++i) putAt(characters, i, Dynamic(StringTools::trim(fields[i]->text())));
         updateText();
     } else if (field == backgroundInputText.get()) {
         week.set("weekBackground", Dynamic(text));

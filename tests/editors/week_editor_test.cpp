@@ -119,6 +119,7 @@ TEST_F(WeekEditor, PanelEditsGoIntoTheWeekAndThePreview) {
     ASSERT_NE(editor, nullptr);
     Dynamic week = editor->weekFile;
     week["songs"].asArray()[0].asArray()[1] = Dynamic("pico");
+    week["weekCharacters"].asArray().push_back(Dynamic("a mod's fourth"));
 
     // Songs by position: names trimmed, rows dropped from the end, new rows with "dad".
     struct Case {
@@ -143,7 +144,7 @@ TEST_F(WeekEditor, PanelEditsGoIntoTheWeekAndThePreview) {
     // One character field rewrites all three; an empty name hides that character.
     editor->opponentInputText->setText("spooky");
     typeInto(*editor->girlfriendInputText, "");
-    EXPECT_EQ(Json::stringify(week["weekCharacters"]), R"(["spooky","bf",""])");
+    EXPECT_EQ(Json::stringify(week["weekCharacters"]), R"(["spooky","bf","","a mod's fourth"])");
     EXPECT_FALSE(editor->grpWeekCharacters->members[2]->visible);
     EXPECT_EQ(*editor->grpWeekCharacters->members[0]->character, "spooky");
 
