@@ -4,6 +4,7 @@
 
 #include "MainMenuState.h"
 #include "editors/MasterEditorMenu.h"
+#include "flixel/FlxObject.h"
 #include "flixel/system/FlxTransitionableState.h"
 #include "sys/FileDialog.h"
 #include "ui/FlxButton.h"
@@ -116,6 +117,17 @@ protected:
     }
     void click(const std::string& caption) {
         if (auto b = button(caption)) b->onUp();
+        run(1);
+    }
+
+    // A left click at the middle of `target` as it stands on screen.
+    void clickOn(const FlxObject& target) {
+        const int x = int(target.x + target.width / 2), y = int(target.y + target.height / 2);
+        harness->mouseMove(x, y);
+        run(1);
+        harness->mouseButton(x, y, SDL_BUTTON_LEFT, true);
+        run(1);
+        harness->mouseButton(x, y, SDL_BUTTON_LEFT, false);
         run(1);
     }
 

@@ -126,6 +126,13 @@ TEST_F(MenuCharacterEditor, PanelsLoadAndSaveThroughTheDialogs) {
     EXPECT_EQ(slot(*editor, 0).animation->name(), "idle");
     EXPECT_GT(slot(*editor, 0).numFrames(), 0);
 
+    // The scale's plus button: a step of 0.05, and the slot rebuilt from the record at once.
+    const double width = slot(*editor, 0).width;
+    clickOn(*editor->scaleStepper->button_plus);
+    EXPECT_DOUBLE_EQ(editor->characterFile["scale"].toFloat(), 1.05);
+    EXPECT_DOUBLE_EQ(slot(*editor, 0).scale.x, 1.05);
+    EXPECT_NEAR(slot(*editor, 0).width, width * 1.05, 1);
+
     // Files that are not menu characters change nothing and say so.
     const Dynamic before = editor->characterFile;
     for (const char* file : {"picked/half.json", "picked/broken.json"}) {

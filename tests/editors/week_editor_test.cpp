@@ -13,6 +13,7 @@
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "sys/Clipboard.h"
+#include "ui/FlxUIButton.h"
 #include "ui/FlxUICheckBox.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"
@@ -165,15 +166,17 @@ TEST_F(WeekEditor, PanelEditsGoIntoTheWeekAndThePreview) {
     EXPECT_FALSE(editor->bgSprite->visible) << "a background without a picture shows the plain band";
 
     // The lock box: the lock and the dimming of "Hidden until Unlocked" follow it.
+    clickOn(*editor->UI_box->getTab("Other"));
+    EXPECT_EQ(editor->UI_box->selected_tab_id(), "Other");
     for (bool locked : {true, false}) {
-        editor->lockedCheckbox->setChecked(locked);
-        editor->lockedCheckbox->callback();
+        clickOn(*editor->lockedCheckbox->box);
+        EXPECT_EQ(editor->lockedCheckbox->checked(), locked);
         EXPECT_EQ(week["startUnlocked"].asBool(), !locked);
         EXPECT_EQ(editor->lock->visible, locked);
         EXPECT_DOUBLE_EQ(editor->hiddenUntilUnlockCheckbox->alpha, locked ? 1.0 : 0.4);
+        if (locked) harness->dumpPicture("_locked");
     }
-    editor->hiddenUntilUnlockCheckbox->setChecked(true);
-    editor->hiddenUntilUnlockCheckbox->callback();
+    clickOn(*editor->hiddenUntilUnlockCheckbox->box);
     EXPECT_TRUE(week["hiddenUntilUnlocked"].asBool()) << "stored even for a week that is not locked";
 }
 
@@ -274,6 +277,11 @@ TEST_F(WeekEditor, TheFreeplayViewEditsIconsAndColoursOfTheSameWeek) {
             << p.clip;
     }
     EXPECT_EQ(view->copiedColor(), "16,2,3");
+
+    // The green stepper's minus button, clicked: 20 less, in the song and on the background.
+    clickOn(*view->bgColorStepperG->button_minus);
+    EXPECT_EQ(Json::stringify(week["songs"].asArray()[1].asArray()[2]), "[16,0,3]");
+    EXPECT_EQ(uint32_t(view->bg->color) & 0xFFFFFF, 0x100003u);
 
     // The icon follows the typing; the check box hides the week from free play.
     typeInto(*view->iconInputText, "pico");
