@@ -217,7 +217,7 @@ void WeekEditorFreeplayState::changeSelection(int change) {
     const int count = rows ? int(rows->size()) : 0;
     curSelected += change;
     if (curSelected < 0) curSelected = count - 1;
-    if (curSelected >= count) curSelected = 0;
+    if (curSelected >= count || count == 0) curSelected = 0;
 
     for (const auto& icon : iconArray) icon->alpha = 0.6;
     if (size_t(curSelected) < iconArray.size()) iconArray[size_t(curSelected)]->alpha = 1;

@@ -301,7 +301,12 @@ TEST_F(WeekEditor, TheFreeplayViewEditsIconsAndColoursOfTheSameWeek) {
     EXPECT_NE(fresh, view);
     EXPECT_EQ(fresh->weekFile["weekName"].asString(), "Other");
     EXPECT_EQ(fresh->grpSongs->members.size(), 1u) << "a week without songs shows one empty row";
-    for (SDL_Keycode key : {SDLK_UP, SDLK_DOWN}) tap(key);
+    run(2);
+    harness->dumpPicture("_no_songs");
+    for (SDL_Keycode key : {SDLK_UP, SDLK_DOWN, SDLK_UP}) {
+        tap(key);
+        EXPECT_EQ(fresh->curSelected, 0);
+    }
     typeInto(*fresh->iconInputText, "x");
     EXPECT_TRUE(fresh->weekFile["songs"].asArray().empty()) << "with no song there is nothing to edit";
     view.reset();
