@@ -256,7 +256,8 @@ void DialogueCharacterEditorState::addAnimationsUI() {
     animationInputText = std::make_shared<FlxUIInputText>(15, 85, 80, "", 8);
     loopInputText = std::make_shared<FlxUIInputText>(15, animationInputText->y + 35, 150, "", 8);
     idleInputText = std::make_shared<FlxUIInputText>(15, loopInputText->y + 40, 150, "", 8);
-    for (const auto& field : {animationInputText, loopInputText, idleInputText}) blockPressWhileTypingOn.push_back(field);
+    for (const auto& field : {animationInputText, loopInputText, idleInputText})
+        blockPressWhileTypingOn.push_back(field);
 
     auto reregister = [this] {
         for (const auto& c : {character, ghostLoop, ghostIdle}) c->reloadAnimations();
@@ -342,8 +343,8 @@ void DialogueCharacterEditorState::addCharacterUI() {
     if (position.at(1).isNumber()) yStepper->setValue(position.at(1).toFloat());
     if (file["scale"].isNumber()) scaleStepper->setValue(file["scale"].toFloat());
 
-    auto noAntialiasing = std::make_shared<FlxUICheckBox>(scaleStepper->x + 80, scaleStepper->y, "", "",
-                                                          "No Antialiasing", 100);
+    auto noAntialiasing =
+        std::make_shared<FlxUICheckBox>(scaleStepper->x + 80, scaleStepper->y, "", "", "No Antialiasing", 100);
     noAntialiasing->setChecked(file["no_antialiasing"].isBool() && file["no_antialiasing"].asBool());
     noAntialiasing->callback = [this, box = noAntialiasing.get()] {
         character->jsonFile.asObject().set("no_antialiasing", Dynamic(box->checked()));
@@ -351,8 +352,7 @@ void DialogueCharacterEditorState::addCharacterUI() {
     };
     auto reload = std::make_shared<FlxButton>(10, scaleStepper->y + 60, "Reload Image", [this] { reloadCharacter(); });
     auto load = std::make_shared<FlxButton>(reload->x + 100, reload->y, "Load Character", [this] { loadCharacter(); });
-    auto save =
-        std::make_shared<FlxButton>(load->x, reload->y - 25, "Save Character", [this] { saveCharacter(); });
+    auto save = std::make_shared<FlxButton>(load->x, reload->y - 25, "Save Character", [this] { saveCharacter(); });
 
     tab->add(caption(10, imageInputText->y - 18, "Image file name:"));
     tab->add(caption(10, xStepper->y - 18, "Position Offset:"));
@@ -699,10 +699,9 @@ std::string DialogueCharacterEditorState::suggestedName(const std::string& image
 void DialogueCharacterEditorState::saveCharacter() {
     const std::string text = EditorFileDialog::toText(character->jsonFile);
     dropDialog();
-    _file = EditorFileDialog::startSave(text, suggestedName(imageInputText->text()),
-                                        [this](const FileEvent& e) { onSaveComplete(e); },
-                                        [this](const FileEvent& e) { onSaveCancel(e); },
-                                        [this](const FileEvent& e) { onSaveError(e); });
+    _file = EditorFileDialog::startSave(
+        text, suggestedName(imageInputText->text()), [this](const FileEvent& e) { onSaveComplete(e); },
+        [this](const FileEvent& e) { onSaveCancel(e); }, [this](const FileEvent& e) { onSaveError(e); });
 }
 
 void DialogueCharacterEditorState::onSaveComplete(const FileEvent&) { EditorFileDialog::endSave(_file); }
