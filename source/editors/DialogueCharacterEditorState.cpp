@@ -579,7 +579,10 @@ void DialogueCharacterEditorState::reloadCharacter() {
         c->setGraphicSize(std::trunc(c->frameWidth * DialogueCharacter::DEFAULT_SCALE * scaleOf(file)));
         c->updateHitbox();
     }
-    if (!usable) showNotice("\"" + image + "\" is not an image name; the portrait keeps its old picture");
+    if (!usable)
+        showNotice(
+            (image.empty() ? std::string("the portrait names no image") : "\"" + image + "\" is not an image name") +
+            "; the portrait keeps its old picture");
 
     character->x = DialogueBoxVexel::LEFT_CHAR_X;
     character->y = DialogueBoxVexel::DEFAULT_CHAR_Y;
