@@ -458,12 +458,12 @@ void DialogueEditorState::getEvent(const std::string& name, const Dynamic& sende
 
 void DialogueEditorState::dropDialog() {
     if (!_file) return;
-    _file->cancel();
+    const std::shared_ptr<FileReference> file = std::move(_file);
+    file->cancel();
     // Whichever dialog it was, none of its answers reaches this screen any more.
     for (const char* type :
          {FileReference::SELECT, FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
-        _file->removeEventListener(type);
-    _file.reset();
+        file->removeEventListener(type);
 }
 
 void DialogueEditorState::loadDialogue() {

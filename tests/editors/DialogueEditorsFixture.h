@@ -18,16 +18,20 @@
 #include <vector>
 
 // The machine's edge for the two dialogue editors: what the user answers in the desktop's file
-// dialog, scripted in order.
+// dialog, scripted in order. An answer is held back while `hold` is set, as a user who has not
+// decided yet.
 class DialogueStandInDialog : public FileDialogBackend {
 public:
     std::vector<FileDialogResult> answers;
     std::vector<FileDialogRequest> requests;
+    bool hold = false;
+    std::vector<std::function<void()>> held;
     void show(const FileDialogRequest& request, std::function<void(FileDialogResult)> done) override {
         requests.push_back(request);
         FileDialogResult answer = answers.empty() ? FileDialogResult{} : answers.front();
         if (!answers.empty()) answers.erase(answers.begin());
-        done(answer);
+        if (hold) held.push_back([done, answer] { done(answer); });
+        else done(answer);
     }
 };
 

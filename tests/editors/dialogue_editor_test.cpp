@@ -284,3 +284,21 @@ TEST_F(DialogueEditor, LoadKeepsTheFileAndSaveWritesItBackRefusingWhatItCannotEd
     EXPECT_EQ(e.lineInputText->text(), "odd name");
     EXPECT_EQ(e.notice(), "");
 }
+
+// A dialog still open when the editor is left: its late answer writes nothing and reaches no one.
+TEST_F(DialogueEditor, ASaveDialogLeftOpenWhenTheEditorIsLeftWritesNothing) {
+    auto editor = open();
+    ASSERT_NE(editor, nullptr);
+    std::filesystem::create_directories("saved");
+    dialog->hold = true;
+    dialog->answers.push_back(chosen("saved/late.json"));
+    editor->saveDialogue();
+    tap(SDLK_ESCAPE);
+    runFor(1.2);
+    ASSERT_NE(current<MasterEditorMenu>(), nullptr);
+    for (auto& answer : dialog->held) answer();
+    dialog->held.clear();
+    run(2);
+    EXPECT_FALSE(std::filesystem::exists("saved/late.json"));
+    EXPECT_EQ(editor->_file, nullptr);
+}
