@@ -3,6 +3,7 @@
 #include "Paths.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/StringTools.h"
 #include "sys/FileSystem.h"
 
 std::string EditorFileDialog::toText(const Dynamic& record) { return Json::stringifyPretty(record, "\t"); }
@@ -61,9 +62,9 @@ std::string EditorFileDialog::saveFailure(const FileEvent& event) {
     return "Problem saving file: " + (event.text.empty() ? std::string("the file could not be written") : event.text);
 }
 
-std::optional<EditorFileDialog::Loaded> EditorFileDialog::readChosen(const FileReference& file,
-                                                                     const std::vector<std::string>& requiredKeys,
-                                                                     std::string& why) {
+std::optional<EditorFileDialog::Loaded>
+EditorFileDialog::readChosen(const FileReference& file, const std::vector<std::string>& requiredKeys, std::string& why,
+                             const std::function<std::string(const Dynamic&)>& check) {
     if (file.path().empty()) {
         why = "the dialog gave no path";
         return std::nullopt;
@@ -90,10 +91,18 @@ std::optional<EditorFileDialog::Loaded> EditorFileDialog::readChosen(const FileR
             return std::nullopt;
         }
     }
+    if (check) {
+        const std::string problem = check(parsed.value);
+        if (!problem.empty()) {
+            why = file.path() + ": " + problem;
+            return std::nullopt;
+        }
+    }
     Loaded loaded;
     loaded.record = std::move(parsed.value);
+    // Only the extension goes: a file picked under another name keeps all of it.
     const std::string& name = file.name();
-    loaded.name = name.size() > 5 ? name.substr(0, name.size() - 5) : std::string();
+    loaded.name = StringTools::endsWith(name, ".json") ? name.substr(0, name.size() - 5) : name;
     trace("Successfully loaded file: " + loaded.name);
     return loaded;
 }

@@ -41,18 +41,19 @@ public:
     // The trace line of a save that could not be written, with the reason the dialog gave.
     static std::string saveFailure(const FileEvent& event);
 
-    // A chosen file, read: the record and the name it is known by (the file name less its last
-    // five characters, the ".json").
+    // A chosen file, read: the record and the name it is known by (the file name less its
+    // ".json", when it ends so).
     struct Loaded {
         Dynamic record;
         std::string name;
     };
     // Reads the file that `file` chose. Nothing, with the reason in `why`, when the path is
     // unknown, the file cannot be read, its text is not a JSON object or a required key is
-    // missing or null; the caller then changes nothing. A good load traces
-    // "Successfully loaded file: <name>".
+    // missing or null, or `check` (when given) names what else is wrong with the record; the
+    // caller then changes nothing. A good load traces "Successfully loaded file: <name>".
     static std::optional<Loaded> readChosen(const FileReference& file, const std::vector<std::string>& requiredKeys,
-                                            std::string& why);
+                                            std::string& why,
+                                            const std::function<std::string(const Dynamic&)>& check = nullptr);
 
     static constexpr const char* LOAD_CANCELLED = "Cancelled file loading.";
     static constexpr const char* LOAD_PROBLEM = "Problem loading file";

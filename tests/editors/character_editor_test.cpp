@@ -512,8 +512,11 @@ TEST_F(CharacterEditor, TheFileConventionOffersPlainNamesAndALoadTakesOnlyAJsonR
         run(1);
         EXPECT_TRUE(selected) << k.file;
         EXPECT_EQ(file, nullptr);
-        // A name not ending in ".json" still loses its last five characters: "list" has fewer.
+        // A name not ending in ".json" is kept whole.
         EXPECT_EQ(loaded.has_value(), k.accepted || k.file == "picked/list") << k.file << ": " << why;
+        if (k.file == "picked/list" && loaded) {
+            EXPECT_EQ(loaded->name, "list");
+        }
         if (k.accepted) {
             EXPECT_EQ(loaded->name, k.name);
         }
