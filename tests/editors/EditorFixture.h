@@ -6,6 +6,7 @@
 #include "editors/MasterEditorMenu.h"
 #include "flixel/FlxObject.h"
 #include "flixel/system/FlxTransitionableState.h"
+#include "support/StandInDialog.h"
 #include "sys/FileDialog.h"
 #include "ui/FlxButton.h"
 #include "ui/FlxUI.h"
@@ -20,26 +21,13 @@
 #include <functional>
 #include <sstream>
 
-// The machine's edge: what the user answers in the desktop's dialog, scripted.
-class ScriptedDialog : public FileDialogBackend {
-public:
-    std::vector<FileDialogResult> answers;
-    std::vector<FileDialogRequest> requests;
-    void show(const FileDialogRequest& request, std::function<void(FileDialogResult)> done) override {
-        requests.push_back(request);
-        FileDialogResult answer = answers.empty() ? FileDialogResult{} : answers.front();
-        if (!answers.empty()) answers.erase(answers.begin());
-        done(answer);
-    }
-};
-
 // An editor reached as the player reaches it: the main menu, key 7, an entry of the editors'
-// menu; the dialogs answered by a ScriptedDialog.
+// menu; the dialogs answered by a StandInDialog.
 class EditorTest : public GameplayTest {
 protected:
     void SetUp() override {
         GameplayTest::SetUp();
-        dialog = std::make_shared<ScriptedDialog>();
+        dialog = std::make_shared<StandInDialog>();
         FileDialog::setBackend(dialog);
     }
     void TearDown() override {
@@ -137,9 +125,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    static FileDialogResult chosen(const std::filesystem::path& p) {
-        return {FileDialogResult::Kind::Chosen, std::filesystem::absolute(p).string(), ""};
-    }
+    static FileDialogResult chosen(const std::filesystem::path& p) { return StandInDialog::chosen(p); }
 
-    std::shared_ptr<ScriptedDialog> dialog;
+    std::shared_ptr<StandInDialog> dialog;
 };

@@ -10,6 +10,7 @@
 #include "core/Json.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "support/StandInDialog.h"
 #include "sys/FileDialog.h"
 #include "sys/FileReference.h"
 #include "ui/FlxButton.h"
@@ -25,23 +26,6 @@
 
 namespace {
 
-// The machine's edge: what the user answers in the desktop's dialog, scripted. An answer is
-// held back while `hold` is set, as a user who has not decided yet.
-class StandInDialog : public FileDialogBackend {
-public:
-    std::vector<FileDialogResult> answers;
-    std::vector<FileDialogRequest> requests;
-    bool hold = false;
-    std::vector<std::function<void()>> held;
-    void show(const FileDialogRequest& request, std::function<void(FileDialogResult)> done) override {
-        requests.push_back(request);
-        FileDialogResult answer = answers.empty() ? FileDialogResult{} : answers.front();
-        if (!answers.empty()) answers.erase(answers.begin());
-        if (hold) held.push_back([done, answer] { done(answer); });
-        else done(answer);
-    }
-};
-
 std::string readAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -49,9 +33,7 @@ std::string readAll(const std::filesystem::path& p) {
     return s.str();
 }
 
-FileDialogResult chosen(const std::filesystem::path& p) {
-    return {FileDialogResult::Kind::Chosen, std::filesystem::absolute(p).string(), ""};
-}
+FileDialogResult chosen(const std::filesystem::path& p) { return StandInDialog::chosen(p); }
 
 class CharacterEditor : public GameplayTest {
 protected:
@@ -200,7 +182,7 @@ TEST_F(CharacterEditor, TheHubOpensItOnBfWithItsThreeCamerasAndEscapeGoesBackToT
     tap(SDLK_ESCAPE);
     runFor(0.6 + 0.2);
     EXPECT_NE(current<MasterEditorMenu>(), nullptr) << "opened from the hub, Escape goes back to it";
-    for (auto& answer : dialog->held) answer();
+    dialog->answerHeld();
     run(2);
     EXPECT_FALSE(std::filesystem::exists("late.json"));
     ASSERT_NE(FlxG::sound->music, nullptr);
@@ -346,8 +328,7 @@ TEST_F(CharacterEditor, ABrokenFileChangesNothingAndAFailedSaveSaysWhy) {
     ASSERT_NE(reload, now.end());
     editor->charDropDown->callback(std::to_string(reload - now.begin()));
     EXPECT_EQ(editor->daAnim, "dad");
-    for (auto& answer : dialog->held) answer();
-    dialog->held.clear();
+    dialog->answerHeld();
     run(2);
     EXPECT_EQ(editor->notice().find("late failure"), std::string::npos) << editor->notice();
     EXPECT_EQ(editor->_file, nullptr);

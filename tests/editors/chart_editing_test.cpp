@@ -11,6 +11,7 @@
 #include "flixel/system/FlxCamera.h"
 #include "gfx/BitmapData.h"
 #include "input/FlxMouse.h"
+#include "support/StandInDialog.h"
 #include "sys/FileDialog.h"
 #include "sys/FileReference.h"
 #include "ui/FlxButton.h"
@@ -25,38 +26,6 @@
 #include <tuple>
 
 namespace {
-
-// The machine's edge: the desktop's save dialog, answering with what the test says, at once or
-// when the test lets it.
-class StandInDialog : public FileDialogBackend {
-public:
-    std::vector<FileDialogRequest> requests;
-    std::vector<FileDialogResult> answers;
-    bool holdAnswers = false;
-    std::vector<std::function<void(FileDialogResult)>> waiting;
-
-    void show(const FileDialogRequest& request, std::function<void(FileDialogResult)> done) override {
-        requests.push_back(request);
-        if (holdAnswers) {
-            waiting.push_back(std::move(done));
-            return;
-        }
-        done(next());
-    }
-    void answerWaiting() {
-        auto pending = std::move(waiting);
-        waiting.clear();
-        for (auto& done : pending) done(next());
-    }
-
-private:
-    FileDialogResult next() {
-        if (answers.empty()) return {};
-        FileDialogResult a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-};
 
 std::string readText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -579,14 +548,14 @@ TEST_F(ChartEditing, SavesOfferTheFilesInTheirLayoutAndAFailureIsShown) {
 
     // While a dialog is open a second one does not open.
     editor->notice->show("");
-    dialog->holdAnswers = true;
+    dialog->hold = true;
     dialog->answers = {chosen("out/second.json")};
     const size_t asked = dialog->requests.size();
     editor->saveLevel();
     editor->saveEvents();
     EXPECT_EQ(dialog->requests.size(), asked + 1);
     EXPECT_NE(noticeLine().find("already open"), std::string::npos) << noticeLine();
-    dialog->answerWaiting();
+    dialog->answerHeld();
     run(2);
     EXPECT_EQ(editor->_file, nullptr);
     EXPECT_EQ(readText(inGame("out/second.json")).substr(0, 13), "{\n\t\"song\": {\n") << "the first one's file";

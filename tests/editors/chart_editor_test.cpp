@@ -30,16 +30,6 @@ TEST_F(ChartEditor, KeySevenOnTheMainMenuOpensTheHubWhoseChartEntryMakesANewChar
     EXPECT_DOUBLE_EQ(hub->grpTexts->members[1]->alpha, 0.6);
     keep("_hub");
 
-    // An editor that is not part of the game yet: choosing it leaves the menu as it is.
-    tap(SDLK_DOWN);
-    tap(SDLK_DOWN);
-    ASSERT_EQ(hub->options[size_t(hub->curSelected)], "Dialogue Editor");
-    tap(SDLK_RETURN);
-    runFor(0.8);
-    EXPECT_EQ(current<MasterEditorMenu>(), hub);
-
-    tap(SDLK_UP);
-    tap(SDLK_UP);
     tap(SDLK_UP);
     EXPECT_EQ(hub->curSelected, 5) << "up from the first entry wraps to the last";
     runFor(0.5);

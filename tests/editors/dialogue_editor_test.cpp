@@ -296,8 +296,7 @@ TEST_F(DialogueEditor, ASaveDialogLeftOpenWhenTheEditorIsLeftWritesNothing) {
     tap(SDLK_ESCAPE);
     runFor(1.2);
     ASSERT_NE(current<MasterEditorMenu>(), nullptr);
-    for (auto& answer : dialog->held) answer();
-    dialog->held.clear();
+    dialog->answerHeld();
     run(2);
     EXPECT_FALSE(std::filesystem::exists("saved/late.json"));
     EXPECT_EQ(editor->_file, nullptr);

@@ -9,6 +9,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -183,28 +184,40 @@ protected:
 };
 
 // Every built-in stage in both qualities, with the camera as the song moves it: once it has
-// settled on the opponent, and once on the player.
-TEST_F(StageFramingTest, TheCastStandsOnScreenApartWithTheGirlfriendBehind) {
+// settled on the opponent, and once on the player. One song a test, so the stages run side by side.
+class StageFramingCast : public StageFramingTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(StageFramingCast, StandsOnScreenApartWithTheGirlfriendBehind) {
+    const Performance& p = performances()[GetParam()];
+    const std::string name = p.stage + "-" + Paths::formatToSongPath(p.song);
     ContactSheet sheet;
-    for (const Performance& p : performances())
-        for (bool low : {false, true}) {
-            const std::string what = p.stage + " (" + p.song + (low ? ", low quality)" : ")");
-            PlayState& ps = startPerformance(p, low);
-            ASSERT_EQ(PlayState::curStage, p.stage);
-            playUntil(ps, 2200);
-            checkFraming(ps, what + " on the opponent");
-            sheet.add(harness->pixels(), harness->width(), harness->height());
-            harness->dumpPicture("-" + p.stage + "-" + Paths::formatToSongPath(p.song) + "-dad");
-            playUntil(ps, 4600);
-            checkFraming(ps, what + " on the player");
-            sheet.add(harness->pixels(), harness->width(), harness->height());
-            harness->dumpPicture("-" + p.stage + "-" + Paths::formatToSongPath(p.song) + "-bf");
-        }
+    for (bool low : {false, true}) {
+        const std::string what = p.stage + " (" + p.song + (low ? ", low quality)" : ")");
+        PlayState& ps = startPerformance(p, low);
+        ASSERT_EQ(PlayState::curStage, p.stage);
+        playUntil(ps, 2200);
+        checkFraming(ps, what + " on the opponent");
+        sheet.add(harness->pixels(), harness->width(), harness->height());
+        harness->dumpPicture("-" + name + "-dad");
+        playUntil(ps, 4600);
+        checkFraming(ps, what + " on the player");
+        sheet.add(harness->pixels(), harness->width(), harness->height());
+        harness->dumpPicture("-" + name + "-bf");
+    }
     const char* env = std::getenv("GRIMTUNE_TEST_OUTPUT_DIR");
     const std::filesystem::path dir = env != nullptr ? env : GRIMTUNE_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(dir);
-    EXPECT_TRUE(sheet.write((dir / "stages-framing.png").string()));
+    EXPECT_TRUE(sheet.write((dir / ("stages-framing-" + name + ".png")).string()));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, StageFramingCast, ::testing::Range<size_t>(0, performances().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const Performance& p = performances()[info.param];
+                             std::string name = p.stage + "_" + p.song;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // The war week's first opening looks at the captain while he talks: the one who then sings,
 // standing where he sings, seen from his head in the upper half of the picture down past his

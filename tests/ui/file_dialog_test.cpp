@@ -10,27 +10,15 @@
 
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/StandInDialog.h"
 #include "sys/FileDialog.h"
 #include "sys/FileReference.h"
 
 namespace {
 
-// The machine's edge: what the user would pick in the desktop's dialog, scripted.
-class ScriptedDialog : public FileDialogBackend {
-public:
-    std::vector<FileDialogResult> answers;
-    std::vector<FileDialogRequest> requests;
-    void show(const FileDialogRequest& request, std::function<void(FileDialogResult)> done) override {
-        requests.push_back(request);
-        FileDialogResult answer = answers.empty() ? FileDialogResult{} : answers.front();
-        if (!answers.empty()) answers.erase(answers.begin());
-        done(answer);
-    }
-};
-
 struct DialogRun {
     std::unique_ptr<GameHarness> h = GameHarness::start<FlxState>();
-    std::shared_ptr<ScriptedDialog> dialog = std::make_shared<ScriptedDialog>();
+    std::shared_ptr<StandInDialog> dialog = std::make_shared<StandInDialog>();
     std::shared_ptr<FileReference> file = std::make_shared<FileReference>();
     std::vector<FileEvent> heard;
     DialogRun() {
