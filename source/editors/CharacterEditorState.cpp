@@ -377,10 +377,7 @@ void CharacterEditorState::create() {
 void CharacterEditorState::destroy() {
     // A dialog still open hears nothing more from this screen.
     ++session_;
-    if (_file) {
-        _file->cancel();
-        EditorFileDialog::endSave(_file);
-    }
+    EditorFileDialog::drop(_file);
     MusicBeatState::destroy();
 }
 
@@ -1131,10 +1128,7 @@ Dynamic CharacterEditorState::characterRecord() const {
 void CharacterEditorState::saveCharacter() {
     const std::string text = EditorFileDialog::toText(characterRecord());
     // One dialog at a time: the one still open is dropped for the new one.
-    if (_file) {
-        _file->cancel();
-        EditorFileDialog::endSave(_file);
-    }
+    EditorFileDialog::drop(_file);
     const uint64_t session = session_;
     // Each answer checks that it is still this editor's, for this character, and this dialog.
     auto guard = [this, session](void (CharacterEditorState::*handler)(const FileEvent&)) {

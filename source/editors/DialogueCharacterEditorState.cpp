@@ -639,15 +639,7 @@ void DialogueCharacterEditorState::getEvent(const std::string& name, const Dynam
 
 // --- files --------------------------------------------------------------------------------------
 
-void DialogueCharacterEditorState::dropDialog() {
-    if (!_file) return;
-    const std::shared_ptr<FileReference> file = std::move(_file);
-    file->cancel();
-    // Whichever dialog it was, none of its answers reaches this screen any more.
-    for (const char* type :
-         {FileReference::SELECT, FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
-        file->removeEventListener(type);
-}
+void DialogueCharacterEditorState::dropDialog() { EditorFileDialog::drop(_file); }
 
 void DialogueCharacterEditorState::loadCharacter() {
     dropDialog();

@@ -456,15 +456,7 @@ void DialogueEditorState::getEvent(const std::string& name, const Dynamic& sende
 
 // --- files --------------------------------------------------------------------------------------
 
-void DialogueEditorState::dropDialog() {
-    if (!_file) return;
-    const std::shared_ptr<FileReference> file = std::move(_file);
-    file->cancel();
-    // Whichever dialog it was, none of its answers reaches this screen any more.
-    for (const char* type :
-         {FileReference::SELECT, FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
-        file->removeEventListener(type);
-}
+void DialogueEditorState::dropDialog() { EditorFileDialog::drop(_file); }
 
 void DialogueEditorState::loadDialogue() {
     dropDialog();

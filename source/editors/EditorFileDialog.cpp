@@ -58,6 +58,16 @@ void EditorFileDialog::endLoad(std::shared_ptr<FileReference>& file) {
     file.reset();
 }
 
+void EditorFileDialog::drop(std::shared_ptr<FileReference>& file) {
+    if (!file) return;
+    const std::shared_ptr<FileReference> open = std::move(file);
+    file.reset();
+    open->cancel();
+    for (const char* type :
+         {FileReference::SELECT, FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
+        open->removeEventListener(type);
+}
+
 std::string EditorFileDialog::saveFailure(const FileEvent& event) {
     return "Problem saving file: " + (event.text.empty() ? std::string("the file could not be written") : event.text);
 }

@@ -37,6 +37,9 @@ public:
     // Removes the save (or load) listeners from whatever `file` holds and clears it.
     static void endSave(std::shared_ptr<FileReference>& file);
     static void endLoad(std::shared_ptr<FileReference>& file);
+    // Gives up the dialog `file` holds, load or save, so that none of its answers arrives any
+    // more, and clears it: for a new dialog over an open one, and for a screen that is left.
+    static void drop(std::shared_ptr<FileReference>& file);
 
     // The trace line of a save that could not be written, with the reason the dialog gave.
     static std::string saveFailure(const FileEvent& event);

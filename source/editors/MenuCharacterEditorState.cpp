@@ -132,10 +132,7 @@ void MenuCharacterEditorState::create() {
 
 void MenuCharacterEditorState::destroy() {
     // A dialog still open when the screen goes hears nothing more from it.
-    if (_file) {
-        _file->cancel();
-        EditorFileDialog::endLoad(_file);
-    }
+    EditorFileDialog::drop(_file);
     MusicBeatState::destroy();
 }
 
@@ -357,10 +354,7 @@ void MenuCharacterEditorState::getEvent(const std::string& name, const Dynamic& 
 // --- loading and saving -------------------------------------------------------------------------
 
 void MenuCharacterEditorState::loadCharacter() {
-    if (_file) {
-        _file->cancel();
-        EditorFileDialog::endLoad(_file);
-    }
+    EditorFileDialog::drop(_file);
     _file = EditorFileDialog::startLoad([this](const FileEvent& e) { onLoadComplete(e); },
                                         [this](const FileEvent& e) { onLoadCancel(e); },
                                         [this](const FileEvent& e) { onLoadError(e); });
@@ -407,10 +401,7 @@ void MenuCharacterEditorState::onLoadError(const FileEvent&) {
 
 void MenuCharacterEditorState::saveCharacter() {
     const std::string text = EditorFileDialog::toText(characterFile);
-    if (_file) {
-        _file->cancel();
-        EditorFileDialog::endSave(_file);
-    }
+    EditorFileDialog::drop(_file);
     _file = EditorFileDialog::startSave(
         text, suggestedFileName(imageInputText->text()), [this](const FileEvent& e) { onSaveComplete(e); },
         [this](const FileEvent& e) { onSaveCancel(e); }, [this](const FileEvent& e) { onSaveError(e); });

@@ -506,10 +506,7 @@ void WeekEditorState::getEvent(const std::string& name, const Dynamic& sender, c
 
 void WeekEditorState::loadWeek() {
     // One dialog at a time: one still open is dropped for the new one.
-    if (_file) {
-        _file->cancel();
-        EditorFileDialog::endLoad(_file);
-    }
+    EditorFileDialog::drop(_file);
     _file = EditorFileDialog::startLoad(&WeekEditorState::onLoadComplete, &WeekEditorState::onLoadCancel,
                                         &WeekEditorState::onLoadError);
 }
@@ -547,10 +544,7 @@ void WeekEditorState::onLoadError(const FileEvent&) {
 
 void WeekEditorState::saveWeek(const Dynamic& week) {
     const std::string text = EditorFileDialog::toText(week);
-    if (_file) {
-        _file->cancel();
-        EditorFileDialog::endSave(_file);
-    }
+    EditorFileDialog::drop(_file);
     _file = EditorFileDialog::startSave(text, EditorFileDialog::suggestedName(weekFileName),
                                         &WeekEditorState::onSaveComplete, &WeekEditorState::onSaveCancel,
                                         &WeekEditorState::onSaveError);
