@@ -1,4 +1,4 @@
-#include "gameplay/GameplayFixture.h"
+#include "editors/EditorFixture.h"
 
 #include "BGSprite.h"
 #include "CoolUtil.h"
@@ -26,47 +26,12 @@
 
 namespace {
 
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-FileDialogResult chosen(const std::filesystem::path& p) { return StandInDialog::chosen(p); }
-
-class CharacterEditor : public GameplayTest {
+// The character editor's tests, the editor opened as every editor test opens it.
+class CharacterEditor : public EditorTest {
 protected:
-    void SetUp() override {
-        GameplayTest::SetUp();
-        dialog = std::make_shared<StandInDialog>();
-        FileDialog::setBackend(dialog);
-    }
-    void TearDown() override {
-        FileDialog::setBackend(nullptr);
-        GameplayTest::TearDown();
-    }
-
     // The editor as the hub opens it: key 7 on the main menu, down to "Character Editor", Enter.
     std::shared_ptr<CharacterEditorState> openFromHub() {
-        FlxTransitionableState::skipNextTransOut = true;
-        FlxG::switchState(std::make_shared<MainMenuState>());
-        FlxG::save.bind("rhymba", "tunesmith42");
-        run(2);
-        tap(SDLK_7);
-        runFor(0.6 + 0.2);
-        auto hub = current<MasterEditorMenu>();
-        EXPECT_NE(hub, nullptr);
-        if (!hub) return nullptr;
-        runFor(0.8);
-        for (int i = 0; i < 4; ++i) tap(SDLK_DOWN);
-        EXPECT_EQ(hub->options[size_t(hub->curSelected)], "Character Editor");
-        tap(SDLK_RETURN);
-        runFor(0.6 + 0.2);
-        auto editor = current<CharacterEditorState>();
-        EXPECT_NE(editor, nullptr) << "the hub's entry opens the character editor";
-        if (editor) runFor(0.8);
-        return editor;
+        return EditorTest::openFromHub<CharacterEditorState>("Character Editor");
     }
 
     // A mod's own "dad": the built-in file with keys of the mod's own, at the top and in an
@@ -97,8 +62,6 @@ protected:
         static CharacterAnimation none;
         return found ? *found : none;
     }
-
-    std::shared_ptr<StandInDialog> dialog;
 };
 
 }  // namespace
