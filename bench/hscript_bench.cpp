@@ -16,24 +16,12 @@
 #include <string>
 
 #include "BenchClock.h"
-#include "ClientPrefs.h"
-#include "Conductor.h"
-#include "DiscordClient.h"
+#include "BenchGame.h"
 #include "HScript.h"
-#include "LoadingState.h"
 #include "PlayState.h"
-#include "PlayerSettings.h"
 #include "RhymbaLua.h"
-#include "Song.h"
-#include "audio/AudioDevice.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
-#include "flixel/system/FlxTransitionableState.h"
-#include "sys/Assets.h"
-#include "sys/Window.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -59,38 +47,15 @@ template <class F> double best(int runs, F&& f) {
 }  // namespace
 
 int main() {
-    const fs::path build = fs::current_path();
-    const fs::path root = fs::temp_directory_path() / ("grimtune-hscript-bench-" + std::to_string(getpid()));
-    fs::create_directories(root / "mods");
-    fs::create_symlink(build / "assets", root / "assets");
-    if (fs::exists(build / "manifest")) fs::create_symlink(build / "manifest", root / "manifest");
-    fs::current_path(root);
-    setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    constexpr int RATE = 44100;
-    if (!AudioDevice::instance().openLoopback(RATE, 2)) return 1;
-    WindowAttributes attributes;
-    attributes.title = "hscript";
-    if (Window::create(attributes) == nullptr) return 1;
+    bench::GameFolder folder(std::filesystem::temp_directory_path() /
+                             ("grimtune-hscript-bench-" + std::to_string(getpid())));
+    if (!bench::openHeadless("hscript")) return 1;
     const int runs = bench::envInt("GRIMTUNE_BENCH_RUNS", 5);
     double addMs = 0, fieldMs = 0, parseMs = 0, luaAddMs = 0, luaFieldMs = 0, luaInlineMs = 0;
     double check = 0;
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
-        Assets::init();
-        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
-        PlayerSettings::init();
-        DiscordClient::isInitialized = true;
-        PlayState::SONG = Song::loadFromJson("tutorial", "tutorial").value;
-        FlxTransitionableState::skipNextTransOut = true;
-        FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
-        for (int i = 0; i < 5; ++i) {
-            AudioDevice::instance().renderSamples(RATE / 60);
-            game.step(1.0 / 60.0);
-        }
-        if (!PlayState::instance || !PlayState::instance->boyfriend) return 1;
+        if (!bench::startTutorial(game)) return 1;
         HScript hs;
         addMs = best(runs, [&] { check += hs.execute(kAddLoop).toFloat(); });
         fieldMs = best(runs, [&] { check += hs.execute(kFieldLoop).toFloat(); });
@@ -112,10 +77,7 @@ int main() {
         luaInlineMs = best(runs, [&] { luaCall("inlineAdd"); });
         script.stop();
     }
-    Window::destroyCurrent();
-    AudioDevice::instance().close();
-    fs::current_path(build);
-    fs::remove_all(root);
+    bench::closeHeadless();
     std::printf("hscript add_loop_ms=%.3f field_loop_ms=%.3f parse_ms=%.4f\n", addMs, fieldMs, parseMs);
     std::printf("lua add_loop_ms=%.3f getProperty_loop_ms=%.3f runHaxeCode_add_loop_ms=%.3f (check %g)\n", luaAddMs,
                 luaFieldMs, luaInlineMs, check);

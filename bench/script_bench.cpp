@@ -27,21 +27,13 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "DiscordClient.h"
-#include "LoadingState.h"
+#include "BenchGame.h"
 #include "Note.h"
 #include "PlayState.h"
-#include "PlayerSettings.h"
 #include "RhymbaLua.h"
-#include "Song.h"
-#include "audio/AudioDevice.h"
 #include "core/Reflect.h"
-#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
-#include "flixel/system/FlxTransitionableState.h"
-#include "sys/Assets.h"
-#include "sys/Window.h"
 
 namespace {
 
@@ -98,39 +90,15 @@ end
 
 // The property figures, on the tutorial played headless in a game folder of its own.
 int propertyFigures(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    const fs::path build = fs::current_path();
-    const fs::path root = folder / "game";
-    fs::create_directories(root / "mods");
-    fs::create_symlink(build / "assets", root / "assets");
-    if (fs::exists(build / "manifest")) fs::create_symlink(build / "manifest", root / "manifest");
-    fs::current_path(root);
-    setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    constexpr int RATE = 44100;
-    if (!AudioDevice::instance().openLoopback(RATE, 2)) return 1;
-    WindowAttributes attributes;
-    attributes.title = "script";
-    if (Window::create(attributes) == nullptr) return 1;
+    // Removed with `folder` by the caller.
+    bench::GameFolder gameFolder(folder / "game", false);
+    if (!bench::openHeadless("script")) return 1;
     int status = 0;
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
-        Assets::init();
-        for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
-        PlayerSettings::init();
-        DiscordClient::isInitialized = true;
-        PlayState::SONG = Song::loadFromJson("tutorial", "tutorial").value;
-        FlxTransitionableState::skipNextTransOut = true;
-        FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
-        const auto frame = [&] {
-            AudioDevice::instance().renderSamples(RATE / 60);
-            game.step(1.0 / 60.0);
-        };
-        for (int i = 0; i < 5; ++i) frame();
-        PlayState* play = PlayState::instance;
-        if (!play || !play->boyfriend || play->unspawnNotes.empty()) return 1;
+        PlayState* play = bench::startTutorial(game);
+        if (!play) return 1;
+        const auto frame = [&] { bench::frame(game); };
         const std::string path = (folder / "properties.lua").string();
         std::ofstream(path) << PROPERTY_SCRIPT;
         auto script = quietly([&] { return std::make_shared<RhymbaLua>(path); });
@@ -178,9 +146,7 @@ int propertyFigures(const std::filesystem::path& folder) {
                     busy - idle, check);
         play->luaArray.pop_back();
     }
-    Window::destroyCurrent();
-    AudioDevice::instance().close();
-    fs::current_path(build);
+    bench::closeHeadless();
     return status;
 }
 
