@@ -174,6 +174,23 @@ Dynamic addLuaText(HostCall& call);
 Dynamic removeLuaText(HostCall& call);
 }  // namespace RhymbaLuaTexts
 
+namespace RhymbaLuaTweens {
+Dynamic doTweenX(HostCall& call);
+Dynamic doTweenY(HostCall& call);
+Dynamic doTweenAngle(HostCall& call);
+Dynamic doTweenAlpha(HostCall& call);
+Dynamic doTweenZoom(HostCall& call);
+Dynamic doTweenColor(HostCall& call);
+Dynamic noteTweenX(HostCall& call);
+Dynamic noteTweenY(HostCall& call);
+Dynamic noteTweenAngle(HostCall& call);
+Dynamic noteTweenDirection(HostCall& call);
+Dynamic noteTweenAlpha(HostCall& call);
+Dynamic cancelTween(HostCall& call);
+Dynamic runTimer(HostCall& call);
+Dynamic cancelTimer(HostCall& call);
+}  // namespace RhymbaLuaTweens
+
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);

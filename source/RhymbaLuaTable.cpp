@@ -25,8 +25,23 @@ constexpr HostRow ROWS[] = {
     {"getObjectOrder", RhymbaLuaProperties::getObjectOrder},
     {"setObjectOrder", RhymbaLuaProperties::setObjectOrder},
     // tweens
+    {"doTweenX", RhymbaLuaTweens::doTweenX},
+    {"doTweenY", RhymbaLuaTweens::doTweenY},
+    {"doTweenAngle", RhymbaLuaTweens::doTweenAngle},
+    {"doTweenAlpha", RhymbaLuaTweens::doTweenAlpha},
+    {"doTweenZoom", RhymbaLuaTweens::doTweenZoom},
+    {"doTweenColor", RhymbaLuaTweens::doTweenColor},
+    {"noteTweenX", RhymbaLuaTweens::noteTweenX},
+    {"noteTweenY", RhymbaLuaTweens::noteTweenY},
+    {"noteTweenAngle", RhymbaLuaTweens::noteTweenAngle},
+    {"noteTweenDirection", RhymbaLuaTweens::noteTweenDirection},
     // mouse buttons
     // tweens and timers
+    {"noteTweenAngle", RhymbaLuaTweens::noteTweenAngle},
+    {"noteTweenAlpha", RhymbaLuaTweens::noteTweenAlpha},
+    {"cancelTween", RhymbaLuaTweens::cancelTween},
+    {"runTimer", RhymbaLuaTweens::runTimer},
+    {"cancelTimer", RhymbaLuaTweens::cancelTimer},
     // score and health
     // colour
     {"getColorFromHex", RhymbaLuaUtil::getColorFromHex},
