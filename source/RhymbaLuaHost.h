@@ -9,6 +9,7 @@
 
 #include "core/Dynamic.h"
 
+class Object;
 class RhymbaLua;
 class FlxBasic;
 class FlxGroupBase;
@@ -78,6 +79,10 @@ class PlayState;
 namespace HostLookup {
 // The running gameplay state; a host function that needs one fails without it.
 PlayState& game();
+// Tweens, timers and sounds may end after the song that started them is gone; what their ends
+// do must then reach nobody. songOf is taken when they start, stillRunning when they end.
+std::weak_ptr<Object> songOf(PlayState& game);
+PlayState* stillRunning(const std::weak_ptr<Object>& song);
 // The running screen's member list (the game-over screen's while the player is dead).
 FlxGroupBase& runningScreen();
 // A script sprite (or a sprite among the script values), else the running screen's field of
@@ -190,6 +195,21 @@ Dynamic cancelTween(HostCall& call);
 Dynamic runTimer(HostCall& call);
 Dynamic cancelTimer(HostCall& call);
 }  // namespace RhymbaLuaTweens
+
+namespace RhymbaLuaSounds {
+Dynamic playMusic(HostCall& call);
+Dynamic playSound(HostCall& call);
+Dynamic stopSound(HostCall& call);
+Dynamic pauseSound(HostCall& call);
+Dynamic resumeSound(HostCall& call);
+Dynamic soundFadeIn(HostCall& call);
+Dynamic soundFadeOut(HostCall& call);
+Dynamic soundFadeCancel(HostCall& call);
+Dynamic getSoundVolume(HostCall& call);
+Dynamic setSoundVolume(HostCall& call);
+Dynamic getSoundTime(HostCall& call);
+Dynamic setSoundTime(HostCall& call);
+}  // namespace RhymbaLuaSounds
 
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);

@@ -105,6 +105,18 @@ constexpr HostRow ROWS[] = {
     {"getRandomBool", RhymbaLuaUtil::getRandomBool},
     // dialogue and video
     // sounds
+    {"playMusic", RhymbaLuaSounds::playMusic},
+    {"playSound", RhymbaLuaSounds::playSound},
+    {"stopSound", RhymbaLuaSounds::stopSound},
+    {"pauseSound", RhymbaLuaSounds::pauseSound},
+    {"resumeSound", RhymbaLuaSounds::resumeSound},
+    {"soundFadeIn", RhymbaLuaSounds::soundFadeIn},
+    {"soundFadeOut", RhymbaLuaSounds::soundFadeOut},
+    {"soundFadeCancel", RhymbaLuaSounds::soundFadeCancel},
+    {"getSoundVolume", RhymbaLuaSounds::getSoundVolume},
+    {"setSoundVolume", RhymbaLuaSounds::setSoundVolume},
+    {"getSoundTime", RhymbaLuaSounds::getSoundTime},
+    {"setSoundTime", RhymbaLuaSounds::setSoundTime},
     // messages, closing, presence
     {"debugPrint", RhymbaLuaScripts::debugPrint},
     {"close", RhymbaLuaScripts::close},

@@ -21,14 +21,8 @@
 
 namespace {
 
-// A tween or timer outlives the song that started it when the song ends in the middle of it; its
-// end must then reach nobody.
-std::weak_ptr<Object> songOf(PlayState& game) { return game.weak_from_this(); }
-
-PlayState* stillRunning(const std::weak_ptr<Object>& song) {
-    auto alive = song.lock();
-    return alive && alive.get() == static_cast<Object*>(PlayState::instance) ? PlayState::instance : nullptr;
-}
+using HostLookup::songOf;
+using HostLookup::stillRunning;
 
 // Starts a one-property tween stored under the tag. The end drops the tag only while it still
 // holds this tween: a hook that starts a new tween under the same tag keeps it.
