@@ -211,6 +211,28 @@ Dynamic getSoundTime(HostCall& call);
 Dynamic setSoundTime(HostCall& call);
 }  // namespace RhymbaLuaSounds
 
+namespace RhymbaLuaInput {
+Dynamic mouseClicked(HostCall& call);
+Dynamic mousePressed(HostCall& call);
+Dynamic mouseReleased(HostCall& call);
+Dynamic keyboardJustPressed(HostCall& call);
+Dynamic keyboardPressed(HostCall& call);
+Dynamic keyboardReleased(HostCall& call);
+Dynamic anyGamepadJustPressed(HostCall& call);
+Dynamic anyGamepadPressed(HostCall& call);
+Dynamic anyGamepadReleased(HostCall& call);
+Dynamic gamepadAnalogX(HostCall& call);
+Dynamic gamepadAnalogY(HostCall& call);
+Dynamic gamepadJustPressed(HostCall& call);
+Dynamic gamepadPressed(HostCall& call);
+Dynamic gamepadReleased(HostCall& call);
+Dynamic keyJustPressed(HostCall& call);
+Dynamic keyPressed(HostCall& call);
+Dynamic keyReleased(HostCall& call);
+Dynamic getMouseX(HostCall& call);
+Dynamic getMouseY(HostCall& call);
+}  // namespace RhymbaLuaInput
+
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);

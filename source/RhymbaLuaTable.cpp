@@ -36,6 +36,9 @@ constexpr HostRow ROWS[] = {
     {"noteTweenAngle", RhymbaLuaTweens::noteTweenAngle},
     {"noteTweenDirection", RhymbaLuaTweens::noteTweenDirection},
     // mouse buttons
+    {"mouseClicked", RhymbaLuaInput::mouseClicked},
+    {"mousePressed", RhymbaLuaInput::mousePressed},
+    {"mouseReleased", RhymbaLuaInput::mouseReleased},
     // tweens and timers
     {"noteTweenAngle", RhymbaLuaTweens::noteTweenAngle},
     {"noteTweenAlpha", RhymbaLuaTweens::noteTweenAlpha},
@@ -46,6 +49,20 @@ constexpr HostRow ROWS[] = {
     // colour
     {"getColorFromHex", RhymbaLuaUtil::getColorFromHex},
     // keyboard and gamepads
+    {"keyboardJustPressed", RhymbaLuaInput::keyboardJustPressed},
+    {"keyboardPressed", RhymbaLuaInput::keyboardPressed},
+    {"keyboardReleased", RhymbaLuaInput::keyboardReleased},
+    {"anyGamepadJustPressed", RhymbaLuaInput::anyGamepadJustPressed},
+    {"anyGamepadPressed", RhymbaLuaInput::anyGamepadPressed},
+    {"anyGamepadReleased", RhymbaLuaInput::anyGamepadReleased},
+    {"gamepadAnalogX", RhymbaLuaInput::gamepadAnalogX},
+    {"gamepadAnalogY", RhymbaLuaInput::gamepadAnalogY},
+    {"gamepadJustPressed", RhymbaLuaInput::gamepadJustPressed},
+    {"gamepadPressed", RhymbaLuaInput::gamepadPressed},
+    {"gamepadReleased", RhymbaLuaInput::gamepadReleased},
+    {"keyJustPressed", RhymbaLuaInput::keyJustPressed},
+    {"keyPressed", RhymbaLuaInput::keyPressed},
+    {"keyReleased", RhymbaLuaInput::keyReleased},
     // song flow
     // character position and camera
     {"getCharacterX", RhymbaLuaGame::getCharacterX},
@@ -58,6 +75,8 @@ constexpr HostRow ROWS[] = {
     {"cameraFade", RhymbaLuaGame::cameraFade},
     // rating
     // mouse position
+    {"getMouseX", RhymbaLuaInput::getMouseX},
+    {"getMouseY", RhymbaLuaInput::getMouseY},
     // midpoints and screen positions
     {"getMidpointX", RhymbaLuaLayout::getMidpointX},
     {"getMidpointY", RhymbaLuaLayout::getMidpointY},
