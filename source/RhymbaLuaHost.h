@@ -233,6 +233,24 @@ Dynamic getMouseX(HostCall& call);
 Dynamic getMouseY(HostCall& call);
 }  // namespace RhymbaLuaInput
 
+namespace RhymbaLuaScore {
+Dynamic addScore(HostCall& call);
+Dynamic addMisses(HostCall& call);
+Dynamic addHits(HostCall& call);
+Dynamic setScore(HostCall& call);
+Dynamic setMisses(HostCall& call);
+Dynamic setHits(HostCall& call);
+Dynamic getScore(HostCall& call);
+Dynamic getMisses(HostCall& call);
+Dynamic getHits(HostCall& call);
+Dynamic setHealth(HostCall& call);
+Dynamic addHealth(HostCall& call);
+Dynamic getHealth(HostCall& call);
+Dynamic setRatingPercent(HostCall& call);
+Dynamic setRatingName(HostCall& call);
+Dynamic setRatingFC(HostCall& call);
+}  // namespace RhymbaLuaScore
+
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);

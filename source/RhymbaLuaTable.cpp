@@ -46,6 +46,18 @@ constexpr HostRow ROWS[] = {
     {"runTimer", RhymbaLuaTweens::runTimer},
     {"cancelTimer", RhymbaLuaTweens::cancelTimer},
     // score and health
+    {"addScore", RhymbaLuaScore::addScore},
+    {"addMisses", RhymbaLuaScore::addMisses},
+    {"addHits", RhymbaLuaScore::addHits},
+    {"setScore", RhymbaLuaScore::setScore},
+    {"setMisses", RhymbaLuaScore::setMisses},
+    {"setHits", RhymbaLuaScore::setHits},
+    {"getScore", RhymbaLuaScore::getScore},
+    {"getMisses", RhymbaLuaScore::getMisses},
+    {"getHits", RhymbaLuaScore::getHits},
+    {"setHealth", RhymbaLuaScore::setHealth},
+    {"addHealth", RhymbaLuaScore::addHealth},
+    {"getHealth", RhymbaLuaScore::getHealth},
     // colour
     {"getColorFromHex", RhymbaLuaUtil::getColorFromHex},
     // keyboard and gamepads
@@ -74,6 +86,9 @@ constexpr HostRow ROWS[] = {
     {"cameraFlash", RhymbaLuaGame::cameraFlash},
     {"cameraFade", RhymbaLuaGame::cameraFade},
     // rating
+    {"setRatingPercent", RhymbaLuaScore::setRatingPercent},
+    {"setRatingName", RhymbaLuaScore::setRatingName},
+    {"setRatingFC", RhymbaLuaScore::setRatingFC},
     // mouse position
     {"getMouseX", RhymbaLuaInput::getMouseX},
     {"getMouseY", RhymbaLuaInput::getMouseY},
