@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -96,6 +98,14 @@ public:
     // Cameras and blend modes by the words scripts use for them.
     static std::shared_ptr<FlxCamera> cameraFromString(const std::string& cam);
     static BlendMode blendModeFromString(const std::string& blend);
+
+    // Tweens and timers under the tags scripts give them (RhymbaLuaTweens.cpp). tweenShit drops
+    // the tween under the tag and finds the object a path names; an easing curve by its word, any
+    // unknown word (or none) being linear.
+    static Dynamic tweenShit(const std::string& tag, const std::string& path);
+    static void cancelTween(const std::string& tag);
+    static void cancelTimer(const std::string& tag);
+    static std::function<double(double)> getFlxEaseByString(const std::optional<std::string>& ease);
 
 private:
     bool load(const std::string& script);

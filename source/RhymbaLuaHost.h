@@ -9,6 +9,7 @@
 
 #include "core/Dynamic.h"
 
+class Object;
 class RhymbaLua;
 class FlxBasic;
 class FlxGroupBase;
@@ -78,6 +79,10 @@ class PlayState;
 namespace HostLookup {
 // The running gameplay state; a host function that needs one fails without it.
 PlayState& game();
+// Tweens, timers and sounds may end after the song that started them is gone; what their ends
+// do must then reach nobody. songOf is taken when they start, stillRunning when they end.
+std::weak_ptr<Object> songOf(PlayState& game);
+PlayState* stillRunning(const std::weak_ptr<Object>& song);
 // The running screen's member list (the game-over screen's while the player is dead).
 FlxGroupBase& runningScreen();
 // A script sprite (or a sprite among the script values), else the running screen's field of
@@ -173,6 +178,78 @@ Dynamic getTextWidth(HostCall& call);
 Dynamic addLuaText(HostCall& call);
 Dynamic removeLuaText(HostCall& call);
 }  // namespace RhymbaLuaTexts
+
+namespace RhymbaLuaTweens {
+Dynamic doTweenX(HostCall& call);
+Dynamic doTweenY(HostCall& call);
+Dynamic doTweenAngle(HostCall& call);
+Dynamic doTweenAlpha(HostCall& call);
+Dynamic doTweenZoom(HostCall& call);
+Dynamic doTweenColor(HostCall& call);
+Dynamic noteTweenX(HostCall& call);
+Dynamic noteTweenY(HostCall& call);
+Dynamic noteTweenAngle(HostCall& call);
+Dynamic noteTweenDirection(HostCall& call);
+Dynamic noteTweenAlpha(HostCall& call);
+Dynamic cancelTween(HostCall& call);
+Dynamic runTimer(HostCall& call);
+Dynamic cancelTimer(HostCall& call);
+}  // namespace RhymbaLuaTweens
+
+namespace RhymbaLuaSounds {
+Dynamic playMusic(HostCall& call);
+Dynamic playSound(HostCall& call);
+Dynamic stopSound(HostCall& call);
+Dynamic pauseSound(HostCall& call);
+Dynamic resumeSound(HostCall& call);
+Dynamic soundFadeIn(HostCall& call);
+Dynamic soundFadeOut(HostCall& call);
+Dynamic soundFadeCancel(HostCall& call);
+Dynamic getSoundVolume(HostCall& call);
+Dynamic setSoundVolume(HostCall& call);
+Dynamic getSoundTime(HostCall& call);
+Dynamic setSoundTime(HostCall& call);
+}  // namespace RhymbaLuaSounds
+
+namespace RhymbaLuaInput {
+Dynamic mouseClicked(HostCall& call);
+Dynamic mousePressed(HostCall& call);
+Dynamic mouseReleased(HostCall& call);
+Dynamic keyboardJustPressed(HostCall& call);
+Dynamic keyboardPressed(HostCall& call);
+Dynamic keyboardReleased(HostCall& call);
+Dynamic anyGamepadJustPressed(HostCall& call);
+Dynamic anyGamepadPressed(HostCall& call);
+Dynamic anyGamepadReleased(HostCall& call);
+Dynamic gamepadAnalogX(HostCall& call);
+Dynamic gamepadAnalogY(HostCall& call);
+Dynamic gamepadJustPressed(HostCall& call);
+Dynamic gamepadPressed(HostCall& call);
+Dynamic gamepadReleased(HostCall& call);
+Dynamic keyJustPressed(HostCall& call);
+Dynamic keyPressed(HostCall& call);
+Dynamic keyReleased(HostCall& call);
+Dynamic getMouseX(HostCall& call);
+Dynamic getMouseY(HostCall& call);
+}  // namespace RhymbaLuaInput
+
+namespace RhymbaLuaScore {
+Dynamic addScore(HostCall& call);
+Dynamic addMisses(HostCall& call);
+Dynamic addHits(HostCall& call);
+Dynamic setScore(HostCall& call);
+Dynamic setMisses(HostCall& call);
+Dynamic setHits(HostCall& call);
+Dynamic getScore(HostCall& call);
+Dynamic getMisses(HostCall& call);
+Dynamic getHits(HostCall& call);
+Dynamic setHealth(HostCall& call);
+Dynamic addHealth(HostCall& call);
+Dynamic getHealth(HostCall& call);
+Dynamic setRatingPercent(HostCall& call);
+Dynamic setRatingName(HostCall& call);
+Dynamic setRatingFC(HostCall& call);
+}  // namespace RhymbaLuaScore
 
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);

@@ -49,6 +49,13 @@ PlayState& game() {
     return *PlayState::instance;
 }
 
+std::weak_ptr<Object> songOf(PlayState& game) { return game.weak_from_this(); }
+
+PlayState* stillRunning(const std::weak_ptr<Object>& song) {
+    auto alive = song.lock();
+    return alive && alive.get() == static_cast<Object*>(PlayState::instance) ? PlayState::instance : nullptr;
+}
+
 FlxGroupBase& runningScreen() {
     auto* screen = dynamicPtr<FlxGroupBase>(RhymbaLua::getInstance());
     if (!screen) throw DynamicError("No running screen");

@@ -25,12 +25,56 @@ constexpr HostRow ROWS[] = {
     {"getObjectOrder", RhymbaLuaProperties::getObjectOrder},
     {"setObjectOrder", RhymbaLuaProperties::setObjectOrder},
     // tweens
+    {"doTweenX", RhymbaLuaTweens::doTweenX},
+    {"doTweenY", RhymbaLuaTweens::doTweenY},
+    {"doTweenAngle", RhymbaLuaTweens::doTweenAngle},
+    {"doTweenAlpha", RhymbaLuaTweens::doTweenAlpha},
+    {"doTweenZoom", RhymbaLuaTweens::doTweenZoom},
+    {"doTweenColor", RhymbaLuaTweens::doTweenColor},
+    {"noteTweenX", RhymbaLuaTweens::noteTweenX},
+    {"noteTweenY", RhymbaLuaTweens::noteTweenY},
+    {"noteTweenAngle", RhymbaLuaTweens::noteTweenAngle},
+    {"noteTweenDirection", RhymbaLuaTweens::noteTweenDirection},
     // mouse buttons
+    {"mouseClicked", RhymbaLuaInput::mouseClicked},
+    {"mousePressed", RhymbaLuaInput::mousePressed},
+    {"mouseReleased", RhymbaLuaInput::mouseReleased},
     // tweens and timers
+    {"noteTweenAngle", RhymbaLuaTweens::noteTweenAngle},
+    {"noteTweenAlpha", RhymbaLuaTweens::noteTweenAlpha},
+    {"cancelTween", RhymbaLuaTweens::cancelTween},
+    {"runTimer", RhymbaLuaTweens::runTimer},
+    {"cancelTimer", RhymbaLuaTweens::cancelTimer},
     // score and health
+    {"addScore", RhymbaLuaScore::addScore},
+    {"addMisses", RhymbaLuaScore::addMisses},
+    {"addHits", RhymbaLuaScore::addHits},
+    {"setScore", RhymbaLuaScore::setScore},
+    {"setMisses", RhymbaLuaScore::setMisses},
+    {"setHits", RhymbaLuaScore::setHits},
+    {"getScore", RhymbaLuaScore::getScore},
+    {"getMisses", RhymbaLuaScore::getMisses},
+    {"getHits", RhymbaLuaScore::getHits},
+    {"setHealth", RhymbaLuaScore::setHealth},
+    {"addHealth", RhymbaLuaScore::addHealth},
+    {"getHealth", RhymbaLuaScore::getHealth},
     // colour
     {"getColorFromHex", RhymbaLuaUtil::getColorFromHex},
     // keyboard and gamepads
+    {"keyboardJustPressed", RhymbaLuaInput::keyboardJustPressed},
+    {"keyboardPressed", RhymbaLuaInput::keyboardPressed},
+    {"keyboardReleased", RhymbaLuaInput::keyboardReleased},
+    {"anyGamepadJustPressed", RhymbaLuaInput::anyGamepadJustPressed},
+    {"anyGamepadPressed", RhymbaLuaInput::anyGamepadPressed},
+    {"anyGamepadReleased", RhymbaLuaInput::anyGamepadReleased},
+    {"gamepadAnalogX", RhymbaLuaInput::gamepadAnalogX},
+    {"gamepadAnalogY", RhymbaLuaInput::gamepadAnalogY},
+    {"gamepadJustPressed", RhymbaLuaInput::gamepadJustPressed},
+    {"gamepadPressed", RhymbaLuaInput::gamepadPressed},
+    {"gamepadReleased", RhymbaLuaInput::gamepadReleased},
+    {"keyJustPressed", RhymbaLuaInput::keyJustPressed},
+    {"keyPressed", RhymbaLuaInput::keyPressed},
+    {"keyReleased", RhymbaLuaInput::keyReleased},
     // song flow
     // character position and camera
     {"getCharacterX", RhymbaLuaGame::getCharacterX},
@@ -42,7 +86,12 @@ constexpr HostRow ROWS[] = {
     {"cameraFlash", RhymbaLuaGame::cameraFlash},
     {"cameraFade", RhymbaLuaGame::cameraFade},
     // rating
+    {"setRatingPercent", RhymbaLuaScore::setRatingPercent},
+    {"setRatingName", RhymbaLuaScore::setRatingName},
+    {"setRatingFC", RhymbaLuaScore::setRatingFC},
     // mouse position
+    {"getMouseX", RhymbaLuaInput::getMouseX},
+    {"getMouseY", RhymbaLuaInput::getMouseY},
     // midpoints and screen positions
     {"getMidpointX", RhymbaLuaLayout::getMidpointX},
     {"getMidpointY", RhymbaLuaLayout::getMidpointY},
@@ -90,6 +139,18 @@ constexpr HostRow ROWS[] = {
     {"getRandomBool", RhymbaLuaUtil::getRandomBool},
     // dialogue and video
     // sounds
+    {"playMusic", RhymbaLuaSounds::playMusic},
+    {"playSound", RhymbaLuaSounds::playSound},
+    {"stopSound", RhymbaLuaSounds::stopSound},
+    {"pauseSound", RhymbaLuaSounds::pauseSound},
+    {"resumeSound", RhymbaLuaSounds::resumeSound},
+    {"soundFadeIn", RhymbaLuaSounds::soundFadeIn},
+    {"soundFadeOut", RhymbaLuaSounds::soundFadeOut},
+    {"soundFadeCancel", RhymbaLuaSounds::soundFadeCancel},
+    {"getSoundVolume", RhymbaLuaSounds::getSoundVolume},
+    {"setSoundVolume", RhymbaLuaSounds::setSoundVolume},
+    {"getSoundTime", RhymbaLuaSounds::getSoundTime},
+    {"setSoundTime", RhymbaLuaSounds::setSoundTime},
     // messages, closing, presence
     {"debugPrint", RhymbaLuaScripts::debugPrint},
     {"close", RhymbaLuaScripts::close},

@@ -1,0 +1,254 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CoolUtil.h"
+#include "PlayState.h"
+#include "RhymbaLua.h"
+#include "RhymbaLuaHost.h"
+#include "StrumNote.h"
+#include "core/DynamicConvert.h"
+#include "core/Reflect.h"
+#include "core/StringTools.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/tweens/FlxEase.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/util/FlxTimer.h"
+
+namespace {
+
+using HostLookup::songOf;
+using HostLookup::stillRunning;
+
+// Starts a one-property tween stored under the tag. The end drops the tag only while it still
+// holds this tween: a hook that starts a new tween under the same tag keeps it.
+void startPropertyTween(PlayState& game, const std::string& tag, const Dynamic& object, const std::string& property,
+                        HostCall& call) {
+    Dynamic values = Dynamic::object();
+    values.asObject().set(property, Dynamic(call.args.number(2)));
+    TweenOptions options;
+    options.ease = RhymbaLua::getFlxEaseByString(call.args.text(4));
+    options.onComplete = [tag, song = songOf(game)](FlxTween& tween) {
+        PlayState* running = stillRunning(song);
+        if (!running) return;
+        running->callOnLuas("onTweenCompleted", {Dynamic(tag)});
+        auto it = running->modchartTweens.find(tag);
+        if (it != running->modchartTweens.end() && it->second.get() == &tween) running->modchartTweens.erase(it);
+    };
+    game.modchartTweens[tag] = FlxTween::tween(object, values, call.args.number(3), std::move(options));
+}
+
+// The engine finds a property it cannot tween only at the tween's first frame, far from the
+// script that asked; refusing it here lets the script's own message line say so.
+bool numericProperty(const Dynamic& object, const std::string& property) {
+    try {
+        return Reflect::hasField(object, property) && Reflect::getProperty(object, property).isNumber();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+Dynamic objectTween(HostCall& call, const std::string& property, const char* name) {
+    PlayState& game = HostLookup::game();
+    const std::string tag = call.args.text(0, "");
+    const std::string target = call.args.text(1, "");
+    const Dynamic object = RhymbaLua::tweenShit(tag, target);
+    const std::string prefix = name;
+    if (object.isNull()) {
+        call.script.luaTrace(prefix + ": Couldnt find object: " + target, false, false, FlxColor::RED);
+        return {};
+    }
+    if (!numericProperty(object, property)) {
+        call.script.luaTrace(prefix + ": Couldnt tween " + property + " of object: " + target, false, false,
+                             FlxColor::RED);
+        return {};
+    }
+    startPropertyTween(game, tag, object, property, call);
+    return {};
+}
+
+Dynamic receptorTween(HostCall& call, const std::string& property) {
+    PlayState& game = HostLookup::game();
+    const std::string tag = call.args.text(0, "");
+    RhymbaLua::cancelTween(tag);
+    // Before the countdown there are no receptors to count the index around.
+    if (!game.strumLineNotes || game.strumLineNotes->members.empty()) throw std::runtime_error("no receptors to tween");
+    const auto& receptors = game.strumLineNotes->members;
+    const int note = std::max(call.args.integer(1), 0);
+    const auto& receptor = receptors[size_t(note) % receptors.size()];
+    if (!receptor) return {};
+    const Dynamic object = dynamicOf(receptor);
+    if (!numericProperty(object, property)) return {};
+    startPropertyTween(game, tag, object, property, call);
+    return {};
+}
+
+FlxColor startColour(const Dynamic& object) {
+    auto read = [&object](const char* name) {
+        try {
+            const Dynamic v = Reflect::getProperty(object, name);
+            return v.isNumber() ? v.toFloat() : 0.0;
+        } catch (const std::exception&) {
+            return 0.0;
+        }
+    };
+    const auto rgb = static_cast<uint32_t>(static_cast<int64_t>(read("color"))) & 0xFFFFFFu;
+    const double alpha = std::clamp(std::floor(read("alpha") * 255 + 0.5), 0.0, 255.0);
+    return FlxColor(rgb | (static_cast<uint32_t>(alpha) << 24));
+}
+
+}  // namespace
+
+std::function<double(double)> RhymbaLua::getFlxEaseByString(const std::optional<std::string>& ease) {
+    struct Word {
+        const char* word;
+        EaseFunction fn;
+    };
+    static constexpr Word WORDS[] = {
+        {"backin", FlxEase::backIn},
+        {"backinout", FlxEase::backInOut},
+        {"backout", FlxEase::backOut},
+        {"bouncein", FlxEase::bounceIn},
+        {"bounceinout", FlxEase::bounceInOut},
+        {"bounceout", FlxEase::bounceOut},
+        {"circin", FlxEase::circIn},
+        {"circinout", FlxEase::circInOut},
+        {"circout", FlxEase::circOut},
+        {"cubein", FlxEase::cubeIn},
+        {"cubeinout", FlxEase::cubeInOut},
+        {"cubeout", FlxEase::cubeOut},
+        {"elasticin", FlxEase::elasticIn},
+        {"elasticinout", FlxEase::elasticInOut},
+        {"elasticout", FlxEase::elasticOut},
+        {"expoin", FlxEase::expoIn},
+        {"expoinout", FlxEase::expoInOut},
+        {"expoout", FlxEase::expoOut},
+        {"quadin", FlxEase::quadIn},
+        {"quadinout", FlxEase::quadInOut},
+        {"quadout", FlxEase::quadOut},
+        {"quartin", FlxEase::quartIn},
+        {"quartinout", FlxEase::quartInOut},
+        {"quartout", FlxEase::quartOut},
+        {"quintin", FlxEase::quintIn},
+        {"quintinout", FlxEase::quintInOut},
+        {"quintout", FlxEase::quintOut},
+        {"sinein", FlxEase::sineIn},
+        {"sineinout", FlxEase::sineInOut},
+        {"sineout", FlxEase::sineOut},
+        {"smoothstepin", FlxEase::smoothStepIn},
+        {"smoothstepinout", FlxEase::smoothStepInOut},
+        {"smoothstepout", FlxEase::smoothStepOut},
+        {"smootherstepin", FlxEase::smootherStepIn},
+        {"smootherstepinout", FlxEase::smootherStepInOut},
+        {"smootherstepout", FlxEase::smootherStepOut},
+    };
+    const std::string word = HostLookup::lowerCase(StringTools::trim(ease.value_or("")));
+    for (const Word& w : WORDS)
+        if (word == w.word) return w.fn;
+    return FlxEase::linear;
+}
+
+Dynamic RhymbaLua::tweenShit(const std::string& tag, const std::string& path) {
+    cancelTween(tag);
+    const std::vector<std::string> pieces = CoolUtil::split(path, '.');
+    if (pieces.size() < 2) return getObjectDirectly(path);
+    return getVarInArray(getPropertyLoopThingWhatever(pieces), pieces.back());
+}
+
+void RhymbaLua::cancelTween(const std::string& tag) {
+    PlayState& game = HostLookup::game();
+    auto it = game.modchartTweens.find(tag);
+    if (it == game.modchartTweens.end()) return;
+    std::shared_ptr<FlxTween> tween = std::move(it->second);
+    game.modchartTweens.erase(it);
+    if (tween) tween->destroy();
+}
+
+void RhymbaLua::cancelTimer(const std::string& tag) {
+    PlayState& game = HostLookup::game();
+    auto it = game.modchartTimers.find(tag);
+    if (it == game.modchartTimers.end()) return;
+    std::shared_ptr<FlxTimer> timer = std::move(it->second);
+    game.modchartTimers.erase(it);
+    if (timer) timer->destroy();
+}
+
+namespace RhymbaLuaTweens {
+
+Dynamic doTweenX(HostCall& call) { return objectTween(call, "x", "doTweenX"); }
+Dynamic doTweenY(HostCall& call) { return objectTween(call, "y", "doTweenY"); }
+Dynamic doTweenAngle(HostCall& call) { return objectTween(call, "angle", "doTweenAngle"); }
+Dynamic doTweenAlpha(HostCall& call) { return objectTween(call, "alpha", "doTweenAlpha"); }
+Dynamic doTweenZoom(HostCall& call) { return objectTween(call, "zoom", "doTweenZoom"); }
+
+Dynamic doTweenColor(HostCall& call) {
+    PlayState& game = HostLookup::game();
+    const std::string tag = call.args.text(0, "");
+    const std::string target = call.args.text(1, "");
+    const Dynamic object = RhymbaLua::tweenShit(tag, target);
+    if (object.isNull()) {
+        call.script.luaTrace("doTweenColor: Couldnt find object: " + target, false, false, FlxColor::RED);
+        return {};
+    }
+    const FlxColor to(static_cast<uint32_t>(parseScriptColor(call.args.text(2))));
+    TweenOptions options;
+    options.ease = RhymbaLua::getFlxEaseByString(call.args.text(4));
+    options.onComplete = [tag, song = songOf(game)](FlxTween& tween) {
+        PlayState* running = stillRunning(song);
+        if (!running) return;
+        auto it = running->modchartTweens.find(tag);
+        if (it != running->modchartTweens.end() && it->second.get() == &tween) running->modchartTweens.erase(it);
+        running->callOnLuas("onTweenCompleted", {Dynamic(tag)});
+    };
+    const double duration = call.args.number(3);
+    const FlxColor from = startColour(object);
+    if (auto sprite = dynamicShared<FlxSprite>(object))
+        game.modchartTweens[tag] = FlxTween::color(sprite, duration, from, to, std::move(options));
+    else game.modchartTweens[tag] = FlxTween::color(Dynamic(), duration, from, to, std::move(options));
+    return {};
+}
+
+Dynamic noteTweenX(HostCall& call) { return receptorTween(call, "x"); }
+Dynamic noteTweenY(HostCall& call) { return receptorTween(call, "y"); }
+Dynamic noteTweenAngle(HostCall& call) { return receptorTween(call, "angle"); }
+Dynamic noteTweenDirection(HostCall& call) { return receptorTween(call, "direction"); }
+Dynamic noteTweenAlpha(HostCall& call) { return receptorTween(call, "alpha"); }
+
+Dynamic cancelTween(HostCall& call) {
+    RhymbaLua::cancelTween(call.args.text(0, ""));
+    return {};
+}
+
+Dynamic runTimer(HostCall& call) {
+    PlayState& game = HostLookup::game();
+    const std::string tag = call.args.text(0, "");
+    const double period = call.args.number(1, 1);
+    const int loops = call.args.integer(2, 1);
+    RhymbaLua::cancelTimer(tag);
+    auto timer = FlxTimer::create();
+    game.modchartTimers[tag] = timer;
+    timer->start(
+        period,
+        [tag, song = songOf(game)](FlxTimer& done) {
+            PlayState* running = stillRunning(song);
+            if (!running) return;
+            if (done.finished) {
+                auto it = running->modchartTimers.find(tag);
+                if (it != running->modchartTimers.end() && it->second.get() == &done) running->modchartTimers.erase(it);
+            }
+            running->callOnLuas("onTimerCompleted", {Dynamic(tag), Dynamic(done.loops), Dynamic(done.loopsLeft())});
+        },
+        loops);
+    return {};
+}
+
+Dynamic cancelTimer(HostCall& call) {
+    RhymbaLua::cancelTimer(call.args.text(0, ""));
+    return {};
+}
+
+}  // namespace RhymbaLuaTweens
