@@ -320,6 +320,8 @@ public:
     // The judgement shared with the editors' test play: the sustain pieces a chart note gets
     // (capped), the song time heard when a key went down, and which of a press's candidates it hits.
     static int sustainPieces(double sustainLength, double stepLength);
+    // The combo's digits as the pop-up shows them: three, or four from 1000 on.
+    static std::vector<int> comboDigits(int combo);
     static double heardTime(double ageMs, double rate);
     static std::vector<std::shared_ptr<Note>> pressedChord(std::vector<std::shared_ptr<Note>> candidates);
     void StrumPlayAnim(bool isDad, int id, double time);

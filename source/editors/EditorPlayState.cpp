@@ -23,6 +23,7 @@
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
+#include "flixel/tweens/FlxTween.h"
 #include "input/FlxInputState.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
@@ -494,6 +495,73 @@ void EditorPlayState::popUpScore(const std::shared_ptr<Note>& note) {
     vocals->setVolume(1);
     const std::string grade = judge(noteDiff);
     if (grade == "sick" && !note->noteSplashDisabled) spawnNoteSplashOnNote(note);
+
+    const bool pixel = PlayState::isPixelStage;
+    const std::string pre = pixel ? "pixelUI/" : "", suf = pixel ? "-pixel" : "";
+    const auto& offsets = ClientPrefs::comboOffset;
+    auto offset = [&](size_t i) { return i < offsets.size() ? double(offsets[i]) : 0.0; };
+    // A faded pop-up sprite leaves the screen; the screen may be gone by then.
+    auto fadeAway = [weakSelf = weak_from_this(), this](const std::shared_ptr<FlxSprite>& sprite, double delay,
+                                                        bool inComboGroup) {
+        std::weak_ptr<FlxSprite> weakSprite = sprite;
+        PlayStateInternal::fadeTo(sprite, 0, 0.2, delay, nullptr,
+                                  [weakSelf, weakSprite, inComboGroup, this](FlxTween&) {
+                                      auto sprite = weakSprite.lock();
+                                      if (!sprite) return;
+                                      if (weakSelf.lock() && !destroyed()) {
+                                          if (inComboGroup && comboGroup) comboGroup->remove(sprite, true);
+                                          else remove(sprite, true);
+                                      }
+                                      sprite->destroy();
+                                  });
+    };
+
+    auto rating = std::make_shared<FlxSprite>();
+    rating->loadGraphic(Paths::image(pre + grade + suf));
+    rating->scrollFactor.set(0, 0);
+    rating->screenCenter();
+    rating->x = COMBO_X - 40;
+    rating->y -= 60;
+    rating->acceleration.y = 550;
+    rating->velocity.y = -FlxG::random.int_(140, 175);
+    rating->velocity.x = -FlxG::random.int_(0, 10);
+    rating->visible = !ClientPrefs::hideHud;
+    rating->x += offset(0);
+    rating->y -= offset(1);
+    comboGroup->add(rating);
+    if (!pixel) {
+        rating->setGraphicSize(int(rating->width * 0.7));
+        rating->antialiasing = ClientPrefs::globalAntialiasing;
+    } else {
+        rating->setGraphicSize(int(rating->width * PlayState::daPixelZoom * 0.85));
+    }
+    rating->updateHitbox();
+
+    const std::vector<int> digits = PlayState::comboDigits(combo);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        auto num = std::make_shared<FlxSprite>();
+        num->loadGraphic(Paths::image(pre + "num" + std::to_string(digits[i]) + suf));
+        num->scrollFactor.set(0, 0);
+        num->screenCenter();
+        num->x = COMBO_X + 43.0 * double(i) - 90;
+        num->y += 80;
+        num->x += offset(2);
+        num->y -= offset(3);
+        if (!pixel) {
+            num->antialiasing = ClientPrefs::globalAntialiasing;
+            num->setGraphicSize(int(num->width * 0.5));
+        } else {
+            num->setGraphicSize(int(num->width * PlayState::daPixelZoom));
+        }
+        num->updateHitbox();
+        num->acceleration.y = FlxG::random.int_(200, 300);
+        num->velocity.y = -FlxG::random.int_(140, 160);
+        num->velocity.x = FlxG::random.float_(-5, 5);
+        num->visible = !ClientPrefs::hideHud;
+        insert(indexOf(strumLineNotes), num);
+        fadeAway(num, Conductor::crochet * 0.002, false);
+    }
+    fadeAway(rating, Conductor::crochet * 0.001, true);
 }
 
 void EditorPlayState::spawnNoteSplashOnNote(const std::shared_ptr<Note>& note) {

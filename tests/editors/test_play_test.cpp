@@ -68,6 +68,8 @@ TEST_F(TestPlay, EscapePlaysFromTheShownSectionWithTheKeysAndEscapeReturnsThere)
     std::vector<Press> presses = {{2000, 2300, 0}, {2500, 2550, 1}, {3000, 3450, 2}, {3500, 3550, 3}};
     std::vector<Press> held;
     bool pictured = false, opponentConfirmed = false;
+    int ratings = 0;
+    std::vector<double> digitsAt;
     for (int i = 0; i < 60 * 5 && Conductor::songPosition < 4000; ++i) {
         while (!presses.empty() && Conductor::songPosition >= presses.front().time - 8) {
             harness->keyDown(COLUMN_KEYS[presses.front().column]);
@@ -83,6 +85,15 @@ TEST_F(TestPlay, EscapePlaysFromTheShownSectionWithTheKeysAndEscapeReturnsThere)
             }
         }
         run(1);
+        if (play->songHits == 1 && digitsAt.empty()) {
+            // The first hit's pop-up: its rating behind the receptors, three digits just before them.
+            ratings = play->comboGroup->length();
+            const int strums = play->indexOf(play->strumLineNotes);
+            for (int k = 0; k < strums; ++k)
+                if (auto spr = std::dynamic_pointer_cast<FlxSprite>(play->members[size_t(k)]);
+                    spr && spr->exists && spr->x < 500 && spr->x > 300)
+                    digitsAt.push_back(spr->x);
+        }
         auto strum = play->opponentStrums->members[1];
         if (strum && PlayStateInternal::animName(strum.get()) == "confirm") opponentConfirmed = true;
         if (!pictured && Conductor::songPosition > 3020) {
@@ -96,6 +107,9 @@ TEST_F(TestPlay, EscapePlaysFromTheShownSectionWithTheKeysAndEscapeReturnsThere)
     EXPECT_EQ(play->combo, 4);
     EXPECT_TRUE(opponentConfirmed) << "the opponent plays its own note";
     EXPECT_EQ(play->scoreTxt->text(), "Hits: 4 | Misses: 0");
+    EXPECT_EQ(ratings, 1);
+    ASSERT_EQ(digitsAt.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(digitsAt[k], 310 + 43 * double(k), 6) << "digit " << k;
 
     tap(SDLK_ESCAPE);
     for (int i = 0; i < 240 && current<EditorPlayState>(); ++i) run(1);
@@ -143,4 +157,13 @@ TEST(TestPlayJudgement, GradesAreFractionsOfTheHitWindow) {
                           Case{125.01, "shit"}, Case{125, "bad"}})
         EXPECT_EQ(EditorPlayState::judge(c.diff), c.grade) << c.diff;
     Conductor::safeZoneOffset = saved;
+}
+
+TEST(TestPlayJudgement, TheComboShowsThreeDigitsOrFourFromAThousand) {
+    struct Case {
+        int combo;
+        std::vector<int> digits;
+    };
+    for (const Case& c : {Case{1, {0, 0, 1}}, Case{999, {9, 9, 9}}, Case{1000, {1, 0, 0, 0}}, Case{9999, {9, 9, 9, 9}}})
+        EXPECT_EQ(PlayState::comboDigits(c.combo), c.digits) << c.combo;
 }
