@@ -316,7 +316,14 @@ public:
     // The per-note steps of the frame's note pass and of the key handling.
     void updateLiveNote(const std::shared_ptr<Note>& note, double fakeCrochet);
     void resetLiveNote(const std::shared_ptr<Note>& note);
-    int sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b);
+    static int sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b);
+    // The judgement shared with the editors' test play: the sustain pieces a chart note gets
+    // (capped), the song time heard when a key went down, and which of a press's candidates it hits.
+    static int sustainPieces(double sustainLength, double stepLength);
+    // The combo's digits as the pop-up shows them: three, or four from 1000 on.
+    static std::vector<int> comboDigits(int combo);
+    static double heardTime(double ageMs, double rate);
+    static std::vector<std::shared_ptr<Note>> pressedChord(std::vector<std::shared_ptr<Note>> candidates);
     void StrumPlayAnim(bool isDad, int id, double time);
 
     // The countdown's tick: `counter` is the tick's index, `loopsLeft` the ticks still to come.

@@ -48,6 +48,25 @@ const std::string* singPose(const std::vector<std::string>& poses, int column) {
 
 }  // namespace
 
+double PlayState::heardTime(double ageMs, double rate) {
+    const double now = FlxG::sound && FlxG::sound->music ? FlxG::sound->music->time() : Conductor::songPosition;
+    return now - ageMs * rate;
+}
+
+std::vector<std::shared_ptr<Note>> PlayState::pressedChord(std::vector<std::shared_ptr<Note>> candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return sortHitNotes(a, b) < 0; });
+    std::vector<std::shared_ptr<Note>> chord;
+    for (const auto& n : candidates) {
+        // Notes less than a millisecond from every note this press hit are one chord.
+        const bool together = std::all_of(chord.begin(), chord.end(),
+                                          [&](const auto& h) { return std::abs(n->strumTime - h->strumTime) < 1; });
+        if (!together) break;
+        chord.push_back(n);
+    }
+    return chord;
+}
+
 int PlayState::getKeyFromEvent(int key) {
     if (key == FlxKey::NONE) return -1;
     for (size_t i = 0; i < keysArray.size(); ++i)
@@ -76,8 +95,8 @@ void PlayState::pressColumn(int column, double ageMs) {
         const double lastTime = Conductor::songPosition;
         // The press is judged by the music as heard at the moment the key went down: the music's
         // own clock now, less the time the press waited for this frame.
-        if (musicPlaying()) Conductor::songPosition = FlxG::sound->music->time();
-        Conductor::songPosition -= ageMs * playbackRate;
+        if (musicPlaying()) Conductor::songPosition = heardTime(ageMs, playbackRate);
+        else Conductor::songPosition -= ageMs * playbackRate;
 
         std::vector<std::shared_ptr<Note>> candidates;
         notes->forEachAlive([&](const std::shared_ptr<Note>& n) {
@@ -86,18 +105,8 @@ void PlayState::pressColumn(int column, double ageMs) {
                 return;
             if (n->noteData == column) candidates.push_back(n);
         });
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [this](const auto& a, const auto& b) { return sortHitNotes(a, b) < 0; });
         if (!candidates.empty()) {
-            std::vector<double> hitTimes;
-            for (const auto& n : candidates) {
-                // Notes less than a millisecond from every note this press hit are one chord.
-                const bool together = std::all_of(hitTimes.begin(), hitTimes.end(),
-                                                  [&](double t) { return std::abs(n->strumTime - t) < 1; });
-                if (!together) break;
-                hitTimes.push_back(n->strumTime);
-                goodNoteHit(n);
-            }
+            for (const auto& n : pressedChord(std::move(candidates))) goodNoteHit(n);
         } else {
             callOnLuas("onGhostTap", {Dynamic(column)});
             noteMissPress(column);

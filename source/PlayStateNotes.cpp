@@ -150,12 +150,7 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
     unspawnNotes.push_back(head);
 
     const double roundSpeed = std::round(songSpeed * 100) / 100;
-    int pieces = stepLength > 0 ? static_cast<int>(std::floor(head->sustainLength / stepLength)) : 0;
-    if (pieces > MAX_SUSTAIN_PIECES) {
-        trace("PlayState: a sustain of " + Dynamic(head->sustainLength).toString() + " ms is cut to " +
-              std::to_string(MAX_SUSTAIN_PIECES) + " pieces");
-        pieces = MAX_SUSTAIN_PIECES;
-    }
+    const int pieces = sustainPieces(head->sustainLength, stepLength);
     if (pieces >= 1) {
         for (int k = 0; k <= pieces; ++k) {
             auto piece = std::make_shared<Note>(time + stepLength * k + stepLength / roundSpeed, column,
@@ -174,6 +169,17 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
 
     const std::string type = head->noteType.value_or("");
     if (!noteTypeMap.count(type)) noteTypeMap[type] = true;
+}
+
+int PlayState::sustainPieces(double sustainLength, double stepLength) {
+    const double count = stepLength > 0 ? std::floor(sustainLength / stepLength) : 0;
+    if (!(count > 0)) return 0;
+    if (count > MAX_SUSTAIN_PIECES) {
+        trace("PlayState: a sustain of " + Dynamic(sustainLength).toString() + " ms is cut to " +
+              std::to_string(MAX_SUSTAIN_PIECES) + " pieces");
+        return MAX_SUSTAIN_PIECES;
+    }
+    return static_cast<int>(count);
 }
 
 void PlayState::shiftNote(Note& note) {

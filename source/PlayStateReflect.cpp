@@ -356,7 +356,11 @@ REFLECT_CLASS(PlayState, "PlayState", MusicBeatState)
                   return PlayState::sortByTime(valueOr<std::shared_ptr<EventNote>>(a, 0, nullptr),
                                                valueOr<std::shared_ptr<EventNote>>(a, 1, nullptr));
               })
-    .method(REFLECTED(PlayState::sortHitNotes))
+    .methodFn("sortHitNotes", 2,
+              [](PlayState&, std::vector<Dynamic>& a) {
+                  return PlayState::sortHitNotes(valueOr<std::shared_ptr<Note>>(a, 0, nullptr),
+                                                 valueOr<std::shared_ptr<Note>>(a, 1, nullptr));
+              })
     .method(REFLECTED(PlayState::startCharacterPos), false)
     .method(REFLECTED(PlayState::startDialogue), nullptr)
     .method(REFLECTED(PlayState::StrumPlayAnim))

@@ -410,11 +410,7 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& note) {
     comboSpr->updateHitbox();
     rating->updateHitbox();
 
-    std::vector<int> digits;
-    if (combo >= 1000) digits.push_back(combo / 1000 % 10);
-    digits.push_back(combo / 100 % 10);
-    digits.push_back(combo / 10 % 10);
-    digits.push_back(combo % 10);
+    const std::vector<int> digits = comboDigits(combo);
 
     if (showCombo) insert(indexOf(strumLineNotes), comboSpr);
     if (!ClientPrefs::comboStacking) {
@@ -465,6 +461,15 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& note) {
                 if (auto c = weakCombo.lock()) dropPopUp(c);
                 if (auto r = weakRating.lock()) dropPopUp(r);
             });
+}
+
+std::vector<int> PlayState::comboDigits(int combo) {
+    std::vector<int> digits;
+    if (combo >= 1000) digits.push_back(combo / 1000 % 10);
+    digits.push_back(combo / 100 % 10);
+    digits.push_back(combo / 10 % 10);
+    digits.push_back(combo % 10);
+    return digits;
 }
 
 void PlayState::dropPopUp(const std::shared_ptr<FlxSprite>& sprite) {

@@ -622,16 +622,10 @@ TEST_F(ChartEditing, ThePromptAsksBeforeTheActionAndCanBeSkipped) {
     EXPECT_EQ(editor->subState, nullptr);
 }
 
-TEST_F(ChartEditing, EnterPlaysTheChartAfterAutosavingItAndEscapeWaitsForTheTestPlay) {
+TEST_F(ChartEditing, EnterPlaysTheChartAfterAutosavingIt) {
     openOn(chartOf(120, {sectionOf(4, true, {row({Dynamic(250.0), Dynamic(2), Dynamic(0.0)})}), sectionOf(4, true)}));
     ASSERT_NE(editor, nullptr);
     FlxG::save.data.asObject().set("autosave", Dynamic());
-
-    // The test play is not part of the game yet: the key leaves nothing and saves nothing.
-    tap(SDLK_ESCAPE);
-    runFor(1);
-    EXPECT_EQ(current<ChartingState>(), editor);
-    EXPECT_TRUE(FlxG::save.data["autosave"].isNull());
 
     clickAt(290, 250);
     const std::string chart = Json::stringify(editor->_song);
