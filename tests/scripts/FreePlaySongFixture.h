@@ -18,6 +18,24 @@
 // open, the song is started with the menu's keys and run until its countdown is over.
 class FreePlaySongTest : public SongMenusTest {
 protected:
+    // Lua a test's script carries so the test can ask it things: eval runs a chunk in the script
+    // and gives its first result as text ("syntax: ..." or "error: ..." when it cannot), take
+    // gives the lines the script put in its `log` since the last take.
+    static constexpr const char* EVAL_LUA = R"(
+function eval(code)
+    local chunk, err = loadstring(code)
+    if not chunk then return 'syntax: ' .. err end
+    local ok, result = pcall(chunk)
+    if not ok then return 'error: ' .. tostring(result) end
+    return tostring(result)
+end
+function take()
+    local out = table.concat(log or {}, '|')
+    log = {}
+    return out
+end
+)";
+
     void SetUp() override {
         SongMenusTest::SetUp();
         Alert::setHandler([this](const std::string& message, const std::string& title) {

@@ -21,19 +21,13 @@ function onRecalculateRating()
         return Function_Stop
     end
 end
-function eval(code)
-    local chunk, err = loadstring(code)
-    if not chunk then return 'syntax: ' .. err end
-    local ok, result = pcall(chunk)
-    if not ok then return 'error: ' .. tostring(result) end
-    return tostring(result)
-end
 )";
 
 class ScoreHealth : public FreePlaySongTest {
 protected:
     std::shared_ptr<PlayState> start() {
-        return playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", SCRIPT); });
+        return playFromFreePlay("Dad Aduder",
+                                [] { writeFile("mods/stages/stage.lua", std::string(SCRIPT) + EVAL_LUA); });
     }
     static std::string eval(PlayState& game, const std::string& code) {
         return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));

@@ -21,25 +21,13 @@ function onSoundFinished(tag)
     table.insert(log, 'done ' .. tag .. ' ' .. tostring(luaSoundExists(tag)))
     if tag == 'again' and not replayed then replayed = true playSound('blip', 1, 'again') end
 end
-function eval(code)
-    local chunk, err = loadstring(code)
-    if not chunk then return 'syntax: ' .. err end
-    local ok, result = pcall(chunk)
-    if not ok then return 'error: ' .. tostring(result) end
-    return tostring(result)
-end
-function take()
-    local out = table.concat(log, '|')
-    log = {}
-    return out
-end
 )";
 
 class ScriptSounds : public FreePlaySongTest {
 protected:
     std::shared_ptr<PlayState> start() {
         return playFromFreePlay("Dad Aduder", [] {
-            writeFile("mods/stages/stage.lua", SCRIPT);
+            writeFile("mods/stages/stage.lua", std::string(SCRIPT) + EVAL_LUA);
             writeFile("mods/sounds/blip.ogg", silentWav(0.2, 22050));
             writeFile("mods/sounds/long.ogg", silentWav(20, 8000));
         });

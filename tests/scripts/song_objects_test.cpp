@@ -96,17 +96,6 @@ function report()
 end
 )";
 
-// Runs one Lua chunk in the song's script and gives its first result as text.
-const char* const EVAL_SCRIPT = R"(
-function eval(code)
-    local chunk, err = loadstring(code)
-    if not chunk then return 'syntax: ' .. err end
-    local ok, result = pcall(chunk)
-    if not ok then return 'error: ' .. tostring(result) end
-    return tostring(result)
-end
-)";
-
 class SongObjects : public FreePlaySongTest {
 protected:
     std::shared_ptr<PlayState> start(const char* stageScript) {
@@ -184,7 +173,7 @@ TEST_F(SongObjects, AStageScriptBuildsAroundTheCharactersAndDrivesFieldsByPath) 
 
 // Each case runs in the song's script after the ones before it.
 TEST_F(SongObjects, HostFunctionsAnswerAsScriptsExpect) {
-    auto game = start(EVAL_SCRIPT);
+    auto game = start(EVAL_LUA);
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
     struct Case {

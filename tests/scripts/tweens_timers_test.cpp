@@ -30,24 +30,13 @@ function onTimerCompleted(tag, loops, left)
     table.insert(log, 'timer ' .. tag .. ' ' .. loops .. ' ' .. left)
     if tag == 'again' and left == 0 and not rerun then rerun = true runTimer('again', 0.1) end
 end
-function eval(code)
-    local chunk, err = loadstring(code)
-    if not chunk then return 'syntax: ' .. err end
-    local ok, result = pcall(chunk)
-    if not ok then return 'error: ' .. tostring(result) end
-    return tostring(result)
-end
-function take()
-    local out = table.concat(log, '|')
-    log = {}
-    return out
-end
 )";
 
 class TweensTimers : public FreePlaySongTest {
 protected:
     std::shared_ptr<PlayState> start() {
-        return playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", SCRIPT); });
+        return playFromFreePlay("Dad Aduder",
+                                [] { writeFile("mods/stages/stage.lua", std::string(SCRIPT) + EVAL_LUA); });
     }
     static std::string call(PlayState& game, const std::string& fn, std::vector<Dynamic> args = {}) {
         return Std::string(game.luaArray.back()->call(fn, args));
