@@ -7,6 +7,7 @@
 
 #include "core/Reflect.h"
 #include "core/Std.h"
+#include "core/StringTools.h"
 
 namespace Json {
 
@@ -177,24 +178,6 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& s, uint32_t cp) {
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            s += static_cast<char>(0xF0 | (cp >> 18));
-            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool parseString(std::string& out) {
         ++pos_;
         while (true) {
@@ -247,7 +230,7 @@ private:
                         if (low >= 0xDC00 && low < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                         else pos_ = save;
                     }
-                    appendUtf8(out, cp);
+                    StringTools::appendUtf8(out, cp);
                     break;
                 }
                 default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,7 @@ std::string lpad(std::string_view text, std::string_view c, int length);
 std::string rpad(std::string_view text, std::string_view c, int length);
 // Upper-case hexadecimal of the 32-bit pattern, left-padded with zeros to digits.
 std::string hex(int value, int digits = 0);
+// Appends the UTF-8 bytes of one code point (parsers decoding \u escapes share it).
+void appendUtf8(std::string& out, uint32_t code);
 
 }  // namespace StringTools

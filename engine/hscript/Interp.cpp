@@ -507,6 +507,29 @@ void Interp::checkStack(int line) const {
     if (here < stackFloor_) throw ScriptError(line, "Too much recursion", true);
 }
 
+// Runs code in a new frame and gives the caller's frame, flow and return value back however the
+// code leaves (a return, a script throw or a C++ exception), so calls can nest from C++ and Haxe.
+struct Interp::Entered {
+    Interp& in;
+    Frame* frame;
+    Flow flow;
+    Dynamic returned;
+    Entered(Interp& interp, Frame& next)
+        : in(interp), frame(interp.frame_), flow(interp.flow_), returned(interp.returned_) {
+        ++in.running_;
+        in.frame_ = &next;
+        in.flow_ = Flow::None;
+    }
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+    ~Entered() {
+        in.frame_ = frame;
+        in.flow_ = flow;
+        in.returned_ = returned;
+        --in.running_;
+    }
+};
+
 Dynamic Interp::execute(const std::shared_ptr<const Program>& program) {
     if (!program || !program->root) return {};
     Frame frame;
@@ -515,24 +538,7 @@ Dynamic Interp::execute(const std::shared_ptr<const Program>& program) {
     frame.program = program;
 
     std::shared_ptr<Interp> keep = shared_from_this();
-    Frame* savedFrame = frame_;
-    Flow savedFlow = flow_;
-    Dynamic savedReturn = returned_;
-    struct Restore {
-        Interp& in;
-        Frame* frame;
-        Flow flow;
-        Dynamic ret;
-        ~Restore() {
-            in.frame_ = frame;
-            in.flow_ = flow;
-            in.returned_ = ret;
-            --in.running_;
-        }
-    } restore{*this, savedFrame, savedFlow, savedReturn};
-    ++running_;
-    frame_ = &frame;
-    flow_ = Flow::None;
+    Entered entered(*this, frame);
     try {
         Dynamic result = eval(program->root);
         if (flow_ == Flow::Return) result = returned_;
@@ -551,24 +557,7 @@ Dynamic Interp::callClosure(const std::shared_ptr<Closure>& closure, std::vector
     frame.closure = closure;
 
     const bool outside = running_ == 0;
-    Frame* savedFrame = frame_;
-    Flow savedFlow = flow_;
-    Dynamic savedReturn = returned_;
-    struct Restore {
-        Interp& in;
-        Frame* frame;
-        Flow flow;
-        Dynamic ret;
-        ~Restore() {
-            in.frame_ = frame;
-            in.flow_ = flow;
-            in.returned_ = ret;
-            --in.running_;
-        }
-    } restore{*this, savedFrame, savedFlow, savedReturn};
-    ++running_;
-    frame_ = &frame;
-    flow_ = Flow::None;
+    Entered entered(*this, frame);
 
     auto run = [&]() -> Dynamic {
         checkStack(def->body ? def->body->line : line_);

@@ -47,6 +47,7 @@ private:
     friend struct Closure;
     enum class Flow : uint8_t { None, Break, Continue, Return };
     struct Place;
+    struct Entered;
 
     Dynamic eval(const Expr* e);
     Dynamic evalInner(const Expr* e);

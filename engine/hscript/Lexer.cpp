@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/StringTools.h"
 #include "hscript/ScriptError.h"
 
 namespace hscript {
@@ -17,24 +18,6 @@ int hexValue(char c) {
     if (isDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
-}
-
-void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Longest first, so that ">>>=" is not read as ">>" and ">=".
@@ -240,7 +223,7 @@ private:
                         code = code * 16 + static_cast<uint32_t>(hexValue(peek()));
                         ++pos_;
                     }
-                    appendUtf8(out, code);
+                    StringTools::appendUtf8(out, code);
                     break;
                 }
                 case '\\':

@@ -650,11 +650,9 @@ void DialogueCharacterEditorState::loadCharacter() {
 
 void DialogueCharacterEditorState::onLoadComplete(const FileEvent&) {
     if (!_file) return;
-    const std::shared_ptr<FileReference> file = _file;
-    EditorFileDialog::endLoad(_file);
     std::string why;
     std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::readChosen(*file, {"dialogue_pos"}, why, unusablePortrait);
+        EditorFileDialog::takeChosen(_file, {"dialogue_pos"}, why, nullptr, unusablePortrait);
     if (!loaded) {
         showNotice(why + "; the portrait on screen stays");
         return;
@@ -673,15 +671,9 @@ void DialogueCharacterEditorState::onLoadComplete(const FileEvent&) {
     yStepper->setValue(character->position(1));
 }
 
-void DialogueCharacterEditorState::onLoadCancel(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_CANCELLED);
-}
+void DialogueCharacterEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
 
-void DialogueCharacterEditorState::onLoadError(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_PROBLEM);
-}
+void DialogueCharacterEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
 
 std::string DialogueCharacterEditorState::suggestedName(const std::string& image) {
     std::string stem = StringTools::trim(image);

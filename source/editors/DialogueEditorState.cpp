@@ -467,11 +467,9 @@ void DialogueEditorState::loadDialogue() {
 
 void DialogueEditorState::onLoadComplete(const FileEvent&) {
     if (!_file) return;
-    const std::shared_ptr<FileReference> file = _file;
-    EditorFileDialog::endLoad(_file);
     std::string why;
     std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::readChosen(*file, {"dialogue"}, why, unusableDialogue);
+        EditorFileDialog::takeChosen(_file, {"dialogue"}, why, nullptr, unusableDialogue);
     if (!loaded) {
         showNotice(why + "; the dialogue on screen stays");
         return;
@@ -481,15 +479,9 @@ void DialogueEditorState::onLoadComplete(const FileEvent&) {
     changeText();
 }
 
-void DialogueEditorState::onLoadCancel(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_CANCELLED);
-}
+void DialogueEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
 
-void DialogueEditorState::onLoadError(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_PROBLEM);
-}
+void DialogueEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
 
 void DialogueEditorState::saveDialogue() {
     const std::string text = EditorFileDialog::toText(dialogueFile);

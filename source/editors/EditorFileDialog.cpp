@@ -116,3 +116,29 @@ EditorFileDialog::readChosen(const FileReference& file, const std::vector<std::s
     trace("Successfully loaded file: " + loaded.name);
     return loaded;
 }
+
+std::optional<EditorFileDialog::Loaded>
+EditorFileDialog::takeChosen(std::shared_ptr<FileReference>& file, const std::vector<std::string>& requiredKeys,
+                             std::string& why, std::string* shortWhy,
+                             const std::function<std::string(const Dynamic&)>& check) {
+    if (!file) {
+        why = "no file was chosen";
+        if (shortWhy) *shortWhy = why;
+        return std::nullopt;
+    }
+    const std::shared_ptr<FileReference> chosen = file;
+    endLoad(file);
+    std::optional<Loaded> loaded = readChosen(*chosen, requiredKeys, why, check);
+    if (shortWhy) *shortWhy = chosen->path().empty() ? why : StringTools::replace(why, chosen->path(), chosen->name());
+    return loaded;
+}
+
+void EditorFileDialog::loadCancelled(std::shared_ptr<FileReference>& file) {
+    endLoad(file);
+    trace(LOAD_CANCELLED);
+}
+
+void EditorFileDialog::loadFailed(std::shared_ptr<FileReference>& file) {
+    endLoad(file);
+    trace(LOAD_PROBLEM);
+}

@@ -58,6 +58,16 @@ public:
                                             std::string& why,
                                             const std::function<std::string(const Dynamic&)>& check = nullptr);
 
+    // Ends the load `file` holds and reads what it chose, as readChosen; `shortWhy`, when given,
+    // gets the reason with the file's own name for its path, which says enough on screen.
+    static std::optional<Loaded> takeChosen(std::shared_ptr<FileReference>& file,
+                                            const std::vector<std::string>& requiredKeys, std::string& why,
+                                            std::string* shortWhy = nullptr,
+                                            const std::function<std::string(const Dynamic&)>& check = nullptr);
+    // The load's end without a file: the dialog cancelled, or failed, traced as such.
+    static void loadCancelled(std::shared_ptr<FileReference>& file);
+    static void loadFailed(std::shared_ptr<FileReference>& file);
+
     static constexpr const char* LOAD_CANCELLED = "Cancelled file loading.";
     static constexpr const char* LOAD_PROBLEM = "Problem loading file";
 };

@@ -363,10 +363,9 @@ void MenuCharacterEditorState::loadCharacter() {
 void MenuCharacterEditorState::onLoadComplete(const FileEvent&) {
     if (!_file) return;
     std::string why;
+    std::string shortWhy;
     std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::readChosen(*_file, {"idle_anim", "confirm_anim"}, why);
-    const std::string shortWhy = _file->path().empty() ? why : StringTools::replace(why, _file->path(), _file->name());
-    EditorFileDialog::endLoad(_file);
+        EditorFileDialog::takeChosen(_file, {"idle_anim", "confirm_anim"}, why, &shortWhy);
     if (!loaded) {
         trace("MenuCharacterEditorState: not a menu-character file: " + why);
         showNotice("Not a menu-character file, nothing was changed: " + shortWhy);
@@ -389,15 +388,9 @@ void MenuCharacterEditorState::onLoadComplete(const FileEvent&) {
     showNotice("");
 }
 
-void MenuCharacterEditorState::onLoadCancel(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_CANCELLED);
-}
+void MenuCharacterEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
 
-void MenuCharacterEditorState::onLoadError(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_PROBLEM);
-}
+void MenuCharacterEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
 
 void MenuCharacterEditorState::saveCharacter() {
     const std::string text = EditorFileDialog::toText(characterFile);

@@ -514,11 +514,10 @@ void WeekEditorState::loadWeek() {
 void WeekEditorState::onLoadComplete(const FileEvent&) {
     if (!_file) return;
     std::string why;
+    std::string shortWhy;
+    // The trace keeps the whole path; the screen shows the file's own name.
     std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::readChosen(*_file, {"weekCharacters", "weekName"}, why);
-    // The file's own name says enough on screen; the trace keeps the whole path.
-    const std::string shortWhy = _file->path().empty() ? why : StringTools::replace(why, _file->path(), _file->name());
-    EditorFileDialog::endLoad(_file);
+        EditorFileDialog::takeChosen(_file, {"weekCharacters", "weekName"}, why, &shortWhy);
     if (!loaded) {
         loadedWeek = Dynamic();
         loadError = true;
@@ -532,15 +531,9 @@ void WeekEditorState::onLoadComplete(const FileEvent&) {
     fileNotice.clear();
 }
 
-void WeekEditorState::onLoadCancel(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_CANCELLED);
-}
+void WeekEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
 
-void WeekEditorState::onLoadError(const FileEvent&) {
-    EditorFileDialog::endLoad(_file);
-    trace(EditorFileDialog::LOAD_PROBLEM);
-}
+void WeekEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
 
 void WeekEditorState::saveWeek(const Dynamic& week) {
     const std::string text = EditorFileDialog::toText(week);
