@@ -175,6 +175,15 @@ TEST_F(NoteTypeScripts, TheReducedHostGivesItsOwnGlobalsAndFunctions) {
     for (const char* name : {"makeLuaSprite", "runTimer", "debugPrint", "getPropertyFromClass", "close"})
         EXPECT_EQ(ask(*lua, "kind", {Dynamic(name)}), Dynamic("nil")) << name;
 
+    // A function this host does not have fails "onCreate" quietly; the script stays loaded.
+    ::testing::internal::CaptureStdout();
+    auto unknown = script("function onCreate() makeLuaSprite('glow', '', 0, 0); created = true end");
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(unknown->lua, nullptr);
+    EXPECT_FALSE(unknown->getBool("created"));
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(traced, "Lua file loaded succesfully:mods/custom_notetypes/probe.lua\n");
+
     struct Colour {
         const char* text;
         double value;
