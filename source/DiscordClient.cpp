@@ -2,6 +2,7 @@
 
 #include "Main.h"
 #include "MainMenuState.h"
+#include "RhymbaLuaHost.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
@@ -129,9 +130,20 @@ void DiscordClient::changePresence(const std::string& details, const std::string
     DiscordRpc::presence(p);
 }
 
-void DiscordClient::addLuaCallbacks(lua_State*) {
-    // Registered by the script host once it exists.
+namespace {
+
+Dynamic changePresenceFromScript(const HostArgs& args) {
+    std::optional<double> end;
+    if (args.given(4)) end = args.number(4);
+    DiscordClient::changePresence(args.text(0, ""), args.text(1, ""), args.text(2, ""), args.boolean(3), end);
+    return {};
 }
+
+constexpr PlainHostRow PRESENCE_ROWS[] = {{"changePresence", changePresenceFromScript}};
+
+}  // namespace
+
+void DiscordClient::addLuaCallbacks(lua_State* lua) { registerHostFunctions(lua, PRESENCE_ROWS); }
 
 // Not creatable by name: the constructor is the service loop, which never returns, and made by
 // a script it would hold the game thread for good.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -206,11 +207,21 @@ constexpr int MAX_ARGUMENTS = 8;
 constexpr int FAILED = -1;
 constexpr int TOO_DEEP = -2;
 
+Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
+    RhymbaLua* owner = ownerOf(L);
+    // A song script's function on a state that belongs to no song script: nobody to act for.
+    if (!owner) throw std::runtime_error(std::string(row.name) + " needs a song script");
+    HostCall call{*owner, args};
+    return row.fn(call);
+}
+
+Dynamic invoke(lua_State*, const PlainHostRow& row, HostArgs args) { return row.fn(args); }
+
 // Everything of a host call that owns C++ objects, so that they are gone before the dispatcher
 // raises a Lua error. A host function's own failure is caught here, by type: a Lua error passing
 // through (a script called back into, a memory error) is not an exception of ours and must go on
 // unwinding to the protected call that waits for it.
-int serve(lua_State* L, const HostRow& row) {
+template <class Row> int serve(lua_State* L, const Row& row) {
     if (depth >= HOST_DEPTH_CAP) return TOO_DEEP;
     const int given = lua_gettop(L);
     // Refused with the host error "> 5 arguments is not supported", which the script sees as
@@ -225,8 +236,7 @@ int serve(lua_State* L, const HostRow& row) {
     {
         DepthCount nested;
         try {
-            HostCall call{*ownerOf(L), HostArgs(std::span<const Dynamic>(args, size_t(given)))};
-            result = row.fn(call);
+            result = invoke(L, row, HostArgs(std::span<const Dynamic>(args, size_t(given))));
         } catch (const std::exception&) {
             return FAILED;
         }
@@ -239,14 +249,22 @@ int serve(lua_State* L, const HostRow& row) {
     return 1;
 }
 
-int dispatch(lua_State* L) {
-    const auto* row = static_cast<const HostRow*>(lua_touserdata(L, lua_upvalueindex(1)));
+template <class Row> int dispatch(lua_State* L) {
+    const auto* row = static_cast<const Row*>(lua_touserdata(L, lua_upvalueindex(1)));
     const int results = serve(L, *row);
     if (results >= 0) return results;
     // No C++ object lives in this frame any more: the error unwinds only through Lua.
     if (results == TOO_DEEP) lua_pushliteral(L, "stack overflow (host functions nested too deep)");
     else lua_pushliteral(L, "C++ exception");
     return lua_error(L);
+}
+
+template <class Row> void defineRows(lua_State* L, std::span<const Row> rows) {
+    for (const Row& row : rows) {
+        lua_pushlightuserdata(L, const_cast<Row*>(&row));
+        lua_pushcclosure(L, dispatch<Row>, 1);
+        lua_setglobal(L, row.name);
+    }
 }
 
 }  // namespace
@@ -285,13 +303,9 @@ Dynamic read(lua_State* L, int index, int position) {
     return readValue(L, index, position, 0, path);
 }
 
-void registerFunctions(lua_State* L, std::span<const HostRow> rows) {
-    for (const HostRow& row : rows) {
-        lua_pushlightuserdata(L, const_cast<HostRow*>(&row));
-        lua_pushcclosure(L, dispatch, 1);
-        lua_setglobal(L, row.name);
-    }
-}
+void registerFunctions(lua_State* L, std::span<const HostRow> rows) { defineRows(L, rows); }
+
+void registerFunctions(lua_State* L, std::span<const PlainHostRow> rows) { defineRows(L, rows); }
 
 int hostDepth() { return depth; }
 
@@ -299,4 +313,8 @@ int hostDepth() { return depth; }
 
 void registerHostFunctions(RhymbaLua& script, std::span<const HostRow> rows) {
     if (script.lua) LuaBridge::registerFunctions(script.lua, rows);
+}
+
+void registerHostFunctions(lua_State* lua, std::span<const PlainHostRow> rows) {
+    if (lua) LuaBridge::registerFunctions(lua, rows);
 }

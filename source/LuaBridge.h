@@ -19,7 +19,8 @@ constexpr int HOST_DEPTH_CAP = 100;
 // How deep a table is followed into nested tables (and a value into nested lists and records).
 constexpr int VALUE_DEPTH_CAP = 64;
 
-// A new state with every standard library open, owned by `owner`; null when Lua cannot make one.
+// A new state with every standard library open, owned by `owner` (null for a host without song
+// scripts, whose states serve plain rows only); null when Lua cannot make one.
 // The memory cap holds only while the state runs script code (inside `Guarded`), so the host's own
 // pushes never fail half way.
 lua_State* newState(RhymbaLua* owner);
@@ -53,6 +54,7 @@ Dynamic read(lua_State* L, int index, int position);
 // Defines every row as a global native function of the state that serves it for the state's owner.
 // Rows later in the table replace earlier ones of the same name.
 void registerFunctions(lua_State* L, std::span<const HostRow> rows);
+void registerFunctions(lua_State* L, std::span<const PlainHostRow> rows);
 
 // How many host calls are running now, across every state (the nesting the cap counts).
 int hostDepth();

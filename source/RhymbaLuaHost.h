@@ -11,6 +11,7 @@
 
 class Object;
 class RhymbaLua;
+struct lua_State;
 class FlxBasic;
 class FlxGroupBase;
 
@@ -57,11 +58,23 @@ struct HostRow {
     HostFunction fn;
 };
 
+// A host function of a host that has no song script to act for (the chart editor's test play,
+// the presence client): it sees only its arguments, and reports through its result alone.
+using PlainHostFunction = Dynamic (*)(const HostArgs& args);
+
+struct PlainHostRow {
+    const char* name;
+    PlainHostFunction fn;
+};
+
 // Every registration, in the order scripts receive them; a name listed twice keeps its later row.
 std::span<const HostRow> hostFunctionTable();
 // Gives a running script these rows as global functions as well (the constructor gives it the
 // whole table); later rows replace earlier ones of the same name.
 void registerHostFunctions(RhymbaLua& script, std::span<const HostRow> rows);
+// Gives a state these rows as global functions, served by the same dispatcher as the song
+// scripts' table; each host keeps its own table, so neither replaces the other's names.
+void registerHostFunctions(lua_State* lua, std::span<const PlainHostRow> rows);
 
 // The integer parse of script texts: "0x"/"0X" at the very start reads hexadecimal digits as an
 // unsigned 32-bit pattern (saturating); otherwise blanks, a sign and decimal digits, saturating at
@@ -94,6 +107,11 @@ std::shared_ptr<FlxSprite> spriteByPath(const std::string& name);
 std::shared_ptr<FlxSprite> spriteByTagOrPath(const std::string& name);
 // Takes a script object out of whichever screen's member list holds it, closing the gap.
 void removeFromScreens(const std::shared_ptr<FlxBasic>& object);
+// An index a script gives into a container of `size` entries; one outside is the script's error,
+// reported before anything is touched.
+void checkIndex(int index, size_t size, const std::string& group);
+// Takes entry `index` out of a group (killed and destroyed unless kept) or a list, closing the gap.
+void removeAt(const Dynamic& container, int index, bool keepObject, const std::string& group);
 // The words scripts pass (kinds, cameras, roles) are compared in ASCII lower case.
 std::string lowerCase(std::string_view text);
 }  // namespace HostLookup

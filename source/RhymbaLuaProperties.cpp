@@ -35,13 +35,47 @@ Dynamic groupContainer(const std::string& group) {
     return RhymbaLua::getPropertyLoopThingWhatever(CoolUtil::split(group, '.'), true, false);
 }
 
-// Indices from a script that change something: one outside the container is the script's error,
-// reported before anything is touched.
-void checkIndex(int index, size_t size, const std::string& group) {
+}  // namespace
+
+void HostLookup::checkIndex(int index, size_t size, const std::string& group) {
     if (index < 0 || static_cast<size_t>(index) >= size)
         throw DynamicError("Index " + std::to_string(index) + " is outside " + group + " (" + std::to_string(size) +
                            " entries)");
 }
+
+void HostLookup::removeAt(const Dynamic& container, int index, bool keepObject, const std::string& group) {
+    if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
+        checkIndex(index, static_cast<size_t>(members->length()), group);
+        const std::shared_ptr<FlxBasic> element = members->basicAt(index);
+        if (!element) throw DynamicError("No member at " + std::to_string(index) + " of " + group);
+        if (!keepObject) element->kill();
+        members->removeBasic(element, true);
+        if (!keepObject) element->destroy();
+        return;
+    }
+    ListView* list = ListView::of(container);
+    if (container.isArray()) {
+        DynArray& items = container.asArray();
+        checkIndex(index, items.size(), group);
+        const Dynamic entry = items[static_cast<size_t>(index)];
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == entry) {
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        return;
+    }
+    if (!list) throw DynamicError(group + " is not a group or a list");
+    checkIndex(index, list->size(), group);
+    const Dynamic entry = list->get(static_cast<size_t>(index));
+    for (size_t i = 0; i < list->size(); ++i)
+        if (list->get(i) == entry) {
+            list->erase(i);
+            break;
+        }
+}
+
+namespace {
 
 Dynamic classValue(const std::string& className) {
     const ClassInfo* cls = Type::resolveClass(className);
@@ -101,38 +135,8 @@ Dynamic setPropertyFromGroup(HostCall& call) {
 
 Dynamic removeFromGroup(HostCall& call) {
     const std::string group = call.args.text(0, "");
-    const int index = call.args.integer(1);
-    const bool keepObject = call.args.boolean(2);
     const Dynamic container = Reflect::getProperty(RhymbaLua::getInstance(), group);
-    if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
-        checkIndex(index, static_cast<size_t>(members->length()), group);
-        const std::shared_ptr<FlxBasic> element = members->basicAt(index);
-        if (!element) throw DynamicError("No member at " + std::to_string(index) + " of " + group);
-        if (!keepObject) element->kill();
-        members->removeBasic(element, true);
-        if (!keepObject) element->destroy();
-        return {};
-    }
-    ListView* list = ListView::of(container);
-    if (container.isArray()) {
-        DynArray& items = container.asArray();
-        checkIndex(index, items.size(), group);
-        const Dynamic entry = items[static_cast<size_t>(index)];
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == entry) {
-                items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        return {};
-    }
-    if (!list) throw DynamicError(group + " is not a group or a list");
-    checkIndex(index, list->size(), group);
-    const Dynamic entry = list->get(static_cast<size_t>(index));
-    for (size_t i = 0; i < list->size(); ++i)
-        if (list->get(i) == entry) {
-            list->erase(i);
-            break;
-        }
+    HostLookup::removeAt(container, call.args.integer(1), call.args.boolean(2), group);
     return {};
 }
 

@@ -18,16 +18,19 @@
 #include "core/FlxColor.h"
 #include "core/StringTools.h"
 #include "editors/ChartingState.h"
+#include "editors/EditorLua.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
 #include "flixel/tweens/FlxTween.h"
+#include "flixel/util/FlxTimer.h"
 #include "input/FlxInputState.h"
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
 #include "input/FlxMouse.h"
+#include "sys/FileSystem.h"
 
 using PlayStateInternal::animName;
 using PlayStateInternal::chartField;
@@ -96,8 +99,7 @@ void EditorPlayState::create() {
 
     generateSong(chartText("song"));
 
-    // The note types' own scripts need the editors' script host, which is not here yet.
-    noteTypeMap.clear();
+    startNoteTypeScripts();
 
     const std::string font = Paths::font("vcr.ttf");
     auto makeText = [&](double y, double width, const std::string& text, int size, FlxTextAlign align, double border) {
@@ -131,6 +133,36 @@ void EditorPlayState::create() {
         });
     }
     MusicBeatState::create();
+}
+
+void EditorPlayState::startNoteTypeScripts() {
+    for (const auto& [type, seen] : noteTypeMap) {
+        // A note type's name comes from the chart: it names one file, never a way out of the folder.
+        if (!Paths::isValidName(type + ".lua")) continue;
+        const std::string path = Paths::modFolders("custom_notetypes/" + type + ".lua");
+        if (path.empty() || !FileSystem::exists(path)) continue;
+        auto script = std::make_shared<EditorLua>(path);
+        noteTypeScripts_.push_back(script);
+        // A script only sets its notes up; it is gone a moment later.
+        auto timer = FlxTimer::create();
+        timer->start(0.1,
+                     [this, weakSelf = weak_from_this(), weakScript = std::weak_ptr<EditorLua>(script)](FlxTimer&) {
+                         const auto self = weakSelf.lock();
+                         const auto done = weakScript.lock();
+                         if (!self || !done) return;
+                         done->stop();
+                         std::erase(noteTypeScripts_, done);
+                     });
+        scriptTimers_.push_back(timer);
+    }
+    noteTypeMap.clear();
+}
+
+void EditorPlayState::stopNoteTypeScripts() {
+    for (const auto& timer : scriptTimers_) timer->cancel();
+    scriptTimers_.clear();
+    for (const auto& script : noteTypeScripts_) script->stop();
+    noteTypeScripts_.clear();
 }
 
 void EditorPlayState::generateStaticArrows(int player) {
@@ -645,6 +677,8 @@ void EditorPlayState::destroy() {
         FlxG::keys->removeKeyUpListener(keyUpHandle_);
         listening_ = false;
     }
+    // Its scripts and their timers end with the screen they reach into.
+    stopNoteTypeScripts();
     // A dead screen must not be reached through the static.
     if (instance == this) instance = nullptr;
     MusicBeatState::destroy();

@@ -11,7 +11,9 @@
 
 class FlxSound;
 class FlxSprite;
+class EditorLua;
 class FlxText;
+class FlxTimer;
 class Note;
 class NoteSplash;
 class StrumNote;
@@ -78,6 +80,9 @@ public:
     void StrumPlayAnim(bool isDad, int id, double time);
     void resyncVocals();
 
+    // The note-type scripts still running (each for 0.1 s after the test play starts).
+    const std::vector<std::shared_ptr<EditorLua>>& noteTypeScripts() const { return noteTypeScripts_; }
+
     // The timing grade of a hit `noteDiff` ms away from its note.
     static std::string judge(double noteDiff);
 
@@ -87,6 +92,9 @@ private:
     void noteStep(const std::shared_ptr<Note>& note, double beat);
     void removeNote(const std::shared_ptr<Note>& note);
     void backToEditor();
+    // One script per custom note type of the played notes, each stopped 0.1 s later.
+    void startNoteTypeScripts();
+    void stopNoteTypeScripts();
 
     FlxListenerHandle keyDownHandle_;
     FlxListenerHandle keyUpHandle_;
@@ -94,4 +102,6 @@ private:
     bool leaving_ = false;
     // The live notes of the frame's pass, reused so the pass does not allocate.
     std::vector<std::shared_ptr<Note>> pass_;
+    std::vector<std::shared_ptr<EditorLua>> noteTypeScripts_;
+    std::vector<std::shared_ptr<FlxTimer>> scriptTimers_;
 };

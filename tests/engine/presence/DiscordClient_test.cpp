@@ -2,14 +2,17 @@
 
 #include "DiscordClient.h"
 #include "MainMenuState.h"
+#include "editors/EditorLua.h"
 #include "presence/DiscordRpc.h"
 #include "support/TraceCapture.h"
+#include "sys/FileSystem.h"
 #include "sys/WallClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -103,6 +106,23 @@ TEST_F(PresenceTest, PublishedFieldsAndTimestamps) {
         EXPECT_EQ(start, c.wantStart);
         EXPECT_EQ(end, c.wantEnd);
     }
+}
+
+TEST_F(PresenceTest, ANoteTypeScriptInTheTestPlaySetsThePresence) {
+    connect();
+    const fs::path script = dir / "presence.lua";
+    std::ofstream(script)
+        << "function onCreate() changePresence('Testing a chart', 'Ember notes', 'gf', true, 5000) end";
+    FileSystem::invalidateCache();
+    EditorLua lua(script.string());
+    peer->pump();
+    const nlohmann::json* a = lastActivity();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ((*a)["details"], "Testing a chart");
+    EXPECT_EQ((*a)["state"], "Ember notes");
+    EXPECT_EQ((*a)["assets"]["small_image"], "gf");
+    EXPECT_EQ((*a)["timestamps"]["start"], nowMs / 1000);
+    EXPECT_EQ((*a)["timestamps"]["end"], (nowMs + 5000) / 1000);
 }
 
 TEST_F(PresenceTest, PresenceBeforeReadyIsSentOnceReady) {
