@@ -151,6 +151,7 @@ TEST_F(ScriptShaders, ShadersOnASpriteAndOnTheGameCameraFollowTheirUniforms) {
     };
     for (const Case& c : after) EXPECT_EQ(eval(g, c.code), c.answer) << c.code;
     run(2);
+    keep("half-washed");
     const uint32_t halfWashed = harness->pixel(900, 400);
     EXPECT_FALSE(rgbNear(halfWashed, 0xFFCC3399, 20)) << std::hex << halfWashed;
     EXPECT_TRUE(rgbNear(harness->pixel(150, 350), 0xFFFFFFFF)) << "the box without a shader";
