@@ -219,3 +219,24 @@ TEST_F(ScriptShaders, MissingShadersAndPathsOutOfModsAreReported) {
     eval(g, "setShaderSampler2D('box', 'overlay', 'stripe')");
     EXPECT_NE(shaderOf(g, "box")->getSampler2D("overlay"), nullptr) << "the mod's own image binds";
 }
+
+// A running global mod's shader comes before the loose mods/shaders/ one of the same name.
+TEST_F(ScriptShaders, AGlobalModsShaderComesFirst) {
+    auto game = start([] {
+        writeFile("mods/glob/pack.json", R"({"name": "glob", "runsGlobally": true})");
+        writeFile("modsList.txt", "glob|1\n");
+        writeFile("mods/glob/shaders/order.frag", "// from the global mod\n");
+        writeFile("mods/shaders/order.frag", "// loose\n");
+        writeFile("mods/shaders/order.vert", "// loose\n");
+        // As the title screen does when the program starts.
+        Paths::pushGlobalMods();
+    });
+    ASSERT_NE(game, nullptr);
+    ASSERT_FALSE(game->luaArray.empty());
+    ASSERT_EQ(Paths::getGlobalMods(), std::vector<std::string>{"glob"});
+    EXPECT_EQ(eval(*game, "return initLuaShader('order')"), "true");
+    ASSERT_EQ(game->runtimeShaders.count("order"), 1u);
+    EXPECT_EQ(game->runtimeShaders["order"],
+              (std::vector<std::optional<std::string>>{"// from the global mod\n", std::nullopt}))
+        << "both stages come from the first folder that has either";
+}
