@@ -190,6 +190,15 @@ std::string Paths::confine(std::string_view root, std::string_view name, std::st
     return out;
 }
 
+std::string Paths::scriptPath(std::string_view path, bool reading) {
+    if (!path.empty() && isValidKey(path)) {
+        if (FileSystem::staysInside(path, "mods")) return std::string(path);
+        if (reading && FileSystem::staysInside(path, "assets")) return std::string(path);
+    }
+    traceOnce("Paths: \"" + std::string(path) + "\" leaves the game folders; refused");
+    return "";
+}
+
 bool Paths::existsOnDisk(const std::string& path) { return !path.empty() && FileSystem::exists(path); }
 
 std::optional<std::string> Paths::readDisk(const std::string& path) {
@@ -388,6 +397,12 @@ std::optional<Paths::ShaderSources> Paths::modShaderSources(const std::string& n
         const bool hasFrag = FileSystem::exists(fragPath) && !FileSystem::isDirectory(fragPath);
         const bool hasVert = FileSystem::exists(vertPath) && !FileSystem::isDirectory(vertPath);
         if (!hasFrag && !hasVert) continue;
+        // A mod may hold links; a shader's text is only ever read from inside mods/.
+        for (const std::string& path : {hasFrag ? fragPath : std::string(), hasVert ? vertPath : std::string()})
+            if (!path.empty() && !FileSystem::staysInside(path, "mods")) {
+                traceOnce("Paths: " + path + " leads out of mods/; treated as missing");
+                return std::nullopt;
+            }
         ShaderSources sources;
         if (hasFrag && !(sources.fragment = FileSystem::getText(fragPath))) {
             trace("Paths: " + fragPath + " could not be read");

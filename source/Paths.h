@@ -57,6 +57,12 @@ public:
     // every lookup of it misses.
     static std::string confine(std::string_view root, std::string_view name, std::string_view key);
 
+    // A file or folder a script names by its path from the working directory: it must lie inside
+    // mods/ (when `reading`, inside assets/ too), by its words (relative, no ".." segment, no NUL)
+    // and, with links followed, by its real place. The path itself, or "" (traced) when it leaves
+    // them, so that every use of it misses.
+    static std::string scriptPath(std::string_view path, bool reading);
+
     // --- resolution ----------------------------------------------------------------------------
     static void setCurrentLevel(const std::string& name);
     static std::string getPath(const std::string& file, AssetType type = AssetType::TEXT,
@@ -108,7 +114,7 @@ public:
     // the first folder that holds either: the global mods from the last to the first, the active
     // mod, then mods/shaders/. Only the mods tree is searched, never the asset libraries. Nothing
     // when no folder has the shader, when the name is not a file name, or when a file that is
-    // there cannot be read (traced).
+    // there cannot be read or leads out of mods/ through a link (traced).
     struct ShaderSources {
         std::optional<std::string> fragment;
         std::optional<std::string> vertex;

@@ -15,6 +15,7 @@
 
 struct lua_State;
 class FlxCamera;
+class FlxRuntimeShader;
 class FlxSprite;
 class HScript;
 
@@ -106,6 +107,11 @@ public:
     static void cancelTween(const std::string& tag);
     static void cancelTimer(const std::string& tag);
     static std::function<double(double)> getFlxEaseByString(const std::optional<std::string>& ease);
+
+    // Mod shaders (RhymbaLuaShaders.cpp): the sources of one into the song's cache, saying what
+    // happened; the runtime shader of the sprite a path names, or null.
+    bool initLuaShader(const std::string& name, int glslVersion = 120);
+    static std::shared_ptr<FlxRuntimeShader> getShader(const std::string& obj);
 
 private:
     bool load(const std::string& script);

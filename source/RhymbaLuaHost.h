@@ -274,6 +274,37 @@ Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);
 }  // namespace RhymbaLuaScripts
 
+namespace RhymbaLuaShaders {
+Dynamic initLuaShader(HostCall& call);
+Dynamic setSpriteShader(HostCall& call);
+Dynamic removeSpriteShader(HostCall& call);
+Dynamic getShaderBool(HostCall& call);
+Dynamic getShaderBoolArray(HostCall& call);
+Dynamic getShaderInt(HostCall& call);
+Dynamic getShaderIntArray(HostCall& call);
+Dynamic getShaderFloat(HostCall& call);
+Dynamic getShaderFloatArray(HostCall& call);
+Dynamic setShaderBool(HostCall& call);
+Dynamic setShaderBoolArray(HostCall& call);
+Dynamic setShaderInt(HostCall& call);
+Dynamic setShaderIntArray(HostCall& call);
+Dynamic setShaderFloat(HostCall& call);
+Dynamic setShaderFloatArray(HostCall& call);
+Dynamic setShaderSampler2D(HostCall& call);
+}  // namespace RhymbaLuaShaders
+
+namespace RhymbaLuaSaves {
+Dynamic initSaveData(HostCall& call);
+Dynamic flushSaveData(HostCall& call);
+Dynamic getDataFromSave(HostCall& call);
+Dynamic setDataFromSave(HostCall& call);
+Dynamic checkFileExists(HostCall& call);
+Dynamic saveFile(HostCall& call);
+Dynamic deleteFile(HostCall& call);
+Dynamic getTextFromFile(HostCall& call);
+Dynamic directoryFileList(HostCall& call);
+}  // namespace RhymbaLuaSaves
+
 namespace RhymbaLuaHaxe {
 Dynamic runHaxeCode(HostCall& call);
 Dynamic addHaxeLibrary(HostCall& call);

@@ -9,6 +9,22 @@ namespace {
 constexpr HostRow ROWS[] = {
     // custom overlay screen
     // shaders
+    {"initLuaShader", RhymbaLuaShaders::initLuaShader},
+    {"setSpriteShader", RhymbaLuaShaders::setSpriteShader},
+    {"removeSpriteShader", RhymbaLuaShaders::removeSpriteShader},
+    {"getShaderBool", RhymbaLuaShaders::getShaderBool},
+    {"getShaderBoolArray", RhymbaLuaShaders::getShaderBoolArray},
+    {"getShaderInt", RhymbaLuaShaders::getShaderInt},
+    {"getShaderIntArray", RhymbaLuaShaders::getShaderIntArray},
+    {"getShaderFloat", RhymbaLuaShaders::getShaderFloat},
+    {"getShaderFloatArray", RhymbaLuaShaders::getShaderFloatArray},
+    {"setShaderBool", RhymbaLuaShaders::setShaderBool},
+    {"setShaderBoolArray", RhymbaLuaShaders::setShaderBoolArray},
+    {"setShaderInt", RhymbaLuaShaders::setShaderInt},
+    {"setShaderIntArray", RhymbaLuaShaders::setShaderIntArray},
+    {"setShaderFloat", RhymbaLuaShaders::setShaderFloat},
+    {"setShaderFloatArray", RhymbaLuaShaders::setShaderFloatArray},
+    {"setShaderSampler2D", RhymbaLuaShaders::setShaderSampler2D},
     // script-to-script calls
     // inline code
     {"runHaxeCode", RhymbaLuaHaxe::runHaxeCode},
@@ -171,6 +187,14 @@ constexpr HostRow ROWS[] = {
     {"addLuaText", RhymbaLuaTexts::addLuaText},
     {"removeLuaText", RhymbaLuaTexts::removeLuaText},
     // save data and files
+    {"initSaveData", RhymbaLuaSaves::initSaveData},
+    {"flushSaveData", RhymbaLuaSaves::flushSaveData},
+    {"getDataFromSave", RhymbaLuaSaves::getDataFromSave},
+    {"setDataFromSave", RhymbaLuaSaves::setDataFromSave},
+    {"checkFileExists", RhymbaLuaSaves::checkFileExists},
+    {"saveFile", RhymbaLuaSaves::saveFile},
+    {"deleteFile", RhymbaLuaSaves::deleteFile},
+    {"getTextFromFile", RhymbaLuaSaves::getTextFromFile},
     // older names
     // text helpers
     {"stringStartsWith", RhymbaLuaUtil::stringStartsWith},
@@ -178,6 +202,7 @@ constexpr HostRow ROWS[] = {
     {"stringSplit", RhymbaLuaUtil::stringSplit},
     {"stringTrim", RhymbaLuaUtil::stringTrim},
     // directory listing
+    {"directoryFileList", RhymbaLuaSaves::directoryFileList},
 };
 
 }  // namespace

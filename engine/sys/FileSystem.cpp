@@ -171,6 +171,19 @@ bool FileSystem::remove(std::string_view path) {
     return removed;
 }
 
+bool FileSystem::staysInside(std::string_view path, std::string_view folder) {
+    std::error_code ec;
+    const fs::path given = resolve(path).value_or(fs::path(normalise(path)));
+    const fs::file_status link = fs::symlink_status(given, ec);
+    if (fs::is_symlink(link) && !fs::exists(given, ec)) return false;
+    const fs::path real = fs::weakly_canonical(fs::absolute(given, ec), ec);
+    if (ec) return false;
+    const fs::path root = fs::weakly_canonical(fs::absolute(fs::path(normalise(folder)), ec), ec);
+    if (ec) return false;
+    const fs::path rel = real.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 std::vector<std::string> FileSystem::readDirectory(std::string_view path) {
     auto p = resolve(path.empty() ? std::string_view(".") : path);
     std::error_code ec;

@@ -28,6 +28,10 @@ public:
     // deleted: the empty path, folders, absolute paths, paths with a ".." segment and anything
     // under "assets/" are refused with a trace. False when nothing was deleted.
     static bool remove(std::string_view path);
+    // Whether `path`, with the links on it followed as far as it exists, lies inside `folder` (or is
+    // that folder), the folder too taken at its real place. A link that leads nowhere counts as
+    // outside: where it would lead cannot be vouched for.
+    static bool staysInside(std::string_view path, std::string_view folder);
     // Entry names (not paths), sorted case-insensitively; a missing folder gives none.
     static std::vector<std::string> readDirectory(std::string_view path);
 

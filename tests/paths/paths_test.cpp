@@ -71,6 +71,45 @@ TEST(PathConfinement, NamesAreOneComponentAndKeysStayInside) {
     EXPECT_EQ(Paths::confine("mods/", std::string("a\0b", 3), "x"), "");
 }
 
+// Paths a script names count from the game folder and must end inside mods/ (reads: or assets/),
+// with the links on the way followed.
+TEST_F(PathsFixture, ScriptPathsStayInModsOrAssetsWithLinksFollowed) {
+    namespace fs = std::filesystem;
+    write("outside/secret.txt", "secret");
+    write("mods/notes/a.txt", "a");
+    fs::create_directory_symlink(fs::current_path() / "outside", "mods/out");
+    fs::create_symlink(fs::current_path() / "outside" / "secret.txt", "mods/notes/secret.txt");
+    fs::create_symlink(fs::current_path() / "outside" / "none.txt", "mods/notes/dangling.txt");
+    fs::create_directory_symlink(fs::current_path() / "mods" / "notes", "mods/inner");
+    struct Case {
+        std::string path;
+        bool write;
+        bool read;
+    };
+    const Case cases[] = {
+        {"mods/notes/a.txt", true, true},
+        {"mods/notes/new.txt", true, true},
+        {"mods/", true, true},
+        {"mods/inner/a.txt", true, true},  // a link that stays inside
+        {"assets/data/x.txt", false, true},
+        {"outside/secret.txt", false, false},
+        {"mods/../outside/secret.txt", false, false},
+        {(fs::current_path() / "mods/notes/a.txt").string(), false, false},
+        {"/etc/passwd", false, false},
+        {"mods/out/secret.txt", false, false},
+        {"mods/notes/secret.txt", false, false},
+        {"mods/notes/dangling.txt", false, false},
+        {std::string("mods/notes/a.txt\0", 17), false, false},
+        {"modsx/a.txt", false, false},
+        {"", false, false},
+    };
+    TraceCapture traces;
+    for (const Case& c : cases) {
+        EXPECT_EQ(!Paths::scriptPath(c.path, false).empty(), c.write) << c.path;
+        EXPECT_EQ(!Paths::scriptPath(c.path, true).empty(), c.read) << c.path;
+    }
+}
+
 TEST_F(PathsFixture, ContentPathsNeverReachOutsideTheGameFolders) {
     write("outside.txt", "secret");
     write("mods/outside.txt", "inside");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,20 @@ TEST_F(ShaderSources, OnlyTheModsTreeAndOnlyFileNames) {
     // A mod folder name that is no file name is skipped, not followed.
     Paths::currentModDirectory = "..";
     EXPECT_EQ(Paths::modShaderSources("s")->fragment, std::optional<std::string>("loose"));
+}
+
+TEST_F(ShaderSources, AFileLinkedOutOfModsCountsAsMissing) {
+    namespace fs = std::filesystem;
+    write("outside/l.frag", "outside");
+    write("mods/shaders/l.vert", "inside");
+    fs::create_symlink(fs::current_path() / "outside" / "l.frag", "mods/shaders/l.frag");
+    TraceCapture trace;
+    EXPECT_FALSE(Paths::modShaderSources("l").has_value());
+    fs::create_directory("outside/shaders");
+    write("outside/shaders/o.frag", "outside");
+    fs::create_directory_symlink(fs::current_path() / "outside", "mods/away");
+    Paths::currentModDirectory = "away";
+    EXPECT_FALSE(Paths::modShaderSources("o").has_value());
 }
 
 }  // namespace
