@@ -126,6 +126,8 @@ Dynamic removeLuaSprite(HostCall& call);
 Dynamic luaSpriteExists(HostCall& call);
 Dynamic luaTextExists(HostCall& call);
 Dynamic luaSoundExists(HostCall& call);
+Dynamic loadGraphic(HostCall& call);
+Dynamic loadFrames(HostCall& call);
 }  // namespace RhymbaLuaSprites
 
 namespace RhymbaLuaLayout {
@@ -254,7 +256,26 @@ Dynamic setRatingFC(HostCall& call);
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);
+Dynamic changePresence(HostCall& call);
 }  // namespace RhymbaLuaScripts
+
+namespace RhymbaLuaFlow {
+Dynamic addCharacterToList(HostCall& call);
+Dynamic precacheImage(HostCall& call);
+Dynamic precacheSound(HostCall& call);
+Dynamic precacheMusic(HostCall& call);
+Dynamic triggerEvent(HostCall& call);
+Dynamic startCountdown(HostCall& call);
+Dynamic endSong(HostCall& call);
+Dynamic restartSong(HostCall& call);
+Dynamic exitSong(HostCall& call);
+Dynamic getSongPosition(HostCall& call);
+Dynamic openCustomSubstate(HostCall& call);
+Dynamic closeCustomSubstate(HostCall& call);
+Dynamic startDialogue(HostCall& call);
+Dynamic startVideo(HostCall& call);
+Dynamic loadSong(HostCall& call);
+}  // namespace RhymbaLuaFlow
 
 namespace RhymbaLuaHaxe {
 Dynamic runHaxeCode(HostCall& call);

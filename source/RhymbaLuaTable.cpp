@@ -8,12 +8,17 @@ namespace {
 
 constexpr HostRow ROWS[] = {
     // custom overlay screen
+    {"openCustomSubstate", RhymbaLuaFlow::openCustomSubstate},
+    {"closeCustomSubstate", RhymbaLuaFlow::closeCustomSubstate},
     // shaders
     // script-to-script calls
     // inline code
     {"runHaxeCode", RhymbaLuaHaxe::runHaxeCode},
     {"addHaxeLibrary", RhymbaLuaHaxe::addHaxeLibrary},
     // song and sprite loading
+    {"loadSong", RhymbaLuaFlow::loadSong},
+    {"loadGraphic", RhymbaLuaSprites::loadGraphic},
+    {"loadFrames", RhymbaLuaSprites::loadFrames},
     // properties
     {"getProperty", RhymbaLuaProperties::getProperty},
     {"setProperty", RhymbaLuaProperties::setProperty},
@@ -76,6 +81,16 @@ constexpr HostRow ROWS[] = {
     {"keyPressed", RhymbaLuaInput::keyPressed},
     {"keyReleased", RhymbaLuaInput::keyReleased},
     // song flow
+    {"addCharacterToList", RhymbaLuaFlow::addCharacterToList},
+    {"precacheImage", RhymbaLuaFlow::precacheImage},
+    {"precacheSound", RhymbaLuaFlow::precacheSound},
+    {"precacheMusic", RhymbaLuaFlow::precacheMusic},
+    {"triggerEvent", RhymbaLuaFlow::triggerEvent},
+    {"startCountdown", RhymbaLuaFlow::startCountdown},
+    {"endSong", RhymbaLuaFlow::endSong},
+    {"restartSong", RhymbaLuaFlow::restartSong},
+    {"exitSong", RhymbaLuaFlow::exitSong},
+    {"getSongPosition", RhymbaLuaFlow::getSongPosition},
     // character position and camera
     {"getCharacterX", RhymbaLuaGame::getCharacterX},
     {"setCharacterX", RhymbaLuaGame::setCharacterX},
@@ -138,6 +153,8 @@ constexpr HostRow ROWS[] = {
     {"getRandomFloat", RhymbaLuaUtil::getRandomFloat},
     {"getRandomBool", RhymbaLuaUtil::getRandomBool},
     // dialogue and video
+    {"startDialogue", RhymbaLuaFlow::startDialogue},
+    {"startVideo", RhymbaLuaFlow::startVideo},
     // sounds
     {"playMusic", RhymbaLuaSounds::playMusic},
     {"playSound", RhymbaLuaSounds::playSound},
@@ -154,6 +171,7 @@ constexpr HostRow ROWS[] = {
     // messages, closing, presence
     {"debugPrint", RhymbaLuaScripts::debugPrint},
     {"close", RhymbaLuaScripts::close},
+    {"changePresence", RhymbaLuaScripts::changePresence},
     // texts
     {"makeLuaText", RhymbaLuaTexts::makeLuaText},
     {"setTextString", RhymbaLuaTexts::setTextString},
