@@ -19,9 +19,9 @@
 #include "PauseSubState.h"
 #include "RhymbaLua.h"
 #include "core/Std.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
-#include "flixel/FlxSprite.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxTransitionableState.h"
@@ -113,18 +113,18 @@ TEST_F(ScriptSongFlow, DialoguesAndVideosThatCannotShowLeaveNoSongWaiting) {
     EXPECT_TRUE(g.startedCountdown);
     const std::vector<std::string> red = lines(g, FlxColor::RED);
     EXPECT_NE(std::find(red.begin(), red.end(), "startDialogue: Your dialogue file is badly formatted!"), red.end());
-    runCases(g, {
-                    // Asked again from the countdown its first try started, it waited a frame.
-                    {"return take()", "countdown|countdown|dialogue false|dialogue false|countdown"},
-                    // Not there: the song is moved on (here: asked for its countdown once more).
-                    {"skipDialogue = true return tostring(startDialogue('nowhere')) .. ' ' .. take()",
-                     "false countdown"},
-                    {"return getPropertyFromClass('PlayState', 'SONG.song')", "Dad Aduder"},
-                    // An empty list is the script's to deal with: nothing moves on.
-                    {"return tostring(startDialogue('empty')) .. ' [' .. take() .. ']'", "false []"},
-                    {"return tostring(startVideo('nope')) .. ' [' .. take() .. ']'", "false []"},
-                    {"return startVideo('clip')", "true"},
-                });
+    runCases(g,
+             {
+                 // Asked again from the countdown its first try started, it waited a frame.
+                 {"return take()", "countdown|countdown|dialogue false|dialogue false|countdown"},
+                 // Not there: the song is moved on (here: asked for its countdown once more).
+                 {"skipDialogue = true return tostring(startDialogue('nowhere')) .. ' ' .. take()", "false countdown"},
+                 {"return getPropertyFromClass('PlayState', 'SONG.song')", "Dad Aduder"},
+                 // An empty list is the script's to deal with: nothing moves on.
+                 {"return tostring(startDialogue('empty')) .. ' [' .. take() .. ']'", "false []"},
+                 {"return tostring(startVideo('nope')) .. ' [' .. take() .. ']'", "false []"},
+                 {"return startVideo('clip')", "true"},
+             });
     const std::vector<std::string> white = lines(g, FlxColor::WHITE);
     ASSERT_GE(white.size(), 3u);
     EXPECT_EQ(white[0], "startDialogue: Trying to load dialogue: mods/data/dad-aduder/empty.json");
@@ -190,7 +190,8 @@ TEST_F(ScriptSongFlow, TheOverlayOpensAndClosesOnce) {
     g.openPauseMenu();
     run(1);
     ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(g.subState), nullptr);
-    EXPECT_EQ(eval(g, "return tostring(closeCustomSubstate()) .. ' ' .. tostring(closeCustomSubstate())"), "true false");
+    EXPECT_EQ(eval(g, "return tostring(closeCustomSubstate()) .. ' ' .. tostring(closeCustomSubstate())"),
+              "true false");
     run(1);
     EXPECT_NE(std::dynamic_pointer_cast<PauseSubState>(g.subState), nullptr);
 }
@@ -200,30 +201,30 @@ TEST_F(ScriptSongFlow, EventsCharactersAndLoading) {
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
     eval(g, "take()");
-    runCases(g, {
-                    {"return tostring(triggerEvent('Set Property', 'health', 0.5)) .. ' ' .. getHealth() .. ' ' .. "
-                     "take()",
-                     "true 0.5 event Set Property [health] [0.5]"},
-                    {"triggerEvent('Hey!', 1, true) return take()", "event Hey! [1] [true]"},
-                    {"triggerEvent('Nothing Known') return take()", "event Nothing Known [] []"},
-                    {"return getSongPosition() == getPropertyFromClass('Conductor', 'songPosition')", "true"},
-                    {"addCharacterToList('pico', 'Dad') addCharacterToList('pico', 'dad') "
-                     "addCharacterToList('spooky', nil) addCharacterToList('gf-car', 'GF') return 1",
-                     "1"},
-                    {"precacheImage('grid') precacheSound('cancelMenu') precacheMusic('breakfast') return 1", "1"},
-                    {"makeLuaSprite('pic', '', 0, 0) loadGraphic('pic', 'grid') "
-                     "return getProperty('pic.frameWidth') .. ' ' .. getProperty('pic.frames.numFrames')",
-                     "300 1"},
-                    {"loadGraphic('pic', 'grid', 150, 150) "
-                     "return getProperty('pic.frameWidth') .. ' ' .. getProperty('pic.frames.numFrames')",
-                     "150 4"},
-                    {"loadGraphic('pic', '') loadGraphic('nobody', 'grid') return getProperty('pic.frameWidth')",
-                     "150"},
-                    {"loadFrames('pic', 'NOTE_assets') return getProperty('pic.frames.numFrames') > 4", "true"},
-                    {"loadFrames('pic', '') loadFrames('nobody', 'NOTE_assets') "
-                     "return getProperty('pic.frames.numFrames') > 4",
-                     "true"},
-                });
+    runCases(g,
+             {
+                 {"return tostring(triggerEvent('Set Property', 'health', 0.5)) .. ' ' .. getHealth() .. ' ' .. "
+                  "take()",
+                  "true 0.5 event Set Property [health] [0.5]"},
+                 {"triggerEvent('Hey!', 1, true) return take()", "event Hey! [1] [true]"},
+                 {"triggerEvent('Nothing Known') return take()", "event Nothing Known [] []"},
+                 {"return getSongPosition() == getPropertyFromClass('Conductor', 'songPosition')", "true"},
+                 {"addCharacterToList('pico', 'Dad') addCharacterToList('pico', 'dad') "
+                  "addCharacterToList('spooky', nil) addCharacterToList('gf-car', 'GF') return 1",
+                  "1"},
+                 {"precacheImage('grid') precacheSound('cancelMenu') precacheMusic('breakfast') return 1", "1"},
+                 {"makeLuaSprite('pic', '', 0, 0) loadGraphic('pic', 'grid') "
+                  "return getProperty('pic.frameWidth') .. ' ' .. getProperty('pic.frames.numFrames')",
+                  "300 1"},
+                 {"loadGraphic('pic', 'grid', 150, 150) "
+                  "return getProperty('pic.frameWidth') .. ' ' .. getProperty('pic.frames.numFrames')",
+                  "150 4"},
+                 {"loadGraphic('pic', '') loadGraphic('nobody', 'grid') return getProperty('pic.frameWidth')", "150"},
+                 {"loadFrames('pic', 'NOTE_assets') return getProperty('pic.frames.numFrames') > 4", "true"},
+                 {"loadFrames('pic', '') loadFrames('nobody', 'NOTE_assets') "
+                  "return getProperty('pic.frames.numFrames') > 4",
+                  "true"},
+             });
     ASSERT_EQ(g.dadMap.count("pico"), 1u);
     EXPECT_DOUBLE_EQ(g.dadMap["pico"]->alpha, 0.00001);
     EXPECT_EQ(g.dadGroup->members().size(), 2u) << "the opponent and pico, once";
