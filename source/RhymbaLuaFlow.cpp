@@ -48,7 +48,7 @@ void goOn(PlayState& game) {
     if (goingOn > 0) {
         FlxTimer::create()->start(0, [song = HostLookup::songOf(game)](FlxTimer&) {
             PlayState* running = HostLookup::stillRunning(song);
-            if (!running || (!running->endingSong && running->startedCountdown)) return;
+            if (!running || running->transitioning || (!running->endingSong && running->startedCountdown)) return;
             goOn(*running);
         });
         return;

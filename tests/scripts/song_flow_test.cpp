@@ -255,6 +255,19 @@ TEST_F(ScriptSongFlow, LoadRestartAndExit) {
     EXPECT_EQ(easy->storyDifficultyText, "Easy");
     game.reset();
 
+    // Without arguments: the running song at the running difficulty, after the wipe.
+    ASSERT_FALSE(easy->luaArray.empty());
+    eval(*easy, "loadSong()");
+    EXPECT_EQ(current<PlayState>(), easy);
+    runFor(1.5);
+    auto same = current<PlayState>();
+    ASSERT_NE(same, nullptr);
+    EXPECT_NE(same, easy);
+    EXPECT_EQ(same->storyDifficultyText, "Easy");
+    EXPECT_EQ(Note::chartText("song"), "Dad Aduder");
+    easy = same;
+    same.reset();
+
     ASSERT_FALSE(easy->luaArray.empty());
     eval(*easy, "restartSong(true)");
     run(2);
