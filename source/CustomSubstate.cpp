@@ -31,6 +31,9 @@ const Dynamic& CustomSubstate::nameArg() {
 
 void CustomSubstate::destroy() {
     toScripts("onCustomSubstateDestroy", {nameArg()});
+    // Going down with its song, the overlay is nobody's to close any more; kept, it would hold the
+    // song's camera into the next one.
+    if (!PlayState::instance && instance.get() == this) instance = nullptr;
     MusicBeatSubstate::destroy();
 }
 

@@ -294,14 +294,19 @@ TEST_F(ScriptSongFlow, LoadRestartAndExit) {
     EXPECT_NE(current<FreeplayState>(), nullptr);
 }
 
+// Left with its overlay open: the overlay goes with the song.
 TEST_F(ScriptSongFlow, ExitWithoutWipes) {
     auto game = start();
     ASSERT_NE(game, nullptr);
+    eval(*game, "openCustomSubstate('left open')");
+    run(1);
+    ASSERT_NE(CustomSubstate::instance, nullptr);
     eval(*game, "exitSong(true)");
     EXPECT_EQ(CustomFadeTransition::nextCamera, nullptr);
     game.reset();
     run(2);
     EXPECT_NE(current<FreeplayState>(), nullptr) << "no wipe to wait for";
+    EXPECT_EQ(CustomSubstate::instance, nullptr);
 }
 
 // The presence a script sets reaches the chat application as the game's own does.
