@@ -144,6 +144,8 @@ Dynamic removeLuaSprite(HostCall& call);
 Dynamic luaSpriteExists(HostCall& call);
 Dynamic luaTextExists(HostCall& call);
 Dynamic luaSoundExists(HostCall& call);
+Dynamic loadGraphic(HostCall& call);
+Dynamic loadFrames(HostCall& call);
 }  // namespace RhymbaLuaSprites
 
 namespace RhymbaLuaLayout {
@@ -272,6 +274,7 @@ Dynamic setRatingFC(HostCall& call);
 namespace RhymbaLuaScripts {
 Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);
+Dynamic changePresence(HostCall& call);
 }  // namespace RhymbaLuaScripts
 
 namespace RhymbaLuaShaders {
@@ -304,6 +307,24 @@ Dynamic deleteFile(HostCall& call);
 Dynamic getTextFromFile(HostCall& call);
 Dynamic directoryFileList(HostCall& call);
 }  // namespace RhymbaLuaSaves
+
+namespace RhymbaLuaFlow {
+Dynamic addCharacterToList(HostCall& call);
+Dynamic precacheImage(HostCall& call);
+Dynamic precacheSound(HostCall& call);
+Dynamic precacheMusic(HostCall& call);
+Dynamic triggerEvent(HostCall& call);
+Dynamic startCountdown(HostCall& call);
+Dynamic endSong(HostCall& call);
+Dynamic restartSong(HostCall& call);
+Dynamic exitSong(HostCall& call);
+Dynamic getSongPosition(HostCall& call);
+Dynamic openCustomSubstate(HostCall& call);
+Dynamic closeCustomSubstate(HostCall& call);
+Dynamic startDialogue(HostCall& call);
+Dynamic startVideo(HostCall& call);
+Dynamic loadSong(HostCall& call);
+}  // namespace RhymbaLuaFlow
 
 namespace RhymbaLuaHaxe {
 Dynamic runHaxeCode(HostCall& call);

@@ -323,6 +323,26 @@ Dynamic removeLuaSprite(HostCall& call) {
     return {};
 }
 
+// A sprite reached by a path gets a new image (cut into frames when a size is given) or new
+// sheet frames; a path that reaches no sprite, or no image name, leaves everything as it was.
+Dynamic loadGraphic(HostCall& call) {
+    const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteByPath(call.args.text(0, ""));
+    const std::string image = call.args.text(1, "");
+    if (!sprite || image.empty()) return {};
+    const int width = call.args.integer(2);
+    const int height = call.args.integer(3);
+    sprite->loadGraphic(Paths::image(image), width != 0 || height != 0, width, height);
+    return {};
+}
+
+Dynamic loadFrames(HostCall& call) {
+    const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteByPath(call.args.text(0, ""));
+    const std::string image = call.args.text(1, "");
+    if (!sprite || image.empty()) return {};
+    RhymbaLua::loadFrames(*sprite, image, call.args.text(2, "sparrow"));
+    return {};
+}
+
 Dynamic luaSpriteExists(HostCall& call) {
     return Dynamic(HostLookup::game().modchartSprites.count(call.args.text(0, "")) != 0);
 }

@@ -8,6 +8,8 @@ namespace {
 
 constexpr HostRow ROWS[] = {
     // custom overlay screen
+    {"openCustomSubstate", RhymbaLuaFlow::openCustomSubstate},
+    {"closeCustomSubstate", RhymbaLuaFlow::closeCustomSubstate},
     // shaders
     {"initLuaShader", RhymbaLuaShaders::initLuaShader},
     {"setSpriteShader", RhymbaLuaShaders::setSpriteShader},
@@ -30,6 +32,9 @@ constexpr HostRow ROWS[] = {
     {"runHaxeCode", RhymbaLuaHaxe::runHaxeCode},
     {"addHaxeLibrary", RhymbaLuaHaxe::addHaxeLibrary},
     // song and sprite loading
+    {"loadSong", RhymbaLuaFlow::loadSong},
+    {"loadGraphic", RhymbaLuaSprites::loadGraphic},
+    {"loadFrames", RhymbaLuaSprites::loadFrames},
     // properties
     {"getProperty", RhymbaLuaProperties::getProperty},
     {"setProperty", RhymbaLuaProperties::setProperty},
@@ -92,6 +97,16 @@ constexpr HostRow ROWS[] = {
     {"keyPressed", RhymbaLuaInput::keyPressed},
     {"keyReleased", RhymbaLuaInput::keyReleased},
     // song flow
+    {"addCharacterToList", RhymbaLuaFlow::addCharacterToList},
+    {"precacheImage", RhymbaLuaFlow::precacheImage},
+    {"precacheSound", RhymbaLuaFlow::precacheSound},
+    {"precacheMusic", RhymbaLuaFlow::precacheMusic},
+    {"triggerEvent", RhymbaLuaFlow::triggerEvent},
+    {"startCountdown", RhymbaLuaFlow::startCountdown},
+    {"endSong", RhymbaLuaFlow::endSong},
+    {"restartSong", RhymbaLuaFlow::restartSong},
+    {"exitSong", RhymbaLuaFlow::exitSong},
+    {"getSongPosition", RhymbaLuaFlow::getSongPosition},
     // character position and camera
     {"getCharacterX", RhymbaLuaGame::getCharacterX},
     {"setCharacterX", RhymbaLuaGame::setCharacterX},
@@ -154,6 +169,8 @@ constexpr HostRow ROWS[] = {
     {"getRandomFloat", RhymbaLuaUtil::getRandomFloat},
     {"getRandomBool", RhymbaLuaUtil::getRandomBool},
     // dialogue and video
+    {"startDialogue", RhymbaLuaFlow::startDialogue},
+    {"startVideo", RhymbaLuaFlow::startVideo},
     // sounds
     {"playMusic", RhymbaLuaSounds::playMusic},
     {"playSound", RhymbaLuaSounds::playSound},
@@ -170,6 +187,7 @@ constexpr HostRow ROWS[] = {
     // messages, closing, presence
     {"debugPrint", RhymbaLuaScripts::debugPrint},
     {"close", RhymbaLuaScripts::close},
+    {"changePresence", RhymbaLuaScripts::changePresence},
     // texts
     {"makeLuaText", RhymbaLuaTexts::makeLuaText},
     {"setTextString", RhymbaLuaTexts::setTextString},

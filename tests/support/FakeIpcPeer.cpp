@@ -1,4 +1,4 @@
-#include "FakeIpcPeer.h"
+#include "support/FakeIpcPeer.h"
 
 #include <cerrno>
 #include <cstring>
