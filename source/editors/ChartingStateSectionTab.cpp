@@ -100,43 +100,43 @@ void ChartingState::addSectionUI() {
                 clip.push_back(Dynamic::array(DynArray{entry.at(0), Dynamic(-1), eventsCopy(entry.at(1))}));
     });
 
-    auto pasteButton = std::make_shared<FlxButton>(copyButton->x + 100, copyButton->y, "Paste Section",
-                                                   [this, check_includeNotes, check_includeEvents] {
-        if (!notesCopied.isArray() || notesCopied.asArray().empty()) return;
-        const double shift = (curSec - sectionToCopy) * (getSectionBeats() * 4) * Conductor::stepCrochet;
-        DynArray* rows = rowsOf(section(curSec));
-        const Dynamic events = _song["events"];
-        // Pasting onto the copied section grows the list being read.
-        const DynArray clip = notesCopied.asArray();
-        for (const Dynamic& r : clip) {
-            const double t = r.at(0).toFloat() + shift;
-            const Dynamic second = r.at(1);
-            if (second.isNumber() && second.toFloat() < 0) {
-                if (check_includeEvents->checked() && events.isArray())
-                    events.asArray().push_back(Dynamic::array(DynArray{Dynamic(t), eventsCopy(r.at(2))}));
-            } else if (check_includeNotes->checked() && rows) {
-                Dynamic copy = noteCopy(r, t);
-                if (!r.at(4).isNull()) copy.asArray().push_back(r.at(4));
-                rows->push_back(copy);
+    auto pasteButton = std::make_shared<FlxButton>(
+        copyButton->x + 100, copyButton->y, "Paste Section", [this, check_includeNotes, check_includeEvents] {
+            if (!notesCopied.isArray() || notesCopied.asArray().empty()) return;
+            const double shift = (curSec - sectionToCopy) * (getSectionBeats() * 4) * Conductor::stepCrochet;
+            DynArray* rows = rowsOf(section(curSec));
+            const Dynamic events = _song["events"];
+            // Pasting onto the copied section grows the list being read.
+            const DynArray clip = notesCopied.asArray();
+            for (const Dynamic& r : clip) {
+                const double t = r.at(0).toFloat() + shift;
+                const Dynamic second = r.at(1);
+                if (second.isNumber() && second.toFloat() < 0) {
+                    if (check_includeEvents->checked() && events.isArray())
+                        events.asArray().push_back(Dynamic::array(DynArray{Dynamic(t), eventsCopy(r.at(2))}));
+                } else if (check_includeNotes->checked() && rows) {
+                    Dynamic copy = noteCopy(r, t);
+                    if (!r.at(4).isNull()) copy.asArray().push_back(r.at(4));
+                    rows->push_back(copy);
+                }
             }
-        }
-        updateGrid();
-    });
+            updateGrid();
+        });
 
-    auto clearButton = std::make_shared<FlxButton>(pasteButton->x + 100, pasteButton->y, "Clear",
-                                                   [this, check_includeNotes, check_includeEvents] {
-        const Dynamic sec = section(curSec);
-        if (check_includeNotes->checked() && sec.isObject()) sec.asObject().set("sectionNotes", Dynamic::array());
-        const Dynamic events = _song["events"];
-        if (check_includeEvents->checked() && events.isArray()) {
-            const double start = sectionStartTime(), end = sectionStartTime(1);
-            DynArray& list = events.asArray();
-            for (size_t i = list.size(); i-- > 0;)
-                if (within(list[i], start, end)) list.erase(list.begin() + std::ptrdiff_t(i));
-        }
-        updateGrid();
-        updateNoteUI();
-    });
+    auto clearButton = std::make_shared<FlxButton>(
+        pasteButton->x + 100, pasteButton->y, "Clear", [this, check_includeNotes, check_includeEvents] {
+            const Dynamic sec = section(curSec);
+            if (check_includeNotes->checked() && sec.isObject()) sec.asObject().set("sectionNotes", Dynamic::array());
+            const Dynamic events = _song["events"];
+            if (check_includeEvents->checked() && events.isArray()) {
+                const double start = sectionStartTime(), end = sectionStartTime(1);
+                DynArray& list = events.asArray();
+                for (size_t i = list.size(); i-- > 0;)
+                    if (within(list[i], start, end)) list.erase(list.begin() + std::ptrdiff_t(i));
+            }
+            updateGrid();
+            updateNoteUI();
+        });
     clearButton->color = 0xFFFF0000;
     clearButton->label->color = 0xFFFFFFFF;
 
@@ -168,8 +168,8 @@ void ChartingState::addSectionUI() {
                 const DynArray before = events.asArray();
                 for (const Dynamic& entry : before)
                     if (within(entry, start, end))
-                        events.asArray().push_back(Dynamic::array(
-                            DynArray{Dynamic(entry.at(0).toFloat() + shift), eventsCopy(entry.at(1))}));
+                        events.asArray().push_back(
+                            Dynamic::array(DynArray{Dynamic(entry.at(0).toFloat() + shift), eventsCopy(entry.at(1))}));
             }
             updateGrid();
         });
@@ -204,7 +204,7 @@ void ChartingState::addSectionUI() {
     check_changeBPM->setChecked(flagOf(sec["changeBPM"]));
     stepperBeats->setValue(getSectionBeats());
     stepperSectionBPM->setValue(check_changeBPM->checked() && sec["bpm"].isNumber() ? sec["bpm"].toFloat()
-                                                                                     : Conductor::bpm);
+                                                                                    : Conductor::bpm);
     check_includeNotes->setChecked(true);
     check_includeEvents->setChecked(true);
 

@@ -101,7 +101,9 @@ void ChartingState::addSongUI() {
 
     // Work is thrown away only after the question, unless the warnings are off.
     auto asked = [this](std::function<void()> action) {
-        return [this, action] { openSubState(std::make_shared<Prompt>(CLEAR_WARNING, 0, action, nullptr, ignoreWarnings)); };
+        return [this, action] {
+            openSubState(std::make_shared<Prompt>(CLEAR_WARNING, 0, action, nullptr, ignoreWarnings));
+        };
     };
 
     auto saveButton = std::make_shared<FlxButton>(110, 8, "Save", [this] { saveLevel(); });
@@ -112,14 +114,10 @@ void ChartingState::addSongUI() {
     });
     auto reloadSongJson = std::make_shared<FlxButton>(reloadSong->x, saveButton->y + 30, "Reload JSON",
                                                       asked([this] { loadJson(textOf(_song["song"])); }));
-    auto loadAutosaveBtn =
-        std::make_shared<FlxButton>(reloadSongJson->x, reloadSongJson->y + 30, "Load Autosave", [this] {
-            loadAutosave();
-        });
-    auto loadEventJson =
-        std::make_shared<FlxButton>(loadAutosaveBtn->x, loadAutosaveBtn->y + 30, "Load Events", [this] {
-            loadEvents();
-        });
+    auto loadAutosaveBtn = std::make_shared<FlxButton>(reloadSongJson->x, reloadSongJson->y + 30, "Load Autosave",
+                                                       [this] { loadAutosave(); });
+    auto loadEventJson = std::make_shared<FlxButton>(loadAutosaveBtn->x, loadAutosaveBtn->y + 30, "Load Events",
+                                                     [this] { loadEvents(); });
     auto saveEventsBtn = std::make_shared<FlxButton>(110, reloadSongJson->y, "Save Events", [this] { saveEvents(); });
 
     auto clear_events = std::make_shared<FlxButton>(320, 310, "Clear events", asked([this] { clearEvents(); }));
@@ -167,15 +165,15 @@ void ChartingState::addSongUI() {
     stageDropDown = dropDown(player1DropDown->x + 140, player1DropDown->y, stages, "stage", false);
     blockPressWhileScrolling.push_back(stageDropDown);
 
-    noteSkinInputText =
-        std::make_shared<FlxUIInputText>(player2DropDown->x, player2DropDown->y + 50, 150, textOf(_song["arrowSkin"]), 8);
+    noteSkinInputText = std::make_shared<FlxUIInputText>(player2DropDown->x, player2DropDown->y + 50, 150,
+                                                         textOf(_song["arrowSkin"]), 8);
     blockPressWhileTypingOn.push_back(noteSkinInputText);
     noteSplashesInputText = std::make_shared<FlxUIInputText>(noteSkinInputText->x, noteSkinInputText->y + 35, 150,
                                                              textOf(_song["splashSkin"]), 8);
     blockPressWhileTypingOn.push_back(noteSplashesInputText);
 
-    auto reloadNotesButton =
-        std::make_shared<FlxButton>(noteSplashesInputText->x + 5, noteSplashesInputText->y + 20, "Change Notes", [this] {
+    auto reloadNotesButton = std::make_shared<FlxButton>(
+        noteSplashesInputText->x + 5, noteSplashesInputText->y + 20, "Change Notes", [this] {
             Reflect::setField(_song, "arrowSkin", Dynamic(noteSkinInputText->text()));
             updateGrid();
         });
