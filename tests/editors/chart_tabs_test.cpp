@@ -254,7 +254,14 @@ TEST_F(ChartTabs, TheTwoTabsAsThePlayerSeesThem) {
         if (!std::dynamic_pointer_cast<FlxUIInputText>(t)) {
             EXPECT_LT(t->color & 0xFFFFFF, 0x808080u) << t->text();
         }
+    // The stage list open over the tab.
+    clickOn(*editor->stageDropDown->header->button);
+    run(2);
+    keep("_stage_list_open");
+    clickScreen(900, 430);
     showTab("Section");
+    tap(SDLK_d);
+    tap(SDLK_d);
     run(2);
     keep("_section_tab");
 }
