@@ -581,6 +581,14 @@ TEST_F(ChartTabs, TheClearingButtonsAskFirstUnlessWarningsAreOff) {
     showTab("Song");
     sec(2).asObject().set("altAnim", Dynamic(true));
 
+    // The song's events file replaces the chart's events, without asking.
+    writeFile("mods/data/tutorial/events.json", R"({"song": {"events": [[500, [["Hey!", "GF", "1"]]]]}})");
+    press("Song", "Load Events");
+    EXPECT_EQ(editor->subState, nullptr);
+    ASSERT_EQ(events().asArray().size(), 1u);
+    EXPECT_DOUBLE_EQ(events().at(0).at(0).toFloat(), 500);
+    EXPECT_EQ(events().at(0).at(1).at(0).at(1).toString(), "GF");
+
     press("Song", "Clear notes");
     auto prompt = std::dynamic_pointer_cast<Prompt>(editor->subState);
     ASSERT_NE(prompt, nullptr);
