@@ -4,10 +4,26 @@
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
+#include "flixel/input/FlxMouseView.h"
+#include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "input/FlxMouse.h"
 #include "ui/FlxUI.h"
 #include "ui/FlxUIAssets.h"
+
+namespace {
+
+// The label takes the pointer over its written text only: the empty rest of its field may
+// reach over the box beside it, and a click there belongs to that box.
+bool pointerOverText(const FlxUIText& label) {
+    if (!FlxUI::pointerOver(label)) return false;
+    std::shared_ptr<FlxCamera> camera = label.getCamera();
+    const FlxPoint pointer = FlxMouseView::getScreenPosition(*FlxG::mouse, camera.get());
+    const FlxPoint at = label.getScreenPosition(camera.get());
+    return pointer.x < at.x + label.textWidth() + 4;
+}
+
+}  // namespace
 
 FlxUICheckBox::FlxUICheckBox(double x, double y, const std::string& boxImage, const std::string& checkImage,
                              const std::string& label, int labelWidth, std::vector<Dynamic> params,
@@ -40,7 +56,7 @@ void FlxUICheckBox::update(double elapsed) {
         pressedHere_ = false;
         return;
     }
-    const bool over = FlxUI::pointerOver(*box) || FlxUI::pointerOver(*button_label);
+    const bool over = FlxUI::pointerOver(*box) || pointerOverText(*button_label);
     if (over && FlxG::mouse->justPressed()) pressedHere_ = true;
     if (!FlxG::mouse->justReleased()) {
         if (!FlxG::mouse->pressed()) pressedHere_ = false;

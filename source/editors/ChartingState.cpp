@@ -316,8 +316,8 @@ void ChartingState::create() {
     }
     add(UI_box);
 
-    // The Song tab's builder makes the camera follow the strum line's point.
-    if (FlxG::camera) FlxG::camera->follow(camPos);
+    addSongUI();
+    addSectionUI();
 
     updateHeads();
     add(curRenderedSustains);

@@ -180,6 +180,13 @@ public:
     void create() override;
     void update(double elapsed) override;
     void destroy() override;
+    // The tab widgets' edits, turned into edits of the chart, the section or the selection.
+    void getEvent(const std::string& id, const Dynamic& sender, const Dynamic& data,
+                  const std::vector<Dynamic>& params = {}) override;
+
+    // --- tabs -----------------------------------------------------------------------------------
+    void addSongUI();
+    void addSectionUI();
 
     // --- grid geometry, zoom and time -----------------------------------------------------------
     double getSectionBeats(std::optional<int> section = std::nullopt) const;

@@ -15,21 +15,23 @@ Prompt::Prompt(const std::optional<std::string>& promptText, int defaultSelected
     : selected(defaultSelected), okc(std::move(okCallback)), cancelc(std::move(cancelCallback)),
       theText(promptText.value_or("")), goAnyway(acceptOnDefault) {
     // The buttons hold the overlay weakly: it owns them.
+    // The overlay closes before its action runs: an action that opens an overlay of its own (the
+    // wipe of a reloaded editor) must not have it closed in its place.
     buttonAccept = std::make_shared<FlxButton>(473.3, 450, option1.value_or("OK"), [this] {
-        if (okc) okc();
         close();
+        if (okc) okc();
     });
     buttonNo = std::make_shared<FlxButton>(633.3, 450, option2.value_or("CANCEL"), [this] {
-        if (cancelc) cancelc();
         close();
+        if (cancelc) cancelc();
     });
 }
 
 void Prompt::create() {
     MusicBeatSubstate::create();
     if (goAnyway) {
-        if (okc) okc();
         close();
+        if (okc) okc();
         return;
     }
     panel = std::make_shared<FlxSprite>(0, 0);

@@ -284,6 +284,24 @@ TEST(CheckBox, AClickFlipsItRunsItsCallbackThenReportsTheNewState) {
     EXPECT_EQ(kit.h->pixel(28, 28), before);
 }
 
+TEST(CheckBox, TheEmptyEndOfALabelOverTheNextBoxLeavesTheClickToThatBox) {
+    std::shared_ptr<FlxUICheckBox> notes, events;
+    Kit kit([&](KitScreen& s) {
+        notes = std::make_shared<FlxUICheckBox>(10, 20, "", "", "Notes", 100);
+        events = std::make_shared<FlxUICheckBox>(110, 20, "", "", "Events", 100);
+        s.add(notes);
+        s.add(events);
+    });
+    ASSERT_GT(notes->button_label->x + notes->button_label->width, events->box->x + 2) << "the fields overlap";
+    kit.click(int(events->box->x + events->box->width / 2), int(events->box->y + events->box->height / 2));
+    EXPECT_TRUE(events->checked());
+    EXPECT_FALSE(notes->checked());
+    ASSERT_EQ(kit.events().size(), 1u);
+    kit.click(int(notes->button_label->x + 4), int(notes->box->y + notes->box->height / 2));
+    EXPECT_TRUE(notes->checked()) << "the written label still takes the click";
+    EXPECT_TRUE(events->checked());
+}
+
 TEST(NumericStepper, ButtonsAndTypedNumbersChangeTheValueWithinItsBounds) {
     std::shared_ptr<FlxUINumericStepper> stepper;
     Kit kit([&](KitScreen& s) {

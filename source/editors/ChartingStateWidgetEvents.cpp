@@ -1,0 +1,116 @@
+// The chart editor's answer to its tab widgets' events: check boxes by their label, steppers by
+// their name, text fields by which field they are. Buttons, drop-down lists and the Charting
+// tab's boxes act on their own.
+
+#include "editors/ChartingState.h"
+
+#include <cmath>
+
+#include "Conductor.h"
+#include "core/Std.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "ui/FlxUICheckBox.h"
+#include "ui/FlxUIInputText.h"
+#include "ui/FlxUINumericStepper.h"
+
+namespace {
+
+void setField(const Dynamic& record, const char* key, Dynamic value) {
+    if (record.isObject()) record.asObject().set(key, std::move(value));
+}
+
+// Element i of a row, the row grown to hold it when shorter.
+void setElement(const Dynamic& row, size_t i, Dynamic value) {
+    if (!row.isArray()) return;
+    DynArray& items = row.asArray();
+    if (items.size() <= i) items.resize(i + 1);
+    items[i] = std::move(value);
+}
+
+// The event of an event row that the Events tab shows, null for a note row or an index past the
+// row's events.
+Dynamic shownEvent(const Dynamic& selected, int index) {
+    const Dynamic events = selected.at(1);
+    if (!events.isArray() || index < 0 || size_t(index) >= events.asArray().size()) return Dynamic();
+    return events.asArray()[size_t(index)];
+}
+
+}  // namespace
+
+void ChartingState::getEvent(const std::string& id, const Dynamic& sender, const Dynamic&,
+                             const std::vector<Dynamic>&) {
+    if (id == FlxUICheckBox::CLICK_EVENT) {
+        auto* box = dynamicPtr<FlxUICheckBox>(sender);
+        if (!box) return;
+        const std::string& label = box->text();
+        const Dynamic sec = section(curSec);
+        if (label == "Must hit section") {
+            setField(sec, "mustHitSection", Dynamic(box->checked()));
+            updateGrid();
+            updateHeads();
+        } else if (label == "GF section") {
+            setField(sec, "gfSection", Dynamic(box->checked()));
+            updateGrid();
+            updateHeads();
+        } else if (label == "Change BPM") {
+            setField(sec, "changeBPM", Dynamic(box->checked()));
+        } else if (label == "Alt Animation") {
+            setField(sec, "altAnim", Dynamic(box->checked()));
+        }
+        return;
+    }
+
+    if (id == FlxUINumericStepper::CHANGE_EVENT) {
+        auto* stepper = dynamicPtr<FlxUINumericStepper>(sender);
+        if (!stepper) return;
+        const std::string& name = stepper->name;
+        const double value = stepper->value();
+        if (name == "section_beats") {
+            setField(section(curSec), "sectionBeats", Dynamic(value));
+            reloadGridLayer();
+        } else if (name == "song_speed") {
+            setField(_song, "speed", Dynamic(value));
+        } else if (name == "song_bpm") {
+            // The chart's own tempo follows on the next frame.
+            tempBpm = value;
+            Conductor::mapBPMChanges(_song);
+            Conductor::changeBPM(value);
+        } else if (name == "note_susLength") {
+            if (!curSelectedNote.isArray() || curSelectedNote.asArray().size() <= 2) return;
+            curSelectedNote.asArray()[2] = Dynamic(value);
+            updateGrid();
+        } else if (name == "section_bpm") {
+            setField(section(curSec), "bpm", Dynamic(value));
+            updateGrid();
+        } else if (name == "inst_volume") {
+            if (FlxG::sound && FlxG::sound->music) FlxG::sound->music->setVolume(value);
+        } else if (name == "voices_volume") {
+            if (vocals) vocals->setVolume(value);
+        }
+        return;
+    }
+
+    if (id == FlxUIInputText::CHANGE_EVENT) {
+        auto* field = dynamicPtr<FlxUIInputText>(sender);
+        if (!field) return;
+        if (field == noteSplashesInputText.get()) {
+            setField(_song, "splashSkin", Dynamic(field->text()));
+        } else if (field == value1InputText.get() || field == value2InputText.get()) {
+            if (curSelectedNote.isNull()) return;
+            const Dynamic event = shownEvent(curSelectedNote, curEventSelected);
+            if (!event.isArray()) return;
+            setElement(event, field == value1InputText.get() ? 1 : 2, Dynamic(field->text()));
+            updateGrid();
+        } else if (field == strumTimeInputText.get()) {
+            if (!curSelectedNote.isArray()) return;
+            const double time = Std::parseFloat(field->text());
+            setElement(curSelectedNote, 0, Dynamic(std::isfinite(time) ? time : 0.0));
+            updateGrid();
+        }
+        return;
+    }
+
+    // The rate slider writes playbackSpeed through its own binding; its event changes nothing.
+}
