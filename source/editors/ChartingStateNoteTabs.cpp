@@ -41,8 +41,13 @@ template <class Take> void eachFileEndingWith(const std::string& folder, const s
 
 bool isEventRow(const Dynamic& row) { return row.isArray() && row.asArray().size() < 3 && row.at(1).isArray(); }
 
+// Dark, as on the other editors' pages: the kit's page is light.
+constexpr FlxColor CAPTION_COLOUR = 0xFF202020;
+
 std::shared_ptr<FlxText> caption(double x, double y, const std::string& text) {
-    return std::make_shared<FlxText>(x, y, 0, text);
+    auto made = std::make_shared<FlxText>(x, y, 0, text);
+    made->color = CAPTION_COLOUR;
+    return made;
 }
 
 }  // namespace
@@ -128,7 +133,7 @@ void ChartingState::addEventsUI() {
     tab->name = "Events";
     loadCustomEvents();
 
-    descText = std::make_shared<FlxText>(20, 200, 0, eventStuff.empty() ? std::string() : eventStuff[0].first);
+    descText = caption(20, 200, eventStuff.empty() ? std::string() : eventStuff[0].first);
 
     std::vector<std::string> names;
     for (const auto& row : eventStuff) names.push_back(row.first);
@@ -212,6 +217,7 @@ void ChartingState::addEventsUI() {
     selectedEventText = std::make_shared<FlxText>(addButton->x - 100, addButton->y + addButton->height + 6,
                                                   (rightButton->x - addButton->x) + 186, "Selected Event: None");
     selectedEventText->setAlignment(FlxTextAlign::CENTER);
+    selectedEventText->color = CAPTION_COLOUR;
 
     tab->add(caption(20, 30, "Event:"));
     tab->add(caption(20, 90, "Value 1:"));

@@ -19,8 +19,13 @@ std::shared_ptr<FlxUICheckBox> box(double x, double y, const std::string& label,
     return std::make_shared<FlxUICheckBox>(x, y, "", "", label, labelWidth);
 }
 
+// Dark, as on the other editors' pages: the kit's page is light.
+constexpr FlxColor CAPTION_COLOUR = 0xFF202020;
+
 std::shared_ptr<FlxText> caption(double x, double y, const std::string& text) {
-    return std::make_shared<FlxText>(x, y, 0, text);
+    auto made = std::make_shared<FlxText>(x, y, 0, text);
+    made->color = CAPTION_COLOUR;
+    return made;
 }
 
 // The option under `key`: an absent key is first written false (in memory only).
