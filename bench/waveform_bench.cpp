@@ -1,14 +1,17 @@
 // The chart editor's waveform on a three-minute 44.1 kHz stereo song (a mod song of its own,
 // headless), the instrumental's waveform on:
-//   - one section reduced, painted and uploaded (where the camera looks) at zoom 1, and at the
-//     deepest zoom with the camera across two picture strips;
-//   - the whole song, section by section, each reduced, painted and uploaded;
+//   - one section reduced and drawn (its rows that the camera sees turned into the frame's batch
+//     of quads, which the frame sends to the graphics card with the rest) at zoom 1, and at the
+//     deepest zoom with the song deep in the section;
+//   - the whole song, section by section, each reduced and drawn;
 //   - a section change (notes, heads, waveform) to a section of the same length, and one to a
 //     section of another length (the grid layer rebuilt as well);
 //   - ten seconds of playback through the real frame loop, sections turning over by themselves.
 // Each figure but the playback's is the best of RUNS (5) runs, in wall-clock milliseconds:
 //   waveform section_ms=<a> deepest_ms=<b> song_ms=<c> sections=<n> change_ms=<d> rebuild_ms=<e>
-//            play_frames=<f> play_mean_frame_ms=<g> play_max_frame_ms=<h>
+//            play_frames=<f> play_mean_frame_ms=<g> play_max_frame_ms=<h> play_max_frame_cpu_ms=<i>
+// (the last the main thread's own CPU time in its longest frame, which a busy machine does not
+// lengthen as it does the wall-clock time)
 // Run it from a folder holding the generated assets/ and manifest/ (the build folder).
 #include <unistd.h>
 
@@ -30,6 +33,7 @@
 #include "LoadingState.h"
 #include "PlayState.h"
 #include "PlayerSettings.h"
+#include "audio/SoundBuffer.h"
 #include "core/FlxSave.h"
 #include "editors/ChartingState.h"
 #include "editors/WaveformSprite.h"
@@ -115,7 +119,8 @@ int main() {
     std::ofstream("mods/songs/bench-wave/Inst.ogg", std::ios::binary) << wavBytes(song(), 2, bench::AUDIO_RATE);
     if (!bench::openHeadless("waveform")) return 1;
     const int runs = bench::envInt("RUNS", 5);
-    double sectionMs = 0, deepestMs = 0, songMs = 0, changeMs = 0, rebuildMs = 0, meanFrameMs = 0, maxFrameMs = 0;
+    double sectionMs = 0, deepestMs = 0, songMs = 0, changeMs = 0, rebuildMs = 0, meanFrameMs = 0, maxFrameMs = 0,
+           maxFrameCpuMs = 0;
     int sections = 0, frames = 0;
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
@@ -140,21 +145,19 @@ int main() {
             return 1;
         }
         WaveformSprite& canvas = *editor->waveformSprite;
-        FlxCamera& camera = *FlxG::camera;
         auto redraw = [&] {
             editor->updateWaveform();
-            canvas.prepareFor(camera);
+            canvas.draw();
         };
 
         editor->changeSection(10);
         for (int i = 0; i < 2; ++i) bench::frame(game);
         sectionMs = best(runs, redraw);
 
-        // The deepest zoom, the song where two strips of the picture meet under the camera.
+        // The deepest zoom, the song half-way down the section.
         editor->curZoom = int(editor->zoomList.size()) - 1;
         editor->updateZoom();
-        FlxG::sound->music->setTime(editor->sectionStartTime() +
-                                    WaveformSprite::STRIP * 8.0 / (ChartingState::GRID_SIZE * 24) * 100);
+        FlxG::sound->music->setTime(editor->sectionStartTime() + SECTION_MS / 2);
         for (int i = 0; i < 2; ++i) bench::frame(game);
         deepestMs = best(runs, redraw);
         const int deepRows = canvas.paintedRows();
@@ -174,7 +177,7 @@ int main() {
         editor->changeSection(10);
         changeMs = best(runs, [&] {
             editor->changeSection(toward);
-            canvas.prepareFor(camera);
+            canvas.draw();
             toward = toward == 11 ? 10 : 11;
         });
         // Between the three-beat section and the one before it, the grid layer is rebuilt too.
@@ -183,7 +186,7 @@ int main() {
         toward = shorter;
         rebuildMs = best(runs, [&] {
             editor->changeSection(toward);
-            canvas.prepareFor(camera);
+            canvas.draw();
             toward = toward == shorter ? shorter - 1 : shorter;
         });
 
@@ -194,9 +197,10 @@ int main() {
         std::vector<double> times;
         const int playFrames = bench::envInt("FRAMES", 600);
         for (int i = 0; i < playFrames; ++i) {
-            const double start = nowMs();
+            const double start = nowMs(), cpuStart = bench::threadCpuMs();
             bench::frame(game);
             times.push_back(nowMs() - start);
+            maxFrameCpuMs = std::max(maxFrameCpuMs, bench::threadCpuMs() - cpuStart);
         }
         frames = int(times.size());
         for (const double t : times) {
@@ -211,7 +215,8 @@ int main() {
     }
     bench::closeHeadless();
     std::printf("waveform section_ms=%.3f deepest_ms=%.3f song_ms=%.3f sections=%d change_ms=%.3f rebuild_ms=%.3f "
-                "play_frames=%d play_mean_frame_ms=%.3f play_max_frame_ms=%.3f\n",
-                sectionMs, deepestMs, songMs, sections, changeMs, rebuildMs, frames, meanFrameMs, maxFrameMs);
+                "play_frames=%d play_mean_frame_ms=%.3f play_max_frame_ms=%.3f play_max_frame_cpu_ms=%.3f\n",
+                sectionMs, deepestMs, songMs, sections, changeMs, rebuildMs, frames, meanFrameMs, maxFrameMs,
+                maxFrameCpuMs);
     return 0;
 }

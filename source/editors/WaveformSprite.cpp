@@ -4,27 +4,18 @@
 #include <cmath>
 
 #include "flixel/system/FlxCamera.h"
-#include "gfx/BitmapData.h"
-#include "gfx/FlxFramesCollection.h"
-#include "gfx/FlxGraphic.h"
+#include "gfx/DrawList.h"
+#include "gfx/Renderer.h"
 
-WaveformSprite::WaveformSprite(double x, double y) : FlxSprite(x, y) { makeGraphic(1, 1, CLEAR); }
+WaveformSprite::WaveformSprite(double x, double y) : FlxSprite(x, y) {}
 
 void WaveformSprite::remake(int width, int height) {
-    width = std::clamp(width, 1, 8192);
-    height = std::clamp(height, 1, MAX_ROWS);
-    // Pictures of another width cannot be reused.
-    if (width != width_) strips_.clear();
-    width_ = width;
-    height_ = height;
-    rows_.assign(size_t(height), Run{});
-    strips_.resize(size_t((height + STRIP - 1) / STRIP));
-    for (Strip& strip : strips_) {
-        strip.runs = 0;
-        strip.stale = !strip.pictureBlank;
-    }
-    this->width = width;
-    this->height = height;
+    width_ = std::clamp(width, 1, 8192);
+    height_ = std::clamp(height, 1, MAX_ROWS);
+    rows_.assign(size_t(height_), Run{});
+    painted_ = 0;
+    this->width = width_;
+    this->height = height_;
 }
 
 void WaveformSprite::fillRow(int row, double x, double width, uint32_t argb) {
@@ -32,12 +23,9 @@ void WaveformSprite::fillRow(int row, double x, double width, uint32_t argb) {
     const int x0 = std::max(0, int(std::floor(x)));
     const int x1 = std::min(width_, int(std::floor(x + width)));
     Run& run = rows_[size_t(row)];
-    Strip& strip = strips_[size_t(row / STRIP)];
-    const bool had = run.right > run.left, has = x1 > x0;
-    if (had) --strip.runs;
-    run = has ? Run{x0, x1, argb} : Run{};
-    if (has) ++strip.runs;
-    if (had || has) strip.stale = true;
+    if (run.right > run.left) --painted_;
+    run = x1 > x0 ? Run{x0, x1, argb} : Run{};
+    if (run.right > run.left) ++painted_;
 }
 
 uint32_t WaveformSprite::pixelAt(int x, int y) const {
@@ -46,56 +34,17 @@ uint32_t WaveformSprite::pixelAt(int x, int y) const {
     return x >= run.left && x < run.right ? run.argb : CLEAR;
 }
 
-int WaveformSprite::paintedRows() const {
-    int n = 0;
-    for (const Strip& strip : strips_) n += strip.runs;
-    return n;
-}
-
-std::pair<int, int> WaveformSprite::visibleStrips(const FlxCamera& camera) const {
-    if (strips_.empty() || scale.y <= 0) return {0, -1};
+std::pair<int, int> WaveformSprite::visibleRows(const FlxCamera& camera) const {
+    if (height_ <= 0 || !(scale.y > 0)) return {0, 0};
     const double top = getScreenPosition(&camera).y - offset.y;
-    const double stripHeight = STRIP * scale.y;
     const double viewTop = camera.viewOffsetY(), viewBottom = viewTop + camera.viewHeight();
-    const int last = int(strips_.size()) - 1;
-    const double first = std::floor((viewTop - top) / stripHeight), end = std::floor((viewBottom - top) / stripHeight);
-    if (!(end >= 0) || !(first <= last)) return {0, -1};
-    return {int(std::max(0.0, first)), int(std::min<double>(last, end))};
-}
-
-void WaveformSprite::paint(Strip& strip, int index) {
-    strip.stale = false;
-    if (strip.runs == 0 && strip.pictureBlank) return;
-    if (!strip.graphic) {
-        strip.graphic =
-            FlxGraphic::fromBitmapData(std::make_shared<BitmapData>(width_, STRIP, true, CLEAR), true, "", false);
-        strip.frames = strip.graphic->imageFrame();
-    }
-    BitmapData& bitmap = *strip.graphic->bitmap();
-    uint32_t* pixels = bitmap.data();
-    std::fill_n(pixels, size_t(width_) * STRIP, CLEAR);
-    const int from = index * STRIP, to = std::min(height_, from + STRIP);
-    for (int row = from; row < to; ++row) {
-        const Run& run = rows_[size_t(row)];
-        if (run.right > run.left)
-            std::fill(pixels + size_t(row - from) * size_t(width_) + size_t(run.left),
-                      pixels + size_t(row - from) * size_t(width_) + size_t(run.right), run.argb);
-    }
-    bitmap.markDirty();
-    strip.pictureBlank = strip.runs == 0;
-}
-
-void WaveformSprite::prepareFor(const FlxCamera& camera) {
-    const auto [first, last] = visibleStrips(camera);
-    for (int k = first; k <= last; ++k) {
-        Strip& strip = strips_[size_t(k)];
-        if (strip.stale) paint(strip, k);
-        if (strip.graphic && !strip.pictureBlank) strip.graphic->bitmap()->texture();
-    }
+    const double first = std::floor((viewTop - top) / scale.y), end = std::ceil((viewBottom - top) / scale.y);
+    if (!(end > 0) || !(first < height_)) return {0, 0};
+    return {int(std::max(0.0, first)), int(std::min<double>(height_, end))};
 }
 
 void WaveformSprite::draw() {
-    if (height_ <= 0 || double(alpha) <= 0) return;
+    if (painted_ == 0 || double(alpha) <= 0) return;
     for (const auto& camera : getCameras()) {
         if (!camera || !camera->visible || !camera->exists) continue;
         drawOn(*camera);
@@ -103,24 +52,29 @@ void WaveformSprite::draw() {
 }
 
 void WaveformSprite::drawOn(FlxCamera& camera) {
-    prepareFor(camera);
-    const auto [first, last] = visibleStrips(camera);
-    const std::shared_ptr<FlxFrame> keptFrame = frame_;
-    const double top = y;
-    for (int k = first; k <= last; ++k) {
-        const Strip& strip = strips_[size_t(k)];
-        if (!strip.graphic || strip.pictureBlank) continue;
-        frame_ = strip.frames->frames.front();
-        y = top + double(k) * STRIP;
-        FlxSprite::drawOn(camera);
+    const auto [first, end] = visibleRows(camera);
+    if (end <= first) return;
+    const FlxPoint p = getScreenPosition(&camera);
+    const double left = p.x - offset.x, top = p.y - offset.y;
+    const double viewLeft = camera.viewOffsetX(), viewRight = viewLeft + camera.viewWidth();
+    Texture& white = Renderer::instance().whiteTexture();
+    DrawList& list = camera.drawList();
+    for (int row = first; row < end; ++row) {
+        const Run& run = rows_[size_t(row)];
+        if (run.right <= run.left) continue;
+        const double x0 = left + run.left * scale.x, x1 = left + run.right * scale.x;
+        if (x1 <= viewLeft || x0 >= viewRight) continue;
+        const double y0 = top + row * scale.y, y1 = y0 + scale.y;
+        DrawVertex* v = list.addQuad(&white, false, blend, nullptr, true);
+        setQuadColor(v, uint8_t(run.argb >> 16), uint8_t(run.argb >> 8), uint8_t(run.argb),
+                     float((run.argb >> 24) / 255.0 * double(alpha)));
+        const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = float(xs[i]);
+            v[i].y = float(ys[i]);
+            // The middle of the white texture, so the filter never reaches its edge.
+            v[i].u = 0.5f;
+            v[i].v = 0.5f;
+        }
     }
-    y = top;
-    frame_ = keptFrame;
-}
-
-void WaveformSprite::destroy() {
-    strips_.clear();
-    rows_.clear();
-    width_ = height_ = 0;
-    FlxSprite::destroy();
 }

@@ -1,23 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "flixel/FlxSprite.h"
 
 class FlxCamera;
-class FlxFramesCollection;
-class FlxGraphic;
 
 // The chart editor's waveform picture: a clear canvas on which each pixel row holds at most one
 // coloured run. It is as tall as the shown section at any zoom (many times the largest picture
-// a graphics card takes at the deepest one), so it is kept as runs and turned into pictures
-// strip by strip, only where a camera looks: a redraw costs what is seen, not the whole section.
+// a graphics card takes at the deepest one), so no picture is made of it: each frame the rows a
+// camera sees are drawn as one batch of solid quads, and a redraw of the section costs only the
+// rows it sets.
 class WaveformSprite : public FlxSprite {
 public:
-    // Rows in one picture strip.
-    static constexpr int STRIP = 1024;
     // Rows kept at most; a section of absurd length from a chart draws its first rows only.
     static constexpr int MAX_ROWS = 1 << 20;
     // What an unpainted pixel holds.
@@ -36,13 +33,9 @@ public:
     // The canvas pixel at (x, y); 0 outside the canvas.
     uint32_t pixelAt(int x, int y) const;
     // Rows holding a run.
-    int paintedRows() const;
-
-    // Paints and uploads the strips `camera` sees that changed since they were last shown.
-    void prepareFor(const FlxCamera& camera);
+    int paintedRows() const { return painted_; }
 
     void draw() override;
-    void destroy() override;
 
 protected:
     void drawOn(FlxCamera& camera) override;
@@ -53,21 +46,11 @@ private:
         int right = 0;
         uint32_t argb = 0;
     };
-    struct Strip {
-        std::shared_ptr<FlxGraphic> graphic;
-        std::shared_ptr<FlxFramesCollection> frames;
-        // Runs drawn in it now, and whether its picture is behind them.
-        int runs = 0;
-        bool pictureBlank = true;
-        bool stale = false;
-    };
-
-    // The strips a camera sees, first and last (last < first when none).
-    std::pair<int, int> visibleStrips(const FlxCamera& camera) const;
-    void paint(Strip& strip, int index);
+    // The rows a camera sees, first and end (end <= first when none).
+    std::pair<int, int> visibleRows(const FlxCamera& camera) const;
 
     std::vector<Run> rows_;
-    std::vector<Strip> strips_;
     int width_ = 0;
     int height_ = 0;
+    int painted_ = 0;
 };
