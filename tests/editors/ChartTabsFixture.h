@@ -7,8 +7,10 @@
 #include "ui/FlxButton.h"
 #include "ui/FlxUICheckBox.h"
 #include "ui/FlxUIDropDownMenuCustom.h"
+#include "ui/FlxUIInputText.h"
 #include "ui/FlxUITabMenu.h"
 
+#include <cstring>
 #include <string>
 
 // The chart editor's tabs used as a player uses them: the tab chosen with a click, the widgets
@@ -37,6 +39,23 @@ protected:
         clickScreen(wx - scroll.x, wy - scroll.y);
         for (SDL_Keycode k : held) harness->keyUp(k);
         run(1);
+    }
+
+    // A click into the field, all of its text selected and replaced by `text` as typed, Enter.
+    void typeInto(FlxUIInputText& field, const std::string& text) {
+        clickMiddleOf(field);
+        EXPECT_TRUE(field.hasFocus());
+        harness->keyDown(SDLK_LCTRL);
+        run(1);
+        tap(SDLK_a);
+        harness->keyUp(SDLK_LCTRL);
+        run(1);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text.c_str(), sizeof e.text.text - 1);
+        harness->push(e);
+        run(1);
+        tap(SDLK_RETURN);
     }
 
     void showTab(const std::string& name) {

@@ -85,6 +85,13 @@ TEST_F(ChartNoteAndEventTabs, TheTypeListPutsTheModsOwnTypesAfterTheBuiltInOnesO
     ASSERT_EQ(editor->curRenderedNoteType->length(), 1);
     EXPECT_EQ(editor->curRenderedNoteType->members[0]->text(), "6");
 
+    // The routed widgets take what is typed and clicked (what that does to the row is the
+    // widget router's).
+    typeInto(*editor->strumTimeInputText, "12abc");
+    EXPECT_EQ(editor->strumTimeInputText->text(), "12abc");
+    clickMiddleOf(*editor->stepperSusLength->button_plus);
+    EXPECT_DOUBLE_EQ(editor->stepperSusLength->value(), STEP / 2);
+
     selectAt(400, 3);
     EXPECT_EQ(editor->curSelectedNote.asArray().size(), 3u);
     EXPECT_EQ(editor->noteTypeDropDown->selectedLabel(), "6. Zap Note");
@@ -158,6 +165,11 @@ TEST_F(ChartNoteAndEventTabs, EventsOfOneRowAreSteppedAddedAndRemoved) {
     EXPECT_EQ(selectedEventLine(), "Selected Event: 1 / 2");
     EXPECT_EQ(namesOf(three), (std::vector<std::string>{"Play Animation", "Add Camera Zoom"}));
     keep("_events_tab");
+
+    typeInto(*editor->value1InputText, "bf");
+    EXPECT_EQ(editor->value1InputText->text(), "bf");
+    typeInto(*editor->value2InputText, "1.5");
+    EXPECT_EQ(editor->value2InputText->text(), "1.5");
 
     // A mod's own event is chosen like the built-in ones: its name into the shown entry, its
     // text as the description; the marker's label lists both names.
