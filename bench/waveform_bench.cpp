@@ -5,7 +5,7 @@
 //     deepest zoom with the song deep in the section;
 //   - the whole song, section by section, each reduced and drawn;
 //   - a section change (notes, heads, waveform) to a section of the same length, and one to a
-//     section of another length (the grid layer rebuilt as well);
+//     section of another length (the grid layer rebuilt as well, its pictures uploaded);
 //   - ten seconds of playback through the real frame loop, sections turning over by themselves.
 // Each figure but the playback's is the best of RUNS (5) runs, in wall-clock milliseconds:
 //   waveform section_ms=<a> deepest_ms=<b> song_ms=<c> sections=<n> change_ms=<d> rebuild_ms=<e>
@@ -44,6 +44,7 @@
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/system/FlxTransitionableState.h"
+#include "gfx/BitmapData.h"
 #include "sys/Assets.h"
 
 #include "support/WavBytes.h"
@@ -173,11 +174,17 @@ int main() {
             }
         });
 
+        // A change ends when its new pictures (a rebuilt grid's) are on the graphics card.
+        auto uploadGrid = [&] {
+            for (const auto& sprite : editor->gridLayer->members)
+                if (sprite && sprite->pixels()) sprite->pixels()->texture();
+        };
         int toward = 11;
         editor->changeSection(10);
         changeMs = best(runs, [&] {
             editor->changeSection(toward);
             canvas.draw();
+            uploadGrid();
             toward = toward == 11 ? 10 : 11;
         });
         // Between the three-beat section and the one before it, the grid layer is rebuilt too.
@@ -187,6 +194,7 @@ int main() {
         rebuildMs = best(runs, [&] {
             editor->changeSection(toward);
             canvas.draw();
+            uploadGrid();
             toward = toward == shorter ? shorter - 1 : shorter;
         });
 
