@@ -23,7 +23,9 @@
 #include "core/Log.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
+#include "editors/ChartingStateInternal.h"
 #include "editors/MasterEditorMenu.h"
+#include "editors/WaveformSprite.h"
 #include "flixel/FlxObject.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/effects/FlxGridOverlay.h"
@@ -57,11 +59,6 @@ const char* const KEY_HELP =
 // The largest strip of a grid kept as one picture; a multiple of two rows of cells, so the
 // checkerboard runs on unbroken from strip to strip.
 constexpr int GRID_STRIP = 2048;
-
-bool saveFlag(const char* key) {
-    const Dynamic value = FlxG::save.data[key];
-    return value.isBool() && value.asBool();
-}
 
 bool usableTempo(const Dynamic& value) { return value.isNumber() && Conductor::isUsableTempo(value.toFloat()); }
 
@@ -202,15 +199,12 @@ void ChartingState::create() {
     std::replace(shown.begin(), shown.end(), '-', ' ');
     DiscordClient::changePresence("Chart Editor", shown);
 
-    // The built-in note types are known before the grid is first drawn: that drawing turns an
-    // older chart's type numbers into names, and a number it cannot name would be dropped.
-    for (size_t i = 0; i < noteTypeList.size(); ++i) {
-        noteTypeMap[noteTypeList[i]] = int(i);
-        noteTypeIntMap[int(i)] = noteTypeList[i];
-    }
+    // The note types are known before the grid is first drawn: that drawing turns an older
+    // chart's type numbers into names, and a number it cannot name would be dropped.
+    loadNoteTypes();
 
-    vortex = saveFlag("chart_vortex");
-    ignoreWarnings = saveFlag("ignoreWarnings");
+    vortex = ChartingKeys::savedOption("chart_vortex");
+    ignoreWarnings = ChartingKeys::savedOption("ignoreWarnings");
 
     auto bg = std::make_shared<FlxSprite>();
     bg->loadGraphic(Paths::image("menuDesat"));
@@ -221,8 +215,8 @@ void ChartingState::create() {
     gridLayer = std::make_shared<FlxTypedGroup<FlxSprite>>();
     add(gridLayer);
 
-    waveformSprite = std::make_shared<FlxSprite>(GRID_SIZE, 0);
-    waveformSprite->makeGraphic(FlxG::width, FlxG::height, 0x00FFFFFF);
+    waveformSprite = std::make_shared<WaveformSprite>(GRID_SIZE, 0);
+    waveformSprite->remake(FlxG::width, FlxG::height);
     add(waveformSprite);
 
     auto eventIcon = std::make_shared<FlxSprite>(-GRID_SIZE - 5, -90);
@@ -318,8 +312,12 @@ void ChartingState::create() {
 
     addSongUI();
     addSectionUI();
+    addNoteUI();
+    addEventsUI();
+    addChartingUI();
 
     updateHeads();
+    updateWaveform();
     add(curRenderedSustains);
     add(curRenderedNotes);
     add(curRenderedNoteType);
@@ -455,7 +453,8 @@ void ChartingState::reloadGridLayer() {
     const double zoom = zoomFactor();
     gridBG = std::make_shared<GridStrip>(GRID_SIZE, GRID_SIZE * 9, int(GRID_SIZE * getSectionBeats() * 4 * zoom));
 
-    if (saveFlag("chart_waveformInst") || saveFlag("chart_waveformVoices")) updateWaveform();
+    if (ChartingKeys::savedOption("chart_waveformInst") || ChartingKeys::savedOption("chart_waveformVoices"))
+        updateWaveform();
 
     double height = std::trunc(gridBG->height);
     bool next = false;
@@ -517,9 +516,6 @@ void ChartingState::strumLineUpdateY() {
     const double quarters = getSectionBeats() / 4;
     strumLine->y = quarters != 0 ? getYfromStrum(d) / quarters : gridBG->y;
 }
-
-// The waveform is drawn by its own change; without it the picture stays clear.
-void ChartingState::updateWaveform() {}
 
 // --- notes on the grid --------------------------------------------------------------------------
 
@@ -657,7 +653,11 @@ std::shared_ptr<Note> ChartingState::setupNoteData(const Dynamic& i, bool isNext
         const Dynamic list = i.at(1);
         note->eventName = getEventName(list);
         note->eventLength = list.isArray() ? int(list.asArray().size()) : 0;
-        if (note->eventLength < 2) {
+        // A row whose list is empty reads as one empty event.
+        if (note->eventLength == 0) {
+            note->eventVal1.clear();
+            note->eventVal2.clear();
+        } else if (note->eventLength < 2) {
             const Dynamic first = list.at(0);
             note->eventVal1 = first.at(1).isNull() ? "null" : Std::string(first.at(1));
             note->eventVal2 = first.at(2).isNull() ? "null" : Std::string(first.at(2));

@@ -16,6 +16,7 @@
 
 class AttachedSprite;
 class FileReference;
+class FlxButton;
 class FlxCamera;
 class FlxObject;
 class FlxSound;
@@ -28,6 +29,8 @@ class FlxUISlider;
 class FlxUITabMenu;
 class HealthIcon;
 class MenuNotice;
+class SoundBuffer;
+class WaveformSprite;
 struct FileEvent;
 
 // A text label that follows another sprite at an offset, fading and turning with it (the note
@@ -125,7 +128,7 @@ public:
     std::vector<std::shared_ptr<FlxUINumericStepper>> blockPressWhileTypingOnStepper;
     std::vector<std::shared_ptr<FlxUIDropDownMenuCustom>> blockPressWhileScrolling;
 
-    std::shared_ptr<FlxSprite> waveformSprite;
+    std::shared_ptr<WaveformSprite> waveformSprite;
     std::shared_ptr<FlxTypedGroup<FlxSprite>> gridLayer;
     std::vector<int> quantizations = {4, 8, 12, 16, 20, 24, 32, 48, 64, 96, 192};
     std::string text;
@@ -170,7 +173,10 @@ public:
     double lastSecBeats = 0;
     double lastSecBeatsNext = 0;
     bool waveformPrinted = true;
-    std::vector<std::vector<std::vector<double>>> wavData = {{{0}, {0}}, {{0}, {0}}};
+    // [side][kind][row]: side 0 the left channel, 1 the right; kind 0 the magnitude of the most
+    // negative sample, 1 the most positive.
+    using WaveLists = std::vector<std::vector<std::vector<double>>>;
+    WaveLists wavData = {{{0}, {0}}, {{0}, {0}}};
     // The save dialog in progress, null when none is open.
     std::shared_ptr<FileReference> _file;
     // One line at the foot of the screen saying why a load or a save did not happen.
@@ -198,7 +204,13 @@ public:
     void reloadGridLayer();
     void updateZoom();
     void strumLineUpdateY();
+
+    // --- waveform -------------------------------------------------------------------------------
     void updateWaveform();
+    // The extremes of the samples between two song times, one entry per row of `rows`, added to
+    // `lists` when given (a second track adds to the rows of the first).
+    static WaveLists waveformData(const SoundBuffer* buffer, double startTime, double endTime, double multiply = 1,
+                                  std::optional<WaveLists> lists = std::nullopt, int rows = 1280);
 
     // --- notes on the grid ----------------------------------------------------------------------
     void updateGrid();
@@ -229,6 +241,12 @@ public:
     void updateNoteUI();
     void changeEventSelected(int change = 0);
 
+    // --- the Note, Events and Charting tabs ------------------------------------------------------
+    void addNoteUI();
+    void addEventsUI();
+    void addChartingUI();
+    void setAllLabelsOffset(FlxButton& button, double x, double y);
+
     // --- audio, loading and the autosave ----------------------------------------------------------
     void loadSong();
     void generateSong();
@@ -257,6 +275,10 @@ public:
     static Dynamic newChart();
 
 private:
+    // The Note tab's list: the built-in note types, then the mods' own; fills both maps.
+    std::vector<std::string> loadNoteTypes();
+    // Appends the mods' own events to eventStuff.
+    void loadCustomEvents();
     double zoomFactor() const;
     Dynamic section(int index) const;
     int sectionCount() const;

@@ -186,6 +186,9 @@ void ChartingState::redo() {}
 void ChartingState::changeEventSelected(int change) {
     const bool eventRow = curSelectedNote.isArray() && curSelectedNote.asArray().size() < 3;
     const Dynamic list = eventRow ? curSelectedNote.at(1) : Dynamic();
+    // A row read with an empty list shows as one empty event, which the tab can then fill in.
+    if (eventRow && list.isArray() && list.asArray().empty())
+        list.asArray().push_back(Dynamic::array({Dynamic(""), Dynamic(""), Dynamic("")}));
     if (eventRow && list.isArray() && !list.asArray().empty()) {
         const int length = int(list.asArray().size());
         curEventSelected += change;
