@@ -15,7 +15,9 @@
 #include "sys/FileSystem.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 namespace {
 
@@ -188,6 +190,37 @@ std::string Paths::confine(std::string_view root, std::string_view name, std::st
     }
     out += key;
     return out;
+}
+
+std::string Paths::confineScriptPath(std::string_view path, bool reading) {
+    namespace fs = std::filesystem;
+    size_t cut = 0;
+    while (cut < path.size() && !isSeparator(path[cut])) ++cut;
+    const std::string_view first = path.substr(0, cut);
+    const char* root = nullptr;
+    if (FileSystem::equalsCaseInsensitive(first, "mods")) root = "mods";
+    else if (reading && FileSystem::equalsCaseInsensitive(first, "assets")) root = "assets";
+    const std::string_view rest = cut < path.size() ? path.substr(cut + 1) : std::string_view();
+    if (root == nullptr) {
+        // Only an absolute path is worth a line: any other names nothing in the content folders.
+        if (first.empty())
+            traceOnce("Paths: \"" + std::string(path) + "\" leaves the game folders; treated as missing");
+        return "";
+    }
+    if (!rest.empty() && confine("", "", rest).empty()) return "";
+    // A link inside the folder may lead anywhere: where the path really ends up must be inside
+    // where the folder really is.
+    std::error_code ec;
+    const std::optional<fs::path> onDisk = FileSystem::resolve(path);
+    const fs::path real = fs::weakly_canonical(onDisk ? *onDisk : fs::path(path), ec);
+    const std::optional<fs::path> rootOnDisk = FileSystem::resolve(root);
+    const fs::path realRoot = fs::weakly_canonical(rootOnDisk ? *rootOnDisk : fs::path(root), ec);
+    const fs::path inside = real.lexically_relative(realRoot);
+    if (ec || inside.empty() || *inside.begin() == "..") {
+        traceOnce("Paths: \"" + std::string(path) + "\" leads out of the game's folders; treated as missing");
+        return "";
+    }
+    return std::string(path);
 }
 
 bool Paths::existsOnDisk(const std::string& path) { return !path.empty() && FileSystem::exists(path); }

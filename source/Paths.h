@@ -56,6 +56,10 @@ public:
     // no NUL and no leading separator. The joined path, or "" (traced) when a piece fails, so that
     // every lookup of it misses.
     static std::string confine(std::string_view root, std::string_view name, std::string_view key);
+    // A path a script names by itself, from the game folder: the same text when it lies inside
+    // mods/ (or also assets/ when only reading) by confine()'s rules and its real place on disk,
+    // links followed, stays inside that folder's; "" (traced) when it leaves.
+    static std::string confineScriptPath(std::string_view path, bool reading);
 
     // --- resolution ----------------------------------------------------------------------------
     static void setCurrentLevel(const std::string& name);

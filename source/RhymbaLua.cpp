@@ -106,6 +106,9 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     if (closed) return Dynamic(Function_Continue);
     lastCalledFunction = func;
     if (!lua || stopRequested_) return Dynamic(Function_Continue);
+    // What the hook does may drop the last other hold on this script (it removes itself from the
+    // running set): it must outlive its own call.
+    const std::shared_ptr<Object> keep = weak_from_this().lock();
     lua_State* L = lua;
     const int top = lua_gettop(L);
     try {
@@ -183,6 +186,26 @@ bool RhymbaLua::getBool(const std::string& variable) {
         size_t length = 0;
         const char* text = lua_tolstring(lua, -1, &length);
         result = std::string_view(text, length) == "true";
+    }
+    lua_pop(lua, 1);
+    return result;
+}
+
+Dynamic RhymbaLua::getGlobal(const std::string& variable) {
+    if (!lua || !lua_checkstack(lua, 2)) return Dynamic();
+    // Raw: this state may not be running, and a metamethod raising an error there would have no
+    // protected call to land in.
+    lua_pushlstring(lua, variable.data(), variable.size());
+    lua_rawget(lua, LUA_GLOBALSINDEX);
+    Dynamic result;
+    if (lua_isnumber(lua, -1)) {
+        result = Dynamic(double(lua_tonumber(lua, -1)));
+    } else if (lua_type(lua, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(lua, -1, &length);
+        result = Dynamic(std::string(text, length));
+    } else if (lua_type(lua, -1) == LUA_TBOOLEAN) {
+        result = Dynamic(lua_toboolean(lua, -1) != 0);
     }
     lua_pop(lua, 1);
     return result;

@@ -10,6 +10,14 @@ constexpr HostRow ROWS[] = {
     // custom overlay screen
     // shaders
     // script-to-script calls
+    {"getRunningScripts", RhymbaLuaCalls::getRunningScripts},
+    {"callOnLuas", RhymbaLuaCalls::callOnLuas},
+    {"callScript", RhymbaLuaCalls::callScript},
+    {"getGlobalFromScript", RhymbaLuaCalls::getGlobalFromScript},
+    {"setGlobalFromScript", RhymbaLuaCalls::setGlobalFromScript},
+    {"isRunning", RhymbaLuaCalls::isRunning},
+    {"addLuaScript", RhymbaLuaCalls::addLuaScript},
+    {"removeLuaScript", RhymbaLuaCalls::removeLuaScript},
     // inline code
     {"runHaxeCode", RhymbaLuaHaxe::runHaxeCode},
     {"addHaxeLibrary", RhymbaLuaHaxe::addHaxeLibrary},
@@ -172,6 +180,19 @@ constexpr HostRow ROWS[] = {
     {"removeLuaText", RhymbaLuaTexts::removeLuaText},
     // save data and files
     // older names
+    {"objectPlayAnimation", RhymbaLuaDeprecated::objectPlayAnimation},
+    {"characterPlayAnim", RhymbaLuaDeprecated::characterPlayAnim},
+    {"luaSpriteMakeGraphic", RhymbaLuaDeprecated::luaSpriteMakeGraphic},
+    {"luaSpriteAddAnimationByPrefix", RhymbaLuaDeprecated::luaSpriteAddAnimationByPrefix},
+    {"luaSpriteAddAnimationByIndices", RhymbaLuaDeprecated::luaSpriteAddAnimationByIndices},
+    {"luaSpritePlayAnimation", RhymbaLuaDeprecated::luaSpritePlayAnimation},
+    {"setLuaSpriteCamera", RhymbaLuaDeprecated::setLuaSpriteCamera},
+    {"setLuaSpriteScrollFactor", RhymbaLuaDeprecated::setLuaSpriteScrollFactor},
+    {"scaleLuaSprite", RhymbaLuaDeprecated::scaleLuaSprite},
+    {"getPropertyLuaSprite", RhymbaLuaDeprecated::getPropertyLuaSprite},
+    {"setPropertyLuaSprite", RhymbaLuaDeprecated::setPropertyLuaSprite},
+    {"musicFadeIn", RhymbaLuaDeprecated::musicFadeIn},
+    {"musicFadeOut", RhymbaLuaDeprecated::musicFadeOut},
     // text helpers
     {"stringStartsWith", RhymbaLuaUtil::stringStartsWith},
     {"stringEndsWith", RhymbaLuaUtil::stringEndsWith},
