@@ -106,11 +106,11 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     if (closed) return Dynamic(Function_Continue);
     lastCalledFunction = func;
     if (!lua || stopRequested_) return Dynamic(Function_Continue);
-    // What the hook does may drop the last other hold on this script (it removes itself from the
-    // running set): it must outlive its own call.
-    const std::shared_ptr<Object> keep = weak_from_this().lock();
     lua_State* L = lua;
     const int top = lua_gettop(L);
+    // What the hook does may drop the last other hold on this script (it removes itself from the
+    // running set): once it runs, the script must outlive its own call.
+    std::shared_ptr<Object> keep;
     try {
         lua_getglobal(L, func.c_str());
         const int type = lua_type(L, -1);
@@ -126,6 +126,7 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
             return Dynamic(Function_Continue);
         }
         for (const Dynamic& arg : args) LuaBridge::push(L, arg);
+        keep = weak_from_this().lock();
         int status = 0;
         ++running_;
         {
