@@ -129,6 +129,11 @@ TEST_F(ScriptCalls, TwoScriptsOfAModCallEachOther) {
         EXPECT_EQ(printed(g), c.lines) << c.code;
     }
     EXPECT_EQ(eval(g, C, "return fromA"), "hello");
+    // A script that keeps calling itself through the others ends at the host's depth limit.
+    EXPECT_EQ(eval(g, A,
+                   "function loop() callOnLuas('loop', {}, false, false) end "
+                   "callOnLuas('loop', {}, false, false) return 'survived'"),
+              "survived");
 
     // Unguarded, the error ends the script function and shows in the script's own name.
     eval(g, A, "luaDebugMode = true function unguarded() callScript(nil, 'ping') debugPrint('not reached') end");
