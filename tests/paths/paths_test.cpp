@@ -11,6 +11,7 @@
 #include "gfx/FlxGraphic.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -69,6 +70,45 @@ TEST(PathConfinement, NamesAreOneComponentAndKeysStayInside) {
         EXPECT_EQ(Paths::confine("mods/", c.name, c.key), c.expected) << c.name << " | " << c.key;
     EXPECT_EQ(Paths::confine("mods/", "", std::string("a\0b", 3)), "");
     EXPECT_EQ(Paths::confine("mods/", std::string("a\0b", 3), "x"), "");
+}
+
+// Paths a script gives by itself: inside mods/ (or assets/ for reading), and really there on disk.
+TEST_F(PathsFixture, ScriptPathsStayInTheContentFoldersThroughLinks) {
+    namespace fs = std::filesystem;
+    write("outside/x.lua", "");
+    write("mods/in/x.lua", "");
+    write("assets/data/x.lua", "");
+    std::error_code ec;
+    fs::create_directory_symlink(folder->root() / "outside", folder->root() / "mods/away", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::create_directory_symlink(folder->root() / "mods/in", folder->root() / "mods/alias", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string absolute = (folder->root() / "mods/in/x.lua").string();
+    struct Case {
+        std::string path;
+        bool reading;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"mods/in/x.lua", false, true},
+        {"MODS\\in\\x.lua", false, true},
+        {"mods/in/new.lua", false, true},
+        {"mods/alias/x.lua", false, true},
+        {"assets/data/x.lua", true, true},
+        {"assets/data/x.lua", false, false},
+        {"outside/x.lua", true, false},
+        {"mods/../outside/x.lua", true, false},
+        {"mods/in/../in/x.lua", true, false},
+        {"mods/away/x.lua", true, false},
+        {"mods/away/new.lua", false, false},
+        {absolute, true, false},
+        {"", true, false},
+        {std::string("mods/in/x.lua\0", 14), true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = c.kept ? c.path : "";
+        EXPECT_EQ(Paths::confineScriptPath(c.path, c.reading), expected) << c.path << (c.reading ? " (read)" : "");
+    }
 }
 
 TEST_F(PathsFixture, ContentPathsNeverReachOutsideTheGameFolders) {

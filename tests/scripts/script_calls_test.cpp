@@ -266,6 +266,9 @@ TEST_F(ScriptCalls, ScriptPathsStayInsideTheGamesFolders) {
         std::error_code ec;
         fs::create_directory_symlink(fs::current_path() / "outside", "mods/away", ec);
         ASSERT_FALSE(ec) << ec.message();
+        fs::create_directories("mods/characters");
+        fs::create_symlink(fs::current_path() / "outside/evil.lua", "mods/characters/linked.lua", ec);
+        ASSERT_FALSE(ec) << ec.message();
     });
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
@@ -300,6 +303,8 @@ TEST_F(ScriptCalls, ScriptPathsStayInsideTheGamesFolders) {
             << path;
         EXPECT_EQ(printed(g), "") << path;
     }
+    // A character's script behind a link out of the folders is not started either.
+    g.startCharacterLua("linked");
     EXPECT_EQ(running(g), before);
     EXPECT_EQ(g.modchartSprites.count("escaped"), 0u) << "the script outside never ran";
     // The same functions still reach the scripts inside.
