@@ -206,6 +206,7 @@ struct DepthCount {
 constexpr int MAX_ARGUMENTS = 8;
 constexpr int FAILED = -1;
 constexpr int TOO_DEEP = -2;
+constexpr int MISSING = -3;
 
 Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
     RhymbaLua* owner = ownerOf(L);
@@ -221,7 +222,7 @@ Dynamic invoke(lua_State*, const PlainHostRow& row, HostArgs args) { return row.
 // raises a Lua error. A host function's own failure is caught here, by type: a Lua error passing
 // through (a script called back into, a memory error) is not an exception of ours and must go on
 // unwinding to the protected call that waits for it.
-template <class Row> int serve(lua_State* L, const Row& row) {
+template <class Row> int serve(lua_State* L, const Row& row, int& missing) {
     if (depth >= HOST_DEPTH_CAP) return TOO_DEEP;
     const int given = lua_gettop(L);
     // Refused with the host error "> 5 arguments is not supported", which the script sees as
@@ -237,6 +238,9 @@ template <class Row> int serve(lua_State* L, const Row& row) {
         DepthCount nested;
         try {
             result = invoke(L, row, HostArgs(std::span<const Dynamic>(args, size_t(given))));
+        } catch (const MissingArgument& e) {
+            missing = e.position;
+            return MISSING;
         } catch (const std::exception&) {
             return FAILED;
         }
@@ -251,10 +255,13 @@ template <class Row> int serve(lua_State* L, const Row& row) {
 
 template <class Row> int dispatch(lua_State* L) {
     const auto* row = static_cast<const Row*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const int results = serve(L, *row);
+    int missing = 0;
+    const int results = serve(L, *row, missing);
     if (results >= 0) return results;
     // No C++ object lives in this frame any more: the error unwinds only through Lua.
     if (results == TOO_DEEP) lua_pushliteral(L, "stack overflow (host functions nested too deep)");
+    else if (results == MISSING)
+        lua_pushfstring(L, "bad argument #%d to '%s' (string expected, got nil)", missing, row->name);
     else lua_pushliteral(L, "C++ exception");
     return lua_error(L);
 }

@@ -190,7 +190,7 @@ std::string Paths::confine(std::string_view root, std::string_view name, std::st
     return out;
 }
 
-std::string Paths::scriptPath(std::string_view path, bool reading) {
+std::string Paths::confineScriptPath(std::string_view path, bool reading) {
     if (!path.empty() && isValidKey(path)) {
         if (FileSystem::staysInside(path, "mods")) return std::string(path);
         if (reading && FileSystem::staysInside(path, "assets")) return std::string(path);

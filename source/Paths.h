@@ -61,7 +61,7 @@ public:
     // mods/ (when `reading`, inside assets/ too), by its words (relative, no ".." segment, no NUL)
     // and, with links followed, by its real place. The path itself, or "" (traced) when it leaves
     // them, so that every use of it misses.
-    static std::string scriptPath(std::string_view path, bool reading);
+    static std::string confineScriptPath(std::string_view path, bool reading);
 
     // --- resolution ----------------------------------------------------------------------------
     static void setCurrentLevel(const std::string& name);

@@ -352,6 +352,10 @@ public:
     // the frame's hooks cost no allocation.
     Dynamic callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops = true,
                        const std::vector<std::string>& exclusions = {});
+    // Takes the script at `index` out of `luaArray` and stops it; a pass over the scripts that is
+    // running goes on with the script that followed it. The script is freed once nothing that runs
+    // still holds it (its own call keeps it until it returns).
+    void removeLuaScript(size_t index);
     void addTextToDebug(const std::string& text, FlxColor color);
     std::shared_ptr<FlxRuntimeShader> createRuntimeShader(const std::string& name);
 
@@ -466,6 +470,14 @@ public:
     double musicPitch() const;
 
 private:
+    // One pass of callOnLuas over `luaArray`: the place of the next script to call, moved back
+    // when a script before it is removed. Passes nest when a hook starts another pass.
+    struct ScriptPass {
+        size_t next = 0;
+        ScriptPass* outer = nullptr;
+    };
+    ScriptPass* scriptPass_ = nullptr;
+
     bool musicPlaying() const;
     void easeIcons(double elapsed);
     void placeIcons();

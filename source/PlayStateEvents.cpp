@@ -351,7 +351,8 @@ void PlayState::startCharacterLua(const std::string& name) {
     const std::string key = "characters/" + name + ".lua";
     std::string path = Paths::modFolders(key);
     if (!FileSystem::exists(path)) path = Paths::confine("assets/", "", key);
-    if (path.empty() || !FileSystem::exists(path)) return;
+    // A link may lead out of the game's folders: the script must really lie inside them.
+    if (path.empty() || Paths::confineScriptPath(path, true).empty() || !FileSystem::exists(path)) return;
     for (const std::shared_ptr<RhymbaLua>& script : luaArray)
         if (script && script->scriptName == path) return;
     luaArray.push_back(std::make_shared<RhymbaLua>(path));

@@ -51,9 +51,17 @@ void PlayState::addBehindDad(const std::shared_ptr<FlxBasic>& obj) { insertBelow
 Dynamic PlayState::callOnLuas(const std::string& event, std::span<const Dynamic> args, bool ignoreStops,
                               const std::vector<std::string>& exclusions) {
     Dynamic returnVal(RhymbaLua::Function_Continue);
-    // A hook may load or close scripts: the list is read by position, its length each time.
-    for (size_t i = 0; i < luaArray.size(); ++i) {
-        const std::shared_ptr<RhymbaLua> script = luaArray[i];
+    // A hook may load or remove scripts: the list is read by position, its length each time, and
+    // a removal before the current place moves the place back with it.
+    ScriptPass pass{0, scriptPass_};
+    scriptPass_ = &pass;
+    struct Leave {
+        ScriptPass*& top;
+        ScriptPass* outer;
+        ~Leave() { top = outer; }
+    } leave{scriptPass_, pass.outer};
+    while (pass.next < luaArray.size()) {
+        const std::shared_ptr<RhymbaLua> script = luaArray[pass.next++];
         if (!script) continue;
         if (std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end()) continue;
         const Dynamic myValue = script->call(event, args);
@@ -68,6 +76,15 @@ Dynamic PlayState::callOnLuas(const std::string& event, std::initializer_list<Dy
                               const std::vector<std::string>& exclusions) {
     if (luaArray.empty()) return Dynamic(RhymbaLua::Function_Continue);
     return callOnLuas(event, std::span<const Dynamic>(args.begin(), args.size()), ignoreStops, exclusions);
+}
+
+void PlayState::removeLuaScript(size_t index) {
+    if (index >= luaArray.size()) return;
+    const std::shared_ptr<RhymbaLua> script = luaArray[index];
+    luaArray.erase(luaArray.begin() + std::ptrdiff_t(index));
+    for (ScriptPass* pass = scriptPass_; pass; pass = pass->outer)
+        if (index < pass->next) --pass->next;
+    if (script) script->stop();
 }
 
 void PlayState::addTextToDebug(const std::string& text, FlxColor color) {

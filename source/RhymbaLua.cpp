@@ -108,6 +108,9 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     if (!lua || stopRequested_) return Dynamic(Function_Continue);
     lua_State* L = lua;
     const int top = lua_gettop(L);
+    // What the hook does may drop the last other hold on this script (it removes itself from the
+    // running set): once it runs, the script must outlive its own call.
+    std::shared_ptr<Object> keep;
     try {
         lua_getglobal(L, func.c_str());
         const int type = lua_type(L, -1);
@@ -123,6 +126,7 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
             return Dynamic(Function_Continue);
         }
         for (const Dynamic& arg : args) LuaBridge::push(L, arg);
+        keep = weak_from_this().lock();
         int status = 0;
         ++running_;
         {
@@ -183,6 +187,26 @@ bool RhymbaLua::getBool(const std::string& variable) {
         size_t length = 0;
         const char* text = lua_tolstring(lua, -1, &length);
         result = std::string_view(text, length) == "true";
+    }
+    lua_pop(lua, 1);
+    return result;
+}
+
+Dynamic RhymbaLua::getGlobal(const std::string& variable) {
+    if (!lua || !lua_checkstack(lua, 2)) return Dynamic();
+    // Raw: this state may not be running, and a metamethod raising an error there would have no
+    // protected call to land in.
+    lua_pushlstring(lua, variable.data(), variable.size());
+    lua_rawget(lua, LUA_GLOBALSINDEX);
+    Dynamic result;
+    if (lua_isnumber(lua, -1)) {
+        result = Dynamic(double(lua_tonumber(lua, -1)));
+    } else if (lua_type(lua, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(lua, -1, &length);
+        result = Dynamic(std::string(text, length));
+    } else if (lua_type(lua, -1) == LUA_TBOOLEAN) {
+        result = Dynamic(lua_toboolean(lua, -1) != 0);
     }
     lua_pop(lua, 1);
     return result;

@@ -67,6 +67,9 @@ public:
 
     // The global, read as text, is "true".
     bool getBool(const std::string& variable);
+    // The global as another script receives it: a number (also from a text Lua reads as one),
+    // else a text, else a Boolean; null for anything else and when the script does not run.
+    Dynamic getGlobal(const std::string& variable);
     // Shows the text as a message line of the gameplay state, and traces it, when the script asked
     // for messages (or ignoreCheck says always); deprecation notes need its second switch too.
     void luaTrace(const std::string& text, bool ignoreCheck = false, bool deprecated = false,

@@ -73,6 +73,12 @@ std::string HostArgs::text(size_t i, std::string_view fallback) const {
     return given ? std::move(*given) : std::string(fallback);
 }
 
+std::string HostArgs::required(size_t i) const {
+    std::optional<std::string> given = text(i);
+    if (!given) throw MissingArgument(int(i) + 1);
+    return std::move(*given);
+}
+
 int32_t HostArgs::integer(size_t i, int32_t fallback) const {
     const Dynamic& v = value(i);
     switch (v.kind()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,6 +15,15 @@ class RhymbaLua;
 struct lua_State;
 class FlxBasic;
 class FlxGroupBase;
+
+// A required text argument left out or nil: the script fails with Lua's own message for it,
+// "bad argument #<position> to '<function>' (string expected, got nil)", where any other failure
+// of a host function reads "C++ exception".
+struct MissingArgument : std::exception {
+    explicit MissingArgument(int position) : position(position) {}
+    const char* what() const noexcept override { return "bad argument"; }
+    int position;
+};
 
 // The arguments of one host-function call, already converted out of Lua, read by position in the
 // kinds the functions declare. Left out and nil are the same: the parameter's default.
@@ -30,6 +40,8 @@ public:
     // "true"/"false", a table as the text form of its list or record.
     std::optional<std::string> text(size_t i) const;
     std::string text(size_t i, std::string_view fallback) const;
+    // Text that must be given: MissingArgument when it is not.
+    std::string required(size_t i) const;
     // Integer: a number cut toward zero, a text's leading decimal digits (0 when none), a Boolean
     // as 1 or 0, a table as 0.
     int32_t integer(size_t i, int32_t fallback = 0) const;
@@ -341,3 +353,30 @@ Dynamic stringEndsWith(HostCall& call);
 Dynamic stringSplit(HostCall& call);
 Dynamic stringTrim(HostCall& call);
 }  // namespace RhymbaLuaUtil
+
+namespace RhymbaLuaCalls {
+Dynamic getRunningScripts(HostCall& call);
+Dynamic callOnLuas(HostCall& call);
+Dynamic callScript(HostCall& call);
+Dynamic getGlobalFromScript(HostCall& call);
+Dynamic setGlobalFromScript(HostCall& call);
+Dynamic isRunning(HostCall& call);
+Dynamic addLuaScript(HostCall& call);
+Dynamic removeLuaScript(HostCall& call);
+}  // namespace RhymbaLuaCalls
+
+namespace RhymbaLuaDeprecated {
+Dynamic objectPlayAnimation(HostCall& call);
+Dynamic characterPlayAnim(HostCall& call);
+Dynamic luaSpriteMakeGraphic(HostCall& call);
+Dynamic luaSpriteAddAnimationByPrefix(HostCall& call);
+Dynamic luaSpriteAddAnimationByIndices(HostCall& call);
+Dynamic luaSpritePlayAnimation(HostCall& call);
+Dynamic setLuaSpriteCamera(HostCall& call);
+Dynamic setLuaSpriteScrollFactor(HostCall& call);
+Dynamic scaleLuaSprite(HostCall& call);
+Dynamic getPropertyLuaSprite(HostCall& call);
+Dynamic setPropertyLuaSprite(HostCall& call);
+Dynamic musicFadeIn(HostCall& call);
+Dynamic musicFadeOut(HostCall& call);
+}  // namespace RhymbaLuaDeprecated

@@ -103,13 +103,13 @@ Dynamic setDataFromSave(HostCall& call) {
 Dynamic checkFileExists(HostCall& call) {
     const std::string filename = call.args.text(0, "");
     if (call.args.boolean(1, false)) {
-        const std::string path = Paths::scriptPath(filename, true);
+        const std::string path = Paths::confineScriptPath(filename, true);
         return Dynamic(!path.empty() && FileSystem::exists(path));
     }
     const std::string mod = Paths::modFolders(filename);
-    if (!mod.empty() && FileSystem::exists(mod)) return Dynamic(!Paths::scriptPath(mod, true).empty());
+    if (!mod.empty() && FileSystem::exists(mod)) return Dynamic(!Paths::confineScriptPath(mod, true).empty());
     const std::string asset = assetFile(Paths::getPath(filename, AssetType::TEXT));
-    return Dynamic(!asset.empty() && FileSystem::exists(asset) && !Paths::scriptPath(asset, true).empty());
+    return Dynamic(!asset.empty() && FileSystem::exists(asset) && !Paths::confineScriptPath(asset, true).empty());
 }
 
 Dynamic saveFile(HostCall& call) {
@@ -117,7 +117,7 @@ Dynamic saveFile(HostCall& call) {
     const std::string content = call.args.text(1, "");
     const char* what = "saveFile: Error trying to save ";
     const std::string path =
-        Paths::scriptPath(call.args.boolean(2, false) ? given : Paths::confine("mods/", "", given), false);
+        Paths::confineScriptPath(call.args.boolean(2, false) ? given : Paths::confine("mods/", "", given), false);
     if (path.empty()) {
         fileError(call, what, given, "the path leads out of the mods folder");
         return Dynamic(false);
@@ -152,7 +152,7 @@ Dynamic deleteFile(HostCall& call) {
     if (!call.args.boolean(1, false)) {
         const std::string mod = Paths::modFolders(given);
         if (existingFile(mod)) {
-            if (Paths::scriptPath(mod, false).empty()) {
+            if (Paths::confineScriptPath(mod, false).empty()) {
                 fileError(call, what, given, "the file lies outside the mods folder");
                 return Dynamic(false);
             }
@@ -177,14 +177,14 @@ Dynamic getTextFromFile(HostCall& call) {
     // Every file the lookup would read must stay inside the game's folders, links followed.
     for (const std::string& candidate :
          {ignoreModFolders ? std::string() : Paths::modFolders(path), Paths::getPreloadPath(path)})
-        if (existingFile(candidate) && Paths::scriptPath(candidate, true).empty()) return {};
+        if (existingFile(candidate) && Paths::confineScriptPath(candidate, true).empty()) return {};
     const std::optional<std::string> text = Paths::getTextFromFile(path, ignoreModFolders);
     return text ? Dynamic(*text) : Dynamic();
 }
 
 Dynamic directoryFileList(HostCall& call) {
     DynArray names;
-    const std::string path = Paths::scriptPath(call.args.text(0, ""), true);
+    const std::string path = Paths::confineScriptPath(call.args.text(0, ""), true);
     if (!path.empty() && FileSystem::isDirectory(path))
         for (const std::string& name : FileSystem::readDirectory(path)) names.push_back(Dynamic(name));
     return Dynamic::array(std::move(names));

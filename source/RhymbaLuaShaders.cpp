@@ -167,7 +167,7 @@ Dynamic setShaderSampler2D(HostCall& call) {
     const std::string key = "images/" + image + ".png";
     if (Paths::confine("mods/", "", key).empty()) return {};
     const std::string mod = Paths::modsImages(image);
-    if (FileSystem::exists(mod) && Paths::scriptPath(mod, true).empty()) return {};
+    if (FileSystem::exists(mod) && Paths::confineScriptPath(mod, true).empty()) return {};
     const std::shared_ptr<FlxGraphic> graphic = Paths::image(image);
     if (graphic && graphic->bitmap()) shader->setSampler2D(call.args.text(1, ""), graphic->bitmap());
     return {};

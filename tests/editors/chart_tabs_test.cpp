@@ -1,4 +1,4 @@
-#include "editors/ChartEditorFixture.h"
+#include "editors/ChartTabsFixture.h"
 
 #include "Conductor.h"
 #include "HealthIcon.h"
@@ -50,16 +50,16 @@ std::vector<double> timesOf(const Dynamic& rows) {
     return out;
 }
 
-class ChartTabs : public ChartEditor {
+class ChartSongAndSectionTabs : public ChartTabs {
 protected:
     void SetUp() override {
-        ChartEditor::SetUp();
+        ChartTabs::SetUp();
         dialog = std::make_shared<StandInDialog>();
         FileDialog::setBackend(dialog);
     }
     void TearDown() override {
         FileDialog::setBackend(nullptr);
-        ChartEditor::TearDown();
+        ChartTabs::TearDown();
     }
 
     // The game running on the main menu, before the editor opens, so files can be laid out.
@@ -107,21 +107,11 @@ protected:
         const FlxPoint p = s.getScreenPosition(nullptr);
         clickScreen(int(p.x + s.width / 2), int(p.y + s.height / 2));
     }
-    // A click at a point of the editor's world (the grid), with the keys given held.
-    void clickWorld(double wx, double wy, std::initializer_list<SDL_Keycode> held = {}) {
-        run(1);
-        const FlxPoint scroll = FlxG::camera->scroll;
-        clickScreen(int(std::lround(wx - scroll.x)), int(std::lround(wy - scroll.y)), held);
-    }
     // Ctrl+click on a row drawn on the grid selects it.
     void selectAt(double time, int gridColumn) {
         clickWorld(ChartingState::GRID_SIZE * gridColumn + 20, editor->getYfromStrum(time) + 5, {SDLK_LCTRL});
     }
 
-    void showTab(const std::string& name) {
-        clickOn(*editor->UI_box->getTab(name));
-        ASSERT_EQ(editor->UI_box->selected_tab_id(), name);
-    }
     std::shared_ptr<FlxUI> page(const std::string& name) { return editor->UI_box->getTabGroup(name); }
 
     template <class T> std::vector<std::shared_ptr<T>> widgets(const std::string& tab) {
@@ -130,16 +120,10 @@ protected:
             if (auto w = std::dynamic_pointer_cast<T>(m)) out.push_back(w);
         return out;
     }
-    std::shared_ptr<FlxButton> button(const std::string& tab, const std::string& caption) {
-        for (const auto& b : widgets<FlxButton>(tab))
-            if (b->text() == caption) return b;
-        ADD_FAILURE() << "no button " << caption;
-        return nullptr;
-    }
-    std::shared_ptr<FlxUICheckBox> box(const std::string& tab, const std::string& label) {
-        for (const auto& b : widgets<FlxUICheckBox>(tab))
-            if (b->text() == label) return b;
-        ADD_FAILURE() << "no box " << label;
+    std::shared_ptr<FlxUINumericStepper> stepper(const std::string& tab, const std::string& name) {
+        for (const auto& w : widgets<FlxUINumericStepper>(tab))
+            if (w->name == name) return w;
+        ADD_FAILURE() << "no stepper " << name << " on " << tab;
         return nullptr;
     }
     void press(const std::string& tab, const std::string& caption) {
@@ -182,42 +166,6 @@ protected:
         EXPECT_FALSE(field.hasFocus());
     }
 
-    // Opens the list and clicks the row with that label.
-    void choose(FlxUIDropDownMenuCustom& menu, const std::string& label) {
-        clickOn(*menu.header->button);
-        for (const auto& b : menu.list)
-            if (b->text() == label) {
-                clickOn(*b);
-                return;
-            }
-        ADD_FAILURE() << "no row " << label;
-    }
-    static std::vector<std::string> labels(const FlxUIDropDownMenuCustom& menu) {
-        std::vector<std::string> out;
-        for (const auto& b : menu.list) out.push_back(b->text());
-        return out;
-    }
-
-    // A widget that another tab makes, made here under the name by which the editor knows it and
-    // listed as that tab lists its widgets.
-    std::shared_ptr<FlxUIInputText> field() {
-        auto f = std::make_shared<FlxUIInputText>(700, 560 + 30 * double(standIns_++), 100, "", 8);
-        f->scrollFactor = FlxPoint(0, 0);
-        editor->add(f);
-        editor->blockPressWhileTypingOn.push_back(f);
-        return f;
-    }
-    std::shared_ptr<FlxUINumericStepper> stepper(const std::string& name, double value, double step) {
-        auto s = std::make_shared<FlxUINumericStepper>(820, 640, step, value, 0, 9999, 1);
-        s->name = name;
-        s->scrollFactor = FlxPoint(0, 0);
-        for (const auto& part : s->members())
-            if (part) part->scrollFactor = FlxPoint(0, 0);
-        editor->add(s);
-        editor->blockPressWhileTypingOnStepper.push_back(s);
-        return s;
-    }
-
     Dynamic rowsOf(int sec) const { return editor->_song["notes"].at(sec)["sectionNotes"]; }
     Dynamic sec(int i) const { return editor->_song["notes"].at(i); }
     Dynamic events() const { return editor->_song["events"]; }
@@ -231,7 +179,6 @@ protected:
     }
 
     std::shared_ptr<StandInDialog> dialog;
-    int standIns_ = 0;
 };
 
 // Six sections of four beats at 100 beats a minute: a step is 150 ms, a section 2400 ms.
@@ -243,7 +190,7 @@ Dynamic sixSections(std::vector<Dynamic> section2Notes, std::vector<Dynamic> eve
 
 }  // namespace
 
-TEST_F(ChartTabs, TheTwoTabsAsThePlayerSeesThem) {
+TEST_F(ChartSongAndSectionTabs, TheTwoTabsAsThePlayerSeesThem) {
     openOn(sixSections({note(4900, 0), note(5200, 5, 300)}, {event(4800, "Hey!", "BF", "0.6")}));
     ASSERT_NE(editor, nullptr);
     showTab("Song");
@@ -266,7 +213,7 @@ TEST_F(ChartTabs, TheTwoTabsAsThePlayerSeesThem) {
     keep("_section_tab");
 }
 
-TEST_F(ChartTabs, SectionWidgetsWriteTheShownSection) {
+TEST_F(ChartSongAndSectionTabs, SectionWidgetsWriteTheShownSection) {
     openOn(sixSections({note(4900, 0)}, {}));
     ASSERT_NE(editor, nullptr);
     showTab("Section");
@@ -320,7 +267,7 @@ TEST_F(ChartTabs, SectionWidgetsWriteTheShownSection) {
     EXPECT_TRUE(saved["notes"].at(3)["mustHitSection"].toBool());
 }
 
-TEST_F(ChartTabs, CopyPasteAndClearMoveNotesAndEventsBySections) {
+TEST_F(ChartSongAndSectionTabs, CopyPasteAndClearMoveNotesAndEventsBySections) {
     // Section 2 runs from 4800 to 7200 ms.
     openOn(sixSections({note(4900, 0), note(5200, 5, 300)},
                        {event(4800, "Hey!", "BF", "0.6"), event(6000, "Add Camera Zoom"), event(7200, "Hey!", "GF"),
@@ -374,7 +321,7 @@ TEST_F(ChartTabs, CopyPasteAndClearMoveNotesAndEventsBySections) {
     EXPECT_EQ(saved["events"].asArray().size(), 4u);
 }
 
-TEST_F(ChartTabs, SwapMirrorAndDuetRearrangeTheColumns) {
+TEST_F(ChartSongAndSectionTabs, SwapMirrorAndDuetRearrangeTheColumns) {
     std::vector<Dynamic> rows;
     for (int c = 0; c < 8; ++c) rows.push_back(note(4800 + 150 * c, c));
     openOn(sixSections(rows, {}));
@@ -403,7 +350,7 @@ TEST_F(ChartTabs, SwapMirrorAndDuetRearrangeTheColumns) {
     EXPECT_EQ(columnsOf(autosaved()["notes"].at(2)["sectionNotes"]), (std::vector<int>{0, 5, 4, 1}));
 }
 
-TEST_F(ChartTabs, CopyLastSectionCopiesFromSectionsBackAndMakesMissingOnes) {
+TEST_F(ChartSongAndSectionTabs, CopyLastSectionCopiesFromSectionsBackAndMakesMissingOnes) {
     // Section 2 holds a note and an event; section 3 is shown.
     openOn(sixSections({note(4900, 1)}, {event(5000, "Hey!", "BF")}));
     ASSERT_NE(editor, nullptr);
@@ -448,7 +395,7 @@ TEST_F(ChartTabs, CopyLastSectionCopiesFromSectionsBackAndMakesMissingOnes) {
     EXPECT_EQ(autosaved()["notes"].asArray().size(), 11u);
 }
 
-TEST_F(ChartTabs, TheCharacterAndStageListsComeFromTheListFilesAndTheFolders) {
+TEST_F(ChartSongAndSectionTabs, TheCharacterAndStageListsComeFromTheListFilesAndTheFolders) {
     startGameFolder();
     ownAssets({}, {"data"});
     writeFile("assets/data/characterList.txt", "dad\nlisted\nlisted\n");
@@ -506,7 +453,7 @@ TEST_F(ChartTabs, TheCharacterAndStageListsComeFromTheListFilesAndTheFolders) {
     EXPECT_EQ(saved["stage"].toString(), "tank");
 }
 
-TEST_F(ChartTabs, WithNoCharactersOnDiskTheListsOfferTheDefaultOne) {
+TEST_F(ChartSongAndSectionTabs, WithNoCharactersOnDiskTheListsOfferTheDefaultOne) {
     startGameFolder();
     ownAssets({"characters"}, {});
     openOn(sixSections({}, {}));
@@ -520,7 +467,7 @@ TEST_F(ChartTabs, WithNoCharactersOnDiskTheListsOfferTheDefaultOne) {
     EXPECT_EQ(editor->_song["player2"].toString(), "bf");
 }
 
-TEST_F(ChartTabs, SongWidgetsWriteTheChart) {
+TEST_F(ChartSongAndSectionTabs, SongWidgetsWriteTheChart) {
     openOn(sixSections({note(4900, 0)}, {event(100, "Hey!")}));
     ASSERT_NE(editor, nullptr);
     showTab("Song");
@@ -575,7 +522,7 @@ TEST_F(ChartTabs, SongWidgetsWriteTheChart) {
     EXPECT_EQ(current<ChartingState>(), editor);
 }
 
-TEST_F(ChartTabs, TheClearingButtonsAskFirstUnlessWarningsAreOff) {
+TEST_F(ChartSongAndSectionTabs, TheClearingButtonsAskFirstUnlessWarningsAreOff) {
     openOn(sixSections({note(4900, 0)}, {event(100, "Hey!")}));
     ASSERT_NE(editor, nullptr);
     showTab("Song");
@@ -647,24 +594,26 @@ TEST_F(ChartTabs, TheClearingButtonsAskFirstUnlessWarningsAreOff) {
     EXPECT_NE(current<ChartingState>(), asked);
 }
 
-TEST_F(ChartTabs, TextFieldsAndSteppersOfTheOtherTabsEditTheSelection) {
+TEST_F(ChartSongAndSectionTabs, TextFieldsAndSteppersOfTheOtherTabsEditTheSelection) {
     // 120 beats a minute: a step is 125 ms and a cell 40 pixels.
     const Dynamic first = note(250, 2, 0);
     const Dynamic hey = row({Dynamic(750.0), row({row({Dynamic("Hey!"), Dynamic("BF"), Dynamic("")}),
                                                   row({Dynamic("Set GF Speed"), Dynamic("2"), Dynamic("")})})});
     openOn(chartOf(120, {sectionOf(4, true, {first}), sectionOf(4, true)}, {hey}));
     ASSERT_NE(editor, nullptr);
-    editor->strumTimeInputText = field();
-    editor->value1InputText = field();
-    editor->value2InputText = field();
-    auto sustain = stepper("note_susLength", 0, 62.5);
     const std::string before = Json::stringify(editor->_song);
 
     // Nothing selected: the chart stays.
-    for (auto f : {editor->strumTimeInputText, editor->value1InputText, editor->value2InputText}) {
+    showTab("Events");
+    for (auto f : {editor->value1InputText, editor->value2InputText}) {
         typeOver(*f, "77");
         leaveField(*f);
     }
+    showTab("Note");
+    auto sustain = stepper("Note", "note_susLength");
+    ASSERT_NE(sustain, nullptr);
+    typeOver(*editor->strumTimeInputText, "77");
+    leaveField(*editor->strumTimeInputText);
     stepUp(*sustain);
     EXPECT_EQ(Json::stringify(editor->_song), before);
 
@@ -687,6 +636,7 @@ TEST_F(ChartTabs, TextFieldsAndSteppersOfTheOtherTabsEditTheSelection) {
     EXPECT_DOUBLE_EQ(first.at(2).toFloat(), sustain->value());
     EXPECT_GT(first.at(2).toFloat(), 0);
     EXPECT_EQ(editor->curRenderedSustains->members.size(), 1u) << "the grid shows the tail";
+    showTab("Events");
     typeOver(*editor->value1InputText, "oops");
     leaveField(*editor->value1InputText);
     EXPECT_EQ(first.asArray().size(), 3u);
@@ -702,13 +652,14 @@ TEST_F(ChartTabs, TextFieldsAndSteppersOfTheOtherTabsEditTheSelection) {
     EXPECT_EQ(hey.at(1).at(1).at(1).toString(), "3");
     EXPECT_EQ(hey.at(1).at(1).at(2).toString(), "0.5");
     EXPECT_EQ(hey.at(1).at(0).at(1).toString(), "BF") << "only the shown event";
-    stepUp(*sustain);
-    EXPECT_EQ(hey.asArray().size(), 2u) << "an event row has no sustain";
     editor->curEventSelected = 5;
     typeOver(*editor->value1InputText, "past");
     leaveField(*editor->value1InputText);
     EXPECT_EQ(hey.at(1).asArray().size(), 2u);
     EXPECT_EQ(hey.at(1).at(1).at(1).toString(), "3");
+    showTab("Note");
+    stepUp(*sustain);
+    EXPECT_EQ(hey.asArray().size(), 2u) << "an event row has no sustain";
     typeOver(*editor->strumTimeInputText, "800");
     leaveField(*editor->strumTimeInputText);
     EXPECT_DOUBLE_EQ(hey.at(0).toFloat(), 800);
@@ -719,17 +670,22 @@ TEST_F(ChartTabs, TextFieldsAndSteppersOfTheOtherTabsEditTheSelection) {
     EXPECT_DOUBLE_EQ(saved["notes"].at(0)["sectionNotes"].at(0).at(2).toFloat(), first.at(2).toFloat());
 }
 
-TEST_F(ChartTabs, TheVolumeSteppersSetTheTracksAndTheRateSliderChangesNothingHere) {
+TEST_F(ChartSongAndSectionTabs, TheVolumeSteppersSetTheTracksAndTheRateSliderChangesNothingHere) {
     openOn(sixSections({}, {}));
     ASSERT_NE(editor, nullptr);
-    editor->check_mute_inst = std::make_shared<FlxUICheckBox>(0, 0, "", "", "Mute Instrumental (in editor)");
-    editor->check_mute_inst->setChecked(true);
-    FlxG::sound->music->setVolume(0);
-    auto inst = stepper("inst_volume", 0.6, 0.1);
+    showTab("Charting");
+    auto inst = stepper("Charting", "inst_volume");
+    auto voices = stepper("Charting", "voices_volume");
+    ASSERT_NE(inst, nullptr);
+    ASSERT_NE(voices, nullptr);
+    stepDown(*inst, 4);
+    EXPECT_NEAR(FlxG::sound->music->volume(), 0.6, 1e-9);
+    tick(editor->check_mute_inst);
+    ASSERT_TRUE(editor->check_mute_inst->checked());
+    EXPECT_EQ(FlxG::sound->music->volume(), 0) << "muted by the box";
     stepUp(*inst);
     EXPECT_NEAR(FlxG::sound->music->volume(), 0.7, 1e-9) << "audible again at the stepper's value";
     EXPECT_TRUE(editor->check_mute_inst->checked());
-    auto voices = stepper("voices_volume", 1, 0.1);
     ASSERT_NE(editor->vocals, nullptr);
     stepDown(*voices, 3);
     EXPECT_NEAR(editor->vocals->volume(), 0.7, 1e-9);

@@ -11,6 +11,7 @@
 #include "gfx/FlxGraphic.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -101,12 +102,14 @@ TEST_F(PathsFixture, ScriptPathsStayInModsOrAssetsWithLinksFollowed) {
         {"mods/notes/dangling.txt", false, false},
         {std::string("mods/notes/a.txt\0", 17), false, false},
         {"modsx/a.txt", false, false},
+        {"MODS\\notes\\a.txt", true, true},  // the folder found as the game finds it
+        {"mods/notes/../notes/a.txt", false, false},  // a ".." is refused even when it stays
         {"", false, false},
     };
     TraceCapture traces;
     for (const Case& c : cases) {
-        EXPECT_EQ(!Paths::scriptPath(c.path, false).empty(), c.write) << c.path;
-        EXPECT_EQ(!Paths::scriptPath(c.path, true).empty(), c.read) << c.path;
+        EXPECT_EQ(!Paths::confineScriptPath(c.path, false).empty(), c.write) << c.path;
+        EXPECT_EQ(!Paths::confineScriptPath(c.path, true).empty(), c.read) << c.path;
     }
 }
 

@@ -1,0 +1,153 @@
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "Boyfriend.h"
+#include "Character.h"
+#include "PlayState.h"
+#include "RhymbaLua.h"
+#include "RhymbaLuaHost.h"
+
+// The names older scripts still call. Each says what replaced it (shown only to scripts that ask
+// for deprecation notes) and hands its work to that function; most reach only script sprites, by
+// their exact tag.
+namespace {
+
+void deprecated(HostCall& call, const std::string& oldName, const std::string& newName, const char* end = "") {
+    call.script.luaTrace(oldName + " is deprecated! Use " + newName + " instead" + end, false, true);
+}
+
+Dynamic forward(HostCall& call, HostFunction function, std::initializer_list<Dynamic> args) {
+    HostCall forwarded{call.script, HostArgs(std::span<const Dynamic>(args.begin(), args.size()))};
+    return function(forwarded);
+}
+
+bool isScriptSprite(const std::string& tag) { return HostLookup::game().modchartSprites.count(tag) > 0; }
+
+}  // namespace
+
+namespace RhymbaLuaDeprecated {
+
+Dynamic objectPlayAnimation(HostCall& call) {
+    deprecated(call, "objectPlayAnimation", "playAnim");
+    const HostArgs& a = call.args;
+    return forward(call, RhymbaLuaSprites::playAnim,
+                   {a.value(0), a.value(1), Dynamic(a.boolean(2, false)), Dynamic(false), Dynamic(a.integer(3, 0))});
+}
+
+Dynamic characterPlayAnim(HostCall& call) {
+    deprecated(call, "characterPlayAnim", "playAnim");
+    PlayState& game = HostLookup::game();
+    const std::string which = HostLookup::lowerCase(call.args.text(0, "null"));
+    std::string field = "boyfriend";
+    std::shared_ptr<Character> character = game.boyfriend;
+    if (which == "dad") {
+        field = "dad";
+        character = game.dad;
+    } else if (which == "gf" || which == "girlfriend") {
+        field = "gf";
+        character = game.gf;
+    }
+    const std::string anim = call.args.text(1, "");
+    // Only animations the character has an offset for are played.
+    if (!character || character->animOffsets.count(anim) == 0) return {};
+    forward(call, RhymbaLuaSprites::playAnim, {Dynamic(field), Dynamic(anim), Dynamic(call.args.boolean(2, false))});
+    return {};
+}
+
+Dynamic luaSpriteMakeGraphic(HostCall& call) {
+    deprecated(call, "luaSpriteMakeGraphic", "makeGraphic");
+    const HostArgs& a = call.args;
+    if (isScriptSprite(a.text(0, "")))
+        forward(call, RhymbaLuaSprites::makeGraphic, {a.value(0), a.value(1), a.value(2), a.value(3)});
+    return {};
+}
+
+Dynamic luaSpriteAddAnimationByPrefix(HostCall& call) {
+    deprecated(call, "luaSpriteAddAnimationByPrefix", "addAnimationByPrefix");
+    const HostArgs& a = call.args;
+    if (isScriptSprite(a.text(0, "")))
+        forward(call, RhymbaLuaSprites::addAnimationByPrefix,
+                {a.value(0), a.value(1), a.value(2), Dynamic(a.integer(3, 24)), Dynamic(a.boolean(4, true))});
+    return {};
+}
+
+Dynamic luaSpriteAddAnimationByIndices(HostCall& call) {
+    deprecated(call, "luaSpriteAddAnimationByIndices", "addAnimationByIndices");
+    const HostArgs& a = call.args;
+    if (isScriptSprite(a.text(0, "")))
+        forward(call, RhymbaLuaSprites::addAnimationByIndices,
+                {a.value(0), a.value(1), a.value(2), a.value(3), Dynamic(a.integer(4, 24))});
+    return {};
+}
+
+Dynamic luaSpritePlayAnimation(HostCall& call) {
+    deprecated(call, "luaSpritePlayAnimation", "playAnim");
+    const HostArgs& a = call.args;
+    if (isScriptSprite(a.text(0, "")))
+        forward(call, RhymbaLuaSprites::playAnim, {a.value(0), a.value(1), Dynamic(a.boolean(2, false))});
+    return {};
+}
+
+Dynamic setLuaSpriteCamera(HostCall& call) {
+    deprecated(call, "setLuaSpriteCamera", "setObjectCamera");
+    const std::string tag = call.args.text(0, "");
+    if (!isScriptSprite(tag)) {
+        call.script.luaTrace("Lua sprite with tag: " + tag + " doesn't exist!");
+        return Dynamic(false);
+    }
+    return forward(call, RhymbaLuaLayout::setObjectCamera, {Dynamic(tag), Dynamic(call.args.text(1, ""))});
+}
+
+Dynamic setLuaSpriteScrollFactor(HostCall& call) {
+    deprecated(call, "setLuaSpriteScrollFactor", "setScrollFactor");
+    const HostArgs& a = call.args;
+    if (!isScriptSprite(a.text(0, ""))) return Dynamic(false);
+    forward(call, RhymbaLuaLayout::setScrollFactor, {a.value(0), a.value(1), a.value(2)});
+    return Dynamic(true);
+}
+
+Dynamic scaleLuaSprite(HostCall& call) {
+    deprecated(call, "scaleLuaSprite", "scaleObject");
+    const HostArgs& a = call.args;
+    if (!isScriptSprite(a.text(0, ""))) return Dynamic(false);
+    forward(call, RhymbaLuaLayout::scaleObject, {a.value(0), a.value(1), a.value(2), Dynamic(true)});
+    return Dynamic(true);
+}
+
+Dynamic getPropertyLuaSprite(HostCall& call) {
+    deprecated(call, "getPropertyLuaSprite", "getProperty");
+    const std::string tag = call.args.text(0, "");
+    if (!isScriptSprite(tag)) return {};
+    return forward(call, RhymbaLuaProperties::getProperty, {Dynamic(tag + "." + call.args.text(1, ""))});
+}
+
+Dynamic setPropertyLuaSprite(HostCall& call) {
+    deprecated(call, "setPropertyLuaSprite", "setProperty");
+    const std::string tag = call.args.text(0, "");
+    if (!isScriptSprite(tag)) {
+        call.script.luaTrace("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
+        return Dynamic(false);
+    }
+    forward(call, RhymbaLuaProperties::setProperty, {Dynamic(tag + "." + call.args.text(1, "")), call.args.value(2)});
+    return Dynamic(true);
+}
+
+// The two fades do their work first and only then say that they are old.
+Dynamic musicFadeIn(HostCall& call) {
+    const HostArgs& a = call.args;
+    forward(call, RhymbaLuaSounds::soundFadeIn,
+            {Dynamic(), a.value(0), Dynamic(a.number(1, 0)), Dynamic(a.number(2, 1))});
+    deprecated(call, "musicFadeIn", "soundFadeIn", ".");
+    return {};
+}
+
+Dynamic musicFadeOut(HostCall& call) {
+    const HostArgs& a = call.args;
+    forward(call, RhymbaLuaSounds::soundFadeOut, {Dynamic(), a.value(0), Dynamic(a.number(1, 0))});
+    deprecated(call, "musicFadeOut", "soundFadeOut", ".");
+    return {};
+}
+
+}  // namespace RhymbaLuaDeprecated
