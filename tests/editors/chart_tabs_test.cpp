@@ -120,6 +120,12 @@ protected:
             if (auto w = std::dynamic_pointer_cast<T>(m)) out.push_back(w);
         return out;
     }
+    std::shared_ptr<FlxUICheckBox> box(const std::string& tab, const std::string& label) {
+        for (const auto& b : widgets<FlxUICheckBox>(tab))
+            if (b->text() == label) return b;
+        ADD_FAILURE() << "no box " << label;
+        return nullptr;
+    }
     std::shared_ptr<FlxUINumericStepper> stepper(const std::string& tab, const std::string& name) {
         for (const auto& w : widgets<FlxUINumericStepper>(tab))
             if (w->name == name) return w;
@@ -678,17 +684,20 @@ TEST_F(ChartSongAndSectionTabs, TheVolumeSteppersSetTheTracksAndTheRateSliderCha
     auto voices = stepper("Charting", "voices_volume");
     ASSERT_NE(inst, nullptr);
     ASSERT_NE(voices, nullptr);
-    stepDown(*inst, 4);
-    EXPECT_NEAR(FlxG::sound->music->volume(), 0.6, 1e-9);
+    const double start = inst->value();
+    ASSERT_NEAR(FlxG::sound->music->volume(), start, 1e-9);
+    stepDown(*inst);
+    EXPECT_NEAR(FlxG::sound->music->volume(), start - 0.1, 1e-9);
     tick(editor->check_mute_inst);
     ASSERT_TRUE(editor->check_mute_inst->checked());
     EXPECT_EQ(FlxG::sound->music->volume(), 0) << "muted by the box";
     stepUp(*inst);
-    EXPECT_NEAR(FlxG::sound->music->volume(), 0.7, 1e-9) << "audible again at the stepper's value";
+    EXPECT_NEAR(FlxG::sound->music->volume(), start, 1e-9) << "audible again at the stepper's value";
     EXPECT_TRUE(editor->check_mute_inst->checked());
     ASSERT_NE(editor->vocals, nullptr);
-    stepDown(*voices, 3);
-    EXPECT_NEAR(editor->vocals->volume(), 0.7, 1e-9);
+    const double voicesStart = voices->value();
+    stepDown(*voices);
+    EXPECT_NEAR(editor->vocals->volume(), voicesStart - 0.1, 1e-9);
 
     // Events the router does not know, or from widgets it does not route, change nothing.
     const std::string before = Json::stringify(editor->_song);

@@ -102,7 +102,7 @@ TEST_F(PathsFixture, ScriptPathsStayInModsOrAssetsWithLinksFollowed) {
         {"mods/notes/dangling.txt", false, false},
         {std::string("mods/notes/a.txt\0", 17), false, false},
         {"modsx/a.txt", false, false},
-        {"MODS\\notes\\a.txt", true, true},  // the folder found as the game finds it
+        {"MODS\\notes\\a.txt", true, true},           // the folder found as the game finds it
         {"mods/notes/../notes/a.txt", false, false},  // a ".." is refused even when it stays
         {"", false, false},
     };
