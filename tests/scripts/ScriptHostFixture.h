@@ -18,11 +18,17 @@
 class ScriptHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Scripts share one inline-code interpreter that only the end of a song drops; here no
+        // song ends, so each test starts without the one an earlier test made.
+        RhymbaLua::hscript.reset();
         Alert::setHandler([this](const std::string& message, const std::string& title) {
             alerts.push_back(title + " | " + message);
         });
     }
-    void TearDown() override { Alert::setHandler(nullptr); }
+    void TearDown() override {
+        Alert::setHandler(nullptr);
+        RhymbaLua::hscript.reset();
+    }
 
     std::shared_ptr<RhymbaLua> script(const std::string& source, const std::string& path = "mods/scripts/test.lua") {
         folder.writeFile(path, source);
