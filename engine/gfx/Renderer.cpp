@@ -106,8 +106,10 @@ bool Renderer::init() {
 
 void Renderer::shutdown() {
     if (!initialized_) return;
-    if (frameFence_ != nullptr) glDeleteSync(static_cast<GLsync>(frameFence_));
-    frameFence_ = nullptr;
+    for (void*& fence : frameFences_) {
+        if (fence != nullptr) glDeleteSync(static_cast<GLsync>(fence));
+        fence = nullptr;
+    }
     glDeleteBuffers(VERTEX_BUFFERS, vbos_);
     glDeleteBuffers(1, &ibo_);
     for (int i = 0; i < VERTEX_BUFFERS; ++i) {
@@ -136,13 +138,16 @@ void Renderer::endFrame() {
         glFlush();
         return;
     }
-    GLsync previous = static_cast<GLsync>(frameFence_);
-    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // One frame more in flight than two lets the driver's threads draw a frame while the next
+    // one is being built and handed over, instead of taking turns with the game.
+    GLsync oldest = static_cast<GLsync>(frameFences_[0]);
+    for (int i = 0; i + 1 < FRAMES_IN_FLIGHT - 1; ++i) frameFences_[i] = frameFences_[i + 1];
+    frameFences_[FRAMES_IN_FLIGHT - 2] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
-    if (previous != nullptr) {
+    if (oldest != nullptr) {
         // Bounded: a GL that never signals costs one second a frame, not a hang.
-        glClientWaitSync(previous, 0, GLuint64(1000000000));
-        glDeleteSync(previous);
+        glClientWaitSync(oldest, 0, GLuint64(1000000000));
+        glDeleteSync(oldest);
     }
 }
 
