@@ -106,10 +106,8 @@ bool Renderer::init() {
 
 void Renderer::shutdown() {
     if (!initialized_) return;
-    for (void*& fence : frameFences_) {
-        if (fence != nullptr) glDeleteSync(static_cast<GLsync>(fence));
-        fence = nullptr;
-    }
+    if (frameFence_ != nullptr) glDeleteSync(static_cast<GLsync>(frameFence_));
+    frameFence_ = nullptr;
     glDeleteBuffers(VERTEX_BUFFERS, vbos_);
     glDeleteBuffers(1, &ibo_);
     for (int i = 0; i < VERTEX_BUFFERS; ++i) {
@@ -138,16 +136,13 @@ void Renderer::endFrame() {
         glFlush();
         return;
     }
-    // One frame more in flight than two lets the driver's threads draw a frame while the next
-    // one is being built and handed over, instead of taking turns with the game.
-    GLsync oldest = static_cast<GLsync>(frameFences_[0]);
-    for (int i = 0; i + 1 < FRAMES_IN_FLIGHT - 1; ++i) frameFences_[i] = frameFences_[i + 1];
-    frameFences_[FRAMES_IN_FLIGHT - 2] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    GLsync previous = static_cast<GLsync>(frameFence_);
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
-    if (oldest != nullptr) {
+    if (previous != nullptr) {
         // Bounded: a GL that never signals costs one second a frame, not a hang.
-        glClientWaitSync(oldest, 0, GLuint64(1000000000));
-        glDeleteSync(oldest);
+        glClientWaitSync(previous, 0, GLuint64(1000000000));
+        glDeleteSync(previous);
     }
 }
 

@@ -36,8 +36,8 @@ public:
     // Uploads list's vertices once and issues one draw per command.
     void draw(const DrawList& list);
 
-    // Ends a frame: hands its commands to the GL now and waits until the frame two before it has
-    // been drawn, so at most three frames are ever in flight. Without it an offscreen surface
+    // Ends a frame: hands its commands to the GL now and waits until the frame before it has
+    // been drawn, so at most two frames are ever in flight. Without it an offscreen surface
     // (whose swap does nothing) lets a software renderer gather frame after frame until
     // something, such as a text's texture upload, makes it draw them all in one long frame;
     // with it every frame pays for its own drawing.
@@ -73,16 +73,14 @@ private:
     bool initialized_ = false;
     // Vertex buffers used in turn, one per draw, so that a draw never writes a buffer the
     // previous draws may still be reading and no buffer storage is allocated again each frame
-    // (orphaning it would make a software renderer map fresh pages on every draw). A song's
-    // frame makes about four draws (its cameras and the overlay), four for each frame in flight.
-    static constexpr int FRAMES_IN_FLIGHT = 3;
-    static constexpr int VERTEX_BUFFERS = 4 * FRAMES_IN_FLIGHT;
+    // (orphaning it would make a software renderer map fresh pages on every draw).
+    static constexpr int VERTEX_BUFFERS = 8;
     unsigned vbos_[VERTEX_BUFFERS] = {};
     size_t vboCapacity_[VERTEX_BUFFERS] = {};
     int nextVbo_ = 0;
     unsigned ibo_ = 0;
-    // Frames handed over and not yet known to be drawn: one fence (a GLsync) each, oldest first.
-    void* frameFences_[FRAMES_IN_FLIGHT - 1] = {};
+    // The fence of the last frame handed over (a GLsync; null without one or without fences).
+    void* frameFence_ = nullptr;
     bool fences_ = false;
     size_t indexQuads_ = 0;
     void updateProjection(const double* transform);
