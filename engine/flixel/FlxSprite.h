@@ -105,8 +105,9 @@ public:
     // A new solid rectangle graphic, never shared with another sprite.
     FlxSprite& makeGraphic(int width, int height, FlxColor color = FlxColor::WHITE, bool unique = true,
                            const std::string& key = "");
-    // The whole bitmap of the graphic (nullptr without one).
-    std::shared_ptr<BitmapData> pixels() const;
+    // The whole bitmap of the graphic (nullptr without one). A sprite that draws its picture
+    // lazily brings it up to date first.
+    virtual std::shared_ptr<BitmapData> pixels() const;
     // Replaces the graphic with bitmap as a single frame.
     void setPixels(std::shared_ptr<BitmapData> bitmap);
 

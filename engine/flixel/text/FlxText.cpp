@@ -3,11 +3,18 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/EnumInfo.h"
+#include "flixel/animation/FlxAnimationController.h"
+#include "flixel/system/FlxCamera.h"
 #include "gfx/BitmapData.h"
+#include "gfx/DrawList.h"
 #include "gfx/FlxGraphic.h"
+#include "gfx/Texture.h"
 #include "gfx/text/FontRegistry.h"
+#include "gfx/text/GlyphAtlas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 FlxText::FlxText(double x, double y, double fieldWidth, const std::string& text, int size, bool embeddedFont)
     : FlxSprite(x, y) {
@@ -162,12 +169,126 @@ void FlxText::drawFrame(bool force) {
     regenGraphic();
 }
 
-void FlxText::draw() {
-    regenGraphic();
-    FlxSprite::draw();
+void FlxText::draw() { FlxSprite::draw(); }
+
+std::shared_ptr<BitmapData> FlxText::pixels() const {
+    const_cast<FlxText*>(this)->regenGraphic();
+    return FlxSprite::pixels();
+}
+
+namespace {
+
+uint8_t unitByte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+}  // namespace
+
+bool FlxText::drawGlyphs(FlxCamera& camera) {
+    if (shader || hsvShift || clipRect || blend != BlendMode::NORMAL || flipX || flipY || colorTransform.hasOffsets() ||
+        !frame_ || frame_->parent != graphic)
+        return false;
+    if (animation && (animation->flipX() || animation->flipY())) return false;
+    const auto& face = layout_.face();
+    const TextStyle& style = layout_.style();
+    const int imageW = layout_.imageWidth(), imageH = layout_.imageHeight();
+    if (!face || frameWidth != imageW || frameHeight != imageH) return false;
+    const bool border =
+        style.borderStyle != FlxTextBorderStyle::NONE && style.borderSize > 0.0f && (style.borderColor >> 24) != 0;
+    const double fade = double(alpha) * colorTransform.alphaMultiplier;
+    // A translucent border is translucent as a whole in a picture, and under a fade the border
+    // shows only where no glyph covers it; quads drawn over one another would darken where the
+    // borders of neighbours overlap and let the border through the glyphs.
+    if (border && (fade < 1.0 || (style.borderColor >> 24) != 0xFF)) return false;
+
+    GlyphAtlas& atlas = GlyphAtlas::of(face, style);
+    const auto glyphs = layout_.glyphs();
+    for (const LaidGlyph& lg : glyphs)
+        if (lg.codepoint != U' ' && lg.codepoint != U'\t' && !atlas.entry(lg.codepoint).fits) return false;
+
+    FlxPoint p = getScreenPosition(&camera);
+    const double tx = p.x - offset.x + origin.x, ty = p.y - offset.y + origin.y;
+    double c = 1, s = 0;
+    if (angle != 0) {
+        const double rad = angle * std::numbers::pi / 180.0;
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
+    const double ax = scale.x * c, bx = -scale.y * s, ay = scale.x * s, by = scale.y * c;
+    const double ox = tx - origin.x * ax - origin.y * bx, oy = ty - origin.x * ay - origin.y * by;
+    // The whole picture's box, culled against the camera's view as a sprite is.
+    {
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        const double cx[4] = {0, double(imageW), double(imageW), 0}, cy[4] = {0, 0, double(imageH), double(imageH)};
+        for (int i = 0; i < 4; ++i) {
+            const double X = ox + cx[i] * ax + cy[i] * bx, Y = oy + cx[i] * ay + cy[i] * by;
+            if (i == 0 || X < minX) minX = X;
+            if (i == 0 || X > maxX) maxX = X;
+            if (i == 0 || Y < minY) minY = Y;
+            if (i == 0 || Y > maxY) maxY = Y;
+        }
+        const double vx = camera.viewOffsetX(), vy = camera.viewOffsetY();
+        if (maxX <= vx || minX >= vx + camera.viewWidth() || maxY <= vy || minY >= vy + camera.viewHeight())
+            return true;
+    }
+
+    const auto lines = layout_.lines();
+    const float penX0 = static_cast<float>(layout_.padLeft()) + TextLayout::GUTTER;
+    const float penY0 = static_cast<float>(layout_.padTop()) + TextLayout::GUTTER;
+    DrawList& list = camera.drawList();
+    const auto emit = [&](const GlyphAtlas::Patch& patch, long penX, long penY, uint8_t r, uint8_t g, uint8_t b,
+                          float a) {
+        // Clipped to the picture, as the picture's own pixels are.
+        double x0 = double(penX + patch.left), y0 = double(penY - patch.top);
+        double x1 = x0 + patch.width, y1 = y0 + patch.height;
+        float u0 = patch.u0, v0 = patch.v0, u1 = patch.u1, v1 = patch.v1;
+        if (x0 < 0 || y0 < 0 || x1 > imageW || y1 > imageH) {
+            const double du = (u1 - u0) / patch.width, dv = (v1 - v0) / patch.height;
+            const double cx0 = std::max(x0, 0.0), cy0 = std::max(y0, 0.0);
+            const double cx1 = std::min(x1, double(imageW)), cy1 = std::min(y1, double(imageH));
+            if (cx0 >= cx1 || cy0 >= cy1) return;
+            u0 = float(patch.u0 + (cx0 - x0) * du);
+            v0 = float(patch.v0 + (cy0 - y0) * dv);
+            u1 = float(patch.u0 + (cx1 - x0) * du);
+            v1 = float(patch.v0 + (cy1 - y0) * dv);
+            x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
+        }
+        const bool tint = r != 255 || g != 255 || b != 255;
+        DrawVertex* v = list.addQuad(&patch.page->texture(), antialiasing, blend, nullptr, tint);
+        setQuadColor(v, r, g, b, a);
+        const double lx[4] = {x0, x1, x1, x0}, ly[4] = {y0, y0, y1, y1};
+        const float u[4] = {u0, u1, u1, u0}, vv[4] = {v0, v0, v1, v1};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = float(ox + lx[i] * ax + ly[i] * bx);
+            v[i].y = float(oy + lx[i] * ay + ly[i] * by);
+            v[i].u = u[i];
+            v[i].v = vv[i];
+        }
+    };
+    const auto channel = [&](uint32_t argb, int shift, double multiplier) {
+        return unitByte(double((argb >> shift) & 0xFF) / 255.0 * multiplier);
+    };
+    // Every border first, then every glyph over them, as the picture puts the glyphs on top.
+    for (int pass = border ? 0 : 1; pass < 2; ++pass) {
+        const uint32_t argb = pass == 0 ? style.borderColor : color.value;
+        const uint8_t r = channel(argb, 16, colorTransform.redMultiplier);
+        const uint8_t g = channel(argb, 8, colorTransform.greenMultiplier);
+        const uint8_t b = channel(argb, 0, colorTransform.blueMultiplier);
+        const float a = float(fade);
+        for (const LaidGlyph& lg : glyphs) {
+            if (lg.codepoint == U' ' || lg.codepoint == U'\t') continue;
+            const GlyphAtlas::Entry& e = atlas.entry(lg.codepoint);
+            const GlyphAtlas::Patch& patch = pass == 0 ? e.border : e.ink;
+            if (patch.page == nullptr) continue;
+            const long penX = std::lround(penX0 + lg.x);
+            const long penY = std::lround(penY0 + lines[static_cast<size_t>(lg.line)].baseline);
+            emit(patch, penX, penY, r, g, b, a);
+        }
+    }
+    return true;
 }
 
 void FlxText::drawOn(FlxCamera& camera) {
+    if (drawGlyphs(camera)) return;
+    regenGraphic();
     // The colour is already in the pixels; drawing must not tint them a second time.
     const FlxColor textColor = color;
     color = FlxColor::WHITE;

@@ -9,9 +9,12 @@
 #include "gfx/text/TextStyle.h"
 
 // A sprite showing a block of text. Every change lays the text out again at once, so width,
-// height, frameWidth and frameHeight always describe the current text; the pixels are drawn
-// lazily, just before the text is drawn (or its pixels are read), and only when something
-// changed. The image is reused while its size stays the same.
+// height, frameWidth and frameHeight always describe the current text. A text is drawn as quads
+// of glyphs kept per font and size (GlyphAtlas), batched with the sprites around it, so a
+// changing text costs no rasterising and no upload. Only what quads cannot draw as one picture
+// would (a shader, a blend mode, a clip, flips, colour offsets, a faded border) draws the text's
+// own picture, which is rasterised lazily, just before it is drawn or its pixels are read, and
+// only when something changed. The image is reused while its size stays the same.
 //
 // The inherited `color` is the text colour, as the framework's text treats it: it is not a
 // tint on top of the drawn text. Its alpha is ignored; use `alpha` to fade a text.
@@ -81,6 +84,7 @@ public:
     void drawFrame(bool force = false);
 
     void draw() override;
+    std::shared_ptr<BitmapData> pixels() const override;
 
 protected:
     void drawOn(FlxCamera& camera) override;
@@ -91,6 +95,8 @@ protected:
 
 private:
     void regenGraphic();
+    // Draws the text as glyph quads; false when it has to be drawn as its picture.
+    bool drawGlyphs(FlxCamera& camera);
 
     std::string text_;
     bool autoSize_ = true;

@@ -22,7 +22,7 @@ void TextRasterizer::rasterize(const TextLayout& layout, uint32_t* argb) {
     const bool hasBorder = style.borderStyle != FlxTextBorderStyle::NONE && style.borderSize > 0.0f;
     if (hasBorder) {
         border_.assign(count, 0.0f);
-        stampBorder(layout, width, height);
+        stampBorder(style, mask_.data(), border_.data(), width, height);
     }
 
     const float tr = static_cast<float>((style.color >> 16) & 0xFF);
@@ -79,17 +79,19 @@ void TextRasterizer::drawGlyphs(const TextLayout& layout, int width, int height)
 
 // Source-over of the glyph coverage, moved by (dx, dy), into the border layer. Fractional moves
 // are sampled bilinearly, as drawing the text at a fractional position would.
-void TextRasterizer::stamp(int width, int height, float dx, float dy) {
+namespace {
+
+void stamp(const float* mask, float* border, int width, int height, float dx, float dy) {
     const float fx = std::floor(dx), fy = std::floor(dy);
     const float ax = dx - fx, ay = dy - fy;
     const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
     auto at = [&](int x, int y) -> float {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0.0f;
-        return mask_[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        return mask[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     };
     const bool whole = ax == 0.0f && ay == 0.0f;
     for (int y = 0; y < height; ++y) {
-        float* dst = border_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        float* dst = border + static_cast<size_t>(y) * static_cast<size_t>(width);
         const int sy = y - iy;
         for (int x = 0; x < width; ++x) {
             const int sx = x - ix;
@@ -107,8 +109,9 @@ void TextRasterizer::stamp(int width, int height, float dx, float dy) {
     }
 }
 
-void TextRasterizer::stampBorder(const TextLayout& layout, int width, int height) {
-    const TextStyle& style = layout.style();
+}  // namespace
+
+void TextRasterizer::stampBorder(const TextStyle& style, const float* mask, float* border, int width, int height) {
     int passes = static_cast<int>(style.borderSize * style.borderQuality);
     passes = std::clamp(passes, 1, TextLayout::MAX_BORDER_PASSES);
     const float delta = style.borderSize / static_cast<float>(passes);
@@ -116,23 +119,23 @@ void TextRasterizer::stampBorder(const TextLayout& layout, int width, int height
         const float d = delta * static_cast<float>(pass);
         switch (style.borderStyle) {
             case FlxTextBorderStyle::SHADOW:
-                stamp(width, height, d, d);
+                stamp(mask, border, width, height, d, d);
                 break;
             case FlxTextBorderStyle::OUTLINE:
-                stamp(width, height, -d, -d);
-                stamp(width, height, 0.0f, -d);
-                stamp(width, height, d, -d);
-                stamp(width, height, d, 0.0f);
-                stamp(width, height, d, d);
-                stamp(width, height, 0.0f, d);
-                stamp(width, height, -d, d);
-                stamp(width, height, -d, 0.0f);
+                stamp(mask, border, width, height, -d, -d);
+                stamp(mask, border, width, height, 0.0f, -d);
+                stamp(mask, border, width, height, d, -d);
+                stamp(mask, border, width, height, d, 0.0f);
+                stamp(mask, border, width, height, d, d);
+                stamp(mask, border, width, height, 0.0f, d);
+                stamp(mask, border, width, height, -d, d);
+                stamp(mask, border, width, height, -d, 0.0f);
                 break;
             case FlxTextBorderStyle::OUTLINE_FAST:
-                stamp(width, height, -d, -d);
-                stamp(width, height, d, -d);
-                stamp(width, height, d, d);
-                stamp(width, height, -d, d);
+                stamp(mask, border, width, height, -d, -d);
+                stamp(mask, border, width, height, d, -d);
+                stamp(mask, border, width, height, d, d);
+                stamp(mask, border, width, height, -d, d);
                 break;
             case FlxTextBorderStyle::NONE:
                 break;

@@ -17,10 +17,13 @@ public:
     void rasterize(const TextLayout& layout, uint32_t* argb);
     void rasterize(const TextLayout& layout, TextImage& out);
 
+    // Adds the border of style around a coverage mask (0..1, width x height) into border, which
+    // the caller has cleared. Borders of glyphs apart add up to the border of the glyphs together,
+    // so a glyph's border can be made once and kept with the glyph.
+    static void stampBorder(const TextStyle& style, const float* mask, float* border, int width, int height);
+
 private:
     void drawGlyphs(const TextLayout& layout, int width, int height);
-    void stamp(int width, int height, float dx, float dy);
-    void stampBorder(const TextLayout& layout, int width, int height);
 
     std::vector<float> mask_;
     std::vector<float> border_;

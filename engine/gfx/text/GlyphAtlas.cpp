@@ -1,0 +1,142 @@
+#include "gfx/text/GlyphAtlas.h"
+
+#include "gfx/BitmapData.h"
+#include "gfx/text/FontFace.h"
+#include "gfx/text/TextRasterizer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// Transparent texels around every patch, so that smooth sampling at a patch's edge reads what
+// it would read in a picture of the whole text.
+constexpr int PAD = 1;
+constexpr int MAX_PAGE_SIDE = 2048;
+
+using Key = std::tuple<const FontFace*, float, bool, bool, int, float, float>;
+
+std::map<Key, std::unique_ptr<GlyphAtlas>>& atlases() {
+    static std::map<Key, std::unique_ptr<GlyphAtlas>> all;
+    return all;
+}
+
+bool hasBorder(const TextStyle& style) {
+    return style.borderStyle != FlxTextBorderStyle::NONE && style.borderSize > 0.0f;
+}
+
+}  // namespace
+
+GlyphAtlas& GlyphAtlas::of(const std::shared_ptr<FontFace>& face, const TextStyle& style) {
+    const bool border = hasBorder(style);
+    // Texts that differ only in colour, alignment or field share their glyphs.
+    const Key key{face.get(),
+                  style.size,
+                  style.bold,
+                  style.italic,
+                  border ? static_cast<int>(style.borderStyle) : 0,
+                  border ? style.borderSize : 0.0f,
+                  border ? style.borderQuality : 0.0f};
+    auto& slot = atlases()[key];
+    if (!slot) slot.reset(new GlyphAtlas(face, style));
+    return *slot;
+}
+
+GlyphAtlas::GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style)
+    : face_(std::move(face)), style_(style), border_(hasBorder(style)) {
+    // A border of fractional size, sampled between texels, reaches one texel past its size.
+    borderPad_ = border_ ? static_cast<int>(std::ceil(style.borderSize)) + 1 : 0;
+    // About the printable ASCII glyphs, with their borders, on one page.
+    const double cell = style.size * 1.25 + 2.0 * (borderPad_ + PAD);
+    const double area = cell * cell * 96.0 * (border_ ? 2.0 : 1.0);
+    const int side = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::sqrt(area) * 1.1) + 1));
+    pageSide_ = std::clamp(side, 128, MAX_PAGE_SIDE);
+    // Digits and letters of a changing text (a clock, a score) are there before it first
+    // changes, so the page goes up once rather than at each new character.
+    if (style.size <= 64.0f)
+        for (char32_t c = 0x21; c < 0x7F; ++c) entry(c);
+}
+
+const GlyphAtlas::Entry& GlyphAtlas::entry(char32_t codepoint) {
+    if (codepoint < 128) {
+        if (!asciiMade_[codepoint]) {
+            ascii_[codepoint] = make(codepoint);
+            asciiMade_[codepoint] = true;
+        }
+        return ascii_[codepoint];
+    }
+    auto it = others_.find(codepoint);
+    if (it == others_.end()) it = others_.emplace(codepoint, make(codepoint)).first;
+    return it->second;
+}
+
+GlyphAtlas::Entry GlyphAtlas::make(char32_t codepoint) {
+    Entry e;
+    if (!face_) return e;
+    const Glyph& g = face_->glyph(codepoint, style_.size, style_.bold, style_.italic);
+    if (g.width == 0 || g.height == 0) return e;
+    if (!place(nullptr, g.coverage.data(), g.width, g.height, e.ink)) {
+        e.fits = false;
+        return e;
+    }
+    e.ink.left = g.left - PAD;
+    e.ink.top = g.top + PAD;
+    if (!border_) return e;
+
+    const int w = g.width + 2 * borderPad_, h = g.height + 2 * borderPad_;
+    mask_.assign(size_t(w) * size_t(h), 0.0f);
+    borderMask_.assign(mask_.size(), 0.0f);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            mask_[size_t(y + borderPad_) * size_t(w) + size_t(x + borderPad_)] =
+                static_cast<float>(g.coverage[size_t(y) * size_t(g.width) + size_t(x)]) * (1.0f / 255.0f);
+    TextRasterizer::stampBorder(style_, mask_.data(), borderMask_.data(), w, h);
+    if (!place(borderMask_.data(), nullptr, w, h, e.border)) {
+        e.fits = false;
+        return e;
+    }
+    e.border.left = g.left - borderPad_ - PAD;
+    e.border.top = g.top + borderPad_ + PAD;
+    return e;
+}
+
+bool GlyphAtlas::place(const float* coverage, const uint8_t* bytes, int width, int height, Patch& out) {
+    const int w = width + 2 * PAD, h = height + 2 * PAD;
+    if (w > pageSide_ || h > pageSide_) return false;
+    if (pages_.empty() || shelfX_ + w > pageSide_) {
+        shelfX_ = 0;
+        shelfY_ += shelfHeight_;
+        shelfHeight_ = 0;
+    }
+    if (pages_.empty() || shelfY_ + h > pageSide_) {
+        pages_.push_back(std::make_unique<BitmapData>(pageSide_, pageSide_, true, 0x00000000));
+        shelfX_ = shelfY_ = shelfHeight_ = 0;
+    }
+    BitmapData& page = *pages_.back();
+    uint32_t* px = page.data();
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = px + size_t(shelfY_ + PAD + y) * size_t(pageSide_) + size_t(shelfX_ + PAD);
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            const uint32_t a = bytes != nullptr
+                                   ? bytes[i]
+                                   : static_cast<uint32_t>(std::lround(std::clamp(coverage[i], 0.0f, 1.0f) * 255.0f));
+            row[x] = (a << 24) | 0xFFFFFFu;
+        }
+    }
+    page.markDirty();
+    const float inv = 1.0f / static_cast<float>(pageSide_);
+    out.page = &page;
+    out.width = w;
+    out.height = h;
+    out.u0 = static_cast<float>(shelfX_) * inv;
+    out.v0 = static_cast<float>(shelfY_) * inv;
+    out.u1 = static_cast<float>(shelfX_ + w) * inv;
+    out.v1 = static_cast<float>(shelfY_ + h) * inv;
+    shelfX_ += w;
+    shelfHeight_ = std::max(shelfHeight_, h);
+    return true;
+}

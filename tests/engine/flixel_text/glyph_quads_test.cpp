@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/FlxRect.h"
+#include "flixel/system/FlxState.h"
+#include "flixel/text/FlxText.h"
+#include "gfx/BitmapData.h"
+#include "gfx/FlxGraphic.h"
+#include "gfx/Renderer.h"
+#include "support/GameHarness.h"
+
+// Texts draw as quads of shared glyphs. What they show must be what the text's own picture
+// shows; a clip over the whole text makes a text draw its picture, so each look is drawn both
+// ways, one above the other, and compared pixel by pixel.
+namespace {
+
+constexpr int W = 480;
+constexpr int H = 320;
+constexpr const char* SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class ScriptedState : public FlxState {
+public:
+    explicit ScriptedState(std::function<void(FlxState&)> setup) : setup_(std::move(setup)) {}
+    void create() override {
+        if (setup_) setup_(*this);
+    }
+
+private:
+    std::function<void(FlxState&)> setup_;
+};
+
+struct Look {
+    const char* name;
+    std::function<void(FlxText&)> apply;
+};
+
+std::shared_ptr<FlxText> makeText(double x, double y, const Look& look) {
+    auto t = std::make_shared<FlxText>(x, y, 0, "Score: 1234 | Misses: 5", 16);
+    t->setFont(SANS);
+    look.apply(*t);
+    return t;
+}
+
+struct Difference {
+    int worst = 0;
+    int inked = 0;
+};
+
+Difference compare(GameHarness& h, int ax, int ay, int bx, int by, int w, int hgt) {
+    Difference d;
+    for (int y = 0; y < hgt; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = h.pixel(ax + x, ay + y), b = h.pixel(bx + x, by + y);
+            if ((a & 0xFFFFFF) != 0) ++d.inked;
+            for (int shift : {0, 8, 16})
+                d.worst = std::max(d.worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+TEST(TextGlyphQuads, EveryLookDrawsAsItsPicture) {
+    const Look looks[] = {
+        {"plain", [](FlxText&) {}},
+        {"outline", [](FlxText& t) { t.setBorderStyle(FlxTextBorderStyle::OUTLINE, 0xFF000000, 2); }},
+        {"thin outline, fractional size",
+         [](FlxText& t) { t.setBorderStyle(FlxTextBorderStyle::OUTLINE, 0xFFFF0000, 1.25, 1); }},
+        {"shadow", [](FlxText& t) { t.setBorderStyle(FlxTextBorderStyle::SHADOW, 0xFF4040FF, 3, 1); }},
+        {"fast outline, translucent border",
+         [](FlxText& t) { t.setBorderStyle(FlxTextBorderStyle::OUTLINE_FAST, 0x80FFFF00, 2, 2); }},
+        {"wrapped in a centred field, bold",
+         [](FlxText& t) {
+             t.setFieldWidth(150);
+             t.setAlignment(FlxTextAlign::CENTER);
+             t.setBold(true);
+             t.color = 0xFF20C0A0;
+         }},
+        {"right-aligned italic, outlined, larger",
+         [](FlxText& t) {
+             t.setFormat(SANS, 22, 0xFFFFD000, FlxTextAlign::RIGHT, FlxTextBorderStyle::OUTLINE, 0xFF600000);
+             t.setFieldWidth(300);
+             t.setItalic(true);
+         }},
+        {"faded, no border", [](FlxText& t) { t.alpha = 0.5; }},
+        {"scaled up, sharp",
+         [](FlxText& t) {
+             t.scale.set(2, 2);
+             t.updateHitbox();
+             t.antialiasing = false;
+         }},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        std::shared_ptr<FlxText> quads, picture;
+        auto h = std::make_unique<GameHarness>(
+            [&] {
+                return std::make_shared<ScriptedState>([&](FlxState& s) {
+                    quads = makeText(8, 8, look);
+                    picture = makeText(8, 8 + H / 2, look);
+                    s.add(quads);
+                    s.add(picture);
+                });
+            },
+            W, H);
+        h->step(1);
+        picture->clipRect = FlxRect(0, 0, picture->frameWidth, picture->frameHeight);
+        h->step(1);
+        const int w = std::min(W - 8, static_cast<int>(quads->width) + 1);
+        const int hgt = std::min(H / 2 - 8, static_cast<int>(quads->height) + 1);
+        const Difference d = compare(*h, 8, 8, 8, 8 + H / 2, w, hgt);
+        EXPECT_GT(d.inked, 50) << "the text shows";
+        // Borders are kept per glyph in 8 bits rather than per text in floats.
+        EXPECT_LE(d.worst, 4);
+        if (HasFailure()) h->dumpPicture(std::string("-") + std::to_string(&look - looks));
+    }
+}
+
+TEST(TextGlyphQuads, ChangingTextsNeitherRasteriseNorBreakTheBatch) {
+    std::shared_ptr<FlxText> time, score;
+    auto h = std::make_unique<GameHarness>(
+        [&] {
+            return std::make_shared<ScriptedState>([&](FlxState& s) {
+                time = std::make_shared<FlxText>(10, 10, 0, "0:00", 20);
+                score = std::make_shared<FlxText>(10, 60, 0, "Score: 0", 20);
+                for (auto& t : {time, score}) {
+                    t->setFormat(SANS, 20, 0xFFFFFFFF, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE, 0xFF000000);
+                    s.add(t);
+                }
+                score->color = 0xFFFF8080;
+            });
+        },
+        W, H);
+    h->step(2);
+    score->visible = false;
+    Renderer::instance().resetStats();
+    h->step(1);
+    const uint32_t alone = Renderer::instance().stats().drawCalls;
+    score->visible = true;
+    for (int second = 1; second <= 3; ++second) {
+        time->setText("0:0" + std::to_string(second));
+        score->setText("Score: " + std::to_string(second * 350));
+        Renderer::instance().resetStats();
+        h->step(1);
+        EXPECT_EQ(Renderer::instance().stats().drawCalls, alone) << "texts of one font and size draw in one batch";
+    }
+    // Their own pictures were never drawn: nothing was rasterised or uploaded for the changes.
+    const BitmapData& own = *score->graphic->bitmap();
+    EXPECT_TRUE(std::all_of(own.data(), own.data() + size_t(own.width()) * size_t(own.height()),
+                            [](uint32_t p) { return p == 0; }));
+    // Reading the pixels still gives the text's picture.
+    const auto read = score->pixels();
+    EXPECT_TRUE(std::any_of(read->data(), read->data() + size_t(read->width()) * size_t(read->height()),
+                            [](uint32_t p) { return (p >> 24) != 0; }));
+    EXPECT_GT(h->pixels().size(), 0u);
+    bool inked = false;
+    for (int y = 60; y < 90 && !inked; ++y)
+        for (int x = 10; x < 120 && !inked; ++x) inked = rgbNear(h->pixel(x, y), 0xFFFF8080, 10);
+    EXPECT_TRUE(inked) << "the score shows in its colour";
+}
