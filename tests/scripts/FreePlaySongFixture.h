@@ -12,6 +12,9 @@
 #include "DebugLuaText.h"
 #include "FreeplayState.h"
 #include "PlayState.h"
+#include "RhymbaLua.h"
+#include "core/Std.h"
+#include "support/PngBytes.h"
 #include "sys/Alert.h"
 
 // A mod's scripts in a song chosen in free play: the mod's files are laid out once the menu is
@@ -35,6 +38,26 @@ function take()
     return out
 end
 )";
+
+    // What `eval` in the song's last script gives for `code`.
+    static std::string eval(PlayState& game, const std::string& code) {
+        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
+    }
+
+    // A sheet a script can animate: mods/images/dancer.png, two 64 x 64 frames side by side
+    // (orange, then light blue), and its atlas with "dance0000" and "dance0001".
+    static void writeDancerSheet() {
+        std::vector<uint32_t> pixels(128 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) pixels[size_t(y * 128 + x)] = x < 64 ? 0xFFFF8020u : 0xFF40C0FFu;
+        writeFile("mods/images/dancer.png", pngBytes(128, 64, pixels));
+        writeFile("mods/images/dancer.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<TextureAtlas imagePath="dancer.png">
+  <SubTexture name="dance0000" x="0" y="0" width="64" height="64"/>
+  <SubTexture name="dance0001" x="64" y="0" width="64" height="64"/>
+</TextureAtlas>
+)");
+    }
 
     void SetUp() override {
         SongMenusTest::SetUp();

@@ -17,21 +17,6 @@
 // sprites and, for scripts that ask for messages and deprecation notes, says what replaced it.
 namespace {
 
-// Two 64 x 64 frames side by side.
-std::string dancerSheet() {
-    std::vector<uint32_t> pixels(128 * 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 128; ++x) pixels[size_t(y * 128 + x)] = x < 64 ? 0xFFFF8020u : 0xFF40C0FFu;
-    return pngBytes(128, 64, pixels);
-}
-
-const char* const DANCER_XML = R"(<?xml version="1.0" encoding="utf-8"?>
-<TextureAtlas imagePath="dancer.png">
-  <SubTexture name="dance0000" x="0" y="0" width="64" height="64"/>
-  <SubTexture name="dance0001" x="64" y="0" width="64" height="64"/>
-</TextureAtlas>
-)";
-
 const char* const STAGE_SCRIPT = R"(
 function onCreate()
     makeLuaSprite('spr', '', 10, 20)
@@ -45,13 +30,9 @@ class DeprecatedFunctions : public FreePlaySongTest {
 protected:
     std::shared_ptr<PlayState> start() {
         return playFromFreePlay("Dad Aduder", [] {
-            writeFile("mods/images/dancer.png", dancerSheet());
-            writeFile("mods/images/dancer.xml", DANCER_XML);
+            writeDancerSheet();
             writeFile("mods/stages/stage.lua", std::string(STAGE_SCRIPT) + EVAL_LUA);
         });
-    }
-    static std::string eval(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
     }
     // The white lines since the last call, oldest first; the list is cleared.
     static std::vector<std::string> shown(PlayState& game) {

@@ -86,9 +86,6 @@ function onEndSong() note('end ' .. tostring(getHealth() == healthAtEnd)) end
 
 class ModSong : public FreePlaySongTest {
 protected:
-    static std::string eval(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
-    }
     void press(SDL_Keycode key) {
         harness->keyDown(key);
         run(1);

@@ -29,9 +29,6 @@ protected:
         return playFromFreePlay("Dad Aduder",
                                 [] { writeFile("mods/stages/stage.lua", std::string(SCRIPT) + EVAL_LUA); });
     }
-    static std::string eval(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
-    }
 };
 
 }  // namespace

@@ -66,9 +66,6 @@ protected:
             if (more) more();
         });
     }
-    static std::string eval(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
-    }
     static std::shared_ptr<FlxRuntimeShader> shaderOf(PlayState& game, const std::string& tag) {
         auto it = game.modchartSprites.find(tag);
         return it == game.modchartSprites.end() ? nullptr

@@ -79,9 +79,6 @@ protected:
             if (more) more();
         });
     }
-    static std::string eval(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
-    }
     struct Case {
         const char* code;
         std::string answer;

@@ -24,21 +24,6 @@
 // the game's own fields read and written by dotted paths.
 namespace {
 
-// Two 64 x 64 frames side by side: orange, then light blue.
-std::string dancerSheet() {
-    std::vector<uint32_t> pixels(128 * 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 128; ++x) pixels[size_t(y * 128 + x)] = x < 64 ? 0xFFFF8020u : 0xFF40C0FFu;
-    return pngBytes(128, 64, pixels);
-}
-
-const char* const DANCER_XML = R"(<?xml version="1.0" encoding="utf-8"?>
-<TextureAtlas imagePath="dancer.png">
-  <SubTexture name="dance0000" x="0" y="0" width="64" height="64"/>
-  <SubTexture name="dance0001" x="64" y="0" width="64" height="64"/>
-</TextureAtlas>
-)";
-
 // The stage's script: a band behind the characters, a dancer in front of them, a badge and a
 // caption on the HUD, and the game's fields read and written by path.
 const char* const STAGE_SCRIPT = R"(
@@ -100,15 +85,11 @@ class SongObjects : public FreePlaySongTest {
 protected:
     std::shared_ptr<PlayState> start(const char* stageScript) {
         return playFromFreePlay("Dad Aduder", [stageScript] {
-            writeFile("mods/images/dancer.png", dancerSheet());
-            writeFile("mods/images/dancer.xml", DANCER_XML);
+            writeDancerSheet();
             writeFile("mods/images/packed.png", solidPng(64, 32, 0xFF808080u));
             writeFile("mods/images/packed.txt", "step0000 = 0 0 32 32\nstep0001 = 32 0 32 32\n");
             writeFile("mods/stages/stage.lua", stageScript);
         });
-    }
-    static std::string eval(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
     }
 };
 

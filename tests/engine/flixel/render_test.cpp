@@ -8,6 +8,7 @@
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 #include "support/GameHarness.h"
+#include "support/ScriptedState.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ constexpr int W = 320;
 constexpr int H = 180;
 
 // A state that runs a set-up function in create().
-class ScriptedState : public FlxState {
-public:
-    explicit ScriptedState(std::function<void(FlxState&)> setup) : setup_(std::move(setup)) {}
-    void create() override {
-        if (setup_) setup_(*this);
-    }
-
-private:
-    std::function<void(FlxState&)> setup_;
-};
-
 std::unique_ptr<GameHarness> startWith(std::function<void(FlxState&)> setup) {
     return std::make_unique<GameHarness>([setup] { return std::make_shared<ScriptedState>(setup); }, W, H);
 }

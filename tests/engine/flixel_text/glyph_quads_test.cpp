@@ -13,6 +13,7 @@
 #include "gfx/FlxGraphic.h"
 #include "gfx/Renderer.h"
 #include "support/GameHarness.h"
+#include "support/ScriptedState.h"
 
 // Texts draw as quads of shared glyphs. What they show must be what the text's own picture
 // shows; a clip over the whole text makes a text draw its picture, so each look is drawn both
@@ -22,17 +23,6 @@ namespace {
 constexpr int W = 480;
 constexpr int H = 320;
 constexpr const char* SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-class ScriptedState : public FlxState {
-public:
-    explicit ScriptedState(std::function<void(FlxState&)> setup) : setup_(std::move(setup)) {}
-    void create() override {
-        if (setup_) setup_(*this);
-    }
-
-private:
-    std::function<void(FlxState&)> setup_;
-};
 
 struct Look {
     const char* name;

@@ -12,6 +12,7 @@
 #include "gfx/BitmapData.h"
 #include "gfx/text/FontRegistry.h"
 #include "support/GameHarness.h"
+#include "support/ScriptedState.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ constexpr int H = 180;
 constexpr const char* SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Latin only: every other script has to come from the fallback fonts.
 constexpr const char* LATIN_ONLY = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
-
-class ScriptedState : public FlxState {
-public:
-    explicit ScriptedState(std::function<void(FlxState&)> setup) : setup_(std::move(setup)) {}
-    void create() override {
-        if (setup_) setup_(*this);
-    }
-
-private:
-    std::function<void(FlxState&)> setup_;
-};
 
 std::unique_ptr<GameHarness> startWith(std::function<void(FlxState&)> setup) {
     auto h = std::make_unique<GameHarness>([setup] { return std::make_shared<ScriptedState>(setup); }, W, H);
