@@ -56,6 +56,8 @@ void bindAttributes(const ShaderProgram::Attributes& a) {
     enableArray(a.texCoord, 2, GL_FLOAT, false, offsetof(DrawVertex, u));
     enableArray(a.premultiplied, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, premultiplied));
     enableArray(a.colorSwap, 4, GL_SHORT, false, offsetof(DrawVertex, colorSwap));
+    static_assert(offsetof(DrawVertex, u) == offsetof(DrawVertex, x) + 2 * sizeof(float));
+    enableArray(a.positionTexCoord, 4, GL_FLOAT, false, offsetof(DrawVertex, x));
     if (a.aliasColorMultiplier >= 0) {
         enableArray(a.aliasColorMultiplier, 4, GL_UNSIGNED_BYTE, true, offsetof(DrawVertex, colorMultiplier));
         constantAttrib(a.colorMultiplier, 1, 1, 1, 1);

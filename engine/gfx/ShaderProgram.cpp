@@ -98,6 +98,33 @@ void main() {
 }
 )";
 
+// The same with the colour taken from one corner (a sprite's four corners always share it, and
+// a software GL then sets up two interpolated components a triangle instead of six) and the
+// position and texture coordinate fetched as one attribute.
+const char* PLAIN_FLAT_VERTEX = R"(#version 130
+in vec4 engine_PositionTexCoord;
+in vec4 engine_Premultiplied;
+uniform mat4 openfl_Matrix;
+out vec2 texCoord;
+flat out vec4 multiplier;
+void main() {
+    texCoord = engine_PositionTexCoord.zw;
+    multiplier = engine_Premultiplied;
+    // The view is a 2D affine map: only its first two rows and its translation count.
+    vec2 p = openfl_Matrix[0].xy * engine_PositionTexCoord.x + openfl_Matrix[1].xy * engine_PositionTexCoord.y;
+    gl_Position = vec4(p + openfl_Matrix[3].xy, 0.0, 1.0);
+}
+)";
+
+const char* PLAIN_FLAT_FRAGMENT = R"(#version 130
+uniform sampler2D bitmap;
+in vec2 texCoord;
+flat in vec4 multiplier;
+void main() {
+    gl_FragColor = texture(bitmap, texCoord) * multiplier;
+}
+)";
+
 const char* PLAIN_FRAGMENT = R"(#version 120
 uniform sampler2D bitmap;
 varying vec2 texCoord;
@@ -319,6 +346,7 @@ bool ShaderProgram::build(const std::string& vertexSource, const std::string& fr
     attributes_.aliasColorOffset = attribLocation("colorOffset");
     attributes_.premultiplied = attribLocation("engine_Premultiplied");
     attributes_.colorSwap = attribLocation("engine_ColorSwap");
+    attributes_.positionTexCoord = attribLocation("engine_PositionTexCoord");
     standard_.matrix = uniformLocation("openfl_Matrix");
     standard_.bitmap = uniformLocation("bitmap");
     standard_.textureSize = uniformLocation("openfl_TextureSize");
@@ -460,7 +488,9 @@ ShaderProgram* ShaderProgram::plainProgram() {
     if (program == nullptr) {
         program = new ShaderProgram();
         std::string log;
-        program->build(PLAIN_VERTEX, PLAIN_FRAGMENT, &log);
+        // Contexts without GLSL 1.30 keep the interpolated colour.
+        if (!program->build(PLAIN_FLAT_VERTEX, PLAIN_FLAT_FRAGMENT, &log))
+            program->build(PLAIN_VERTEX, PLAIN_FRAGMENT, &log);
     }
     return program;
 }

@@ -58,8 +58,9 @@ public:
     struct Attributes {
         int position = -1, texCoord = -1, colorMultiplier = -1, colorOffset = -1, alpha = -1;
         int aliasAlpha = -1, aliasColorMultiplier = -1, aliasColorOffset = -1;
-        int premultiplied = -1;  // the engine's lean program only
-        int colorSwap = -1;      // the engine's colour-swap program only
+        int premultiplied = -1;     // the engine's lean program only
+        int colorSwap = -1;         // the engine's colour-swap program only
+        int positionTexCoord = -1;  // x, y, u, v in one: the engine's lean program only
     };
     const Attributes& attributes() const { return attributes_; }
 
