@@ -133,14 +133,45 @@ Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prev
     x += offsetX;
 }
 
+namespace {
+
+const std::vector<std::string>& defaultColours() {
+    static const std::vector<std::string> colours = {"purple", "blue", "green", "red"};
+    return colours;
+}
+
+const std::vector<int>& defaultPixelColumns() {
+    static const std::vector<int> columns = {0, 1, 2, 3};
+    return columns;
+}
+
+}  // namespace
+
+const std::shared_ptr<DynMap>& Note::extraDataMap() {
+    if (!extraData) extraData = std::make_shared<DynMap>();
+    return extraData;
+}
+
+std::vector<std::string>& Note::colArrayList() {
+    if (!colArray) colArray = std::make_unique<std::vector<std::string>>(defaultColours());
+    return *colArray;
+}
+
+std::vector<int>& Note::pixelIntList() {
+    if (!pixelInt) pixelInt = std::make_unique<std::vector<int>>(defaultPixelColumns());
+    return *pixelInt;
+}
+
 std::string Note::colourName(int column) const {
-    if (colArray.empty()) return std::string();
-    return colArray[static_cast<size_t>(std::abs(column)) % colArray.size()];
+    const std::vector<std::string>& colours = colArray ? *colArray : defaultColours();
+    if (colours.empty()) return std::string();
+    return colours[static_cast<size_t>(std::abs(column)) % colours.size()];
 }
 
 int Note::pixelColumn(int column) const {
-    if (pixelInt.empty()) return 0;
-    return pixelInt[static_cast<size_t>(std::abs(column)) % pixelInt.size()];
+    const std::vector<int>& columns = pixelInt ? *pixelInt : defaultPixelColumns();
+    if (columns.empty()) return 0;
+    return columns[static_cast<size_t>(std::abs(column)) % columns.size()];
 }
 
 void Note::playNoteAnim(const std::string& name, bool force) {
@@ -389,6 +420,17 @@ Dynamic textOrNull(const std::optional<std::string>& value) { return value ? Dyn
 
 void setLink(NoteLink& link, const Dynamic& value) { link.set(dynamicPtr<Note>(value)); }
 
+// A list made on first reach, handed out in place as a plain member would be.
+template <class V> Dynamic listOf(Note& note, V& list) {
+    return reflect_detail::valueToDynamic(std::shared_ptr<void>(note.weak_from_this().lock()), list);
+}
+
+template <class V> void assignList(std::unique_ptr<V>& list, const Dynamic& value) {
+    V copy = list ? *list : V();
+    reflect_detail::assignFromDynamic(copy, value);
+    list = std::make_unique<V>(std::move(copy));
+}
+
 }  // namespace
 
 REFLECT_CLASS(Note, "Note", FlxSprite)
@@ -397,7 +439,10 @@ REFLECT_CLASS(Note, "Note", FlxSprite)
                                       argAt(a, 3).toBool(), argAt(a, 4).toBool());
     })
     .staticField(REFLECTED(Note::swagWidth))
-    .field(REFLECTED(Note::extraData))
+    .propertyFn(
+        "extraData",
+        [](Note& n) { return DynamicConvert<std::shared_ptr<DynMap>>::toDynamic(n.extraDataMap()); },
+        [](Note& n, const Dynamic& v) { reflect_detail::assignFromDynamic(n.extraData, v); })
     .field(REFLECTED(Note::strumTime))
     .field(REFLECTED(Note::mustPress))
     .field(REFLECTED(Note::noteData))
@@ -433,8 +478,12 @@ REFLECT_CLASS(Note, "Note", FlxSprite)
     .field(REFLECTED(Note::earlyHitMult))
     .field(REFLECTED(Note::lateHitMult))
     .field(REFLECTED(Note::lowPriority))
-    .field(REFLECTED(Note::colArray))
-    .field(REFLECTED(Note::pixelInt))
+    .propertyFn(
+        "colArray", [](Note& n) { return listOf(n, n.colArrayList()); },
+        [](Note& n, const Dynamic& v) { assignList(n.colArray, v); })
+    .propertyFn(
+        "pixelInt", [](Note& n) { return listOf(n, n.pixelIntList()); },
+        [](Note& n, const Dynamic& v) { assignList(n.pixelInt, v); })
     .field(REFLECTED(Note::noteSplashDisabled))
     .field(REFLECTED(Note::noteSplashTexture))
     .field(REFLECTED(Note::noteSplashHue))

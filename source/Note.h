@@ -37,7 +37,8 @@ public:
     Note(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr, bool sustainNote = false,
          bool inEditor = false);
 
-    std::shared_ptr<DynMap> extraData = std::make_shared<DynMap>();
+    // Made when first reached (by name or through extraDataMap): few notes carry any.
+    std::shared_ptr<DynMap> extraData;
     double strumTime = 0;
     bool mustPress = false;
     int noteData = 0;
@@ -68,8 +69,10 @@ public:
     double earlyHitMult = 0.5;
     double lateHitMult = 1;
     bool lowPriority = false;
-    std::vector<std::string> colArray = {"purple", "blue", "green", "red"};
-    std::vector<int> pixelInt = {0, 1, 2, 3};
+    // The colour names and pixel-sheet columns of the four columns. Every note reads the same
+    // defaults until its own list is reached (by name or through colArrayList/pixelIntList).
+    std::unique_ptr<std::vector<std::string>> colArray;
+    std::unique_ptr<std::vector<int>> pixelInt;
     bool noteSplashDisabled = false;
     std::optional<std::string> noteSplashTexture;
     double noteSplashHue = 0;
@@ -120,6 +123,10 @@ public:
 
     // Expires when this note is destroyed (links to it then read as null).
     const std::shared_ptr<const int>& lifeToken() const { return lifeToken_; }
+
+    const std::shared_ptr<DynMap>& extraDataMap();
+    std::vector<std::string>& colArrayList();
+    std::vector<int>& pixelIntList();
 
     // The colour name and pixel-sheet column of this note's column (|column| mod 4 of the lists).
     std::string colourName(int column) const;
