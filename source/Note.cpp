@@ -88,8 +88,7 @@ Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prev
 
     if (noteData > -1) {
         set_texture(std::string());
-        colorSwap = std::make_shared<ColorSwap>();
-        colorSwap->wear(*this);
+        shareColorSwap(0, 0, 0);
         x += swagWidth * noteData;
         if (!isSustainNote && noteData < 4) playNoteAnim(colourName(noteData) + "Scroll");
     }
@@ -188,9 +187,54 @@ std::optional<std::string> Note::set_texture(const std::optional<std::string>& v
 void Note::applyColumnColour() {
     if (!colorSwap || noteData < 0 || static_cast<size_t>(noteData) >= ClientPrefs::arrowHSV.size()) return;
     const std::vector<int>& entry = ClientPrefs::arrowHSV[static_cast<size_t>(noteData)];
-    colorSwap->set_hue(entryPart(entry, 0) / 360);
-    colorSwap->set_saturation(entryPart(entry, 1) / 100);
-    colorSwap->set_brightness(entryPart(entry, 2) / 100);
+    setColorSwap(entryPart(entry, 0) / 360, entryPart(entry, 1) / 100, entryPart(entry, 2) / 100);
+}
+
+void Note::shareColorSwap(double hue, double saturation, double brightness) {
+    // A handful of looks per chart (the column colours of the setting, the hurt notes' none).
+    static std::vector<std::shared_ptr<ColorSwap>> shared;
+    std::shared_ptr<ColorSwap> found;
+    for (const std::shared_ptr<ColorSwap>& swap : shared) {
+        // A swap changed in place since (or given a shader) no longer stands for these values.
+        if (swap->hue == hue && swap->saturation == saturation && swap->brightness == brightness && !swap->shader) {
+            found = swap;
+            break;
+        }
+    }
+    if (!found) {
+        std::erase_if(shared, [](const std::shared_ptr<ColorSwap>& swap) { return swap.use_count() == 1; });
+        found = std::make_shared<ColorSwap>();
+        found->set_hue(hue);
+        found->set_saturation(saturation);
+        found->set_brightness(brightness);
+        shared.push_back(found);
+    }
+    colorSwap = std::move(found);
+    colorSwapShared_ = true;
+    colorSwap->wear(*this);
+}
+
+void Note::setColorSwap(double hue, double saturation, double brightness) {
+    if (colorSwapShared_) {
+        shareColorSwap(hue, saturation, brightness);
+        return;
+    }
+    colorSwap->set_hue(hue);
+    colorSwap->set_saturation(saturation);
+    colorSwap->set_brightness(brightness);
+}
+
+const std::shared_ptr<ColorSwap>& Note::ownColorSwap() {
+    if (colorSwapShared_ && colorSwap) {
+        auto mine = std::make_shared<ColorSwap>();
+        mine->set_hue(colorSwap->hue);
+        mine->set_saturation(colorSwap->saturation);
+        mine->set_brightness(colorSwap->brightness);
+        colorSwap = std::move(mine);
+        colorSwap->wear(*this);
+    }
+    colorSwapShared_ = false;
+    return colorSwap;
 }
 
 void Note::applyBuiltInType(const std::string& type) {
@@ -198,9 +242,7 @@ void Note::applyBuiltInType(const std::string& type) {
         ignoreNote = mustPress;
         reloadNote("HURT");
         noteSplashTexture = "HURTnoteSplashes";
-        colorSwap->set_hue(0);
-        colorSwap->set_saturation(0);
-        colorSwap->set_brightness(0);
+        setColorSwap(0, 0, 0);
         lowPriority = true;
         missHealth = isSustainNote ? 0.1 : 0.3;
         hitCausesMiss = true;
@@ -440,8 +482,7 @@ REFLECT_CLASS(Note, "Note", FlxSprite)
     })
     .staticField(REFLECTED(Note::swagWidth))
     .propertyFn(
-        "extraData",
-        [](Note& n) { return DynamicConvert<std::shared_ptr<DynMap>>::toDynamic(n.extraDataMap()); },
+        "extraData", [](Note& n) { return DynamicConvert<std::shared_ptr<DynMap>>::toDynamic(n.extraDataMap()); },
         [](Note& n, const Dynamic& v) { reflect_detail::assignFromDynamic(n.extraData, v); })
     .field(REFLECTED(Note::strumTime))
     .field(REFLECTED(Note::mustPress))
@@ -471,7 +512,12 @@ REFLECT_CLASS(Note, "Note", FlxSprite)
     .field(REFLECTED(Note::eventLength))
     .field(REFLECTED(Note::eventVal1))
     .field(REFLECTED(Note::eventVal2))
-    .field(REFLECTED(Note::colorSwap))
+    .propertyFn(
+        "colorSwap", [](Note& n) { return DynamicConvert<std::shared_ptr<ColorSwap>>::toDynamic(n.ownColorSwap()); },
+        [](Note& n, const Dynamic& v) {
+            n.ownColorSwap();
+            n.colorSwap = DynamicConvert<std::shared_ptr<ColorSwap>>::fromDynamic(v);
+        })
     .field(REFLECTED(Note::inEditor))
     .field(REFLECTED(Note::animSuffix))
     .field(REFLECTED(Note::gfNote))

@@ -62,6 +62,8 @@ public:
     int eventLength = 0;
     std::string eventVal1;
     std::string eventVal2;
+    // Notes of one colour share one swap until theirs is reached by name (a script may change
+    // it); ownColorSwap then gives the note a swap of its own.
     std::shared_ptr<ColorSwap> colorSwap;
     bool inEditor = false;
     std::string animSuffix;
@@ -125,6 +127,10 @@ public:
     const std::shared_ptr<const int>& lifeToken() const { return lifeToken_; }
 
     const std::shared_ptr<DynMap>& extraDataMap();
+    // The swap of this note alone (copied from the shared one the first time); null for a
+    // marker without a column.
+    const std::shared_ptr<ColorSwap>& ownColorSwap();
+    bool sharesColorSwap() const { return colorSwapShared_; }
     std::vector<std::string>& colArrayList();
     std::vector<int>& pixelIntList();
 
@@ -134,6 +140,11 @@ public:
 
 private:
     std::shared_ptr<const int> lifeToken_ = std::make_shared<const int>(0);
+    bool colorSwapShared_ = false;
+
+    // Takes the shared swap of these values (made when no note holds one yet).
+    void shareColorSwap(double hue, double saturation, double brightness);
+    void setColorSwap(double hue, double saturation, double brightness);
 
     // Plays an animation and takes the size of the frame it shows, as the hit box helpers need.
     void playNoteAnim(const std::string& name, bool force = false);
