@@ -88,8 +88,7 @@ Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prev
 
     if (noteData > -1) {
         set_texture(std::string());
-        colorSwap = std::make_shared<ColorSwap>();
-        colorSwap->wear(*this);
+        shareColorSwap(0, 0, 0);
         x += swagWidth * noteData;
         if (!isSustainNote && noteData < 4) playNoteAnim(colourName(noteData) + "Scroll");
     }
@@ -133,14 +132,45 @@ Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prev
     x += offsetX;
 }
 
+namespace {
+
+const std::vector<std::string>& defaultColours() {
+    static const std::vector<std::string> colours = {"purple", "blue", "green", "red"};
+    return colours;
+}
+
+const std::vector<int>& defaultPixelColumns() {
+    static const std::vector<int> columns = {0, 1, 2, 3};
+    return columns;
+}
+
+}  // namespace
+
+const std::shared_ptr<DynMap>& Note::extraDataMap() {
+    if (!extraData) extraData = std::make_shared<DynMap>();
+    return extraData;
+}
+
+std::vector<std::string>& Note::colArrayList() {
+    if (!colArray) colArray = std::make_unique<std::vector<std::string>>(defaultColours());
+    return *colArray;
+}
+
+std::vector<int>& Note::pixelIntList() {
+    if (!pixelInt) pixelInt = std::make_unique<std::vector<int>>(defaultPixelColumns());
+    return *pixelInt;
+}
+
 std::string Note::colourName(int column) const {
-    if (colArray.empty()) return std::string();
-    return colArray[static_cast<size_t>(std::abs(column)) % colArray.size()];
+    const std::vector<std::string>& colours = colArray ? *colArray : defaultColours();
+    if (colours.empty()) return std::string();
+    return colours[static_cast<size_t>(std::abs(column)) % colours.size()];
 }
 
 int Note::pixelColumn(int column) const {
-    if (pixelInt.empty()) return 0;
-    return pixelInt[static_cast<size_t>(std::abs(column)) % pixelInt.size()];
+    const std::vector<int>& columns = pixelInt ? *pixelInt : defaultPixelColumns();
+    if (columns.empty()) return 0;
+    return columns[static_cast<size_t>(std::abs(column)) % columns.size()];
 }
 
 void Note::playNoteAnim(const std::string& name, bool force) {
@@ -157,9 +187,54 @@ std::optional<std::string> Note::set_texture(const std::optional<std::string>& v
 void Note::applyColumnColour() {
     if (!colorSwap || noteData < 0 || static_cast<size_t>(noteData) >= ClientPrefs::arrowHSV.size()) return;
     const std::vector<int>& entry = ClientPrefs::arrowHSV[static_cast<size_t>(noteData)];
-    colorSwap->set_hue(entryPart(entry, 0) / 360);
-    colorSwap->set_saturation(entryPart(entry, 1) / 100);
-    colorSwap->set_brightness(entryPart(entry, 2) / 100);
+    setColorSwap(entryPart(entry, 0) / 360, entryPart(entry, 1) / 100, entryPart(entry, 2) / 100);
+}
+
+void Note::shareColorSwap(double hue, double saturation, double brightness) {
+    // A handful of looks per chart (the column colours of the setting, the hurt notes' none).
+    static std::vector<std::shared_ptr<ColorSwap>> shared;
+    std::shared_ptr<ColorSwap> found;
+    for (const std::shared_ptr<ColorSwap>& swap : shared) {
+        // A swap changed in place since (or given a shader) no longer stands for these values.
+        if (swap->hue == hue && swap->saturation == saturation && swap->brightness == brightness && !swap->shader) {
+            found = swap;
+            break;
+        }
+    }
+    if (!found) {
+        std::erase_if(shared, [](const std::shared_ptr<ColorSwap>& swap) { return swap.use_count() == 1; });
+        found = std::make_shared<ColorSwap>();
+        found->set_hue(hue);
+        found->set_saturation(saturation);
+        found->set_brightness(brightness);
+        shared.push_back(found);
+    }
+    colorSwap = std::move(found);
+    colorSwapShared_ = true;
+    colorSwap->wear(*this);
+}
+
+void Note::setColorSwap(double hue, double saturation, double brightness) {
+    if (colorSwapShared_) {
+        shareColorSwap(hue, saturation, brightness);
+        return;
+    }
+    colorSwap->set_hue(hue);
+    colorSwap->set_saturation(saturation);
+    colorSwap->set_brightness(brightness);
+}
+
+const std::shared_ptr<ColorSwap>& Note::ownColorSwap() {
+    if (colorSwapShared_ && colorSwap) {
+        auto mine = std::make_shared<ColorSwap>();
+        mine->set_hue(colorSwap->hue);
+        mine->set_saturation(colorSwap->saturation);
+        mine->set_brightness(colorSwap->brightness);
+        colorSwap = std::move(mine);
+        colorSwap->wear(*this);
+    }
+    colorSwapShared_ = false;
+    return colorSwap;
 }
 
 void Note::applyBuiltInType(const std::string& type) {
@@ -167,9 +242,7 @@ void Note::applyBuiltInType(const std::string& type) {
         ignoreNote = mustPress;
         reloadNote("HURT");
         noteSplashTexture = "HURTnoteSplashes";
-        colorSwap->set_hue(0);
-        colorSwap->set_saturation(0);
-        colorSwap->set_brightness(0);
+        setColorSwap(0, 0, 0);
         lowPriority = true;
         missHealth = isSustainNote ? 0.1 : 0.3;
         hitCausesMiss = true;
@@ -389,6 +462,17 @@ Dynamic textOrNull(const std::optional<std::string>& value) { return value ? Dyn
 
 void setLink(NoteLink& link, const Dynamic& value) { link.set(dynamicPtr<Note>(value)); }
 
+// A list made on first reach, handed out in place as a plain member would be.
+template <class V> Dynamic listOf(Note& note, V& list) {
+    return reflect_detail::valueToDynamic(std::shared_ptr<void>(note.weak_from_this().lock()), list);
+}
+
+template <class V> void assignList(std::unique_ptr<V>& list, const Dynamic& value) {
+    V copy = list ? *list : V();
+    reflect_detail::assignFromDynamic(copy, value);
+    list = std::make_unique<V>(std::move(copy));
+}
+
 }  // namespace
 
 REFLECT_CLASS(Note, "Note", FlxSprite)
@@ -397,7 +481,9 @@ REFLECT_CLASS(Note, "Note", FlxSprite)
                                       argAt(a, 3).toBool(), argAt(a, 4).toBool());
     })
     .staticField(REFLECTED(Note::swagWidth))
-    .field(REFLECTED(Note::extraData))
+    .propertyFn(
+        "extraData", [](Note& n) { return DynamicConvert<std::shared_ptr<DynMap>>::toDynamic(n.extraDataMap()); },
+        [](Note& n, const Dynamic& v) { reflect_detail::assignFromDynamic(n.extraData, v); })
     .field(REFLECTED(Note::strumTime))
     .field(REFLECTED(Note::mustPress))
     .field(REFLECTED(Note::noteData))
@@ -426,15 +512,24 @@ REFLECT_CLASS(Note, "Note", FlxSprite)
     .field(REFLECTED(Note::eventLength))
     .field(REFLECTED(Note::eventVal1))
     .field(REFLECTED(Note::eventVal2))
-    .field(REFLECTED(Note::colorSwap))
+    .propertyFn(
+        "colorSwap", [](Note& n) { return DynamicConvert<std::shared_ptr<ColorSwap>>::toDynamic(n.ownColorSwap()); },
+        [](Note& n, const Dynamic& v) {
+            n.ownColorSwap();
+            n.colorSwap = DynamicConvert<std::shared_ptr<ColorSwap>>::fromDynamic(v);
+        })
     .field(REFLECTED(Note::inEditor))
     .field(REFLECTED(Note::animSuffix))
     .field(REFLECTED(Note::gfNote))
     .field(REFLECTED(Note::earlyHitMult))
     .field(REFLECTED(Note::lateHitMult))
     .field(REFLECTED(Note::lowPriority))
-    .field(REFLECTED(Note::colArray))
-    .field(REFLECTED(Note::pixelInt))
+    .propertyFn(
+        "colArray", [](Note& n) { return listOf(n, n.colArrayList()); },
+        [](Note& n, const Dynamic& v) { assignList(n.colArray, v); })
+    .propertyFn(
+        "pixelInt", [](Note& n) { return listOf(n, n.pixelIntList()); },
+        [](Note& n, const Dynamic& v) { assignList(n.pixelInt, v); })
     .field(REFLECTED(Note::noteSplashDisabled))
     .field(REFLECTED(Note::noteSplashTexture))
     .field(REFLECTED(Note::noteSplashHue))

@@ -37,7 +37,8 @@ public:
     Note(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr, bool sustainNote = false,
          bool inEditor = false);
 
-    std::shared_ptr<DynMap> extraData = std::make_shared<DynMap>();
+    // Made when first reached (by name or through extraDataMap): few notes carry any.
+    std::shared_ptr<DynMap> extraData;
     double strumTime = 0;
     bool mustPress = false;
     int noteData = 0;
@@ -61,6 +62,8 @@ public:
     int eventLength = 0;
     std::string eventVal1;
     std::string eventVal2;
+    // Notes of one colour share one swap until theirs is reached by name (a script may change
+    // it); ownColorSwap then gives the note a swap of its own.
     std::shared_ptr<ColorSwap> colorSwap;
     bool inEditor = false;
     std::string animSuffix;
@@ -68,8 +71,10 @@ public:
     double earlyHitMult = 0.5;
     double lateHitMult = 1;
     bool lowPriority = false;
-    std::vector<std::string> colArray = {"purple", "blue", "green", "red"};
-    std::vector<int> pixelInt = {0, 1, 2, 3};
+    // The colour names and pixel-sheet columns of the four columns. Every note reads the same
+    // defaults until its own list is reached (by name or through colArrayList/pixelIntList).
+    std::unique_ptr<std::vector<std::string>> colArray;
+    std::unique_ptr<std::vector<int>> pixelInt;
     bool noteSplashDisabled = false;
     std::optional<std::string> noteSplashTexture;
     double noteSplashHue = 0;
@@ -121,12 +126,25 @@ public:
     // Expires when this note is destroyed (links to it then read as null).
     const std::shared_ptr<const int>& lifeToken() const { return lifeToken_; }
 
+    const std::shared_ptr<DynMap>& extraDataMap();
+    // The swap of this note alone (copied from the shared one the first time); null for a
+    // marker without a column.
+    const std::shared_ptr<ColorSwap>& ownColorSwap();
+    bool sharesColorSwap() const { return colorSwapShared_; }
+    std::vector<std::string>& colArrayList();
+    std::vector<int>& pixelIntList();
+
     // The colour name and pixel-sheet column of this note's column (|column| mod 4 of the lists).
     std::string colourName(int column) const;
     int pixelColumn(int column) const;
 
 private:
     std::shared_ptr<const int> lifeToken_ = std::make_shared<const int>(0);
+    bool colorSwapShared_ = false;
+
+    // Takes the shared swap of these values (made when no note holds one yet).
+    void shareColorSwap(double hue, double saturation, double brightness);
+    void setColorSwap(double hue, double saturation, double brightness);
 
     // Plays an animation and takes the size of the frame it shows, as the hit box helpers need.
     void playNoteAnim(const std::string& name, bool force = false);

@@ -87,6 +87,14 @@ void PlayState::generateSong(const std::string&) {
 
     const Dynamic sections = chartField("notes");
     if (sections.isArray()) {
+        // One head per row at least: the lists grow once for the whole chart, not note by note.
+        size_t rowCount = 0;
+        for (const Dynamic& section : sections.asArray()) {
+            if (!section.isObject() && !section.isInstance()) continue;
+            const Dynamic rows = Reflect::field(section, "sectionNotes");
+            if (rows.isArray()) rowCount += rows.asArray().size();
+        }
+        unspawnNotes.reserve(unspawnNotes.size() + rowCount);
         const double stepLength = Conductor::stepCrochet;
         for (const Dynamic& section : sections.asArray()) {
             if (!section.isObject() && !section.isInstance()) continue;

@@ -61,7 +61,9 @@ TEST_F(NotesTest, ColourSwapOfANoteByNameDrawsFromItsOwnValues) {
     b->set_noteType(std::string());
     ASSERT_NE(a->hsvShift, nullptr);
     EXPECT_EQ(a->shader, nullptr);
-    EXPECT_NE(a->hsvShift, b->hsvShift);
+    // Notes of one colour draw from one set of values until a note's swap is reached by name.
+    EXPECT_EQ(a->hsvShift, b->hsvShift);
+    EXPECT_TRUE(a->sharesColorSwap());
 
     const Dynamic note = dynamicOf(a);
     EXPECT_DOUBLE_EQ(Reflect::getPath(note, "colorSwap.hue").toFloat(), 0.25);
@@ -74,6 +76,19 @@ TEST_F(NotesTest, ColourSwapOfANoteByNameDrawsFromItsOwnValues) {
     EXPECT_DOUBLE_EQ(a->hsvShift->hue, 0.5);
     EXPECT_DOUBLE_EQ(a->hsvShift->brightness, -1);
     EXPECT_DOUBLE_EQ(b->hsvShift->hue, 0.25);
+    EXPECT_DOUBLE_EQ(b->colorSwap->hue, 0.25);
+    EXPECT_FALSE(a->sharesColorSwap());
+    EXPECT_TRUE(b->sharesColorSwap());
+    // A note made later takes the column's values, not those the script gave the first one.
+    auto later = std::make_shared<Note>(200, 1);
+    later->set_noteType(std::string());
+    EXPECT_EQ(later->hsvShift, b->hsvShift);
+    EXPECT_DOUBLE_EQ(later->colorSwap->hue, 0.25);
+    // A hurt note loses the colour of its column alone.
+    auto hurt = std::make_shared<Note>(300, 1);
+    hurt->set_noteType(std::string("Hurt Note"));
+    EXPECT_DOUBLE_EQ(hurt->colorSwap->hue, 0);
+    EXPECT_DOUBLE_EQ(b->colorSwap->hue, 0.25);
     // The splash of the note takes the colour the note had when its type was set.
     EXPECT_DOUBLE_EQ(a->noteSplashHue, 0.25);
 

@@ -361,8 +361,8 @@ TEST_F(NotesTest, ColumnsOutsideZeroToThreeUseTheColoursOfColumnModFour) {
 
     // Lists emptied by a script give no colour, not a crash.
     Note emptied(0, 1);
-    emptied.colArray.clear();
-    emptied.pixelInt.clear();
+    emptied.colArrayList().clear();
+    emptied.pixelIntList().clear();
     emptied.reloadNote();
     PlayState::isPixelStage = true;
     emptied.reloadNote();

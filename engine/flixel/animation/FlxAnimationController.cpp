@@ -88,19 +88,26 @@ void FlxAnimationController::useAnimations(std::shared_ptr<const FlxAnimationSet
 std::shared_ptr<FlxAnimation> FlxAnimationController::own(const std::string& name) {
     auto mine = byName_.find(name);
     if (mine != byName_.end()) return mine->second;
+    if (sharedCopy_ && sharedCopyName_ == name) return sharedCopy_;
     if (!shared_) return nullptr;
     auto it = shared_->byName.find(name);
     if (it == shared_->byName.end()) return nullptr;
     auto copy = std::make_shared<FlxAnimation>(*it->second);
     copy->parent_ = this;
     // Listed through the set's order while the set is in use.
-    byName_.emplace(name, copy);
+    if (sharedCopy_) byName_.emplace(std::move(sharedCopyName_), std::move(sharedCopy_));
+    sharedCopy_ = copy;
+    sharedCopyName_ = name;
     return copy;
 }
 
 void FlxAnimationController::unshare() {
     if (!shared_) return;
     std::shared_ptr<const FlxAnimationSet> set = std::move(shared_);
+    shared_.reset();
+    if (sharedCopy_) byName_.emplace(std::move(sharedCopyName_), std::move(sharedCopy_));
+    sharedCopy_.reset();
+    sharedCopyName_.clear();
     std::vector<std::string> order = set->order;
     for (const std::string& name : set->order) {
         if (byName_.count(name)) continue;
@@ -282,6 +289,9 @@ void FlxAnimationController::setFrameName(const std::string& wanted) {
 void FlxAnimationController::destroyAnimations() {
     for (auto& entry : byName_) entry.second->detach();
     byName_.clear();
+    if (sharedCopy_) sharedCopy_->detach();
+    sharedCopy_.reset();
+    sharedCopyName_.clear();
     order_.clear();
     curAnim_.reset();
     shared_.reset();

@@ -136,4 +136,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<FlxAnimation>> byName_;
     std::vector<std::string> order_;
     std::shared_ptr<const FlxAnimationSet> shared_;
+    // The first copy of a shared animation, kept out of byName_ (a sprite of a shared look
+    // mostly plays one animation, and the map would allocate for it). Null without a set.
+    std::shared_ptr<FlxAnimation> sharedCopy_;
+    std::string sharedCopyName_;
 };
