@@ -81,6 +81,8 @@ int main() {
     {
         FlxGame game(1280, 720, [n, size] { return std::make_shared<SpritesState>(n, size); });
         FlxG::maxElapsed = 1;
+        // POINTS=0: every sprite as a quad, to compare.
+        if (const char* points = std::getenv("POINTS")) Renderer::instance().setPointSprites(std::atoi(points) != 0);
         for (int i = 0; i < 10; ++i) game.step(1.0 / 60.0);
         auto start = std::chrono::steady_clock::now();
         const double cpuStart = bench::threadCpuMs();

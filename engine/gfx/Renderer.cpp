@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "gfx/FlxShader.h"
 #include "gfx/Framebuffer.h"
+#include "gfx/PointSprites.h"
 #include "gfx/ShaderProgram.h"
 #include "gfx/Texture.h"
 
@@ -25,10 +26,11 @@ AttribState& attribState() {
     return s;
 }
 
-void enableArray(int loc, int components, GLenum type, bool normalized, size_t offset) {
+void enableArray(int loc, int components, GLenum type, bool normalized, size_t offset,
+                 size_t stride = sizeof(DrawVertex)) {
     if (loc < 0 || loc >= MAX_ATTRIBS) return;
     glEnableVertexAttribArray(GLuint(loc));
-    glVertexAttribPointer(GLuint(loc), components, type, normalized ? GL_TRUE : GL_FALSE, sizeof(DrawVertex),
+    glVertexAttribPointer(GLuint(loc), components, type, normalized ? GL_TRUE : GL_FALSE, GLsizei(stride),
                           reinterpret_cast<const void*>(offset));
     attribState().enabled[loc] = true;
 }
@@ -78,6 +80,17 @@ void bindAttributes(const ShaderProgram::Attributes& a) {
     }
 }
 
+// Points the point program's attributes at the point layout.
+void bindPointAttributes(const ShaderProgram::Attributes& a) {
+    disableAllArrays();
+    constexpr size_t stride = sizeof(PointVertex);
+    enableArray(a.pointCentre, 3, GL_FLOAT, false, offsetof(PointVertex, centreX), stride);
+    enableArray(a.pointInverse, 4, GL_FLOAT, false, offsetof(PointVertex, inverse), stride);
+    enableArray(a.pointTexOrigin, 4, GL_FLOAT, false, offsetof(PointVertex, texOrigin), stride);
+    enableArray(a.pointTexDown, 2, GL_FLOAT, false, offsetof(PointVertex, texDown), stride);
+    enableArray(a.premultiplied, 4, GL_UNSIGNED_BYTE, true, offsetof(PointVertex, premultiplied), stride);
+}
+
 }  // namespace
 
 Renderer& Renderer::instance() {
@@ -102,6 +115,19 @@ bool Renderer::init() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     fences_ = epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync");
+    ShaderProgram* points = ShaderProgram::pointProgram();
+    maxPointSide_ = 0;
+    if (points != nullptr && points->valid()) {
+        glEnable(GL_PROGRAM_POINT_SIZE);
+        // Compatibility contexts give gl_PointCoord only with point sprites on; core ones
+        // always do and refuse the switch (the error is dropped below).
+        glEnable(GL_POINT_SPRITE);
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
+        float range[2] = {1, 1};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        while (glGetError() != GL_NO_ERROR) {}
+        maxPointSide_ = std::min(PointSprites::MAX_SIDE, range[1]);
+    }
     initialized_ = true;
     return true;
 }
@@ -352,22 +378,59 @@ bool Renderer::copyBackdrop(const DrawList& list, const DrawCommand& cmd, float 
     return true;
 }
 
+bool Renderer::pointEligible(const DrawCommand& cmd) const {
+    if (!pointSprites() || cmd.hasOffsets || cmd.colorSwap || blendProgramMode(cmd.blend) >= 0) return false;
+    return cmd.shader == nullptr || cmd.shader->program() == nullptr;
+}
+
+void Renderer::planRuns(const DrawList& list) {
+    runs_.clear();
+    points_.clear();
+    const auto& verts = list.vertices();
+    const auto& commands = list.commands();
+    for (uint32_t c = 0; c < uint32_t(commands.size()); ++c) {
+        const DrawCommand& cmd = commands[c];
+        if (!pointEligible(cmd)) {
+            runs_.push_back(Run{c, false, cmd.firstQuad, cmd.quadCount});
+            continue;
+        }
+        PointVertex point;
+        for (uint32_t q = cmd.firstQuad; q < cmd.firstQuad + cmd.quadCount; ++q) {
+            bool asPoint = PointSprites::fromQuad(&verts[size_t(q) * 4], projection_, viewport_, maxPointSide_, point);
+            uint32_t at = asPoint ? uint32_t(points_.size()) : q;
+            if (asPoint) points_.push_back(point);
+            Run* last = runs_.empty() ? nullptr : &runs_.back();
+            if (last != nullptr && last->command == c && last->points == asPoint && last->first + last->count == at)
+                ++last->count;
+            else
+                runs_.push_back(Run{c, asPoint, at, 1});
+        }
+    }
+}
+
 void Renderer::draw(const DrawList& list) {
     if (!initialized_ || list.empty()) return;
+    planRuns(list);
     const auto& verts = list.vertices();
     size_t quads = verts.size() / 4;
-    const int slot = nextVbo_;
-    nextVbo_ = (nextVbo_ + 1) % VERTEX_BUFFERS;
-    glBindBuffer(GL_ARRAY_BUFFER, vbos_[slot]);
-    size_t bytes = verts.size() * sizeof(DrawVertex);
-    if (bytes > vboCapacity_[slot]) {
-        vboCapacity_[slot] = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_[slot]), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+    bool anyQuads = false;
+    for (const Run& run : runs_) anyQuads = anyQuads || !run.points;
+    auto upload = [this](const void* data, size_t bytes) {
+        const int slot = nextVbo_;
+        nextVbo_ = (nextVbo_ + 1) % VERTEX_BUFFERS;
+        glBindBuffer(GL_ARRAY_BUFFER, vbos_[slot]);
+        if (bytes > vboCapacity_[slot]) {
+            vboCapacity_[slot] = bytes + bytes / 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_[slot]), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+        return vbos_[slot];
+    };
+    unsigned quadBuffer = anyQuads ? upload(verts.data(), verts.size() * sizeof(DrawVertex)) : 0;
+    unsigned pointBuffer = points_.empty() ? 0 : upload(points_.data(), points_.size() * sizeof(PointVertex));
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    if (quads > indexQuads_) {
+    if (anyQuads && quads > indexQuads_) {
         size_t n = quads + quads / 2 + 64;
         std::vector<uint32_t> idx(n * 6);
         for (size_t q = 0; q < n; ++q) {
@@ -387,74 +450,102 @@ void Renderer::draw(const DrawList& list) {
     glEnable(GL_BLEND);
     ShaderProgram* currentProgram = nullptr;
     FlxShader* currentShader = nullptr;
-    bool firstCommand = true;
+    bool currentPoints = false;
     int currentBlend = -1;
-    for (const DrawCommand& cmd : list.commands()) {
-        ShaderProgram* program = nullptr;
-        if (cmd.shader != nullptr) program = cmd.shader->program();
-        bool own = program != nullptr;
-        // A sprite shader of a mod decides the colour itself; the special modes then draw as
-        // their fixed-blending approximation.
-        int special = own ? -1 : blendProgramMode(cmd.blend);
-        float backdropRect[4] = {0, 0, 1, 1};
-        if (special >= 2 && !copyBackdrop(list, cmd, backdropRect)) continue;
-        if (special >= 0) {
-            ShaderProgram* bp = ShaderProgram::blendProgram();
-            if (bp != nullptr && bp->valid()) program = bp;
-            else special = -1;
+    const DrawCommand* currentCommand = nullptr;
+    ShaderProgram* commandProgram = nullptr;
+    bool own = false;
+    int special = -1;
+    bool skipped = false;
+    // Points may only spill out of the viewport, never out of what the pass may touch.
+    bool pointScissor = false;
+    for (const Run& run : runs_) {
+        const DrawCommand& cmd = list.commands()[run.command];
+        if (&cmd != currentCommand) {
+            currentCommand = &cmd;
+            commandProgram = nullptr;
+            if (cmd.shader != nullptr) commandProgram = cmd.shader->program();
+            own = commandProgram != nullptr;
+            // A sprite shader of a mod decides the colour itself; the special modes then draw as
+            // their fixed-blending approximation.
+            special = own ? -1 : blendProgramMode(cmd.blend);
+            float backdropRect[4] = {0, 0, 1, 1};
+            skipped = special >= 2 && !copyBackdrop(list, cmd, backdropRect);
+            if (skipped) continue;
+            if (special >= 0) {
+                ShaderProgram* bp = ShaderProgram::blendProgram();
+                if (bp != nullptr && bp->valid()) commandProgram = bp;
+                else special = -1;
+            }
+            if (commandProgram == nullptr && cmd.colorSwap) {
+                ShaderProgram* swap = ShaderProgram::colorSwapProgram();
+                if (swap != nullptr && swap->valid()) commandProgram = swap;
+            }
+            if (commandProgram == nullptr)
+                commandProgram = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();
+            if (cmd.texture != nullptr) cmd.texture->bindWithFilter(cmd.smooth, 0);
+            if (int(cmd.blend) != currentBlend) {
+                applyBlend(cmd.blend);
+                currentBlend = int(cmd.blend);
+            }
+            if (special >= 0) {
+                commandProgram->use();
+                if (blendModeLocation_ < 0) {
+                    blendModeLocation_ = commandProgram->uniformLocation("engine_BlendMode");
+                    backdropLocation_ = commandProgram->uniformLocation("engine_Backdrop");
+                    backdropRectLocation_ = commandProgram->uniformLocation("engine_BackdropRect");
+                }
+                glUniform1i(blendModeLocation_, special);
+                glUniform1i(backdropLocation_, 1);
+                glUniform4fv(backdropRectLocation_, 1, backdropRect);
+                if (special >= 2) {
+                    glActiveTexture(GL_TEXTURE1);
+                    glBindTexture(GL_TEXTURE_2D, backdrop_);
+                    glActiveTexture(GL_TEXTURE0);
+                }
+            }
+        } else if (skipped) {
+            continue;
         }
-        if (program == nullptr && cmd.colorSwap) {
-            ShaderProgram* swap = ShaderProgram::colorSwapProgram();
-            if (swap != nullptr && swap->valid()) program = swap;
-        }
-        if (program == nullptr)
-            program = cmd.hasOffsets ? ShaderProgram::defaultProgram() : ShaderProgram::plainProgram();
+        ShaderProgram* program = run.points ? ShaderProgram::pointProgram() : commandProgram;
         const ShaderProgram::StandardUniforms& u = program->standardUniforms();
-        if (program != currentProgram || firstCommand) {
+        if (program != currentProgram || run.points != currentPoints) {
             program->use();
-            bindAttributes(program->attributes());
+            glBindBuffer(GL_ARRAY_BUFFER, run.points ? pointBuffer : quadBuffer);
+            if (run.points) bindPointAttributes(program->attributes());
+            else bindAttributes(program->attributes());
             if (u.matrix >= 0) glUniformMatrix4fv(u.matrix, 1, GL_FALSE, projection_);
             if (u.bitmap >= 0) glUniform1i(u.bitmap, 0);
             currentProgram = program;
-            firstCommand = false;
+            currentPoints = run.points;
+            currentShader = nullptr;
         }
         int transformFlag = cmd.hasColorTransform ? 1 : 0;
         if (u.hasColorTransform >= 0) glUniform1i(u.hasColorTransform, transformFlag);
         if (u.aliasHasColorTransform >= 0) glUniform1i(u.aliasHasColorTransform, transformFlag);
-        if (cmd.texture != nullptr) {
-            cmd.texture->bindWithFilter(cmd.smooth, 0);
-            if (u.textureSize >= 0)
-                glUniform2f(u.textureSize, float(cmd.texture->width()), float(cmd.texture->height()));
-        }
+        if (cmd.texture != nullptr && u.textureSize >= 0)
+            glUniform2f(u.textureSize, float(cmd.texture->width()), float(cmd.texture->height()));
         if (own && cmd.shader != currentShader) {
             cmd.shader->applyUniforms(*program);
             glActiveTexture(GL_TEXTURE0);
         }
         currentShader = own ? cmd.shader : nullptr;
-        if (int(cmd.blend) != currentBlend) {
-            applyBlend(cmd.blend);
-            currentBlend = int(cmd.blend);
-        }
-        if (special >= 0) {
-            if (blendModeLocation_ < 0) {
-                blendModeLocation_ = program->uniformLocation("engine_BlendMode");
-                backdropLocation_ = program->uniformLocation("engine_Backdrop");
-                backdropRectLocation_ = program->uniformLocation("engine_BackdropRect");
+        if (run.points) {
+            if (!pointScissor && !clipped_) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+                pointScissor = true;
             }
-            glUniform1i(blendModeLocation_, special);
-            glUniform1i(backdropLocation_, 1);
-            glUniform4fv(backdropRectLocation_, 1, backdropRect);
-            if (special >= 2) {
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, backdrop_);
-                glActiveTexture(GL_TEXTURE0);
-            }
+            glDrawArrays(GL_POINTS, GLint(run.first), GLsizei(run.count));
+            stats_.points += run.count;
+        } else {
+            glDrawElements(GL_TRIANGLES, GLsizei(run.count * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t(run.first) * 6 * sizeof(uint32_t)));
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(cmd.quadCount * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(cmd.firstQuad) * 6 * sizeof(uint32_t)));
         ++stats_.drawCalls;
-        stats_.quads += cmd.quadCount;
+        stats_.quads += run.count;
     }
+    if (pointScissor) glDisable(GL_SCISSOR_TEST);
     applyBlend(BlendMode::NORMAL);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/FlxColor.h"
 #include "gfx/DrawList.h"
+#include "gfx/PointSprites.h"
 
 class Framebuffer;
 class Texture;
@@ -46,6 +47,11 @@ public:
     // after it, so no frame's drawing is left to run after the count).
     void finish();
 
+    // Small plain sprites are drawn as points where the GL can (see PointSprites); off draws
+    // every sprite as a quad, as a reference for what the points must look like.
+    void setPointSprites(bool on) { pointSprites_ = on; }
+    bool pointSprites() const { return pointSprites_ && maxPointSide_ > 0; }
+
     // A 1x1 opaque white texture for solid fills.
     Texture& whiteTexture();
 
@@ -53,6 +59,8 @@ public:
     struct Stats {
         uint32_t drawCalls = 0;
         uint32_t quads = 0;
+        // Of the quads, those drawn as points.
+        uint32_t points = 0;
     };
     const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = Stats(); }
@@ -91,4 +99,18 @@ private:
     bool clipped_ = false;
     Texture* white_ = nullptr;
     Stats stats_;
+    // Small plain sprites go as points (PointSprites); 0 when the GL cannot draw them.
+    float maxPointSide_ = 0;
+    bool pointSprites_ = true;
+    // A piece of one command drawn as quads or as points, in the list's order.
+    struct Run {
+        uint32_t command;
+        bool points;
+        uint32_t first;  // first quad or first point
+        uint32_t count;
+    };
+    std::vector<Run> runs_;
+    std::vector<PointVertex> points_;
+    bool pointEligible(const DrawCommand& cmd) const;
+    void planRuns(const DrawList& list);
 };

@@ -125,6 +125,46 @@ void main() {
 }
 )";
 
+// Small plain sprites as points (see PointSprites): the vertex is the sprite's centre, already
+// in device coordinates, and each pixel finds its place in the sprite from gl_PointCoord.
+const char* POINT_VERTEX = R"(#version 130
+in vec3 engine_PointCentre;
+in vec4 engine_PointInverse;
+in vec4 engine_PointTexOrigin;
+in vec2 engine_PointTexDown;
+in vec4 engine_Premultiplied;
+flat out float side;
+flat out vec4 inverse;
+flat out vec4 texOrigin;
+flat out vec2 texDown;
+flat out vec4 multiplier;
+void main() {
+    side = engine_PointCentre.z;
+    inverse = engine_PointInverse;
+    texOrigin = engine_PointTexOrigin;
+    texDown = engine_PointTexDown;
+    multiplier = engine_Premultiplied;
+    gl_PointSize = engine_PointCentre.z;
+    gl_Position = vec4(engine_PointCentre.xy, 0.0, 1.0);
+}
+)";
+
+const char* POINT_FRAGMENT = R"(#version 130
+uniform sampler2D bitmap;
+flat in float side;
+flat in vec4 inverse;
+flat in vec4 texOrigin;
+flat in vec2 texDown;
+flat in vec4 multiplier;
+void main() {
+    // gl_PointCoord runs down the square; window pixels run up.
+    vec2 d = vec2(gl_PointCoord.x - 0.5, 0.5 - gl_PointCoord.y) * side;
+    vec2 f = vec2(dot(inverse.xy, d), dot(inverse.zw, d)) + 0.5;
+    if (f.x < 0.0 || f.y < 0.0 || f.x > 1.0 || f.y > 1.0) discard;
+    gl_FragColor = texture(bitmap, texOrigin.xy + texOrigin.zw * f.x + texDown * f.y) * multiplier;
+}
+)";
+
 const char* PLAIN_FRAGMENT = R"(#version 120
 uniform sampler2D bitmap;
 varying vec2 texCoord;
@@ -347,6 +387,10 @@ bool ShaderProgram::build(const std::string& vertexSource, const std::string& fr
     attributes_.premultiplied = attribLocation("engine_Premultiplied");
     attributes_.colorSwap = attribLocation("engine_ColorSwap");
     attributes_.positionTexCoord = attribLocation("engine_PositionTexCoord");
+    attributes_.pointCentre = attribLocation("engine_PointCentre");
+    attributes_.pointInverse = attribLocation("engine_PointInverse");
+    attributes_.pointTexOrigin = attribLocation("engine_PointTexOrigin");
+    attributes_.pointTexDown = attribLocation("engine_PointTexDown");
     standard_.matrix = uniformLocation("openfl_Matrix");
     standard_.bitmap = uniformLocation("bitmap");
     standard_.textureSize = uniformLocation("openfl_TextureSize");
@@ -491,6 +535,17 @@ ShaderProgram* ShaderProgram::plainProgram() {
         // Contexts without GLSL 1.30 keep the interpolated colour.
         if (!program->build(PLAIN_FLAT_VERTEX, PLAIN_FLAT_FRAGMENT, &log))
             program->build(PLAIN_VERTEX, PLAIN_FRAGMENT, &log);
+    }
+    return program;
+}
+
+ShaderProgram* ShaderProgram::pointProgram() {
+    static ShaderProgram* program = nullptr;
+    if (program == nullptr) {
+        program = new ShaderProgram();
+        std::string log;
+        // Without GLSL 1.30 the program stays invalid and small sprites stay quads.
+        program->build(POINT_VERTEX, POINT_FRAGMENT, &log);
     }
     return program;
 }

@@ -61,6 +61,8 @@ public:
         int premultiplied = -1;     // the engine's lean program only
         int colorSwap = -1;         // the engine's colour-swap program only
         int positionTexCoord = -1;  // x, y, u, v in one: the engine's lean program only
+        // The point program's (see PointSprites).
+        int pointCentre = -1, pointInverse = -1, pointTexOrigin = -1, pointTexDown = -1;
     };
     const Attributes& attributes() const { return attributes_; }
 
@@ -74,6 +76,8 @@ public:
     static ShaderProgram* defaultProgram();
     // A leaner program for quads without colour offsets (tint and alpha only).
     static ShaderProgram* plainProgram();
+    // Small plain sprites drawn as points (PointSprites); invalid without GLSL 1.30.
+    static ShaderProgram* pointProgram();
     // The default program's colour followed by the blend modes fixed blending cannot draw alone
     // (see Renderer).
     static ShaderProgram* blendProgram();
