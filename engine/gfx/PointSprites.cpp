@@ -19,7 +19,8 @@ bool PointSprites::fromQuad(const DrawVertex* quad, const float* m, const int* v
     // Opposite corners share their midpoint only in a parallelogram, where the texture
     // coordinate is one affine map of the pixel's place.
     constexpr float PIXEL_SLACK = 1.0f / 64, TEXTURE_SLACK = 1.0f / 65536;
-    if (std::fabs(wx[0] + wx[2] - wx[1] - wx[3]) > PIXEL_SLACK || std::fabs(wy[0] + wy[2] - wy[1] - wy[3]) > PIXEL_SLACK)
+    if (std::fabs(wx[0] + wx[2] - wx[1] - wx[3]) > PIXEL_SLACK ||
+        std::fabs(wy[0] + wy[2] - wy[1] - wy[3]) > PIXEL_SLACK)
         return false;
     if (std::fabs(quad[0].u + quad[2].u - quad[1].u - quad[3].u) > TEXTURE_SLACK ||
         std::fabs(quad[0].v + quad[2].v - quad[1].v - quad[3].v) > TEXTURE_SLACK)

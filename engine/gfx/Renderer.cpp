@@ -402,8 +402,7 @@ void Renderer::planRuns(const DrawList& list) {
             Run* last = runs_.empty() ? nullptr : &runs_.back();
             if (last != nullptr && last->command == c && last->points == asPoint && last->first + last->count == at)
                 ++last->count;
-            else
-                runs_.push_back(Run{c, asPoint, at, 1});
+            else runs_.push_back(Run{c, asPoint, at, 1});
         }
     }
 }

@@ -30,12 +30,14 @@ std::shared_ptr<FlxFramesCollection> sheet() {
     auto bitmap = std::make_shared<BitmapData>(64, 64, true, 0);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            bitmap->setPixel32(x, y, 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 4));
+            bitmap->setPixel32(x, y,
+                               0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 4));
     auto frames = std::make_shared<FlxFramesCollection>(FlxGraphic::fromBitmapData(bitmap, false, "point-sheet"));
     frames->addSpriteSheetFrame(FlxRect(0, 0, 16, 16), "plain");
     frames->addSpriteSheetFrame(FlxRect(20, 4, 12, 9), "narrow");
     // Kept turned a quarter on the sheet, as packers store tall frames.
-    frames->addAtlasFrame(FlxRect(40, 8, 9, 14), FlxPoint(14, 9), FlxPoint(0, 0), "turned", FlxFrameAngle::ANGLE_NEG_90);
+    frames->addAtlasFrame(FlxRect(40, 8, 9, 14), FlxPoint(14, 9), FlxPoint(0, 0), "turned",
+                          FlxFrameAngle::ANGLE_NEG_90);
     return frames;
 }
 
