@@ -20,8 +20,13 @@ bool FlxSprite::defaultAntialiasing = false;
 
 namespace {
 
-inline uint8_t unitByte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
-inline int16_t offsetShort(double v) { return int16_t(std::clamp(std::lround(v), -255L, 255L)); }
+// Rounding half away from zero as lround does, inline: this runs seven times a sprite a frame.
+inline uint8_t unitByte(double v) { return uint8_t(std::floor(std::clamp(v, 0.0, 1.0) * 255 + 0.5)); }
+inline int16_t offsetShort(double v) {
+    if (v == 0) return 0;
+    double c = std::clamp(v, -255.0, 255.0);
+    return int16_t(c >= 0 ? std::floor(c + 0.5) : -std::floor(0.5 - c));
+}
 
 }  // namespace
 

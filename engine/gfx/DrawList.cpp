@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, FlxShader* shader, bool hasColorTransform,
                               bool hasOffsets, bool colorSwap) {
@@ -33,24 +34,29 @@ void DrawList::clear() {
 
 void setQuadColor(DrawVertex* quad, uint8_t r, uint8_t g, uint8_t b, float alpha, int16_t ro, int16_t go, int16_t bo,
                   int16_t ao) {
-    float a = std::clamp(alpha, 0.0f, 1.0f);
-    uint8_t pa = uint8_t(std::lround(a * 255.0f));
-    uint8_t pr = uint8_t(std::lround(r * a)), pg = uint8_t(std::lround(g * a)), pb = uint8_t(std::lround(b * a));
+    const float a = std::clamp(alpha, 0.0f, 1.0f);
+    // The products rounded half up as lround does (they are never negative), without its call:
+    // adding the half in double is exact, so the result is the same.
+    DrawVertex colour;
+    colour.colorMultiplier[0] = r;
+    colour.colorMultiplier[1] = g;
+    colour.colorMultiplier[2] = b;
+    colour.colorMultiplier[3] = 255;
+    colour.colorOffset[0] = ro;
+    colour.colorOffset[1] = go;
+    colour.colorOffset[2] = bo;
+    colour.colorOffset[3] = ao;
+    colour.alpha = alpha;
+    colour.premultiplied[0] = uint8_t(double(r * a) + 0.5);
+    colour.premultiplied[1] = uint8_t(double(g * a) + 0.5);
+    colour.premultiplied[2] = uint8_t(double(b * a) + 0.5);
+    colour.premultiplied[3] = uint8_t(double(a * 255.0f) + 0.5);
     for (int i = 0; i < 4; ++i) {
         DrawVertex& v = quad[i];
-        v.colorMultiplier[0] = r;
-        v.colorMultiplier[1] = g;
-        v.colorMultiplier[2] = b;
-        v.colorMultiplier[3] = 255;
-        v.colorOffset[0] = ro;
-        v.colorOffset[1] = go;
-        v.colorOffset[2] = bo;
-        v.colorOffset[3] = ao;
+        std::memcpy(v.colorMultiplier, colour.colorMultiplier, sizeof v.colorMultiplier);
+        std::memcpy(v.colorOffset, colour.colorOffset, sizeof v.colorOffset);
         v.alpha = alpha;
-        v.premultiplied[0] = pr;
-        v.premultiplied[1] = pg;
-        v.premultiplied[2] = pb;
-        v.premultiplied[3] = pa;
+        std::memcpy(v.premultiplied, colour.premultiplied, sizeof v.premultiplied);
     }
 }
 

@@ -8,8 +8,13 @@
 bool PointSprites::fromQuad(const DrawVertex* quad, const float* m, const int* viewport, float maxSide,
                             PointVertex& out) {
     // The fragment program has one colour for the whole point.
-    for (int i = 1; i < 4; ++i)
-        if (std::memcmp(quad[i].premultiplied, quad[0].premultiplied, 4) != 0) return false;
+    uint32_t colour;
+    std::memcpy(&colour, quad[0].premultiplied, 4);
+    for (int i = 1; i < 4; ++i) {
+        uint32_t corner;
+        std::memcpy(&corner, quad[i].premultiplied, 4);
+        if (corner != colour) return false;
+    }
     const float halfW = 0.5f * float(viewport[2]), halfH = 0.5f * float(viewport[3]);
     float wx[4], wy[4];
     for (int i = 0; i < 4; ++i) {
@@ -38,16 +43,18 @@ bool PointSprites::fromQuad(const DrawVertex* quad, const float* m, const int* v
     out.centreX = cx / halfW;
     out.centreY = cy / halfH;
     out.side = side;
-    out.inverse[0] = e2y / det;
-    out.inverse[1] = -e2x / det;
-    out.inverse[2] = -e1y / det;
-    out.inverse[3] = e1x / det;
+    // Scaled by the side, so the program maps its place in the square straight to the sprite's.
+    const float k = side / det;
+    out.inverse[0] = e2y * k;
+    out.inverse[1] = -e2x * k;
+    out.inverse[2] = -e1y * k;
+    out.inverse[3] = e1x * k;
     out.texOrigin[0] = quad[0].u;
     out.texOrigin[1] = quad[0].v;
     out.texOrigin[2] = quad[1].u - quad[0].u;
     out.texOrigin[3] = quad[1].v - quad[0].v;
     out.texDown[0] = quad[3].u - quad[0].u;
     out.texDown[1] = quad[3].v - quad[0].v;
-    std::memcpy(out.premultiplied, quad[0].premultiplied, 4);
+    std::memcpy(out.premultiplied, &colour, 4);
     return true;
 }

@@ -11,8 +11,8 @@ struct DrawVertex;
 struct PointVertex {
     // Centre in normalised device coordinates, and the square's side in pixels.
     float centreX, centreY, side;
-    // Maps a pixel's offset from the centre (window pixels, y up) to the sprite's own
-    // coordinates minus one half: rows (a, b) and (c, d).
+    // Maps a pixel's offset from the centre, in sides of the square (window y up), to the
+    // sprite's own coordinates minus one half: rows (a, b) and (c, d).
     float inverse[4];
     // Texture coordinate at the sprite's top-left corner, and its change along the top edge.
     float texOrigin[4];

@@ -133,13 +133,11 @@ in vec4 engine_PointInverse;
 in vec4 engine_PointTexOrigin;
 in vec2 engine_PointTexDown;
 in vec4 engine_Premultiplied;
-flat out float side;
 flat out vec4 inverse;
 flat out vec4 texOrigin;
 flat out vec2 texDown;
 flat out vec4 multiplier;
 void main() {
-    side = engine_PointCentre.z;
     inverse = engine_PointInverse;
     texOrigin = engine_PointTexOrigin;
     texDown = engine_PointTexDown;
@@ -151,14 +149,13 @@ void main() {
 
 const char* POINT_FRAGMENT = R"(#version 130
 uniform sampler2D bitmap;
-flat in float side;
 flat in vec4 inverse;
 flat in vec4 texOrigin;
 flat in vec2 texDown;
 flat in vec4 multiplier;
 void main() {
     // gl_PointCoord runs down the square; window pixels run up.
-    vec2 d = vec2(gl_PointCoord.x - 0.5, 0.5 - gl_PointCoord.y) * side;
+    vec2 d = vec2(gl_PointCoord.x - 0.5, 0.5 - gl_PointCoord.y);
     vec2 f = vec2(dot(inverse.xy, d), dot(inverse.zw, d)) + 0.5;
     if (f.x < 0.0 || f.y < 0.0 || f.x > 1.0 || f.y > 1.0) discard;
     gl_FragColor = texture(bitmap, texOrigin.xy + texOrigin.zw * f.x + texDown * f.y) * multiplier;
