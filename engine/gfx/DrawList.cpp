@@ -6,7 +6,8 @@
 
 DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, FlxShader* shader, bool hasColorTransform,
                               bool hasOffsets, bool colorSwap) {
-    uint32_t quad = uint32_t(vertices_.size() / 4);
+    const uint32_t quad = uint32_t(used_ / 4);
+    bool merged = false;
     if (!commands_.empty()) {
         DrawCommand& last = commands_.back();
         if (last.texture == texture && last.smooth == smooth && last.blend == blend && last.shader == shader &&
@@ -17,18 +18,24 @@ DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, Fl
                 last.hasColorTransform = last.hasColorTransform || hasColorTransform;
                 last.hasOffsets = last.hasOffsets || hasOffsets;
                 ++last.quadCount;
-                vertices_.resize(vertices_.size() + 4);
-                return &vertices_[size_t(quad) * 4];
+                merged = true;
             }
         }
     }
-    commands_.push_back(DrawCommand{texture, shader, blend, smooth, hasColorTransform, quad, 1, hasOffsets, colorSwap});
-    vertices_.resize(vertices_.size() + 4);
-    return &vertices_[size_t(quad) * 4];
+    if (!merged)
+        commands_.push_back(
+            DrawCommand{texture, shader, blend, smooth, hasColorTransform, quad, 1, hasOffsets, colorSwap});
+    // The storage only grows, so a steady frame neither allocates nor resizes.
+    used_ += 4;
+    if (used_ > storage_.size()) storage_.resize(std::max(used_, storage_.size() * 2));
+    DrawVertex* v = &storage_[used_ - 4];
+    // Writers leave the fields they do not use at zero.
+    std::memset(static_cast<void*>(v), 0, 4 * sizeof(DrawVertex));
+    return v;
 }
 
 void DrawList::clear() {
-    vertices_.clear();
+    used_ = 0;
     commands_.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "gfx/BlendMode.h"
@@ -72,11 +73,13 @@ public:
     void clear();
     bool empty() const { return commands_.empty(); }
 
-    const std::vector<DrawVertex>& vertices() const { return vertices_; }
+    std::span<const DrawVertex> vertices() const { return {storage_.data(), used_}; }
     const std::vector<DrawCommand>& commands() const { return commands_; }
-    size_t quadCount() const { return vertices_.size() / 4; }
+    size_t quadCount() const { return used_ / 4; }
 
 private:
-    std::vector<DrawVertex> vertices_;
+    // The first used_ vertices are this frame's.
+    std::vector<DrawVertex> storage_;
+    size_t used_ = 0;
     std::vector<DrawCommand> commands_;
 };
