@@ -14,6 +14,8 @@
 #include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
 #include "gfx/DrawList.h"
+#include "gfx/PointSprites.h"
+#include "gfx/Renderer.h"
 #include "gfx/Texture.h"
 
 bool FlxSprite::defaultAntialiasing = false;
@@ -214,8 +216,8 @@ void FlxSprite::drawOn(FlxCamera& camera) {
     bool fx = flipX != (animation && animation->flipX()), fy = flipY != (animation && animation->flipY());
     if (!f.computeQuad(fx, fy, clip, local, uv)) return;
 
-    FlxPoint p = getScreenPosition(&camera);
-    double tx = p.x - offset.x + origin.x, ty = p.y - offset.y + origin.y;
+    FlxPoint screen = getScreenPosition(&camera);
+    double tx = screen.x - offset.x + origin.x, ty = screen.y - offset.y + origin.y;
     double c = 1, s = 0;
     if (angle != 0) {
         double rad = angle * std::numbers::pi / 180.0;
@@ -245,8 +247,34 @@ void FlxSprite::drawOn(FlxCamera& camera) {
     bool transform = offsets || r != 255 || g != 255 || b != 255;
     FlxShader* own = shader ? shader.get() : (hsvShift ? hsvShift->shader : nullptr);
     const bool swap = hsvShift && !own;
-    DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, own, transform, offsets, swap);
     float a = float(double(alpha) * colorTransform.alphaMultiplier);
+    // A small plain sprite goes as its centre and edges: the renderer may draw it as one point.
+    if (!offsets && own == nullptr && !swap && !Renderer::needsBlendProgram(blend) &&
+        Renderer::instance().pointSprites()) {
+        const double zoom = camera.effectiveZoom();
+        const double acrossX = sx[1] - sx[0], acrossY = sy[1] - sy[0], downX = sx[3] - sx[0], downY = sy[3] - sy[0];
+        const double side = std::max(std::fabs(acrossX) + std::fabs(downX), std::fabs(acrossY) + std::fabs(downY));
+        const double cx = 0.5 * (sx[0] + sx[2]), cy = 0.5 * (sy[0] + sy[2]);
+        if (side * zoom < PointSprites::MAX_SIDE && cx > vx && cx < vx + camera.viewWidth() && cy > vy &&
+            cy < vy + camera.viewHeight()) {
+            SpritePoint* p = camera.drawList().addPoint(&texture, antialiasing, blend, transform);
+            p->centreX = float(cx);
+            p->centreY = float(cy);
+            p->across[0] = float(acrossX);
+            p->across[1] = float(acrossY);
+            p->down[0] = float(downX);
+            p->down[1] = float(downY);
+            p->texOrigin[0] = uv[0];
+            p->texOrigin[1] = uv[1];
+            p->texOrigin[2] = uv[2] - uv[0];
+            p->texOrigin[3] = uv[3] - uv[1];
+            p->texDown[0] = uv[6] - uv[0];
+            p->texDown[1] = uv[7] - uv[1];
+            premultipliedColor(r, g, b, a, p->premultiplied);
+            return;
+        }
+    }
+    DrawVertex* v = camera.drawList().addQuad(&texture, antialiasing, blend, own, transform, offsets, swap);
     setQuadColor(v, r, g, b, a, offsetShort(colorTransform.redOffset), offsetShort(colorTransform.greenOffset),
                  offsetShort(colorTransform.blueOffset), offsetShort(colorTransform.alphaOffset));
     if (swap) setQuadColorSwap(v, *hsvShift);

@@ -10,8 +10,8 @@ DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, Fl
     bool merged = false;
     if (!commands_.empty()) {
         DrawCommand& last = commands_.back();
-        if (last.texture == texture && last.smooth == smooth && last.blend == blend && last.shader == shader &&
-            last.colorSwap == colorSwap) {
+        if (!last.points && last.texture == texture && last.smooth == smooth && last.blend == blend &&
+            last.shader == shader && last.colorSwap == colorSwap) {
             // A shader of our own sees the colour transform flag per batch; sprites without one
             // can share a batch either way since the default program treats identity exactly.
             if (shader == nullptr || last.hasColorTransform == hasColorTransform) {
@@ -34,16 +34,38 @@ DrawVertex* DrawList::addQuad(Texture* texture, bool smooth, BlendMode blend, Fl
     return v;
 }
 
+SpritePoint* DrawList::addPoint(Texture* texture, bool smooth, BlendMode blend, bool hasColorTransform) {
+    const uint32_t point = uint32_t(pointsUsed_);
+    DrawCommand* last = commands_.empty() ? nullptr : &commands_.back();
+    if (last != nullptr && last->points && last->texture == texture && last->smooth == smooth && last->blend == blend) {
+        last->hasColorTransform = last->hasColorTransform || hasColorTransform;
+        ++last->quadCount;
+    } else {
+        commands_.push_back(
+            DrawCommand{texture, nullptr, blend, smooth, hasColorTransform, point, 1, false, false, true});
+    }
+    if (++pointsUsed_ > points_.size()) points_.resize(std::max(pointsUsed_, points_.size() * 2));
+    return &points_[point];
+}
+
 void DrawList::clear() {
     used_ = 0;
+    pointsUsed_ = 0;
     commands_.clear();
+}
+
+void premultipliedColor(uint8_t r, uint8_t g, uint8_t b, float alpha, uint8_t out[4]) {
+    const float a = std::clamp(alpha, 0.0f, 1.0f);
+    // The products rounded half up as lround does (they are never negative), without its call:
+    // adding the half in double is exact, so the result is the same.
+    out[0] = uint8_t(double(r * a) + 0.5);
+    out[1] = uint8_t(double(g * a) + 0.5);
+    out[2] = uint8_t(double(b * a) + 0.5);
+    out[3] = uint8_t(double(a * 255.0f) + 0.5);
 }
 
 void setQuadColor(DrawVertex* quad, uint8_t r, uint8_t g, uint8_t b, float alpha, int16_t ro, int16_t go, int16_t bo,
                   int16_t ao) {
-    const float a = std::clamp(alpha, 0.0f, 1.0f);
-    // The products rounded half up as lround does (they are never negative), without its call:
-    // adding the half in double is exact, so the result is the same.
     DrawVertex colour;
     colour.colorMultiplier[0] = r;
     colour.colorMultiplier[1] = g;
@@ -53,11 +75,7 @@ void setQuadColor(DrawVertex* quad, uint8_t r, uint8_t g, uint8_t b, float alpha
     colour.colorOffset[1] = go;
     colour.colorOffset[2] = bo;
     colour.colorOffset[3] = ao;
-    colour.alpha = alpha;
-    colour.premultiplied[0] = uint8_t(double(r * a) + 0.5);
-    colour.premultiplied[1] = uint8_t(double(g * a) + 0.5);
-    colour.premultiplied[2] = uint8_t(double(b * a) + 0.5);
-    colour.premultiplied[3] = uint8_t(double(a * 255.0f) + 0.5);
+    premultipliedColor(r, g, b, alpha, colour.premultiplied);
     for (int i = 0; i < 4; ++i) {
         DrawVertex& v = quad[i];
         std::memcpy(v.colorMultiplier, colour.colorMultiplier, sizeof v.colorMultiplier);

@@ -42,6 +42,23 @@ struct HsvShift {
 // Writes shift into the 4 vertices of a quad.
 void setQuadColorSwap(DrawVertex* quad, const HsvShift& shift);
 
+// A sprite's tint and alpha folded into one premultiplied multiplier, as the lean programs read it.
+void premultipliedColor(uint8_t r, uint8_t g, uint8_t b, float alpha, uint8_t out[4]);
+
+// A small sprite kept as its centre and edges rather than four corners, to be drawn as a point
+// where the pass allows (see PointSprites), else as the quad these describe. View units.
+struct SpritePoint {
+    float centreX, centreY;
+    // Along the top edge (top-left to top-right) and down the left edge (top-left to
+    // bottom-left).
+    float across[2], down[2];
+    // Texture coordinate at the top-left corner and its change along the top edge; its change
+    // down the left edge.
+    float texOrigin[4];
+    float texDown[2];
+    uint8_t premultiplied[4];
+};
+
 // Fills the colour fields of the 4 vertices of a quad.
 void setQuadColor(DrawVertex* quad, uint8_t r, uint8_t g, uint8_t b, float alpha, int16_t redOffset = 0,
                   int16_t greenOffset = 0, int16_t blueOffset = 0, int16_t alphaOffset = 0);
@@ -60,6 +77,9 @@ struct DrawCommand {
     bool hasOffsets;
     // The quads carry a hue shift for the colour-swap program.
     bool colorSwap;
+    // firstQuad and quadCount count sprite points (DrawList::points), drawn by the lean
+    // program as points or as their quads.
+    bool points = false;
 };
 
 // Quads collected for one render pass (one camera). Consecutive quads with the same state merge
@@ -70,8 +90,12 @@ public:
     // colorSwap: the quad is drawn by the colour-swap program (when it has no shader of its own).
     DrawVertex* addQuad(Texture* texture, bool smooth, BlendMode blend, FlxShader* shader, bool hasColorTransform,
                         bool hasOffsets = false, bool colorSwap = false);
+    // A plain sprite (tint and alpha only, no shader, no offsets, a blend mode fixed blending
+    // draws) as a sprite point to fill.
+    SpritePoint* addPoint(Texture* texture, bool smooth, BlendMode blend, bool hasColorTransform);
     void clear();
     bool empty() const { return commands_.empty(); }
+    std::span<const SpritePoint> points() const { return {points_.data(), pointsUsed_}; }
 
     std::span<const DrawVertex> vertices() const { return {storage_.data(), used_}; }
     const std::vector<DrawCommand>& commands() const { return commands_; }
@@ -81,5 +105,7 @@ private:
     // The first used_ vertices are this frame's.
     std::vector<DrawVertex> storage_;
     size_t used_ = 0;
+    std::vector<SpritePoint> points_;
+    size_t pointsUsed_ = 0;
     std::vector<DrawCommand> commands_;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct DrawVertex;
+struct SpritePoint;
 
 // One small sprite as a single point: a software GL spends most of its time setting up and
 // binning triangles, and a point costs it a fraction of a quad's two. The fragment program finds
@@ -32,4 +33,9 @@ public:
     // drawn at all). projection: the pass's column-major 4x4 matrix; viewport: x, y, w, h.
     static bool fromQuad(const DrawVertex* quad, const float* projection, const int* viewport, float maxSide,
                          PointVertex& out);
+    // The same for a sprite point, which is a parallelogram of one colour by its making.
+    static bool fromSprite(const SpritePoint& sprite, const float* projection, const int* viewport, float maxSide,
+                           PointVertex& out);
+    // The quad a sprite point describes, for the lean program (its colour only in premultiplied).
+    static void toQuad(const SpritePoint& sprite, DrawVertex* quad);
 };

@@ -378,6 +378,8 @@ bool Renderer::copyBackdrop(const DrawList& list, const DrawCommand& cmd, float 
     return true;
 }
 
+bool Renderer::needsBlendProgram(BlendMode mode) { return blendProgramMode(mode) >= 0; }
+
 bool Renderer::pointEligible(const DrawCommand& cmd) const {
     if (!pointSprites() || cmd.hasOffsets || cmd.colorSwap || blendProgramMode(cmd.blend) >= 0) return false;
     return cmd.shader == nullptr || cmd.shader->program() == nullptr;
@@ -386,23 +388,44 @@ bool Renderer::pointEligible(const DrawCommand& cmd) const {
 void Renderer::planRuns(const DrawList& list) {
     runs_.clear();
     points_.clear();
+    spareQuads_.clear();
     const auto& verts = list.vertices();
+    const auto& sprites = list.points();
     const auto& commands = list.commands();
+    const uint32_t listQuads = uint32_t(list.quadCount());
+    // Adds one quad (at index q) or the point just written to the runs.
+    auto place = [this](uint32_t c, bool asPoint, uint32_t at) {
+        Run* last = runs_.empty() ? nullptr : &runs_.back();
+        if (last != nullptr && last->command == c && last->points == asPoint && last->first + last->count == at)
+            ++last->count;
+        else runs_.push_back(Run{c, asPoint, at, 1});
+    };
+    PointVertex point;
     for (uint32_t c = 0; c < uint32_t(commands.size()); ++c) {
         const DrawCommand& cmd = commands[c];
+        if (cmd.points) {
+            // Sprite points the pass cannot draw as points become their quads, after the list's.
+            const bool allowed = pointSprites();
+            for (uint32_t i = cmd.firstQuad; i < cmd.firstQuad + cmd.quadCount; ++i) {
+                if (allowed && PointSprites::fromSprite(sprites[i], projection_, viewport_, maxPointSide_, point)) {
+                    points_.push_back(point);
+                    place(c, true, uint32_t(points_.size() - 1));
+                } else {
+                    spareQuads_.resize(spareQuads_.size() + 4);
+                    PointSprites::toQuad(sprites[i], &spareQuads_[spareQuads_.size() - 4]);
+                    place(c, false, listQuads + uint32_t(spareQuads_.size() / 4 - 1));
+                }
+            }
+            continue;
+        }
         if (!pointEligible(cmd)) {
             runs_.push_back(Run{c, false, cmd.firstQuad, cmd.quadCount});
             continue;
         }
-        PointVertex point;
         for (uint32_t q = cmd.firstQuad; q < cmd.firstQuad + cmd.quadCount; ++q) {
             bool asPoint = PointSprites::fromQuad(&verts[size_t(q) * 4], projection_, viewport_, maxPointSide_, point);
-            uint32_t at = asPoint ? uint32_t(points_.size()) : q;
             if (asPoint) points_.push_back(point);
-            Run* last = runs_.empty() ? nullptr : &runs_.back();
-            if (last != nullptr && last->command == c && last->points == asPoint && last->first + last->count == at)
-                ++last->count;
-            else runs_.push_back(Run{c, asPoint, at, 1});
+            place(c, asPoint, asPoint ? uint32_t(points_.size() - 1) : q);
         }
     }
 }
@@ -411,10 +434,10 @@ void Renderer::draw(const DrawList& list) {
     if (!initialized_ || list.empty()) return;
     planRuns(list);
     const auto& verts = list.vertices();
-    size_t quads = verts.size() / 4;
+    size_t quads = verts.size() / 4 + spareQuads_.size() / 4;
     bool anyQuads = false;
     for (const Run& run : runs_) anyQuads = anyQuads || !run.points;
-    auto upload = [this](const void* data, size_t bytes) {
+    auto take = [this](size_t bytes) {
         const int slot = nextVbo_;
         nextVbo_ = (nextVbo_ + 1) % VERTEX_BUFFERS;
         glBindBuffer(GL_ARRAY_BUFFER, vbos_[slot]);
@@ -422,11 +445,23 @@ void Renderer::draw(const DrawList& list) {
             vboCapacity_[slot] = bytes + bytes / 2;
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_[slot]), nullptr, GL_STREAM_DRAW);
         }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
         return vbos_[slot];
     };
-    unsigned quadBuffer = anyQuads ? upload(verts.data(), verts.size() * sizeof(DrawVertex)) : 0;
-    unsigned pointBuffer = points_.empty() ? 0 : upload(points_.data(), points_.size() * sizeof(PointVertex));
+    unsigned quadBuffer = 0;
+    if (anyQuads) {
+        const size_t listBytes = verts.size() * sizeof(DrawVertex);
+        const size_t spareBytes = spareQuads_.size() * sizeof(DrawVertex);
+        quadBuffer = take(listBytes + spareBytes);
+        if (listBytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(listBytes), verts.data());
+        if (spareBytes > 0)
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(listBytes), GLsizeiptr(spareBytes), spareQuads_.data());
+    }
+    unsigned pointBuffer = 0;
+    if (!points_.empty()) {
+        const size_t bytes = points_.size() * sizeof(PointVertex);
+        pointBuffer = take(bytes);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), points_.data());
+    }
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     if (anyQuads && quads > indexQuads_) {

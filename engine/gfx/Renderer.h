@@ -49,6 +49,7 @@ public:
 
     // Small plain sprites are drawn as points where the GL can (see PointSprites); off draws
     // every sprite as a quad, as a reference for what the points must look like.
+    // Sprites ask pointSprites() whether to hand themselves over as sprite points.
     void setPointSprites(bool on) { pointSprites_ = on; }
     bool pointSprites() const { return pointSprites_ && maxPointSide_ > 0; }
 
@@ -69,6 +70,9 @@ public:
     void readWindowPixels(int x, int y, int w, int h, std::vector<uint32_t>& out);
     // Drops every GL error queued so far, tracing the first (with where).
     static bool checkError(const char* where);
+
+    // Blend modes the engine draws with a program of its own rather than fixed blending.
+    static bool needsBlendProgram(BlendMode mode);
 
 private:
     void applyBlend(BlendMode mode);
@@ -111,6 +115,8 @@ private:
     };
     std::vector<Run> runs_;
     std::vector<PointVertex> points_;
+    // Quads of sprite points drawn as quads this draw (after the list's own).
+    std::vector<DrawVertex> spareQuads_;
     bool pointEligible(const DrawCommand& cmd) const;
     void planRuns(const DrawList& list);
 };

@@ -202,3 +202,32 @@ TEST(PointSprites, APointNearACameraEdgeStaysInsideTheCamera) {
         }
     }
 }
+
+TEST(PointSprites, ACameraHangingOffThePictureStillShowsItsSpritesAtTheEdge) {
+    // The camera reaches past the picture's left edge, so sprites there lie in its view with
+    // their centres outside the picture: the renderer draws those as their quads.
+    const Look none{"none", [](FlxSprite& s, int) { s.visible = false; }};
+    auto offEdge = [](FlxState& s) {
+        auto camera = std::make_shared<FlxCamera>(-40, 20, 200, 100, 1);
+        camera->bgColor = FlxColor::TRANSPARENT;
+        FlxG::cameras.add(camera, false);
+        auto frames = sheet();
+        for (int i = 0; i < 8; ++i) {
+            auto sprite = std::make_shared<FlxSprite>(30 + i * 3, 4 + i * 11);
+            sprite->setFrames(frames);
+            sprite->setFrame(frames->getByName("plain"));
+            sprite->angle = 10.0 * i;
+            sprite->setCamera(camera);
+            s.add(sprite);
+        }
+    };
+    const Result quads = draw(none, false, offEdge), points = draw(none, true, offEdge);
+    const Difference d = compare(quads.picture, points.picture);
+    EXPECT_LE(d.differing, 8 * 3);
+    int shown = 0;
+    for (int y = 20; y < 120; ++y)
+        for (int x = 0; x < 12; ++x) shown += (points.picture[size_t(y) * W + size_t(x)] & 0xFFFFFF) != 0x101010;
+    EXPECT_GT(shown, 8 * 20) << "the halves inside the picture show";
+    EXPECT_LT(points.points, 8u) << "those whose centre is outside went as quads";
+    EXPECT_GT(points.points, 0u);
+}
