@@ -3,7 +3,10 @@
 // frame that makes the gameplay state on (so the countdown and the song's start are in it) it runs
 // frames at 60 per second and prints the main thread's CPU time per frame in the update and in the
 // draw, and the longest and the 99th-percentile whole frame after the first second (the load):
-//   gameplay frames=<n> update_ms=<x> draw_ms=<y> max_frame_ms=<z> p99_frame_ms=<w>
+//   gameplay frames=<n> update_ms=<x> draw_ms=<y> max_frame_ms=<z> p99_frame_ms=<w> mean_frame_ms=<m>
+//            max_frame_cpu_ms=<c>
+// the last the most main-thread CPU time any of those frames took: a long frame with little CPU
+// time waited (for the GPU's threads, or for the machine).
 // FRAMES=<n>: stops after n frames of the song. LONG_FRAMES=<n>: also lists the n longest frames on stderr: the song
 // position, the whole frame's wall and main-thread CPU time, and wall/CPU of the update, of the draw (which ends in
 // the wait for the GPU) and of the mixing, to tell a frame that waits off the CPU from one that works long, and
@@ -101,7 +104,7 @@ int main() {
     attributes.title = "gameplay";
     if (Window::create(attributes) == nullptr) return 1;
     int frames = 0;
-    double updateMs = 0, drawMs = 0, maxFrameMs = 0, p99FrameMs = 0, meanFrameMs = 0;
+    double updateMs = 0, drawMs = 0, maxFrameMs = 0, p99FrameMs = 0, meanFrameMs = 0, maxFrameCpuMs = 0;
     struct Split {
         double wallMs = 0, cpuMs = 0;
     };
@@ -166,7 +169,10 @@ int main() {
         }
         std::sort(times.begin(), times.end(),
                   [](const FrameTime& a, const FrameTime& b) { return a.whole.wallMs > b.whole.wallMs; });
-        for (const FrameTime& t : times) meanFrameMs += t.whole.wallMs / double(times.size());
+        for (const FrameTime& t : times) {
+            meanFrameMs += t.whole.wallMs / double(times.size());
+            maxFrameCpuMs = std::max(maxFrameCpuMs, t.whole.cpuMs);
+        }
         if (!times.empty()) {
             maxFrameMs = times.front().whole.wallMs;
             p99FrameMs = times[times.size() / 100].whole.wallMs;
@@ -186,8 +192,8 @@ int main() {
     fs::current_path(build);
     fs::remove_all(root);
     std::printf("gameplay frames=%d update_ms=%.3f draw_ms=%.3f max_frame_ms=%.3f p99_frame_ms=%.3f "
-                "mean_frame_ms=%.3f\n",
+                "mean_frame_ms=%.3f max_frame_cpu_ms=%.3f\n",
                 frames, frames ? updateMs / frames : 0.0, frames ? drawMs / frames : 0.0, maxFrameMs, p99FrameMs,
-                meanFrameMs);
+                meanFrameMs, maxFrameCpuMs);
     return 0;
 }

@@ -50,8 +50,8 @@ TEST_F(ShownLater, PicturesAndTextsOfLaterMomentsAreOnTheGpuBeforeTheyShow) {
     }
 }
 
-// The rating, the combo and the numbers line up on one column at 35% of the width, moved by the
-// player's combo offsets.
+// The rating and the numbers line up on a column at 35% of the width, moved by the player's combo
+// offsets, and the combo follows the last digit.
 TEST_F(ShownLater, PopUpsLineUpOnTheComboColumn) {
     ClientPrefs::comboOffset = {7, 3, -11, 5};
     ClientPrefs::comboStacking = false;
@@ -64,10 +64,10 @@ TEST_F(ShownLater, PopUpsLineUpOnTheComboColumn) {
     ASSERT_NE(PlayState::lastRating, nullptr);
     ASSERT_NE(PlayState::lastCombo, nullptr);
     EXPECT_DOUBLE_EQ(PlayState::lastRating->x, column - 40 + 7);
-    EXPECT_DOUBLE_EQ(PlayState::lastCombo->x, column + 7);
     ASSERT_EQ(PlayState::lastScore.size(), 4u);
     for (size_t k = 0; k < PlayState::lastScore.size(); ++k)
         EXPECT_DOUBLE_EQ(PlayState::lastScore[k]->x, column + 43.0 * double(k) - 90 - 11) << "digit " << k;
+    EXPECT_DOUBLE_EQ(PlayState::lastCombo->x, PlayState::lastScore.back()->x + 50) << "after the last digit";
 }
 
 }  // namespace
