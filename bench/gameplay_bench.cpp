@@ -1,13 +1,17 @@
 // A song played on bot play through the real gameplay state, headless: a dense chart of our own
-// (20 notes a second for three minutes, every fourth note held) on the default stage. After the
-// countdown it runs the song's frames at 60 per second and prints the main thread's CPU time per
-// frame in the update and in the draw, and the longest and the 99th-percentile whole frame after
-// the first second:
-//   gameplay frames=<n> update_ms=<x> draw_ms=<y> max_frame_ms=<z> p99_frame_ms=<w>
-// FRAMES=<n>: stops after n frames of the song. LONG_FRAMES=<n>: also lists the n longest frames (index, wall and
-// main-thread CPU time) on stderr, to tell a frame that waits off the CPU from one that works long. Run it from a
-// folder holding the generated assets/ and manifest/ (the build folder); it plays in a temporary game folder of its
-// own.
+// (20 notes a second for three minutes, every fourth note held) on the default stage. From the
+// frame that makes the gameplay state on (so the countdown and the song's start are in it) it runs
+// frames at 60 per second and prints the main thread's CPU time per frame in the update and in the
+// draw, and the longest and the 99th-percentile whole frame after the first second (the load):
+//   gameplay frames=<n> update_ms=<x> draw_ms=<y> max_frame_ms=<z> p99_frame_ms=<w> mean_frame_ms=<m>
+//            max_frame_cpu_ms=<c>
+// the last the most main-thread CPU time any of those frames took: a long frame with little CPU
+// time waited (for the GPU's threads, or for the machine).
+// FRAMES=<n>: stops after n frames of the song. LONG_FRAMES=<n>: also lists the n longest frames on stderr: the song
+// position, the whole frame's wall and main-thread CPU time, and wall/CPU of the update, of the draw (which ends in
+// the wait for the GPU) and of the mixing, to tell a frame that waits off the CPU from one that works long, and
+// where. Run it from a folder holding the generated assets/ and manifest/ (the build folder); it plays in a
+// temporary game folder of its own.
 #include <time.h>
 #include <unistd.h>
 
@@ -95,19 +99,32 @@ int main() {
     setenv("ALSOFT_DRIVERS", "null", 0);
     constexpr int RATE = 44100;
     if (!AudioDevice::instance().openLoopback(RATE, 2)) return 1;
-    const auto frame = [](FlxGame& game) {
-        AudioDevice::instance().renderSamples(RATE / 60);
-        game.step(1.0 / 60.0);
-    };
 
     WindowAttributes attributes;
     attributes.title = "gameplay";
     if (Window::create(attributes) == nullptr) return 1;
     int frames = 0;
-    double updateMs = 0, drawMs = 0, maxFrameMs = 0, p99FrameMs = 0, meanFrameMs = 0;
+    double updateMs = 0, drawMs = 0, maxFrameMs = 0, p99FrameMs = 0, meanFrameMs = 0, maxFrameCpuMs = 0;
+    struct Split {
+        double wallMs = 0, cpuMs = 0;
+    };
     struct FrameTime {
-        int index;
-        double wallMs, cpuMs;
+        int index = 0;
+        double songPosition = 0;
+        Split whole, update, draw, mix;
+    };
+    // Wall and CPU time from a mark to now.
+    struct Mark {
+        std::chrono::steady_clock::time_point wall;
+        double cpu = 0;
+        void set() {
+            wall = std::chrono::steady_clock::now();
+            cpu = threadCpuMs();
+        }
+        Split since() const {
+            return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
+                    threadCpuMs() - cpu};
+        }
     };
     std::vector<FrameTime> times;
     times.reserve(180 * 60);
@@ -121,43 +138,62 @@ int main() {
         PlayState::SONG = Song::loadFromJson("bench-dense", "bench-dense").value;
         FlxTransitionableState::skipNextTransOut = true;
         FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
-        // The set-up, then the countdown.
-        for (int i = 0; i < 10 * 60 && Conductor::songPosition < 0; ++i) frame(game);
+        // The switch is made in the first frame below, which loads the song; the countdown follows.
 
-        double mark = 0;
-        FlxG::signals.preUpdate.add([&] { mark = threadCpuMs(); });
-        FlxG::signals.postUpdate.add([&] { updateMs += threadCpuMs() - mark; });
-        FlxG::signals.preDraw.add([&] { mark = threadCpuMs(); });
-        FlxG::signals.postDraw.add([&] { drawMs += threadCpuMs() - mark; });
+        Mark mark;
+        FrameTime current;
+        FlxG::signals.preUpdate.add([&] { mark.set(); });
+        FlxG::signals.postUpdate.add([&] {
+            current.update = mark.since();
+            updateMs += current.update.cpuMs;
+        });
+        FlxG::signals.preDraw.add([&] { mark.set(); });
+        FlxG::signals.postDraw.add([&] {
+            current.draw = mark.since();
+            drawMs += current.draw.cpuMs;
+        });
         const int songFrames = bench::envInt("FRAMES", 180 * 60);
         for (; frames < songFrames; ++frames) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = threadCpuMs();
-            frame(game);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (frames >= 60) times.push_back({frames, ms, threadCpuMs() - cpuStart});
+            current = FrameTime{};
+            current.index = frames;
+            current.songPosition = Conductor::songPosition;
+            Mark whole, mix;
+            whole.set();
+            mix.set();
+            AudioDevice::instance().renderSamples(RATE / 60);
+            current.mix = mix.since();
+            game.step(1.0 / 60.0);
+            current.whole = whole.since();
+            if (frames >= 60) times.push_back(current);
             if (!PlayState::instance) break;
         }
         std::sort(times.begin(), times.end(),
-                  [](const FrameTime& a, const FrameTime& b) { return a.wallMs > b.wallMs; });
-        for (const FrameTime& t : times) meanFrameMs += t.wallMs / double(times.size());
+                  [](const FrameTime& a, const FrameTime& b) { return a.whole.wallMs > b.whole.wallMs; });
+        for (const FrameTime& t : times) {
+            meanFrameMs += t.whole.wallMs / double(times.size());
+            maxFrameCpuMs = std::max(maxFrameCpuMs, t.whole.cpuMs);
+        }
         if (!times.empty()) {
-            maxFrameMs = times.front().wallMs;
-            p99FrameMs = times[times.size() / 100].wallMs;
+            maxFrameMs = times.front().whole.wallMs;
+            p99FrameMs = times[times.size() / 100].whole.wallMs;
         }
         const size_t listed = std::min(times.size(), size_t(bench::envInt("LONG_FRAMES", 0)));
-        for (size_t i = 0; i < listed; ++i)
-            std::fprintf(stderr, "long frame %d wall_ms=%.3f cpu_ms=%.3f\n", times[i].index, times[i].wallMs,
-                         times[i].cpuMs);
+        for (size_t i = 0; i < listed; ++i) {
+            const FrameTime& t = times[i];
+            std::fprintf(stderr,
+                         "long frame %d song_ms=%.0f wall_ms=%.3f cpu_ms=%.3f update=%.3f/%.3f draw=%.3f/%.3f "
+                         "mix=%.3f/%.3f\n",
+                         t.index, t.songPosition, t.whole.wallMs, t.whole.cpuMs, t.update.wallMs, t.update.cpuMs,
+                         t.draw.wallMs, t.draw.cpuMs, t.mix.wallMs, t.mix.cpuMs);
+        }
     }
     Window::destroyCurrent();
     AudioDevice::instance().close();
     fs::current_path(build);
     fs::remove_all(root);
     std::printf("gameplay frames=%d update_ms=%.3f draw_ms=%.3f max_frame_ms=%.3f p99_frame_ms=%.3f "
-                "mean_frame_ms=%.3f\n",
+                "mean_frame_ms=%.3f max_frame_cpu_ms=%.3f\n",
                 frames, frames ? updateMs / frames : 0.0, frames ? drawMs / frames : 0.0, maxFrameMs, p99FrameMs,
-                meanFrameMs);
+                meanFrameMs, maxFrameCpuMs);
     return 0;
 }

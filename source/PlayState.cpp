@@ -519,12 +519,27 @@ void PlayState::createPlayScreen(const FlxPoint& camPos, const std::shared_ptr<D
     cacheCountdown();
     cachePopUpScore();
     for (const auto& [key, kind] : precacheList) {
-        if (kind == "image") Paths::image(key);
+        if (kind == "image") uploadAhead(Paths::image(key));
         else if (kind == "sound") Paths::sound(key);
         else if (kind == "music") Paths::music(key);
     }
 
     Paths::clearUnusedMemory();
+    // The first splash and the time bar and text first show a while into the song (the splash
+    // at the first good hit, the time text at the end of its fade-in), and their first draw
+    // would make and upload their pictures then.
+    uploadAhead(splash->graphic);
+    uploadAhead(timeBarBG->graphic);
+    // The notes' sheets (the arrows fade in on them at the countdown); notes of one look share
+    // a sheet, so this goes up once per look.
+    const FlxGraphic* last = nullptr;
+    for (const std::shared_ptr<Note>& note : unspawnNotes)
+        if (note && note->graphic && note->graphic.get() != last) {
+            last = note->graphic.get();
+            uploadAhead(note->graphic);
+        }
+    for (const std::shared_ptr<FlxText>& text : {scoreTxt, timeTxt, botplayTxt})
+        if (text) text->prepareGlyphs();
     CustomFadeTransition::nextCamera = camOther;
 }
 

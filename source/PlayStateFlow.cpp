@@ -234,9 +234,10 @@ void PlayState::countdownTick(int counter, int loopsLeft) {
 
 void PlayState::cacheCountdown() {
     if (isPixelStage)
-        for (const char* key : {"pixelUI/ready-pixel", "pixelUI/set-pixel", "pixelUI/date-pixel"}) Paths::image(key);
+        for (const char* key : {"pixelUI/ready-pixel", "pixelUI/set-pixel", "pixelUI/date-pixel"})
+            uploadAhead(Paths::image(key));
     else
-        for (const char* key : {"ready", "set", "go"}) Paths::image(key);
+        for (const char* key : {"ready", "set", "go"}) uploadAhead(Paths::image(key));
     for (const char* key : {"intro3", "intro2", "intro1", "introGo"}) Paths::sound(key + introSoundsSuffix);
 }
 

@@ -19,6 +19,7 @@
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/tweens/FlxTween.h"
+#include "gfx/FlxGraphic.h"
 
 namespace PlayStateInternal {
 
@@ -110,6 +111,12 @@ inline bool sectionFlag(const Dynamic& section, const char* name) {
 inline std::string songFolderName() {
     Dynamic song = PlayState::SONG.isNull() ? Dynamic() : Reflect::field(PlayState::SONG, "song");
     return Paths::formatToSongPath(song.isString() ? song.toString() : "");
+}
+
+// A picture the song shows only later (a pop-up, the countdown) goes on the GPU while the screen
+// loads: uploaded at first sight, the largest cost that frame more than a frame's time.
+inline void uploadAhead(const std::shared_ptr<FlxGraphic>& graphic) {
+    if (graphic) graphic->upload();
 }
 
 template <class T> inline double at(const std::vector<T>& list, size_t i) {

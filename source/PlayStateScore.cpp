@@ -57,8 +57,9 @@ std::shared_ptr<FlxTween> fadeOut(const std::shared_ptr<FlxSprite>& sprite, doub
 void PlayState::cachePopUpScore() {
     const std::string prefix = isPixelStage ? "pixelUI/" : "";
     const std::string suffix = isPixelStage ? "-pixel" : "";
-    for (const char* name : {"sick", "good", "bad", "shit", "combo"}) Paths::image(prefix + name + suffix);
-    for (int i = 0; i < 10; ++i) Paths::image(prefix + "num" + std::to_string(i) + suffix);
+    // On the GPU as well as in memory: a picture uploaded at its first hit costs that frame.
+    for (const char* name : {"sick", "good", "bad", "shit", "combo"}) uploadAhead(Paths::image(prefix + name + suffix));
+    for (int i = 0; i < 10; ++i) uploadAhead(Paths::image(prefix + "num" + std::to_string(i) + suffix));
 }
 
 void PlayState::RecalculateRating(bool badHit) {
@@ -341,10 +342,8 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& note) {
     if (vocals) vocals->setVolume(1);
     const double rate = playbackRate;
 
-    // Never shown: it only gives the pictures their x.
-    auto coolText = std::make_shared<FlxText>(0, 0, 0, std::to_string(combo), 32);
-    coolText->screenCenter();
-    coolText->x = FlxG::width * 0.35;
+    // Where the rating, the combo and the numbers line up.
+    const double comboX = FlxG::width * 0.35;
 
     std::shared_ptr<Rating> daRating = Conductor::judgeNote(note.get(), noteDiff / rate);
     if (daRating) {
@@ -371,7 +370,7 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& note) {
     rating->loadGraphic(Paths::image(pre + (daRating ? daRating->image : std::string("shit")) + suf));
     rating->setCameras({camHUD});
     rating->screenCenter();
-    rating->x = coolText->x - 40;
+    rating->x = comboX - 40;
     rating->y -= 60;
     rating->acceleration.y = 550 * rate * rate;
     rating->velocity.y -= FlxG::random.int_(140, 175) * rate;
@@ -384,7 +383,7 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& note) {
     comboSpr->loadGraphic(Paths::image(pre + "combo" + suf));
     comboSpr->setCameras({camHUD});
     comboSpr->screenCenter();
-    comboSpr->x = coolText->x;
+    comboSpr->x = comboX;
     comboSpr->acceleration.y = FlxG::random.int_(200, 300) * rate * rate;
     comboSpr->velocity.y -= FlxG::random.int_(140, 160) * rate;
     comboSpr->visible = !ClientPrefs::hideHud && showCombo;
@@ -427,7 +426,7 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& note) {
         num->loadGraphic(Paths::image(pre + "num" + std::to_string(digits[k]) + suf));
         num->setCameras({camHUD});
         num->screenCenter();
-        num->x = coolText->x + 43.0 * double(k) - 90;
+        num->x = comboX + 43.0 * double(k) - 90;
         num->y += 80;
         num->x += at(ClientPrefs::comboOffset, 2);
         num->y -= at(ClientPrefs::comboOffset, 3);
@@ -455,8 +454,7 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& note) {
     fadeOut(rating, 0.2 / rate, Conductor::crochet * 0.001 / rate, nullptr);
     std::weak_ptr<FlxSprite> weakRating = rating, weakCombo = comboSpr;
     fadeOut(comboSpr, 0.2 / rate, Conductor::crochet * 0.002 / rate,
-            [this, coolText, weakRating, weakCombo, life = alive()](FlxTween&) {
-                coolText->destroy();
+            [this, weakRating, weakCombo, life = alive()](FlxTween&) {
                 if (life.expired()) return;
                 if (auto c = weakCombo.lock()) dropPopUp(c);
                 if (auto r = weakRating.lock()) dropPopUp(r);

@@ -28,6 +28,9 @@ void Voice::setBuffer(std::shared_ptr<SoundBuffer> buffer) {
     if (source_ != 0) releaseSource();
     buffer_ = std::move(buffer);
     position_ = 0.0;
+    // The samples go to the device now rather than at the first play: a song's music is loaded
+    // while the screen loads and would otherwise be copied (tens of MB) in the frame it starts.
+    if (buffer_ && !buffer_->empty()) buffer_->alBuffer();
 }
 
 bool Voice::hasData() const { return buffer_ && !buffer_->empty(); }

@@ -21,7 +21,8 @@ public:
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
 
-    // Stops any playback and takes the new buffer (null allowed: the voice then plays nothing).
+    // Stops any playback and takes the new buffer (null allowed: the voice then plays nothing),
+    // putting its samples on an open device at once.
     void setBuffer(std::shared_ptr<SoundBuffer> buffer);
     const std::shared_ptr<SoundBuffer>& buffer() const { return buffer_; }
     bool hasData() const;

@@ -64,6 +64,8 @@ public:
 
     // The uploaded texture; uploads first if pixels changed. Needs a GL context.
     Texture& texture();
+    // Whether the GPU holds the current pixels (a draw now uploads nothing).
+    bool uploaded() const { return texture_ && !dirty_; }
     // Bumped on every pixel change (lets holders notice a new picture cheaply).
     int version() const { return version_; }
 

@@ -6,6 +6,7 @@
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "gfx/FlxFramesCollection.h"
+#include "sys/Window.h"
 
 FlxGraphic::FlxGraphic(std::string key, std::shared_ptr<BitmapData> bitmap)
     : key_(std::move(key)), bitmap_(std::move(bitmap)) {}
@@ -88,6 +89,10 @@ void FlxGraphic::destroy() {
     if (bitmap_) bitmap_->dispose();
     bitmap_.reset();
     imageFrame_.reset();
+}
+
+void FlxGraphic::upload() {
+    if (!destroyed_ && bitmap_ && Window::current() != nullptr) bitmap_->texture();
 }
 
 FlxGraphicCache& FlxGraphicCache::instance() {

@@ -51,6 +51,9 @@ public:
     bool isDestroyed() const { return destroyed_; }
     // Releases the pixels and texture; further draws skip it.
     void destroy();
+    // Puts the pixels on the GPU now when a window is open, as the first draw would: a screen
+    // calls it while it loads for what it shows only later, so that frame uploads nothing.
+    void upload();
 
 private:
     friend class FlxGraphicCache;

@@ -11,6 +11,7 @@
 #include "gfx/Texture.h"
 #include "gfx/text/FontRegistry.h"
 #include "gfx/text/GlyphAtlas.h"
+#include "sys/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,18 @@ void FlxText::regenGraphic() {
 void FlxText::drawFrame(bool force) {
     if (force) pixelsDirty_ = true;
     regenGraphic();
+}
+
+void FlxText::prepareGlyphs() {
+    if (destroyed()) return;
+    regenGraphic();
+    const auto& face = layout_.face();
+    if (!face) return;
+    GlyphAtlas& atlas = GlyphAtlas::of(face, layout_.style());
+    for (const LaidGlyph& lg : layout_.glyphs()) atlas.entry(lg.codepoint);
+    if (Window::current() == nullptr) return;
+    atlas.upload();
+    if (graphic) graphic->upload();
 }
 
 void FlxText::draw() { FlxSprite::draw(); }

@@ -83,6 +83,11 @@ public:
     // when nothing changed.
     void drawFrame(bool force = false);
 
+    // Makes the glyphs this text draws with and, with a window, uploads them and the text's own
+    // picture: a screen calls it while it loads for a text that first shows later (faded in,
+    // shown on a cue), so that first frame does no rasterising or uploading.
+    void prepareGlyphs();
+
     void draw() override;
     std::shared_ptr<BitmapData> pixels() const override;
 

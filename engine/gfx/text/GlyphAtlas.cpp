@@ -73,6 +73,15 @@ const GlyphAtlas::Entry& GlyphAtlas::entry(char32_t codepoint) {
     return it->second;
 }
 
+void GlyphAtlas::upload() {
+    for (const std::unique_ptr<BitmapData>& page : pages_) page->texture();
+}
+
+bool GlyphAtlas::uploaded() const {
+    return std::all_of(pages_.begin(), pages_.end(),
+                       [](const std::unique_ptr<BitmapData>& page) { return page->uploaded(); });
+}
+
 GlyphAtlas::Entry GlyphAtlas::make(char32_t codepoint) {
     Entry e;
     if (!face_) return e;

@@ -43,6 +43,12 @@ public:
 
     const Entry& entry(char32_t codepoint);
 
+    // Uploads the pages that changed since they last went up (needs a GL context), so that the
+    // first draw of a text in this look, maybe in the middle of a song, uploads nothing.
+    void upload();
+    // Whether every page is on the GPU as it is now.
+    bool uploaded() const;
+
 private:
     GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style);
     Entry make(char32_t codepoint);

@@ -12,6 +12,7 @@
 #include "gfx/BitmapData.h"
 #include "gfx/FlxGraphic.h"
 #include "gfx/Renderer.h"
+#include "gfx/text/GlyphAtlas.h"
 #include "support/GameHarness.h"
 #include "support/ScriptedState.h"
 
@@ -153,4 +154,50 @@ TEST(TextGlyphQuads, ChangingTextsNeitherRasteriseNorBreakTheBatch) {
     for (int y = 60; y < 90 && !inked; ++y)
         for (int x = 10; x < 120 && !inked; ++x) inked = rgbNear(h->pixel(x, y), 0xFFFF8080, 10);
     EXPECT_TRUE(inked) << "the score shows in its colour";
+}
+
+// A text made ready while its screen loads (as a time text that fades in later is) has its glyphs
+// and its picture on the GPU before it first shows, and what it shows then is what it says then:
+// text and colour changed after it was made ready, drawn faded (its picture) and then whole (its
+// glyphs), match a text that was never made ready.
+TEST(TextGlyphQuads, ATextMadeReadyEarlyShowsWhatItSaysLater) {
+    std::shared_ptr<FlxText> ready, plain;
+    bool uploadedBeforeShown = false, pictureBeforeShown = false;
+    const auto make = [](double y) {
+        auto t = std::make_shared<FlxText>(8, y, 300, "", 26);
+        t->setFormat(SANS, 26, 0xFFFFFFFF, FlxTextAlign::CENTER, FlxTextBorderStyle::OUTLINE, 0xFF000000);
+        t->setBorderSize(2);
+        t->alpha = 0;
+        return t;
+    };
+    auto h = std::make_unique<GameHarness>(
+        [&] {
+            return std::make_shared<ScriptedState>([&](FlxState& s) {
+                ready = make(8);
+                plain = make(8 + H / 2);
+                ready->prepareGlyphs();
+                const TextLayout& layout = ready->layout();
+                uploadedBeforeShown = GlyphAtlas::of(layout.face(), layout.style()).uploaded();
+                pictureBeforeShown = ready->graphic->bitmap()->uploaded();
+                s.add(ready);
+                s.add(plain);
+            });
+        },
+        W, H);
+    EXPECT_TRUE(uploadedBeforeShown) << "the glyphs went up before the text showed";
+    EXPECT_TRUE(pictureBeforeShown) << "and its own picture too";
+    h->step(1);
+    for (const double alpha : {0.5, 1.0}) {
+        SCOPED_TRACE(alpha);
+        for (auto& t : {ready, plain}) {
+            t->setText("2:41");
+            t->color = 0xFF80FF40;
+            t->alpha = float(alpha);
+        }
+        h->step(1);
+        const Difference d = compare(*h, 8, 8, 8, 8 + H / 2, 300, static_cast<int>(plain->height) + 1);
+        EXPECT_GT(d.inked, 50) << "the text shows";
+        EXPECT_LE(d.worst, 1);
+        if (HasFailure()) h->dumpPicture("-made-ready");
+    }
 }
