@@ -96,6 +96,7 @@ void PlayState::generateSong(const std::string&) {
         }
         unspawnNotes.reserve(unspawnNotes.size() + rowCount);
         const double stepLength = Conductor::stepCrochet;
+        const Note::ChartTextsKept keptTexts;
         for (const Dynamic& section : sections.asArray()) {
             if (!section.isObject() && !section.isInstance()) continue;
             const Dynamic rows = Reflect::field(section, "sectionNotes");
@@ -145,8 +146,10 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
     head->sustainLength = numberAt(row, 2, 0);
     head->gfNote = isGfNote;
     const Dynamic typeValue = row.asArray().size() > 3 ? row.asArray()[3] : Dynamic();
-    head->set_noteType(typeValue.isNull() ? std::nullopt : std::optional<std::string>(typeValue.toString()));
-    if (!typeValue.isString()) {
+    if (typeValue.isString()) {
+        head->set_noteType(typeValue.asString());
+    } else {
+        // A number names a built-in type; set once, as setting the type again changes nothing.
         const int index = typeValue.isNull() ? 0 : typeValue.toInt();
         static const std::vector<std::string> builtInTypes = {"",          "Alt Animation", "Hey!",
                                                               "Hurt Note", "GF Sing",       "No Animation"};
@@ -160,6 +163,7 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
     const double roundSpeed = std::round(songSpeed * 100) / 100;
     const int pieces = sustainPieces(head->sustainLength, stepLength);
     if (pieces >= 1) {
+        head->tail.reserve(static_cast<size_t>(pieces) + 1);
         for (int k = 0; k <= pieces; ++k) {
             auto piece = std::make_shared<Note>(time + stepLength * k + stepLength / roundSpeed, column,
                                                 unspawnNotes.back(), true);
