@@ -87,12 +87,16 @@ void PlayState::generateSong(const std::string&) {
 
     const Dynamic sections = chartField("notes");
     if (sections.isArray()) {
-        // One head per row at least: the lists grow once for the whole chart, not note by note.
+        // A head per row and the pieces of its trail: the list grows once for the whole chart.
         size_t rowCount = 0;
         for (const Dynamic& section : sections.asArray()) {
             if (!section.isObject() && !section.isInstance()) continue;
             const Dynamic rows = Reflect::field(section, "sectionNotes");
-            if (rows.isArray()) rowCount += rows.asArray().size();
+            if (!rows.isArray()) continue;
+            for (const Dynamic& row : rows.asArray()) {
+                const int pieces = row.isArray() ? sustainPieces(numberAt(row, 2, 0), Conductor::stepCrochet) : 0;
+                rowCount += 1 + (pieces >= 1 ? static_cast<size_t>(pieces) + 1 : 0);
+            }
         }
         unspawnNotes.reserve(unspawnNotes.size() + rowCount);
         const double stepLength = Conductor::stepCrochet;
@@ -109,9 +113,11 @@ void PlayState::generateSong(const std::string&) {
 
     queueEvents(chartField("events"));
 
-    std::stable_sort(
-        unspawnNotes.begin(), unspawnNotes.end(),
-        [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return sortByShit(a, b) < 0; });
+    // The order of sortByShit, compared in place (every note of the list is there).
+    std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
+                     [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
+                         return a && b && a->strumTime < b->strumTime;
+                     });
     if (eventNotes.size() > 1)
         std::stable_sort(eventNotes.begin(), eventNotes.end(),
                          [](const std::shared_ptr<EventNote>& a, const std::shared_ptr<EventNote>& b) {
