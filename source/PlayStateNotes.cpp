@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "ClientPrefs.h"
 #include "Conductor.h"
@@ -113,11 +115,19 @@ void PlayState::generateSong(const std::string&) {
 
     queueEvents(chartField("events"));
 
-    // The order of sortByShit, compared in place (every note of the list is there).
-    std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
-                     [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
-                         return a && b && a->strumTime < b->strumTime;
-                     });
+    // The order of sortByShit, sorted on the times gathered once: comparing through the notes
+    // reads another note's memory at every step of the sort.
+    {
+        std::vector<std::pair<double, size_t>> order;
+        order.reserve(unspawnNotes.size());
+        for (size_t i = 0; i < unspawnNotes.size(); ++i)
+            order.emplace_back(unspawnNotes[i] ? unspawnNotes[i]->strumTime : std::nan(""), i);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::shared_ptr<Note>> sorted;
+        sorted.reserve(unspawnNotes.size());
+        for (const auto& entry : order) sorted.push_back(std::move(unspawnNotes[entry.second]));
+        unspawnNotes = std::move(sorted);
+    }
     if (eventNotes.size() > 1)
         std::stable_sort(eventNotes.begin(), eventNotes.end(),
                          [](const std::shared_ptr<EventNote>& a, const std::shared_ptr<EventNote>& b) {
