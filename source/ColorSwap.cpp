@@ -96,6 +96,8 @@ void ColorSwap::dropShader() {
 }
 
 void ColorSwap::wear(FlxSprite& sprite) {
+    // Already worn (notes retake their colour's swap as their type is set).
+    if (sprite.hsvShift.get() == &shift_) return;
     std::shared_ptr<Object> self = weak_from_this().lock();
     // A swap not held by a shared reference cannot be shared with the sprite; the sprite then
     // gets a copy of the values as they are now.

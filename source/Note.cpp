@@ -21,17 +21,25 @@
 
 // --- NoteLink --------------------------------------------------------------------------------------
 
-Note* NoteLink::get() const { return alive_.expired() ? nullptr : note_; }
-
 std::shared_ptr<Note> NoteLink::lock() const {
-    Note* note = get();
-    if (!note) return nullptr;
-    return std::static_pointer_cast<Note>(note->weak_from_this().lock());
+    if (!note_) return nullptr;
+    return std::static_pointer_cast<Note>(note_->weak_from_this().lock());
 }
 
 void NoteLink::set(Note* note) {
+    if (note == note_) return;
+    if (note_) {
+        if (before_) before_->after_ = after_;
+        else note_->linkedBy_ = after_;
+        if (after_) after_->before_ = before_;
+        before_ = after_ = nullptr;
+    }
     note_ = note;
-    alive_ = note ? std::weak_ptr<const int>(note->lifeToken()) : std::weak_ptr<const int>();
+    if (note_) {
+        after_ = note_->linkedBy_;
+        if (after_) after_->before_ = this;
+        note_->linkedBy_ = this;
+    }
 }
 
 // --- Note --------------------------------------------------------------------------------------------
@@ -44,11 +52,40 @@ double entryPart(const std::vector<int>& entry, size_t index) {
 
 }  // namespace
 
-std::optional<std::string> Note::chartText(const char* key) {
+namespace {
+
+struct KeptChartTexts {
+    int holders = 0;
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
+};
+
+KeptChartTexts& keptChartTexts() {
+    static KeptChartTexts kept;
+    return kept;
+}
+
+std::optional<std::string> readChartText(const char* key) {
     if (!PlayState::SONG.isObject() && !PlayState::SONG.isInstance()) return std::nullopt;
     Dynamic value = Reflect::field(PlayState::SONG, key);
     if (!value.isString()) return std::nullopt;
     return value.toString();
+}
+
+}  // namespace
+
+Note::ChartTextsKept::ChartTextsKept() { ++keptChartTexts().holders; }
+
+Note::ChartTextsKept::~ChartTextsKept() {
+    KeptChartTexts& kept = keptChartTexts();
+    if (--kept.holders == 0) kept.values.clear();
+}
+
+std::optional<std::string> Note::chartText(const char* key) {
+    KeptChartTexts& kept = keptChartTexts();
+    if (kept.holders == 0) return readChartText(key);
+    for (const auto& [name, value] : kept.values)
+        if (name == key) return value;
+    return kept.values.emplace_back(key, readChartText(key)).second;
 }
 
 bool Note::loadPixelSheet(FlxSprite& sprite, const std::string& key, int columns, int rows) {
@@ -130,6 +167,17 @@ Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prev
         }
     }
     x += offsetX;
+}
+
+Note::~Note() {
+    // Links from notes that outlive this one read as null from now on.
+    for (NoteLink* link = linkedBy_; link;) {
+        NoteLink* next = link->after_;
+        link->note_ = nullptr;
+        link->before_ = link->after_ = nullptr;
+        link = next;
+    }
+    linkedBy_ = nullptr;
 }
 
 namespace {

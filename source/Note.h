@@ -13,17 +13,29 @@ class Note;
 
 // A link from a note to a neighbour of its chain (possibly itself). It never owns the neighbour
 // (the gameplay state's lists do) and reads as null once that note is gone. Unlike a weak
-// pointer it can be made while the notes are being constructed.
+// pointer it can be made while the notes are being constructed. Each note keeps the links that
+// point at it in a list through the links themselves, so a link costs no allocation.
 class NoteLink {
 public:
-    Note* get() const;
+    NoteLink() = default;
+    NoteLink(const NoteLink& other) { set(other.note_); }
+    NoteLink& operator=(const NoteLink& other) {
+        if (this != &other) set(other.note_);
+        return *this;
+    }
+    ~NoteLink() { set(nullptr); }
+
+    Note* get() const { return note_; }
     // The linked note as a shared reference (null when gone or not held by one).
     std::shared_ptr<Note> lock() const;
     void set(Note* note);
 
 private:
+    friend class Note;
     Note* note_ = nullptr;
-    std::weak_ptr<const int> alive_;
+    // The other links to the same note.
+    NoteLink* before_ = nullptr;
+    NoteLink* after_ = nullptr;
 };
 
 // One chart note on screen, or one piece of a sustained note's trail: its timing flags, its skin
@@ -36,6 +48,7 @@ public:
 
     Note(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr, bool sustainNote = false,
          bool inEditor = false);
+    ~Note() override;
 
     // Made when first reached (by name or through extraDataMap): few notes carry any.
     std::shared_ptr<DynMap> extraData;
@@ -118,13 +131,19 @@ public:
 
     // A text key of the chart being played (PlayState.SONG), when the chart has it as a string.
     static std::optional<std::string> chartText(const char* key);
+    // While one lives, chartText reads each key once: a chart being made into notes does not
+    // change under them (scripts run only after), and a chart's notes are made without a
+    // lookup in its description per note.
+    struct ChartTextsKept {
+        ChartTextsKept();
+        ~ChartTextsKept();
+        ChartTextsKept(const ChartTextsKept&) = delete;
+        ChartTextsKept& operator=(const ChartTextsKept&) = delete;
+    };
     // Cuts the pixel sheet images/pixelUI/<key> into columns x rows equal frames of sprite.
     // False, with the sprite's frames dropped and a trace line, when the sheet is missing or too
     // small to cut (so nothing later sizes by a frame of 0 pixels).
     static bool loadPixelSheet(FlxSprite& sprite, const std::string& key, int columns, int rows);
-
-    // Expires when this note is destroyed (links to it then read as null).
-    const std::shared_ptr<const int>& lifeToken() const { return lifeToken_; }
 
     const std::shared_ptr<DynMap>& extraDataMap();
     // The swap of this note alone (copied from the shared one the first time); null for a
@@ -139,7 +158,9 @@ public:
     int pixelColumn(int column) const;
 
 private:
-    std::shared_ptr<const int> lifeToken_ = std::make_shared<const int>(0);
+    friend class NoteLink;
+    // The links that point at this note (cleared when it goes).
+    NoteLink* linkedBy_ = nullptr;
     bool colorSwapShared_ = false;
 
     // Takes the shared swap of these values (made when no note holds one yet).

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "ClientPrefs.h"
 #include "Conductor.h"
@@ -87,15 +89,20 @@ void PlayState::generateSong(const std::string&) {
 
     const Dynamic sections = chartField("notes");
     if (sections.isArray()) {
-        // One head per row at least: the lists grow once for the whole chart, not note by note.
+        // A head per row and the pieces of its trail: the list grows once for the whole chart.
         size_t rowCount = 0;
         for (const Dynamic& section : sections.asArray()) {
             if (!section.isObject() && !section.isInstance()) continue;
             const Dynamic rows = Reflect::field(section, "sectionNotes");
-            if (rows.isArray()) rowCount += rows.asArray().size();
+            if (!rows.isArray()) continue;
+            for (const Dynamic& row : rows.asArray()) {
+                const int pieces = row.isArray() ? sustainPieces(numberAt(row, 2, 0), Conductor::stepCrochet) : 0;
+                rowCount += 1 + (pieces >= 1 ? static_cast<size_t>(pieces) + 1 : 0);
+            }
         }
         unspawnNotes.reserve(unspawnNotes.size() + rowCount);
         const double stepLength = Conductor::stepCrochet;
+        const Note::ChartTextsKept keptTexts;
         for (const Dynamic& section : sections.asArray()) {
             if (!section.isObject() && !section.isInstance()) continue;
             const Dynamic rows = Reflect::field(section, "sectionNotes");
@@ -108,9 +115,19 @@ void PlayState::generateSong(const std::string&) {
 
     queueEvents(chartField("events"));
 
-    std::stable_sort(
-        unspawnNotes.begin(), unspawnNotes.end(),
-        [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return sortByShit(a, b) < 0; });
+    // The order of sortByShit, sorted on the times gathered once: comparing through the notes
+    // reads another note's memory at every step of the sort.
+    {
+        std::vector<std::pair<double, size_t>> order;
+        order.reserve(unspawnNotes.size());
+        for (size_t i = 0; i < unspawnNotes.size(); ++i)
+            order.emplace_back(unspawnNotes[i] ? unspawnNotes[i]->strumTime : std::nan(""), i);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::shared_ptr<Note>> sorted;
+        sorted.reserve(unspawnNotes.size());
+        for (const auto& entry : order) sorted.push_back(std::move(unspawnNotes[entry.second]));
+        unspawnNotes = std::move(sorted);
+    }
     if (eventNotes.size() > 1)
         std::stable_sort(eventNotes.begin(), eventNotes.end(),
                          [](const std::shared_ptr<EventNote>& a, const std::shared_ptr<EventNote>& b) {
@@ -145,8 +162,10 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
     head->sustainLength = numberAt(row, 2, 0);
     head->gfNote = isGfNote;
     const Dynamic typeValue = row.asArray().size() > 3 ? row.asArray()[3] : Dynamic();
-    head->set_noteType(typeValue.isNull() ? std::nullopt : std::optional<std::string>(typeValue.toString()));
-    if (!typeValue.isString()) {
+    if (typeValue.isString()) {
+        head->set_noteType(typeValue.asString());
+    } else {
+        // A number names a built-in type; set once, as setting the type again changes nothing.
         const int index = typeValue.isNull() ? 0 : typeValue.toInt();
         static const std::vector<std::string> builtInTypes = {"",          "Alt Animation", "Hey!",
                                                               "Hurt Note", "GF Sing",       "No Animation"};
@@ -160,6 +179,7 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
     const double roundSpeed = std::round(songSpeed * 100) / 100;
     const int pieces = sustainPieces(head->sustainLength, stepLength);
     if (pieces >= 1) {
+        head->tail.reserve(static_cast<size_t>(pieces) + 1);
         for (int k = 0; k <= pieces; ++k) {
             auto piece = std::make_shared<Note>(time + stepLength * k + stepLength / roundSpeed, column,
                                                 unspawnNotes.back(), true);

@@ -49,12 +49,24 @@ const Dynamic& DynObject::get(std::string_view key) const {
     return v ? *v : nullValue();
 }
 
+namespace {
+
+// Objects with fewer keys (a chart's sections, a row of settings: most of them) are searched in
+// order; only larger ones keep an index, which costs an allocation per key.
+constexpr size_t INDEXED_FROM = 16;
+
+}  // namespace
+
 Dynamic* DynObject::find(std::string_view key) {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return const_cast<Dynamic*>(static_cast<const DynObject&>(*this).find(key));
 }
 
 const Dynamic* DynObject::find(std::string_view key) const {
+    if (entries_.size() < INDEXED_FROM) {
+        for (const auto& entry : entries_)
+            if (entry.first == key) return &entry.second;
+        return nullptr;
+    }
     auto it = index_.find(std::string(key));
     return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
@@ -64,14 +76,16 @@ void DynObject::set(std::string_view key, Dynamic value) {
         *v = std::move(value);
         return;
     }
-    index_.emplace(std::string(key), entries_.size());
     entries_.emplace_back(std::string(key), std::move(value));
+    if (entries_.size() == INDEXED_FROM) reindex();
+    else if (entries_.size() > INDEXED_FROM) index_.emplace(entries_.back().first, entries_.size() - 1);
 }
 
 bool DynObject::remove(std::string_view key) {
-    auto it = index_.find(std::string(key));
-    if (it == index_.end()) return false;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    // Erasing moves the later entries anyway, so the search is in order too.
+    auto at = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == key; });
+    if (at == entries_.end()) return false;
+    entries_.erase(at);
     reindex();
     return true;
 }
@@ -90,6 +104,7 @@ std::vector<std::string> DynObject::keys() const {
 
 void DynObject::reindex() {
     index_.clear();
+    if (entries_.size() < INDEXED_FROM) return;
     for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
 }
 

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <deque>
+#include <iterator>
+#include <vector>
 
 #include "core/Reflect.h"
 #include "core/Std.h"
@@ -146,11 +149,17 @@ private:
             ++pos_;
             return true;
         }
+        // The values gather in a list kept per depth and move into the array at its final size:
+        // a chart is mostly arrays of three or four values, and growing each one step by step
+        // cost more allocations than its values.
+        while (scratch_.size() <= static_cast<size_t>(depth)) scratch_.emplace_back();
+        std::vector<Dynamic>& items = scratch_[static_cast<size_t>(depth)];
+        items.clear();
         while (true) {
             skipSpace();
             Dynamic value;
             if (!parseValue(value, depth + 1)) return false;
-            arr.push_back(std::move(value));
+            items.push_back(std::move(value));
             skipSpace();
             if (pos_ < text_.size() && text_[pos_] == ',') {
                 ++pos_;
@@ -158,6 +167,8 @@ private:
             }
             if (pos_ < text_.size() && text_[pos_] == ']') {
                 ++pos_;
+                arr.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+                items.clear();
                 return true;
             }
             return fail("Expected ',' or ']'");
@@ -284,6 +295,8 @@ private:
 
     std::string_view text_;
     size_t pos_ = 0;
+    // Per depth of array nesting (a deque: a deeper level never moves a shallower one's list).
+    std::deque<std::vector<Dynamic>> scratch_;
     std::string error_;
     size_t errorPos_ = 0;
 };

@@ -32,9 +32,7 @@ inline int16_t offsetShort(double v) {
 
 }  // namespace
 
-FlxSprite::FlxSprite(double px, double py) : FlxObject(px, py) {
-    animation = std::make_unique<FlxAnimationController>(this);
-}
+FlxSprite::FlxSprite(double px, double py) : FlxObject(px, py) {}
 
 FlxSprite::FlxSprite(double px, double py, const std::string& graphicPath) : FlxSprite(px, py) {
     loadGraphic(graphicPath);

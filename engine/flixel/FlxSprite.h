@@ -8,6 +8,7 @@
 #include "core/FlxPoint.h"
 #include "core/FlxRect.h"
 #include "flixel/FlxObject.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "gfx/BlendMode.h"
 #include "gfx/ColorTransform.h"
 #include "gfx/FlxFrame.h"
@@ -15,7 +16,6 @@
 #include "gfx/FlxGraphic.h"
 #include "gfx/FlxShader.h"
 
-class FlxAnimationController;
 class FlxCamera;
 struct HsvShift;
 
@@ -51,8 +51,22 @@ public:
     FlxSprite(double x, double y, std::shared_ptr<FlxGraphic> graphic);
     ~FlxSprite() override;
 
-    // Animation controller (always present until destroy).
-    std::unique_ptr<FlxAnimationController> animation;
+    // The animation controller lives inside the sprite (a sprite is made without a separate
+    // allocation for it); `animation` reads as the pointer to it that it used to be.
+    class AnimationHandle {
+    public:
+        explicit AnimationHandle(FlxSprite* sprite) : controller_(sprite) {}
+        // Shallow const, as the pointer was: a const sprite's animations can still be played.
+        FlxAnimationController* operator->() const { return &controller_; }
+        FlxAnimationController& operator*() const { return controller_; }
+        FlxAnimationController* get() const { return &controller_; }
+        explicit operator bool() const { return true; }
+
+    private:
+        mutable FlxAnimationController controller_;
+    };
+    // Animation controller (always present; destroy leaves it empty and safe to call).
+    AnimationHandle animation{this};
 
     // Frame data
     std::shared_ptr<FlxGraphic> graphic;

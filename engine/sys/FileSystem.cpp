@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <unordered_map>
 
 #include "core/AtomicFile.h"
@@ -104,9 +105,12 @@ std::optional<std::string> FileSystem::getText(std::string_view path) {
     if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
     std::ifstream in(*p, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read through the stream buffer in blocks: a chart is megabytes, and a character at a time
+    // cost more than parsing it.
+    std::ostringstream text;
+    text << in.rdbuf();
     if (in.bad()) return std::nullopt;
-    return text;
+    return std::move(text).str();
 }
 
 std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path) {

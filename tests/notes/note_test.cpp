@@ -49,6 +49,16 @@ TEST_F(NotesTest, NoteSkinFollowsTheChartArrowSkin) {
         ASSERT_TRUE(note.texture);
         EXPECT_EQ(*note.texture, "");
     }
+
+    // While a chart is made into notes its skin is read once; after that the chart is read anew.
+    setChart(R"({"arrowSkin": "HURTNOTE_assets"})");
+    {
+        const Note::ChartTextsKept kept;
+        EXPECT_EQ(Note(0, 1).graphic, Paths::image("HURTNOTE_assets"));
+        setChart(R"({"song": "x"})");
+        EXPECT_EQ(Note(0, 2).graphic, Paths::image("HURTNOTE_assets"));
+    }
+    EXPECT_EQ(Note(0, 1).graphic, Paths::image("NOTE_assets"));
 }
 
 TEST_F(NotesTest, SkinsAndTexturesNeverLeaveTheGameFolders) {
@@ -107,6 +117,28 @@ TEST_F(NotesTest, NotesLinkToTheirNeighbours) {
     EXPECT_EQ(head->nextNote.get(), nullptr);
     EXPECT_TRUE(Reflect::field(dynamicOf(head), "nextNote").isNull());
     EXPECT_EQ(dynamicPtr<Note>(Reflect::field(dynamicOf(head), "prevNote")), head.get());
+
+    // Many links to one note, set by name, moved and outlived in every order: each reads the
+    // note it was last given until that note goes, and a link that goes first leaves no trace.
+    auto target = std::make_shared<Note>(200, 1);
+    auto other = std::make_shared<Note>(300, 1);
+    std::vector<std::shared_ptr<Note>> linkers;
+    for (int i = 0; i < 4; ++i) {
+        linkers.push_back(std::make_shared<Note>(400 + i, 2));
+        Reflect::setField(dynamicOf(linkers.back()), "prevNote", dynamicOf(target));
+    }
+    linkers[1]->prevNote.set(other.get());
+    linkers[2].reset();
+    NoteLink copied = linkers[3]->prevNote;
+    EXPECT_EQ(copied.get(), target.get());
+    target.reset();
+    EXPECT_EQ(linkers[0]->prevNote.get(), nullptr);
+    EXPECT_EQ(linkers[3]->prevNote.get(), nullptr);
+    EXPECT_EQ(copied.get(), nullptr);
+    EXPECT_EQ(linkers[1]->prevNote.get(), other.get());
+    linkers[1].reset();
+    other.reset();
+    EXPECT_EQ(linkers[0]->nextNote.get(), linkers[0].get());
 }
 
 TEST_F(NotesTest, SustainTrailStretchesEveryPieceButTheLast) {

@@ -6,6 +6,37 @@
 
 namespace {
 
+TEST(JsonParse, ObjectsOfAnySizeFindReplaceAndRemoveTheirKeys) {
+    // Small objects are searched in order and large ones through an index: both ways, and the
+    // change between them as keys come and go, must agree on every key.
+    for (int count : {1, 15, 16, 17, 40}) {
+        std::string text = "{";
+        for (int i = 0; i < count; ++i) text += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
+        text += ", \"k0\": \"again\"}";
+        JsonResult r = Json::parse(text);
+        ASSERT_TRUE(r.ok()) << r.error;
+        DynObject& o = r.value.asObject();
+        ASSERT_EQ(o.size(), static_cast<size_t>(count)) << count;
+        EXPECT_EQ(o.keys().front(), "k0") << "a repeated key keeps its place";
+        EXPECT_EQ(o.get("k0").toString(), "again") << count;
+        for (int i = 1; i < count; ++i) EXPECT_EQ(o.get("k" + std::to_string(i)).toInt(), i) << count;
+        EXPECT_FALSE(o.has("k" + std::to_string(count))) << count;
+        for (int i = 0; i < count; i += 2) EXPECT_TRUE(o.remove("k" + std::to_string(i))) << count;
+        EXPECT_FALSE(o.remove("k0"));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(o.has("k" + std::to_string(i)), i % 2 == 1) << count << " " << i;
+        o.set("late", 7);
+        EXPECT_EQ(o.keys().back(), "late");
+        EXPECT_EQ(o.get("late").toInt(), 7);
+    }
+}
+
+TEST(JsonParse, NestedArraysKeepTheirOwnValues) {
+    JsonResult r = Json::parse(R"([[1, [2, 3], 4], [], [[[5]], 6], 7])");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(Json::stringify(r.value), "[[1,[2,3],4],[],[[[5]],6],7]");
+    EXPECT_FALSE(Json::parse("[[1, 2], [3,").ok());
+}
+
 TEST(JsonParse, KeepsOrderUnknownKeysAndNumberKinds) {
     JsonResult r =
         Json::parse(R"({"zeta": 1, "alpha": 1.0, "mystery": {"b": [2, -3e2, 2147483648]}, "s": "a\"\u00e9\n"})");
