@@ -514,56 +514,46 @@ bool ShaderProgram::setSampler(const std::string& name, Texture& texture, int un
     return true;
 }
 
+namespace {
+
+// The engine's own programs are built once, on first use, in the context current then. Where
+// the first sources do not build, the fallback ones are tried; with none, the program stays
+// invalid and its callers draw without it.
+ShaderProgram* builtOnce(const char* vertex, const char* fragment, const char* fallbackVertex = nullptr,
+                         const char* fallbackFragment = nullptr) {
+    auto* program = new ShaderProgram();
+    std::string log;
+    if (!program->build(vertex, fragment, &log) && fallbackVertex != nullptr)
+        program->build(fallbackVertex, fallbackFragment, &log);
+    return program;
+}
+
+}  // namespace
+
 ShaderProgram* ShaderProgram::defaultProgram() {
-    static ShaderProgram* program = nullptr;
-    if (program == nullptr) {
-        program = new ShaderProgram();
-        std::string log;
-        program->build(DEFAULT_VERTEX, DEFAULT_FRAGMENT, &log);
-    }
+    static ShaderProgram* program = builtOnce(DEFAULT_VERTEX, DEFAULT_FRAGMENT);
     return program;
 }
 
 ShaderProgram* ShaderProgram::plainProgram() {
-    static ShaderProgram* program = nullptr;
-    if (program == nullptr) {
-        program = new ShaderProgram();
-        std::string log;
-        // Contexts without GLSL 1.30 keep the interpolated colour.
-        if (!program->build(PLAIN_FLAT_VERTEX, PLAIN_FLAT_FRAGMENT, &log))
-            program->build(PLAIN_VERTEX, PLAIN_FRAGMENT, &log);
-    }
+    // Contexts without GLSL 1.30 keep the interpolated colour.
+    static ShaderProgram* program = builtOnce(PLAIN_FLAT_VERTEX, PLAIN_FLAT_FRAGMENT, PLAIN_VERTEX, PLAIN_FRAGMENT);
     return program;
 }
 
 ShaderProgram* ShaderProgram::pointProgram() {
-    static ShaderProgram* program = nullptr;
-    if (program == nullptr) {
-        program = new ShaderProgram();
-        std::string log;
-        // Without GLSL 1.30 the program stays invalid and small sprites stay quads.
-        program->build(POINT_VERTEX, POINT_FRAGMENT, &log);
-    }
+    // Without GLSL 1.30 the program stays invalid and small sprites stay quads.
+    static ShaderProgram* program = builtOnce(POINT_VERTEX, POINT_FRAGMENT);
     return program;
 }
 
 ShaderProgram* ShaderProgram::blendProgram() {
-    static ShaderProgram* program = nullptr;
-    if (program == nullptr) {
-        program = new ShaderProgram();
-        std::string log;
-        program->build(DEFAULT_VERTEX, BLEND_FRAGMENT, &log);
-    }
+    static ShaderProgram* program = builtOnce(DEFAULT_VERTEX, BLEND_FRAGMENT);
     return program;
 }
 
 ShaderProgram* ShaderProgram::colorSwapProgram() {
-    static ShaderProgram* program = nullptr;
-    if (program == nullptr) {
-        program = new ShaderProgram();
-        std::string log;
-        program->build(COLOR_SWAP_VERTEX, COLOR_SWAP_FRAGMENT, &log);
-    }
+    static ShaderProgram* program = builtOnce(COLOR_SWAP_VERTEX, COLOR_SWAP_FRAGMENT);
     return program;
 }
 
