@@ -1,8 +1,9 @@
 // A chart of about 5 MB read from disk, parsed and made into notes by the gameplay state's chart
 // loading, against simdjson parsing the same bytes (the floor a parser can reach):
 //   chart bytes=<n> load_ms=<x> simdjson_ms=<y>
-// Each figure is the best of five runs. Run it from a folder holding the generated assets/ and
-// manifest/ (the build folder).
+// Each figure is the best of five runs; the standard error stream has the load's two halves, the
+// chart read into values and the values made into notes, each the best of its runs. Run it from a folder holding the
+// generated assets/ and manifest/ (the build folder).
 #include <unistd.h>
 
 #include <simdjson.h>
@@ -75,7 +76,7 @@ int main() {
     std::ofstream(root / "mods/data/bench-big/bench-big.json", std::ios::binary) << text;
     fs::current_path(root);
 
-    double simdMs = 1e30, loadMs = 1e30;
+    double simdMs = 1e30, loadMs = 1e30, readMs = 1e30, notesMs = 1e30;
     {
         simdjson::dom::parser parser;
         for (int run = 0; run < 5; ++run) {
@@ -106,16 +107,23 @@ int main() {
             PlayState::instance = state.get();
             const double start = nowMs();
             PlayState::SONG = Song::loadFromJson("bench-big", "bench-big").value;
+            const double read = nowMs();
             state->generateSong("bench-big");
-            loadMs = std::min(loadMs, nowMs() - start);
+            const double end = nowMs();
+            loadMs = std::min(loadMs, end - start);
+            readMs = std::min(readMs, read - start);
+            notesMs = std::min(notesMs, end - read);
             notes = state->unspawnNotes.size();
+            // The previous run's notes and chart go outside the timing, as a chart loads into a
+            // game that holds no other.
             state->destroy();
+            PlayState::SONG = Dynamic();
         }
     }
     Window::destroyCurrent();
     fs::current_path(build);
     fs::remove_all(root);
     std::printf("chart bytes=%zu load_ms=%.3f simdjson_ms=%.3f\n", text.size(), loadMs, simdMs);
-    std::fprintf(stderr, "notes made: %zu\n", notes);
+    std::fprintf(stderr, "notes made: %zu read_ms=%.3f notes_ms=%.3f\n", notes, readMs, notesMs);
     return 0;
 }
