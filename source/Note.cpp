@@ -11,6 +11,7 @@
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
+#include "core/SlotPool.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "gfx/FlxAtlasFrames.h"
@@ -57,6 +58,10 @@ namespace {
 struct KeptChartTexts {
     int holders = 0;
     std::vector<std::pair<std::string, std::optional<std::string>>> values;
+    // The sheet of the chart's own skin, for the notes that ask for no other: found once while
+    // the chart is made into notes.
+    bool sheetFound = false;
+    std::shared_ptr<FlxFramesCollection> sheet;
 };
 
 KeptChartTexts& keptChartTexts() {
@@ -77,7 +82,11 @@ Note::ChartTextsKept::ChartTextsKept() { ++keptChartTexts().holders; }
 
 Note::ChartTextsKept::~ChartTextsKept() {
     KeptChartTexts& kept = keptChartTexts();
-    if (--kept.holders == 0) kept.values.clear();
+    if (--kept.holders == 0) {
+        kept.values.clear();
+        kept.sheetFound = false;
+        kept.sheet.reset();
+    }
 }
 
 std::optional<std::string> Note::chartText(const char* key) {
@@ -169,6 +178,22 @@ Note::Note(double strumTimeIn, int noteDataIn, const std::shared_ptr<Note>& prev
     x += offsetX;
 }
 
+namespace {
+
+SlotPool& notePool() {
+    // Never destroyed: notes may outlive every other static.
+    static SlotPool* pool = new SlotPool(1024);
+    return *pool;
+}
+
+}  // namespace
+
+std::shared_ptr<Note> Note::make(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote,
+                                 bool sustainNote, bool inEditor) {
+    return std::allocate_shared<Note>(SlotAllocator<Note>(notePool()), strumTime, noteData, prevNote, sustainNote,
+                                      inEditor);
+}
+
 Note::~Note() {
     // Links from notes that outlive this one read as null from now on.
     for (NoteLink* link = linkedBy_; link;) {
@@ -209,9 +234,10 @@ std::vector<int>& Note::pixelIntList() {
     return *pixelInt;
 }
 
-std::string Note::colourName(int column) const {
+const std::string& Note::colourName(int column) const {
+    static const std::string none;
     const std::vector<std::string>& colours = colArray ? *colArray : defaultColours();
-    if (colours.empty()) return std::string();
+    if (colours.empty()) return none;
     return colours[static_cast<size_t>(std::abs(column)) % colours.size()];
 }
 
@@ -239,6 +265,12 @@ void Note::applyColumnColour() {
 }
 
 void Note::shareColorSwap(double hue, double saturation, double brightness) {
+    // A note retakes its swap as its type is set.
+    if (colorSwapShared_ && colorSwap && colorSwap->hue == hue && colorSwap->saturation == saturation &&
+        colorSwap->brightness == brightness && !colorSwap->shader) {
+        colorSwap->wear(*this);
+        return;
+    }
     // A handful of looks per chart (the column colours of the setting, the hurt notes' none).
     static std::vector<std::shared_ptr<ColorSwap>> shared;
     std::shared_ptr<ColorSwap> found;
@@ -337,21 +369,32 @@ void Note::resizeByRatio(double ratio) {
     updateHitbox();
 }
 
-void Note::reloadNote(const std::string& prefix, const std::string& textureName, const std::string& suffix) {
+std::string Note::sheetKey(const std::string& prefix, const std::string& textureName, const std::string& suffix) {
     std::string skin = textureName;
     if (skin.empty()) skin = chartText("arrowSkin").value_or(std::string());
     if (skin.empty()) skin = "NOTE_assets";
+    const size_t slash = skin.rfind('/');
+    return slash == std::string::npos ? prefix + skin + suffix
+                                      : skin.substr(0, slash + 1) + prefix + skin.substr(slash + 1) + suffix;
+}
 
+std::shared_ptr<FlxFramesCollection> Note::chartSheet() {
+    KeptChartTexts& kept = keptChartTexts();
+    if (kept.holders == 0) return sheetOf(sheetKey("", "", ""));
+    if (!kept.sheetFound) {
+        kept.sheet = sheetOf(sheetKey("", "", ""));
+        kept.sheetFound = true;
+    }
+    return kept.sheet;
+}
+
+void Note::reloadNote(const std::string& prefix, const std::string& textureName, const std::string& suffix) {
     std::string animName;
     if (FlxAnimation* current = animation->curAnim()) animName = current->name;
     const double lastScaleY = scale.y;
 
-    const size_t slash = skin.rfind('/');
-    const std::string key = slash == std::string::npos
-                                ? prefix + skin + suffix
-                                : skin.substr(0, slash + 1) + prefix + skin.substr(slash + 1) + suffix;
-
     if (PlayState::isPixelStage) {
+        const std::string key = sheetKey(prefix, textureName, suffix);
         bool loaded;
         if (isSustainNote) {
             loaded = loadPixelSheet(*this, key + "ENDS", 4, 2);
@@ -368,7 +411,8 @@ void Note::reloadNote(const std::string& prefix, const std::string& textureName,
             offsetX -= lastNoteOffsetXForPixelAutoAdjusting;
         }
     } else {
-        setFrames(sheetOf(key));
+        const bool chartSkin = prefix.empty() && textureName.empty() && suffix.empty();
+        setFrames(chartSkin ? chartSheet() : sheetOf(sheetKey(prefix, textureName, suffix)));
         loadSharedNoteAnims();
         antialiasing = ClientPrefs::globalAntialiasing;
     }
@@ -390,6 +434,8 @@ namespace {
 // every note of that look.
 struct SharedNoteAnims {
     std::weak_ptr<FlxFramesCollection> frames;
+    // The sheet's address, compared before the weak reference is locked.
+    const FlxFramesCollection* sheet;
     std::string colour;
     bool sustain;
     std::shared_ptr<const FlxAnimationSet> set;
@@ -435,10 +481,11 @@ void Note::loadSharedNoteAnims() {
         loadNoteAnims();
         return;
     }
-    const std::string c = colourName(noteData);
+    const std::string& c = colourName(noteData);
     auto& looks = sharedNoteAnims();
     for (const SharedNoteAnims& look : looks) {
-        if (look.sustain != isSustainNote || look.colour != c || look.frames.lock() != sheet) continue;
+        if (look.sheet != sheet.get() || look.sustain != isSustainNote || look.colour != c || look.frames.expired())
+            continue;
         animation->useAnimations(look.set);
         setGraphicSize(static_cast<int>(width * 0.7));
         updateHitbox();
@@ -447,13 +494,13 @@ void Note::loadSharedNoteAnims() {
     loadNoteAnims();
     // Sheets of a finished screen are gone; their looks go with them.
     std::erase_if(looks, [](const SharedNoteAnims& look) { return look.frames.expired(); });
-    looks.push_back({sheet, c, isSustainNote, animation->shareAnimations()});
+    looks.push_back({sheet, sheet.get(), c, isSustainNote, animation->shareAnimations()});
     // The first note of a look plays from the set like every later one.
     animation->useAnimations(looks.back().set);
 }
 
 void Note::loadNoteAnims() {
-    const std::string c = colourName(noteData);
+    const std::string& c = colourName(noteData);
     animation->addByPrefix(c + "Scroll", c + "0");
     if (isSustainNote) {
         // The misspelt name comes first so that a sheet that only has it still gets an end piece.
@@ -466,7 +513,7 @@ void Note::loadNoteAnims() {
 }
 
 void Note::loadPixelNoteAnims() {
-    const std::string c = colourName(noteData);
+    const std::string& c = colourName(noteData);
     const int i = pixelColumn(noteData);
     if (isSustainNote) {
         animation->add(c + "holdend", {i + 4});
@@ -525,8 +572,8 @@ template <class V> void assignList(std::unique_ptr<V>& list, const Dynamic& valu
 
 REFLECT_CLASS(Note, "Note", FlxSprite)
     .factory([](std::vector<Dynamic>& a) {
-        return std::make_shared<Note>(argAt(a, 0).toFloat(), argAt(a, 1).toInt(), dynamicShared<Note>(argAt(a, 2)),
-                                      argAt(a, 3).toBool(), argAt(a, 4).toBool());
+        return Note::make(argAt(a, 0).toFloat(), argAt(a, 1).toInt(), dynamicShared<Note>(argAt(a, 2)),
+                          argAt(a, 3).toBool(), argAt(a, 4).toBool());
     })
     .staticField(REFLECTED(Note::swagWidth))
     .propertyFn(

@@ -49,6 +49,9 @@ public:
     Note(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr, bool sustainNote = false,
          bool inEditor = false);
     ~Note() override;
+    // A note made where notes are kept together: a chart makes hundreds of thousands at once.
+    static std::shared_ptr<Note> make(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr,
+                                      bool sustainNote = false, bool inEditor = false);
 
     // Made when first reached (by name or through extraDataMap): few notes carry any.
     std::shared_ptr<DynMap> extraData;
@@ -154,7 +157,7 @@ public:
     std::vector<int>& pixelIntList();
 
     // The colour name and pixel-sheet column of this note's column (|column| mod 4 of the lists).
-    std::string colourName(int column) const;
+    const std::string& colourName(int column) const;
     int pixelColumn(int column) const;
 
 private:
@@ -173,6 +176,11 @@ private:
     void applyColumnColour();
     // The note sheet of that key (see Paths::getSparrowAtlas), without a file lookup per note.
     static std::shared_ptr<FlxFramesCollection> sheetOf(const std::string& key);
+    // The key of the sheet of that skin (the chart's, or "NOTE_assets", when textureName is
+    // empty) with prefix and suffix put around its file name.
+    static std::string sheetKey(const std::string& prefix, const std::string& textureName, const std::string& suffix);
+    // The sheet of the chart's skin; while chart texts are kept, found once for them all.
+    static std::shared_ptr<FlxFramesCollection> chartSheet();
     // loadNoteAnims, or the animations another note of the same sheet and colour already made.
     void loadSharedNoteAnims();
 };

@@ -157,7 +157,7 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
     const bool isGfNote = gfSection && rawColumn < 4;
 
     std::shared_ptr<Note> previous = unspawnNotes.empty() ? nullptr : unspawnNotes.back();
-    auto head = std::make_shared<Note>(time, column, previous);
+    auto head = Note::make(time, column, previous);
     head->mustPress = gottaHitNote;
     head->sustainLength = numberAt(row, 2, 0);
     head->gfNote = isGfNote;
@@ -181,8 +181,7 @@ void PlayState::addChartNote(const Dynamic& row, bool mustHitSection, bool gfSec
     if (pieces >= 1) {
         head->tail.reserve(static_cast<size_t>(pieces) + 1);
         for (int k = 0; k <= pieces; ++k) {
-            auto piece = std::make_shared<Note>(time + stepLength * k + stepLength / roundSpeed, column,
-                                                unspawnNotes.back(), true);
+            auto piece = Note::make(time + stepLength * k + stepLength / roundSpeed, column, unspawnNotes.back(), true);
             piece->mustPress = gottaHitNote;
             piece->gfNote = isGfNote;
             piece->set_noteType(head->noteType);

@@ -34,7 +34,8 @@ std::string filterArgument(const FileFilter& filter) {
         if (!ext.empty()) patterns += (patterns.empty() ? "*." : " *.") + ext;
         start = end + 1;
     }
-    if (patterns.empty()) patterns = "*";
+    // Appended rather than assigned: GCC 12 misreads the assignment of a literal here as an overlap.
+    if (patterns.empty()) patterns.push_back('*');
     return "--file-filter=" + (filter.description.empty() ? patterns : filter.description) + " | " + patterns;
 }
 

@@ -626,7 +626,7 @@ std::shared_ptr<Note> ChartingState::setupNoteData(const Dynamic& i, bool isNext
     const double daStrumTime = i.at(0).toFloat();
     const Dynamic daSus = i.at(2);
 
-    auto note = std::make_shared<Note>(daStrumTime, daNoteInfo % 4, nullptr, false, true);
+    auto note = Note::make(daStrumTime, daNoteInfo % 4, nullptr, false, true);
     if (!daSus.isNull()) {
         if (!i.at(3).isString()) {
             const int number = i.at(3).isNull() ? 0 : i.at(3).toInt();

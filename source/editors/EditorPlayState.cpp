@@ -229,7 +229,7 @@ void EditorPlayState::generateSong(const std::string& song) {
                 const int column = int(std::fmod(rawColumn, 4));
                 const bool mustPress = rawColumn > 3 ? !mustHit : mustHit;
 
-                auto head = std::make_shared<Note>(time, column, unspawnNotes.empty() ? nullptr : unspawnNotes.back());
+                auto head = Note::make(time, column, unspawnNotes.empty() ? nullptr : unspawnNotes.back());
                 head->mustPress = mustPress;
                 head->sustainLength = numberAt(row, 2, 0);
                 const Dynamic type = row.asArray().size() > 3 ? row.asArray()[3] : Dynamic();
@@ -247,8 +247,7 @@ void EditorPlayState::generateSong(const std::string& song) {
 
                 const int pieces = PlayState::sustainPieces(head->sustainLength, step);
                 for (int k = 0; pieces > 0 && k <= pieces; ++k) {
-                    auto piece =
-                        std::make_shared<Note>(time + step * k + pieceShift, column, unspawnNotes.back(), true);
+                    auto piece = Note::make(time + step * k + pieceShift, column, unspawnNotes.back(), true);
                     piece->mustPress = mustPress;
                     piece->set_noteType(head->noteType);
                     piece->scrollFactor.set(0, 0);

@@ -52,6 +52,7 @@ const FlxFramesCollection* FlxAnimationController::collection() const {
 }
 
 void FlxAnimationController::update(double elapsed) {
+    if (lent_) copyLent();
     if (!curAnim_ || !sprite_) return;
     double speed = timeScale * globalSpeed;
     if (!(speed > 0) || !std::isfinite(speed)) return;
@@ -86,6 +87,10 @@ void FlxAnimationController::useAnimations(std::shared_ptr<const FlxAnimationSet
 }
 
 std::shared_ptr<FlxAnimation> FlxAnimationController::own(const std::string& name) {
+    if (lent_ && lent_->name == name) {
+        copyLent();
+        return curAnim_;
+    }
     auto mine = byName_.find(name);
     if (mine != byName_.end()) return mine->second;
     if (sharedCopy_ && sharedCopyName_ == name) return sharedCopy_;
@@ -101,7 +106,59 @@ std::shared_ptr<FlxAnimation> FlxAnimationController::own(const std::string& nam
     return copy;
 }
 
+bool FlxAnimationController::lend(const std::string& name, bool reversed, int frame) {
+    if (!shared_ || callback || finishCallback || frame < 0 || !sprite_) return false;
+    if (lent_ && lent_->name == name) {
+        lentReversed_ = reversed;
+    } else {
+        if (byName_.count(name) || (sharedCopy_ && sharedCopyName_ == name)) return false;
+        auto it = shared_->byName.find(name);
+        if (it == shared_->byName.end() || it->second->delay() <= 0 || it->second->frames.empty()) return false;
+        endLent();
+        if (curAnim_) {
+            curAnim_->stop();
+            curAnim_.reset();
+        }
+        lent_ = it->second.get();
+        lentReversed_ = reversed;
+    }
+    const int last = lent_->numFrames() - 1;
+    frame = std::min(frame, last);
+    lentFrame_ = reversed ? last - frame : frame;
+    showFrame(lent_->frames[size_t(lentFrame_)]);
+    return true;
+}
+
+void FlxAnimationController::copyLent() {
+    const FlxAnimation* lent = lent_;
+    if (!lent) return;
+    lent_ = nullptr;
+    std::shared_ptr<FlxAnimation> copy = own(lent->name);
+    if (!copy) return;
+    // As FlxAnimation::play leaves it, without showing the frame again: it is shown already.
+    copy->reversed = lentReversed_;
+    copy->paused = false;
+    copy->finished = false;
+    copy->frameTimer_ = 0;
+    copy->curFrame_ = std::clamp(lentFrame_, 0, std::max(0, copy->numFrames() - 1));
+    curAnim_ = std::move(copy);
+}
+
+void FlxAnimationController::endLent() {
+    if (!lent_) return;
+    if (!lentReversed_ && lentFrame_ == 0) {
+        lent_ = nullptr;
+        return;
+    }
+    copyLent();
+    if (curAnim_) {
+        curAnim_->stop();
+        curAnim_.reset();
+    }
+}
+
 void FlxAnimationController::unshare() {
+    copyLent();
     if (!shared_) return;
     std::shared_ptr<const FlxAnimationSet> set = std::move(shared_);
     shared_.reset();
@@ -221,8 +278,13 @@ void FlxAnimationController::addByNames(const std::string& name, const std::vect
 }
 
 void FlxAnimationController::play(const std::string& name, bool force, bool reversed, int frame) {
+    // A lent animation is running, so without force the same one in the same direction resumes.
+    if (lent_ && lent_->name == name && !force && lentReversed_ == reversed) return;
+    if (lend(name, reversed, frame)) return;
     std::shared_ptr<FlxAnimation> next = own(name);
     if (!next) return;
+    // Another animation was lent (one of the same name was copied by own).
+    endLent();
     if (curAnim_ && curAnim_ != next) curAnim_->stop();
     curAnim_ = next;
     next->play(force, reversed, frame);
@@ -261,6 +323,7 @@ int FlxAnimationController::frameIndex() const {
 }
 
 void FlxAnimationController::setFrameIndex(int index) {
+    copyLent();
     const FlxFramesCollection* frames = collection();
     if (!frames || frames->numFrames() == 0) return;
     index = std::clamp(index, 0, frames->numFrames() - 1);
@@ -279,6 +342,7 @@ void FlxAnimationController::setFrameName(const std::string& wanted) {
     if (!frames) return;
     int index = frames->getIndexByName(wanted);
     if (index < 0) return;
+    endLent();
     if (curAnim_) {
         curAnim_->stop();
         curAnim_.reset();
@@ -287,6 +351,7 @@ void FlxAnimationController::setFrameName(const std::string& wanted) {
 }
 
 void FlxAnimationController::destroyAnimations() {
+    lent_ = nullptr;
     for (auto& entry : byName_) entry.second->detach();
     byName_.clear();
     if (sharedCopy_) sharedCopy_->detach();

@@ -73,13 +73,16 @@ public:
     void play(const std::string& name, bool force = false, bool reversed = false, int frame = 0);
 
     // The current animation (nullptr when none has been played, or it was removed).
-    FlxAnimation* curAnim() const { return curAnim_.get(); }
+    FlxAnimation* curAnim() const {
+        if (lent_) const_cast<FlxAnimationController*>(this)->copyLent();
+        return curAnim_.get();
+    }
     // Name of the current animation; empty when there is none.
-    std::string name() const { return curAnim_ ? curAnim_->name : std::string(); }
-    bool finished() const { return !curAnim_ || curAnim_->finished; }
+    std::string name() const { return lent_ ? lent_->name : curAnim_ ? curAnim_->name : std::string(); }
+    bool finished() const { return !lent_ && (!curAnim_ || curAnim_->finished); }
     // Flip of the current animation, applied on top of the sprite's own.
-    bool flipX() const { return curAnim_ && curAnim_->flipX; }
-    bool flipY() const { return curAnim_ && curAnim_->flipY; }
+    bool flipX() const { return lent_ ? lent_->flipX : curAnim_ && curAnim_->flipX; }
+    bool flipY() const { return lent_ ? lent_->flipY : curAnim_ && curAnim_->flipY; }
 
     bool exists(const std::string& name) const {
         return byName_.count(name) != 0 || (shared_ && shared_->byName.count(name) != 0);
@@ -130,6 +133,14 @@ private:
     // Copies every shared animation into this controller and stops using the set (before a
     // change to the list of animations).
     void unshare();
+    // Plays a shared animation without copying it, when nothing could tell the difference yet
+    // (no callbacks, a start that neither finishes nor draws at random); false otherwise.
+    bool lend(const std::string& name, bool reversed, int frame);
+    // The sprite's own copy of the lent animation, made current at the position it stands at.
+    void copyLent();
+    // Stops playing the lent animation: a copy that would remember another start than a fresh
+    // one is made first, so that reading it later tells no difference.
+    void endLent();
 
     FlxSprite* sprite_;
     std::shared_ptr<FlxAnimation> curAnim_;
@@ -140,4 +151,10 @@ private:
     // mostly plays one animation, and the map would allocate for it). Null without a set.
     std::shared_ptr<FlxAnimation> sharedCopy_;
     std::string sharedCopyName_;
+    // The set's animation this sprite plays until it needs a copy (the notes of a chart are
+    // made with their animation playing, and most are never reached before they are drawn),
+    // with where it started. It counts as current, running and unpaused.
+    const FlxAnimation* lent_ = nullptr;
+    bool lentReversed_ = false;
+    int lentFrame_ = 0;
 };

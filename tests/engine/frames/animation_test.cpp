@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -424,4 +425,94 @@ TEST_F(Animation, ReachableByName) {
     Dynamic cls = Dynamic(static_cast<const ClassInfo*>(ClassInfo::of<FlxAnimationController>()));
     Reflect::setField(cls, "globalSpeed", Dynamic(0.5));
     EXPECT_EQ(FlxAnimationController::globalSpeed, 0.5);
+}
+
+// A sprite playing from a shared set behaves as one holding its own animations, whether or not it
+// has copied the animation it plays yet: each step is done to both and read the same way.
+TEST_F(Animation, SharedAnimationsPlayLikeOwnOnes) {
+    auto own = spriteWithFrames({"a0", "a1", "a2", "b0", "b1", "b2"});
+    own->animation->addByPrefix("a", "a", 10, true);
+    own->animation->addByPrefix("b", "b", 10, false);
+    auto shared = std::make_shared<FlxSprite>();
+    shared->setFrames(own->frames());
+    shared->animation->useAnimations(own->animation->shareAnimations());
+    ASSERT_TRUE(shared->animation->usesSharedAnimations());
+
+    std::vector<std::string> calls[2];
+    auto read = [&](FlxSprite& s) {
+        const FlxAnimationController& a = *s.animation;
+        return a.name() + "|" + std::to_string(a.finished()) + "|" + std::to_string(a.flipX()) + "|" + shown(s) + "|" +
+               std::to_string(a.frameIndex());
+    };
+    auto deep = [&](FlxSprite& s) {
+        FlxAnimation* current = s.animation->curAnim();
+        FlxAnimation* b = s.animation->getByName("b");
+        return read(s) + "|" +
+               (current ? std::to_string(current->curFrame()) + std::to_string(current->paused) +
+                              std::to_string(current->reversed)
+                        : "-") +
+               "|" +
+               (b ? std::to_string(b->curFrame()) + std::to_string(b->finished) + std::to_string(b->reversed) : "-");
+    };
+    const std::vector<std::pair<std::string, std::function<std::string(FlxSprite&, int)>>> steps = {
+        {"play a",
+         [&](FlxSprite& s, int) {
+             s.animation->play("a");
+             return read(s);
+         }},
+        {"play b reversed from 1",
+         [&](FlxSprite& s, int) {
+             s.animation->play("b", false, true, 1);
+             return read(s);
+         }},
+        {"play a again",
+         [&](FlxSprite& s, int) {
+             s.animation->play("a");
+             return read(s);
+         }},
+        {"b remembers its start", [&](FlxSprite& s, int) { return deep(s); }},
+        {"play a without force resumes",
+         [&](FlxSprite& s, int) {
+             s.animation->play("a");
+             return read(s);
+         }},
+        {"forced from a clamped frame",
+         [&](FlxSprite& s, int) {
+             s.animation->play("a", true, false, 9);
+             return read(s);
+         }},
+        {"update steps on",
+         [&](FlxSprite& s, int) {
+             s.animation->update(0.15);
+             return deep(s);
+         }},
+        {"callback set after a play",
+         [&](FlxSprite& s, int i) {
+             s.animation->play("b");
+             s.animation->callback = [&calls, i](const std::string& name, int number, int index) {
+                 calls[i].push_back(name + std::to_string(number) + std::to_string(index));
+             };
+             s.animation->update(0.25);
+             return deep(s);
+         }},
+        {"frame by name leaves none current",
+         [&](FlxSprite& s, int) {
+             s.animation->callback = nullptr;
+             s.animation->play("a", true);
+             s.animation->setFrameName("b1");
+             return deep(s);
+         }},
+        {"a removed while lent",
+         [&](FlxSprite& s, int) {
+             s.animation->play("a", true, false, 2);
+             s.animation->remove("a");
+             return deep(s) + std::to_string(s.animation->exists("a"));
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(step(*shared, 1), step(*own, 0));
+    }
+    EXPECT_EQ(calls[1], calls[0]);
+    EXPECT_FALSE(calls[0].empty());
 }
