@@ -76,7 +76,20 @@ void DynObject::set(std::string_view key, Dynamic value) {
         *v = std::move(value);
         return;
     }
-    entries_.emplace_back(std::string(key), std::move(value));
+    append(std::string(key), std::move(value));
+}
+
+void DynObject::assign(std::span<std::pair<std::string, Dynamic>> from) {
+    clear();
+    entries_.reserve(from.size());
+    for (auto& [key, value] : from) {
+        if (Dynamic* v = find(key)) *v = std::move(value);
+        else append(std::move(key), std::move(value));
+    }
+}
+
+void DynObject::append(std::string key, Dynamic value) {
+    entries_.emplace_back(std::move(key), std::move(value));
     if (entries_.size() == INDEXED_FROM) reindex();
     else if (entries_.size() > INDEXED_FROM) index_.emplace(entries_.back().first, entries_.size() - 1);
 }
@@ -213,18 +226,10 @@ void Dynamic::releaseContainer() noexcept {
     t_releasing = nullptr;
 }
 
-Dynamic::Dynamic(std::shared_ptr<DynArray> a) {
-    if (a) v_ = std::move(a);
-}
-Dynamic::Dynamic(std::shared_ptr<DynObject> o) {
-    if (o) v_ = std::move(o);
-}
-Dynamic::Dynamic(std::shared_ptr<DynMap> m) {
-    if (m) v_ = std::move(m);
-}
-Dynamic::Dynamic(std::shared_ptr<DynFunction> f) {
-    if (f) v_ = std::move(f);
-}
+Dynamic::Dynamic(std::shared_ptr<DynArray> a) : v_(a ? Storage(std::move(a)) : Storage()) {}
+Dynamic::Dynamic(std::shared_ptr<DynObject> o) : v_(o ? Storage(std::move(o)) : Storage()) {}
+Dynamic::Dynamic(std::shared_ptr<DynMap> m) : v_(m ? Storage(std::move(m)) : Storage()) {}
+Dynamic::Dynamic(std::shared_ptr<DynFunction> f) : v_(f ? Storage(std::move(f)) : Storage()) {}
 Dynamic::Dynamic(InstanceRef r) {
     if (r.ptr) v_ = std::move(r);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ public:
     const Dynamic* find(std::string_view key) const;
     // Replaces the value in place when the key exists, else appends it.
     void set(std::string_view key, Dynamic value);
+    // Replaces the contents with `from`'s entries, moved out in order as set() would take them (a
+    // key given twice keeps its first place and its last value), into storage of the final size.
+    void assign(std::span<std::pair<std::string, Dynamic>> from);
     bool remove(std::string_view key);
     void clear();
     size_t size() const;
@@ -44,6 +48,8 @@ public:
 private:
     friend class Dynamic;
     void reindex();
+    // Appends a key known to be absent.
+    void append(std::string key, Dynamic value);
     std::vector<std::pair<std::string, Dynamic>> entries_;
     std::unordered_map<std::string, size_t> index_;
 };

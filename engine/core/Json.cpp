@@ -1,6 +1,5 @@
 #include "core/Json.h"
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -27,7 +26,7 @@ public:
         JsonResult result;
         skipSpace();
         Dynamic value;
-        if (parseValue(value, 0)) {
+        if (parseValue([&](auto&&... made) { value = Dynamic(std::forward<decltype(made)>(made)...); }, 0)) {
             skipSpace();
             if (pos_ < text_.size()) fail("Unexpected text after the value");
         }
@@ -65,9 +64,10 @@ private:
     }
 
     void skipSpace() {
-        while (pos_ < text_.size() &&
-               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
-            ++pos_;
+        const char* const data = text_.data();
+        size_t at = pos_;
+        while (at < text_.size() && (data[at] == ' ' || data[at] == '\t' || data[at] == '\n' || data[at] == '\r')) ++at;
+        pos_ = at;
     }
 
     bool literal(std::string_view word) {
@@ -76,29 +76,77 @@ private:
         return true;
     }
 
-    bool parseValue(Dynamic& out, int depth) {
+    // A value other than a container as read, before it becomes a Dynamic: it is then built in
+    // the place that keeps it. Only the field of its kind is set.
+    struct Plain {
+        Dynamic::Kind kind;
+        bool flag;
+        int32_t integer;
+        double number;
+        std::string_view text;
+    };
+
+    // Hands a plain value to `put` as a Dynamic's constructor arguments.
+    template <class Put> static void putPlain(Put& put, const Plain& p) {
+        switch (p.kind) {
+            case Dynamic::Kind::Bool:
+                put(p.flag);
+                break;
+            case Dynamic::Kind::Int:
+                put(static_cast<int>(p.integer));
+                break;
+            case Dynamic::Kind::Float:
+                put(p.number);
+                break;
+            case Dynamic::Kind::String:
+                put(p.text);
+                break;
+            default:
+                put();
+                break;
+        }
+    }
+
+    // Reads the value here and hands it to `put` as a Dynamic's constructor arguments, so that it
+    // is built in the place that keeps it rather than moved there.
+    template <class Put> bool parseValue(Put&& put, int depth) {
         if (depth > MAX_DEPTH) return fail("Nesting too deep");
         if (pos_ >= text_.size()) return fail("Unexpected end of text");
-        char c = text_[pos_];
+        if (text_[pos_] == '{') {
+            std::shared_ptr<DynObject> obj;
+            if (!parseObject(obj, depth)) return false;
+            put(std::move(obj));
+            return true;
+        }
+        if (text_[pos_] == '[') {
+            std::shared_ptr<DynArray> arr;
+            if (!parseArray(arr, depth)) return false;
+            put(std::move(arr));
+            return true;
+        }
+        Plain p;
+        if (!parsePlain(p)) return false;
+        putPlain(put, p);
+        return true;
+    }
+
+    // At a value that is not an array or object.
+    bool parsePlain(Plain& out) {
+        const char c = text_[pos_];
         switch (c) {
-            case '{':
-                return parseObject(out, depth);
-            case '[':
-                return parseArray(out, depth);
-            case '"': {
-                std::string s;
-                if (!parseString(s)) return false;
-                out = Dynamic(std::move(s));
-                return true;
-            }
+            case '"':
+                out.kind = Dynamic::Kind::String;
+                return parseString(out.text);
             case 't':
-                out = true;
+                out.kind = Dynamic::Kind::Bool;
+                out.flag = true;
                 return literal("true");
             case 'f':
-                out = false;
+                out.kind = Dynamic::Kind::Bool;
+                out.flag = false;
                 return literal("false");
             case 'n':
-                out = Dynamic();
+                out.kind = Dynamic::Kind::Null;
                 return literal("null");
             default:
                 if (c == '-' || (c >= '0' && c <= '9')) return parseNumber(out);
@@ -106,27 +154,41 @@ private:
         }
     }
 
-    bool parseObject(Dynamic& out, int depth) {
+    // Values of arrays and members of objects gather in lists kept per depth and move into their
+    // container at its final size: growing each container step by step cost more allocations
+    // than its values. A deque: a deeper level never moves a shallower one's list.
+    template <class T> static std::vector<T>& scratchAt(std::deque<std::vector<T>>& lists, int depth) {
+        while (lists.size() <= static_cast<size_t>(depth)) lists.emplace_back();
+        std::vector<T>& list = lists[static_cast<size_t>(depth)];
+        list.clear();
+        return list;
+    }
+
+    bool parseObject(std::shared_ptr<DynObject>& out, int depth) {
         ++pos_;
-        out = Dynamic::object();
-        DynObject& obj = out.asObject();
+        out = std::make_shared<DynObject>();
         skipSpace();
         if (pos_ < text_.size() && text_[pos_] == '}') {
             ++pos_;
             return true;
         }
+        std::vector<std::pair<std::string, Dynamic>>& members = scratchAt(members_, depth);
         while (true) {
             skipSpace();
             if (pos_ >= text_.size() || text_[pos_] != '"') return fail("Expected a key");
-            std::string key;
+            std::string_view key;
             if (!parseString(key)) return false;
             skipSpace();
             if (pos_ >= text_.size() || text_[pos_] != ':') return fail("Expected ':'");
             ++pos_;
             skipSpace();
-            Dynamic value;
-            if (!parseValue(value, depth + 1)) return false;
-            obj.set(key, std::move(value));
+            // Copied before the value is read: an escaped key is in the buffer the next string reuses.
+            std::string name(key);
+            auto put = [&](auto&&... made) {
+                members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(name)),
+                                     std::forward_as_tuple(std::forward<decltype(made)>(made)...));
+            };
+            if (!parseValue(put, depth + 1)) return false;
             skipSpace();
             if (pos_ < text_.size() && text_[pos_] == ',') {
                 ++pos_;
@@ -134,32 +196,42 @@ private:
             }
             if (pos_ < text_.size() && text_[pos_] == '}') {
                 ++pos_;
+                out->assign(members);
+                members.clear();
                 return true;
             }
             return fail("Expected ',' or '}'");
         }
     }
 
-    bool parseArray(Dynamic& out, int depth) {
+    // Arrays of a few plain values (a chart's note rows: most of its values) are read onto the
+    // stack and built in storage of their final size. At anything else (a container, an escaped
+    // string, a longer array) the array goes on through the list kept for its depth.
+    static constexpr size_t PLAIN_ROW = 8;
+
+    bool parseArray(std::shared_ptr<DynArray>& out, int depth) {
         ++pos_;
-        out = Dynamic::array();
-        DynArray& arr = out.asArray();
+        out = std::make_shared<DynArray>();
         skipSpace();
         if (pos_ < text_.size() && text_[pos_] == ']') {
             ++pos_;
             return true;
         }
-        // The values gather in a list kept per depth and move into the array at its final size:
-        // a chart is mostly arrays of three or four values, and growing each one step by step
-        // cost more allocations than its values.
-        while (scratch_.size() <= static_cast<size_t>(depth)) scratch_.emplace_back();
-        std::vector<Dynamic>& items = scratch_[static_cast<size_t>(depth)];
-        items.clear();
-        while (true) {
+        Plain row[PLAIN_ROW];
+        size_t count = 0;
+        bool afterValue = false;
+        while (depth < MAX_DEPTH && count < PLAIN_ROW) {
             skipSpace();
-            Dynamic value;
-            if (!parseValue(value, depth + 1)) return false;
-            items.push_back(std::move(value));
+            if (pos_ >= text_.size() || text_[pos_] == '[' || text_[pos_] == '{') break;
+            if (!parsePlain(row[count])) return false;
+            if (row[count].kind == Dynamic::Kind::String && !decoded_.empty() &&
+                row[count].text.data() == decoded_.data()) {
+                // Decoded into a buffer the next string reuses: it goes to the list now.
+                afterValue = true;
+                ++count;
+                break;
+            }
+            ++count;
             skipSpace();
             if (pos_ < text_.size() && text_[pos_] == ',') {
                 ++pos_;
@@ -167,8 +239,39 @@ private:
             }
             if (pos_ < text_.size() && text_[pos_] == ']') {
                 ++pos_;
-                arr.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-                items.clear();
+                out->reserve(count);
+                auto put = [&](auto&&... made) { out->emplace_back(std::forward<decltype(made)>(made)...); };
+                for (size_t i = 0; i < count; ++i) putPlain(put, row[i]);
+                return true;
+            }
+            return fail("Expected ',' or ']'");
+        }
+        std::vector<Dynamic>& items = scratchAt(items_, depth);
+        auto put = [&](auto&&... made) { items.emplace_back(std::forward<decltype(made)>(made)...); };
+        for (size_t i = 0; i < count; ++i) putPlain(put, row[i]);
+        if (!parseItems(items, depth, afterValue)) return false;
+        out->assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        items.clear();
+        return true;
+    }
+
+    // The rest of an array's values; `afterValue` when the last value is read and its separator
+    // is next.
+    bool parseItems(std::vector<Dynamic>& items, int depth, bool afterValue) {
+        auto put = [&](auto&&... made) { items.emplace_back(std::forward<decltype(made)>(made)...); };
+        while (true) {
+            if (!afterValue) {
+                skipSpace();
+                if (!parseValue(put, depth + 1)) return false;
+            }
+            afterValue = false;
+            skipSpace();
+            if (pos_ < text_.size() && text_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (pos_ < text_.size() && text_[pos_] == ']') {
+                ++pos_;
                 return true;
             }
             return fail("Expected ',' or ']'");
@@ -189,8 +292,30 @@ private:
         return true;
     }
 
-    bool parseString(std::string& out) {
+    // `out` views the text itself when the string holds no escape, else the decoded copy in
+    // `decoded_`, which the next such string overwrites.
+    bool parseString(std::string_view& out) {
         ++pos_;
+        const char* const data = text_.data();
+        size_t at = pos_;
+        while (at < text_.size()) {
+            const unsigned char c = static_cast<unsigned char>(data[at]);
+            if (c == '"') {
+                out = text_.substr(pos_, at - pos_);
+                pos_ = at + 1;
+                return true;
+            }
+            if (c == '\\' || c < 0x20) break;
+            ++at;
+        }
+        decoded_.assign(text_.substr(pos_, at - pos_));
+        pos_ = at;
+        if (!decodeString(decoded_)) return false;
+        out = decoded_;
+        return true;
+    }
+
+    bool decodeString(std::string& out) {
         while (true) {
             if (pos_ >= text_.size()) return fail("Unterminated string");
             char c = text_[pos_++];
@@ -251,52 +376,94 @@ private:
         }
     }
 
-    bool parseNumber(Dynamic& out) {
-        size_t start = pos_;
-        bool integral = true;
-        if (text_[pos_] == '-') ++pos_;
-        if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
+    bool parseNumber(Plain& out) {
+        const char* const data = text_.data();
+        const size_t size = text_.size();
+        auto digitAt = [&](size_t at) { return at < size && data[at] >= '0' && data[at] <= '9'; };
+        const size_t start = pos_;
+        size_t at = pos_;
+        auto invalid = [&] {
+            pos_ = at;
             return fail("Invalid number");
-        if (text_[pos_] == '0') {
-            ++pos_;
+        };
+        const bool negative = data[at] == '-';
+        if (negative) ++at;
+        if (!digitAt(at)) return invalid();
+        // The digits as one integer (exact while there are at most 19 of them) and the power of
+        // ten that scales it; `magnitude` places the first significant digit, for telling an
+        // overflow from an underflow.
+        uint64_t mantissa = 0;
+        int64_t digits = 0, scale = 0, magnitude = 0;
+        bool integral = true;
+        if (data[at] == '0') {
+            ++at;
         } else {
-            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+            for (; digitAt(at); ++at, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(data[at] - '0');
+            magnitude = digits;
         }
-        if (pos_ < text_.size() && text_[pos_] == '.') {
+        if (at < size && data[at] == '.') {
             integral = false;
-            ++pos_;
-            if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
-                return fail("Invalid number");
-            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+            ++at;
+            if (!digitAt(at)) return invalid();
+            for (; digitAt(at); ++at) {
+                if (digits == 0 && data[at] == '0') {
+                    --magnitude;
+                } else {
+                    mantissa = mantissa * 10 + static_cast<uint64_t>(data[at] - '0');
+                    ++digits;
+                }
+                --scale;
+            }
         }
-        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+        if (at < size && (data[at] == 'e' || data[at] == 'E')) {
             integral = false;
-            ++pos_;
-            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-            if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
-                return fail("Invalid number");
-            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+            ++at;
+            bool down = false;
+            if (at < size && (data[at] == '+' || data[at] == '-')) down = data[at++] == '-';
+            if (!digitAt(at)) return invalid();
+            int64_t exponent = 0;
+            for (; digitAt(at); ++at)
+                if (exponent < 1000000000) exponent = exponent * 10 + (data[at] - '0');
+            scale += down ? -exponent : exponent;
+            magnitude += down ? -exponent : exponent;
         }
-        std::string_view number = text_.substr(start, pos_ - start);
-        if (integral) {
-            int64_t v = 0;
-            auto res = std::from_chars(number.data(), number.data() + number.size(), v);
-            if (res.ec == std::errc() && v >= INT32_MIN && v <= INT32_MAX) {
-                out = Dynamic(static_cast<int>(v));
+        pos_ = at;
+        const std::string_view number = text_.substr(start, pos_ - start);
+
+        // An integer of up to 18 digits is exact; so are digits below 2^53 and a power of ten up
+        // to 10^22, so one multiplication or division rounds once, to the double from_chars
+        // gives. Anything else (long integers become Float) goes to from_chars.
+        if (integral && digits <= 18) {
+            const int64_t v = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
+            if (v >= INT32_MIN && v <= INT32_MAX) {
+                out.kind = Dynamic::Kind::Int;
+                out.integer = static_cast<int32_t>(v);
                 return true;
             }
         }
+        static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+            double d = static_cast<double>(mantissa);
+            d = scale < 0 ? d / POWERS[-scale] : d * POWERS[scale];
+            out.kind = Dynamic::Kind::Float;
+            out.number = negative ? -d : d;
+            return true;
+        }
         double d = 0;
         auto res = std::from_chars(number.data(), number.data() + number.size(), d);
-        if (res.ec == std::errc::result_out_of_range) d = number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-        out = Dynamic(d);
+        // Out of range is too large (infinite) or too small to tell from zero.
+        if (res.ec == std::errc::result_out_of_range) d = (magnitude > 0 ? HUGE_VAL : 0.0) * (negative ? -1 : 1);
+        out.kind = Dynamic::Kind::Float;
+        out.number = d;
         return true;
     }
 
     std::string_view text_;
     size_t pos_ = 0;
-    // Per depth of array nesting (a deque: a deeper level never moves a shallower one's list).
-    std::deque<std::vector<Dynamic>> scratch_;
+    std::deque<std::vector<Dynamic>> items_;
+    std::deque<std::vector<std::pair<std::string, Dynamic>>> members_;
+    std::string decoded_;
     std::string error_;
     size_t errorPos_ = 0;
 };

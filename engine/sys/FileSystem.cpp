@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <unordered_map>
 
 #include "core/AtomicFile.h"
@@ -105,12 +104,17 @@ std::optional<std::string> FileSystem::getText(std::string_view path) {
     if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
     std::ifstream in(*p, std::ios::binary);
     if (!in) return std::nullopt;
-    // Read through the stream buffer in blocks: a chart is megabytes, and a character at a time
-    // cost more than parsing it.
-    std::ostringstream text;
-    text << in.rdbuf();
+    // One read at the size the file has (a chart is megabytes), then whatever it grew by since.
+    const uintmax_t size = fs::file_size(*p, ec);
+    std::string text(ec ? 0 : static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in) {
+        char block[16384];
+        while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) return std::nullopt;
-    return std::move(text).str();
+    return text;
 }
 
 std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path) {

@@ -61,6 +61,16 @@ TEST_F(FolderTest, TextOfNothingOrAFolderIsNothing) {
     EXPECT_EQ(FileSystem::getText(at("a/file.txt")), "");
 }
 
+TEST_F(FolderTest, TextComesBackByteForByte) {
+    // Larger than any read block, with the bytes a text mode would change or a C string would cut.
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i % 7 == 0 ? '\0' : i % 5 == 0 ? '\r' : 'a' + i % 26);
+    bytes += "\r\n\x1a\xff";
+    write("big/chart.json", bytes);
+    EXPECT_EQ(FileSystem::getText(at("big/chart.json")), bytes);
+    EXPECT_EQ(FileSystem::getBytes(at("big/chart.json")), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 TEST_F(FolderTest, ListingsAreSortedCaseInsensitively) {
     for (const char* name : {"b.txt", "A.txt", "c.txt", "B2.txt", "a1.txt"}) write(std::string("list/") + name, "x");
     std::vector<std::string> expected = {"A.txt", "a1.txt", "b.txt", "B2.txt", "c.txt"};
