@@ -608,7 +608,7 @@ void Renderer::warmUp(Framebuffer* target) {
         bool offscreen;
     };
     static constexpr Use USES[] = {
-        {Path::PLAIN, BlendMode::NORMAL, true},    {Path::POINT, BlendMode::NORMAL, true},
+        {Path::PLAIN, BlendMode::NORMAL, true},      {Path::POINT, BlendMode::NORMAL, true},
         {Path::COLOR_SWAP, BlendMode::NORMAL, true}, {Path::OFFSETS, BlendMode::NORMAL, false},
         {Path::PLAIN, BlendMode::ADD, false},
     };
