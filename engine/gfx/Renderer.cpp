@@ -129,6 +129,17 @@ bool Renderer::init() {
         maxPointSide_ = std::min(PointSprites::MAX_SIDE, range[1]);
     }
     initialized_ = true;
+    // Frames draw into the window or into offscreen targets (cameras' own pictures, a kept
+    // picture), whose pixel formats differ.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    warmUp(nullptr);
+    {
+        Framebuffer offscreen;
+        if (offscreen.ensureSize(1, 1)) warmUp(&offscreen);
+    }
+    Framebuffer::bindDefault();
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     return true;
 }
 
@@ -581,6 +592,62 @@ void Renderer::draw(const DrawList& list) {
     }
     if (pointScissor) glDisable(GL_SCISSOR_TEST);
     applyBlend(BlendMode::NORMAL);
+}
+
+void Renderer::warmUp(Framebuffer* target) {
+    if (!initialized_) return;
+    // The ways the engine's own screens draw. Each is warmed in both filterings, on a texture
+    // whose sides are powers of two and on one whose sides are not; mixed sides, the other blend
+    // modes and mods' own shaders meet their first use on the frame.
+    enum class Path { PLAIN, POINT, OFFSETS, COLOR_SWAP };
+    struct Use {
+        Path path;
+        BlendMode blend;
+        // Also into offscreen targets: cameras drawing a picture of their own, which a screen
+        // fades or turns as a whole.
+        bool offscreen;
+    };
+    static constexpr Use USES[] = {
+        {Path::PLAIN, BlendMode::NORMAL, true},      {Path::POINT, BlendMode::NORMAL, true},
+        {Path::COLOR_SWAP, BlendMode::NORMAL, true}, {Path::OFFSETS, BlendMode::NORMAL, false},
+        {Path::PLAIN, BlendMode::ADD, false},
+    };
+    const uint8_t clear[3 * 3 * 4] = {};
+    Texture powerOfTwo, other;
+    powerOfTwo.uploadPremultipliedRgba(clear, 1, 1);
+    other.uploadPremultipliedRgba(clear, 3, 3);
+    // The one pixel the pass covers is left as it was: every sprite is transparent (its texels
+    // and its colour), and the blend modes above then add nothing.
+    DrawList list;
+    for (const Use& use : USES) {
+        if (target != nullptr && !use.offscreen) continue;
+        for (Texture* texture : {&powerOfTwo, &other}) {
+            for (bool smooth : {false, true}) {
+                if (use.path == Path::POINT) {
+                    SpritePoint* p = list.addPoint(texture, smooth, use.blend, false);
+                    *p = SpritePoint{0.5f, 0.5f, {1, 0}, {0, 1}, {0, 0, 1, 0}, {0, 1}, {0, 0, 0, 0}};
+                    continue;
+                }
+                const bool offsets = use.path == Path::OFFSETS;
+                DrawVertex* v =
+                    list.addQuad(texture, smooth, use.blend, nullptr, offsets, offsets, use.path == Path::COLOR_SWAP);
+                // Wider than a sprite point may be, so that it goes as a quad.
+                const float xs[4] = {-32, 33, 33, -32}, ys[4] = {-32, -32, 33, 33};
+                for (int i = 0; i < 4; ++i) {
+                    v[i].x = xs[i];
+                    v[i].y = ys[i];
+                    v[i].u = i == 1 || i == 2 ? 1.0f : 0.0f;
+                    v[i].v = i >= 2 ? 1.0f : 0.0f;
+                }
+            }
+        }
+    }
+    beginPass(target, 0, 0, 1, 1, 1, 1);
+    const Stats kept = stats_;
+    draw(list);
+    stats_ = kept;
+    // A GL that compiles when the commands are handed over does it now rather than in a frame.
+    glFinish();
 }
 
 void Renderer::readWindowPixels(int x, int y, int w, int h, std::vector<uint32_t>& out) {

@@ -15,7 +15,8 @@ class Renderer {
 public:
     static Renderer& instance();
 
-    // Creates buffers and the default program; false when GL is unusable.
+    // Creates buffers and the default program and warms them up (see warmUp); false when GL is
+    // unusable.
     bool init();
     bool initialized() const { return initialized_; }
     void shutdown();
@@ -46,6 +47,14 @@ public:
     // Waits until everything handed to the GL has been drawn (benchmarks stop their clocks
     // after it, so no frame's drawing is left to run after the count).
     void finish();
+
+    // A software GL compiles a drawing program again for each state it meets it in (blending,
+    // texture filtering, whether a texture's sides are powers of two, the target's pixel format),
+    // on the draw that first uses it: a frame that first shows a text could take longer than a
+    // frame should. This draws one invisible sprite in each such state the
+    // engine's own programs draw in, into a corner of target (nullptr: the window), so that the
+    // frames find them ready. It leaves every pixel as it was and the pass must be begun again.
+    void warmUp(Framebuffer* target);
 
     // Small plain sprites are drawn as points where the GL can (see PointSprites); off draws
     // every sprite as a quad, as a reference for what the points must look like.
