@@ -15,6 +15,10 @@ public:
                  FlxColor color);
 
     double disableTime = 6;
+    // The line as it was asked for, and how often it came again right after it (the text then
+    // shows the count).
+    std::string message;
+    int repeats = 0;
     std::weak_ptr<FlxTypedGroup<DebugLuaText>> parentGroup;
 
     void update(double elapsed) override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaLibraries.h"
 #include "RhymbaLua.h"
 #include "core/Log.h"
 #include "core/Std.h"
@@ -212,6 +213,7 @@ Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
     RhymbaLua* owner = ownerOf(L);
     // A song script's function on a state that belongs to no song script: nobody to act for.
     if (!owner) throw std::runtime_error(std::string(row.name) + " needs a song script");
+    owner->holdWhileRunning();
     HostCall call{*owner, args};
     return row.fn(call);
 }
@@ -270,7 +272,7 @@ template <class Row> void defineRows(lua_State* L, std::span<const Row> rows) {
     for (const Row& row : rows) {
         lua_pushlightuserdata(L, const_cast<Row*>(&row));
         lua_pushcclosure(L, dispatch<Row>, 1);
-        lua_setglobal(L, row.name);
+        setGlobal(L, row.name);
     }
 }
 
@@ -284,7 +286,10 @@ lua_State* newState(RhymbaLua* owner) {
         return nullptr;
     }
     lua_atpanic(L, panic);
-    luaL_openlibs(L);
+    if (!LuaLibraries::open(L)) {
+        closeState(L);
+        return nullptr;
+    }
     return L;
 }
 
@@ -296,6 +301,17 @@ void closeState(lua_State* L) {
 }
 
 RhymbaLua* ownerOf(lua_State* L) { return dataOf(L)->owner; }
+
+void getGlobal(lua_State* L, std::string_view name) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+void setGlobal(lua_State* L, std::string_view name) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
 
 Guarded::Guarded(lua_State* L) : L_(L) { ++dataOf(L_)->guarded; }
 Guarded::~Guarded() { --dataOf(L_)->guarded; }

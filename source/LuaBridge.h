@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -19,13 +20,19 @@ constexpr int HOST_DEPTH_CAP = 100;
 // How deep a table is followed into nested tables (and a value into nested lists and records).
 constexpr int VALUE_DEPTH_CAP = 64;
 
-// A new state with every standard library open, owned by `owner` (null for a host without song
+// A new state with the safe standard libraries open (LuaLibraries.h), owned by `owner` (null for a host without song
 // scripts, whose states serve plain rows only); null when Lua cannot make one.
 // The memory cap holds only while the state runs script code (inside `Guarded`), so the host's own
 // pushes never fail half way.
 lua_State* newState(RhymbaLua* owner);
 void closeState(lua_State* L);
 RhymbaLua* ownerOf(lua_State* L);
+
+// A script's globals as the host reads and writes them: raw, so that a metamethod a script puts
+// on its global table (strict globals raise on unknown names) never runs outside the script's
+// own protected call. getGlobal pushes the value; setGlobal pops the top value into the global.
+void getGlobal(lua_State* L, std::string_view name);
+void setGlobal(lua_State* L, std::string_view name);
 
 // Script code is running on this state: the memory cap applies. Nested guards count.
 class Guarded {

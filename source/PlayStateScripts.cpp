@@ -14,6 +14,7 @@
 #include "PlayStateInternal.h"
 #include "RhymbaLua.h"
 #include "core/Log.h"
+#include "core/ReadableLine.h"
 #include "core/StringTools.h"
 #include "flixel/FlxObject.h"
 #include "flixel/shaders/FlxRuntimeShader.h"
@@ -61,7 +62,9 @@ Dynamic PlayState::callOnLuas(const std::string& event, std::span<const Dynamic>
         ~Leave() { top = outer; }
     } leave{scriptPass_, pass.outer};
     while (pass.next < luaArray.size()) {
-        const std::shared_ptr<RhymbaLua> script = luaArray[pass.next++];
+        // Not held here: a script keeps itself alive through its own call once it calls a host
+        // function (the only way it can be dropped).
+        RhymbaLua* script = luaArray[pass.next++].get();
         if (!script) continue;
         if (std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end()) continue;
         const Dynamic myValue = script->call(event, args);
@@ -88,7 +91,22 @@ void PlayState::removeLuaScript(size_t index) {
 }
 
 void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
-    trace(text);
+    const std::string line = readableLine(text);
+    // The same line again right after itself (a hook failing every frame) is counted on the line
+    // shown, and traced with its count only at every thousandth time and once the run is over.
+    const std::shared_ptr<DebugLuaText> newest =
+        luaDebugGroup && luaDebugGroup->length() > 0 ? luaDebugGroup->members[0] : nullptr;
+    const auto counted = [&] { return newest->message + " (\xC3\x97" + std::to_string(newest->repeats + 1) + ")"; };
+    if (newest && newest->message == line && newest->color == color) {
+        ++newest->repeats;
+        if ((newest->repeats + 1) % 1000 == 0) trace(counted());
+        newest->setText(counted());
+        newest->disableTime = 6;
+        newest->alpha = 1;
+        return;
+    }
+    if (newest && newest->repeats > 0 && (newest->repeats + 1) % 1000 != 0) trace(counted());
+    trace(line);
     if (!luaDebugGroup) return;
     luaDebugGroup->forEachAlive([](const std::shared_ptr<DebugLuaText>& line) { line->y += 20; });
     if (luaDebugGroup->length() > 34) {
@@ -98,7 +116,7 @@ void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
             luaDebugGroup->remove(oldest, true);
         }
     }
-    luaDebugGroup->insert(0, std::make_shared<DebugLuaText>(text, luaDebugGroup, color));
+    luaDebugGroup->insert(0, std::make_shared<DebugLuaText>(line, luaDebugGroup, color));
 }
 
 std::shared_ptr<FlxRuntimeShader> PlayState::createRuntimeShader(const std::string& name) {

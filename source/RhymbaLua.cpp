@@ -1,5 +1,7 @@
 #include "RhymbaLua.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicConvert.h"
 #include "core/Log.h"
+#include "core/ReadableLine.h"
 #include "core/Reflect.h"
 #include "core/StringTools.h"
 #include "sys/Alert.h"
@@ -108,11 +111,12 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     if (!lua || stopRequested_) return Dynamic(Function_Continue);
     lua_State* L = lua;
     const int top = lua_gettop(L);
-    // What the hook does may drop the last other hold on this script (it removes itself from the
-    // running set): once it runs, the script must outlive its own call.
+    // The hold the hook's host functions took; released last, once nothing of this script is
+    // touched any more.
     std::shared_ptr<Object> keep;
     try {
-        lua_getglobal(L, func.c_str());
+        if (!lua_checkstack(L, int(args.size()) + 2)) return Dynamic(Function_Continue);
+        LuaBridge::getGlobal(L, func);
         const int type = lua_type(L, -1);
         if (type != LUA_TFUNCTION) {
             lua_settop(L, top);
@@ -121,12 +125,7 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
                          FlxColor::RED);
             return Dynamic(Function_Continue);
         }
-        if (!lua_checkstack(L, int(args.size()) + 1)) {
-            lua_settop(L, top);
-            return Dynamic(Function_Continue);
-        }
         for (const Dynamic& arg : args) LuaBridge::push(L, arg);
-        keep = weak_from_this().lock();
         int status = 0;
         ++running_;
         {
@@ -134,13 +133,14 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
             status = lua_pcall(L, int(args.size()), 1, 0);
         }
         --running_;
+        if (running_ == 0) keep = std::move(hold_);
         Dynamic result;
         if (status != 0) {
             const std::string message = getErrorMessage(status);
             lua_settop(L, top);
             luaTrace("ERROR (" + func + "): " + message, false, false, FlxColor::RED);
         } else {
-            result = LuaBridge::read(L, -1, -1);
+            if (lua_type(L, -1) != LUA_TNIL) result = LuaBridge::read(L, -1, -1);
             lua_settop(L, top);
         }
         settle();
@@ -152,10 +152,14 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     }
 }
 
+void RhymbaLua::holdWhileRunning() {
+    if (running_ > 0 && !hold_) hold_ = weak_from_this().lock();
+}
+
 void RhymbaLua::set(const std::string& variable, const Dynamic& data) {
     if (!lua || stopRequested_) return;
     LuaBridge::push(lua, data);
-    lua_setglobal(lua, variable.c_str());
+    LuaBridge::setGlobal(lua, variable);
 }
 
 void RhymbaLua::stop() {
@@ -179,7 +183,7 @@ void RhymbaLua::settle() {
 
 bool RhymbaLua::getBool(const std::string& variable) {
     if (!lua) return false;
-    lua_getglobal(lua, variable.c_str());
+    LuaBridge::getGlobal(lua, variable);
     bool result = false;
     if (lua_type(lua, -1) == LUA_TBOOLEAN) {
         result = lua_toboolean(lua, -1) != 0;
@@ -196,8 +200,7 @@ Dynamic RhymbaLua::getGlobal(const std::string& variable) {
     if (!lua || !lua_checkstack(lua, 2)) return Dynamic();
     // Raw: this state may not be running, and a metamethod raising an error there would have no
     // protected call to land in.
-    lua_pushlstring(lua, variable.data(), variable.size());
-    lua_rawget(lua, LUA_GLOBALSINDEX);
+    LuaBridge::getGlobal(lua, variable);
     Dynamic result;
     if (lua_isnumber(lua, -1)) {
         result = Dynamic(double(lua_tonumber(lua, -1)));
@@ -217,14 +220,21 @@ void RhymbaLua::luaTrace(const std::string& text, bool ignoreCheck, bool depreca
     if (deprecated && !getBool("luaDeprecatedWarnings")) return;
     // The message list traces what it shows.
     if (PlayState::instance) PlayState::instance->addTextToDebug(text, color);
-    else trace(text);
+    else trace(readableLine(text));
 }
 
 std::string RhymbaLua::getErrorMessage(int status) {
     std::string message;
     if (lua && lua_gettop(lua) > 0) {
         const int type = lua_type(lua, -1);
-        if (type == LUA_TSTRING || type == LUA_TNUMBER) message = StringTools::trim(lua_tostring(lua, -1));
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+            // Up to its first NUL, and only its start, which is all a message line shows: a
+            // script's error may be megabytes long.
+            size_t length = 0;
+            const char* text = lua_tolstring(lua, -1, &length);
+            message =
+                StringTools::trim(std::string_view(text, strnlen(text, std::min(length, READABLE_LINE_LIMIT * 4))));
+        }
         lua_pop(lua, 1);
     }
     if (!message.empty()) return message;

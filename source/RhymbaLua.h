@@ -64,6 +64,10 @@ public:
     // Closes the state for good. Asked while the script's own code runs, it closes once the
     // outermost call has returned.
     void stop();
+    // Keeps this script alive until its outermost call returns: a host function it calls may drop
+    // the last other hold on it (it removes itself from the running set). Taken by the host's
+    // dispatcher, so a hook that calls no host function costs no reference count.
+    void holdWhileRunning();
 
     // The global, read as text, is "true".
     bool getBool(const std::string& variable);
@@ -124,4 +128,5 @@ private:
 
     int running_ = 0;
     bool stopRequested_ = false;
+    std::shared_ptr<Object> hold_;
 };

@@ -4,7 +4,8 @@
 #include <string>
 
 // The last-resort message box. Headless runs (no real video driver) print the message instead
-// of blocking on a window nobody can see.
+// of blocking on a window nobody can see. While a box (or a test's stand-in for it) is up, SIGTERM
+// and SIGINT end the game at once, and a process forked to show it ends with the game.
 class Alert {
 public:
     static void show(const std::string& message, const std::string& title);

@@ -229,7 +229,7 @@ Dynamic EditorLua::call(const std::string& event, std::span<const Dynamic> args)
     lua_State* L = lua;
     const int top = lua_gettop(L);
     if (!lua_checkstack(L, int(args.size()) + 1)) return Dynamic(Function_Continue);
-    lua_getglobal(L, event.c_str());
+    LuaBridge::getGlobal(L, event);
     for (const Dynamic& arg : args) LuaBridge::push(L, arg);
     int status = 0;
     {
@@ -250,7 +250,7 @@ Dynamic EditorLua::call(const std::string& event, std::span<const Dynamic> args)
 void EditorLua::set(const std::string& variable, const Dynamic& data) {
     if (!lua) return;
     LuaBridge::push(lua, data);
-    lua_setglobal(lua, variable.c_str());
+    LuaBridge::setGlobal(lua, variable);
 }
 
 void EditorLua::stop() {
@@ -261,7 +261,7 @@ void EditorLua::stop() {
 
 bool EditorLua::getBool(const std::string& variable) {
     if (!lua) return false;
-    lua_getglobal(lua, variable.c_str());
+    LuaBridge::getGlobal(lua, variable);
     std::string text;
     switch (lua_type(lua, -1)) {
         case LUA_TBOOLEAN:

@@ -145,10 +145,16 @@ TEST_F(SongScripts, ScriptsOfAModReceiveTheSongsHooksAndGlobals) {
     const std::vector<std::string> red = lines(*game, FlxColor::RED);
     ASSERT_FALSE(red.empty());
     EXPECT_EQ(std::count(red.begin(), red.end(), "ERROR (onSongStart): off beat"), 1);
-    EXPECT_GE(std::count(red.begin(), red.end(), "ERROR (onBeatHit): attempt to call a number value"), 2);
+    // The same line beat after beat stays one line with its count.
+    const std::string beatError = "ERROR (onBeatHit): attempt to call a number value";
+    const auto beatLine = std::find_if(
+        red.begin(), red.end(), [&](const std::string& line) { return line.rfind(beatError + " (\xC3\x97", 0) == 0; });
+    ASSERT_NE(beatLine, red.end());
+    EXPECT_GE(std::stoi(beatLine->substr(beatError.size() + 4)), 2) << *beatLine;
     EXPECT_TRUE(game->luaArray[3]->closed);
-    for (const std::string& line : red)
-        EXPECT_EQ(std::count(red.begin(), red.end(), line),
+    for (std::string line : red) {
+        if (line == *beatLine) line = beatError;
+        EXPECT_EQ(std::count(red.begin(), red.end(), line) + (line == beatError),
                   [&] {
                       std::istringstream in(traced);
                       int n = 0;
@@ -156,6 +162,7 @@ TEST_F(SongScripts, ScriptsOfAModReceiveTheSongsHooksAndGlobals) {
                       return n;
                   }())
             << "each line is traced once: " << line;
+    }
     keep("_song_scripts");
 }
 

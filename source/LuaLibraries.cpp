@@ -1,0 +1,362 @@
+#include "LuaLibraries.h"
+
+#include <cstring>
+#include <exception>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <lua.hpp>
+
+#include "Paths.h"
+#include "sys/FileSystem.h"
+
+// Every function here may raise a Lua error, which unwinds through its frame: none of them holds
+// a C++ object with a destructor while it calls into Lua. The C++ work (confinement, reading a
+// file) happens in the noexcept helpers, which finish before the Lua side goes on.
+namespace LuaLibraries {
+
+namespace {
+
+// The confinement of the host's file functions; its refusal is traced there.
+bool allowed(const char* path, size_t length, bool reading) noexcept {
+    try {
+        return !Paths::confineScriptPath(std::string_view(path, length), reading).empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int pushRefusal(lua_State* L, const char* path) {
+    lua_pushfstring(L, "%s: leaves the game folders; refused", path);
+    return 1;
+}
+
+// A mode that neither writes, appends nor updates.
+bool readsOnly(const char* mode) { return std::strpbrk(mode, "wa+") == nullptr; }
+
+enum class Load { Loaded, Failed, Missing, Refused };
+
+// Compiles a confined Lua source file (never a compiled chunk): Loaded pushes the chunk, Failed
+// pushes the compiler's message; Missing and Refused push nothing.
+Load loadConfined(lua_State* L, const char* path, size_t length) noexcept {
+    if (!allowed(path, length, true)) return Load::Refused;
+    try {
+        const std::string_view given(path, length);
+        if (FileSystem::isDirectory(given)) return Load::Missing;
+        const std::optional<std::string> text = FileSystem::getText(given);
+        if (!text) return Load::Missing;
+        const std::string chunkName = "@" + std::string(given);
+        // Protected inside: a compile error or a memory error comes back as the status.
+        return luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") == 0 ? Load::Loaded
+                                                                                            : Load::Failed;
+    } catch (const std::exception&) {
+        return Load::Missing;
+    }
+}
+
+// Pushes the chunk, or the message of why there is none; false for the message.
+bool pushChunk(lua_State* L, int pathIndex) {
+    size_t length = 0;
+    const char* path = luaL_checklstring(L, pathIndex, &length);
+    switch (loadConfined(L, path, length)) {
+        case Load::Loaded:
+            return true;
+        case Load::Failed:
+            return false;
+        case Load::Missing:
+            lua_pushfstring(L, "cannot open %s", path);
+            return false;
+        case Load::Refused:
+            pushRefusal(L, path);
+            return false;
+    }
+    return false;
+}
+
+// load(chunk [, chunkname [, mode [, env]]]): text only, whatever the mode asks.
+const char* readPiece(lua_State* L, void*, size_t* size) {
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+    // Slot 5 keeps the piece alive while the compiler reads it.
+    lua_replace(L, 5);
+    return lua_tolstring(L, 5, size);
+}
+
+int loaded(lua_State* L, bool ok, int envIndex) {
+    if (!ok) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (lua_istable(L, envIndex)) {
+        lua_pushvalue(L, envIndex);
+        lua_setfenv(L, -2);
+    }
+    return 1;
+}
+
+int load(lua_State* L) {
+    const char* name = luaL_optstring(L, 2, nullptr);
+    if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, 1, &length);
+        lua_settop(L, 4);
+        return loaded(L, luaL_loadbufferx(L, text, length, name ? name : text, "t") == 0, 4);
+    }
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 5);
+    return loaded(L, lua_loadx(L, readPiece, nullptr, name ? name : "=(load)", "t") == 0, 4);
+}
+
+// loadfile(path [, mode [, env]]), dofile(path): a file inside the game's folders.
+int loadfile(lua_State* L) {
+    lua_settop(L, 3);
+    return loaded(L, pushChunk(L, 1), 3);
+}
+
+int dofile(lua_State* L) {
+    lua_settop(L, 1);
+    if (!pushChunk(L, 1)) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+// require(name): package.loaded, then package.preload, then the Lua files the templates of
+// package.path name ("?" stands for the name with its dots as slashes), each confined.
+int require(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    const int package = lua_upvalueindex(1);
+    lua_getfield(L, package, "loaded");
+    if (!lua_istable(L, 2)) return luaL_error(L, "package.loaded must be a table");
+    lua_getfield(L, 2, name);
+    if (lua_toboolean(L, -1)) return 1;
+    lua_pop(L, 1);
+
+    bool found = false;
+    lua_getfield(L, package, "preload");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, name);
+        found = lua_isfunction(L, -1);
+        if (!found) lua_pop(L, 1);
+    }
+    if (!found) {
+        lua_getfield(L, package, "path");
+        const char* templates = lua_tostring(L, -1);
+        if (!templates) return luaL_error(L, "package.path must be a string");
+        const char* file = luaL_gsub(L, name, ".", "/");
+        lua_pushfstring(L, "module '%s' not found:", name);
+        const int tried = lua_gettop(L);
+        while (!found && *templates) {
+            const char* end = std::strchr(templates, ';');
+            if (!end) end = templates + std::strlen(templates);
+            lua_pushlstring(L, templates, size_t(end - templates));
+            templates = *end ? end + 1 : end;
+            const char* candidate = luaL_gsub(L, lua_tostring(L, -1), "?", file);
+            lua_remove(L, -2);
+            size_t length = 0;
+            candidate = lua_tolstring(L, -1, &length);
+            if (length == 0) {
+                lua_pop(L, 1);
+                continue;
+            }
+            switch (loadConfined(L, candidate, length)) {
+                case Load::Loaded:
+                    lua_remove(L, -2);
+                    found = true;
+                    break;
+                case Load::Failed:
+                    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, candidate,
+                                      lua_tostring(L, -1));
+                case Load::Missing:
+                case Load::Refused:
+                    lua_pushfstring(L, "\n\tno file '%s'", candidate);
+                    lua_remove(L, -2);
+                    lua_concat(L, 2);
+                    break;
+            }
+        }
+        if (!found) {
+            lua_pushvalue(L, tried);
+            return lua_error(L);
+        }
+    }
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    if (!lua_isnil(L, -1)) lua_setfield(L, 2, name);
+    else lua_pop(L, 1);
+    lua_getfield(L, 2, name);
+    if (lua_isnil(L, -1)) {
+        lua_pushboolean(L, 1);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, 2, name);
+    }
+    return 1;
+}
+
+// io.open(path [, mode]) and io.lines(path, ...): the library's own, on a confined path.
+int callOriginal(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int ioOpen(lua_State* L) {
+    size_t length = 0;
+    const char* path = luaL_checklstring(L, 1, &length);
+    const bool reading = readsOnly(luaL_optstring(L, 2, "r"));
+    if (!allowed(path, length, reading)) {
+        lua_pushnil(L);
+        pushRefusal(L, path);
+        return 2;
+    }
+    const int results = callOriginal(L);
+    // A file made outside the game's own file functions: their listings must see it.
+    if (!reading) FileSystem::invalidateCache();
+    return results;
+}
+
+int ioLines(lua_State* L) {
+    size_t length = 0;
+    const char* path = luaL_checklstring(L, 1, &length);
+    if (!allowed(path, length, true)) {
+        pushRefusal(L, path);
+        return lua_error(L);
+    }
+    return callOriginal(L);
+}
+
+// debug.getinfo([thread,] level or function [, what]): as the library's, without "f" (the running
+// function, which may be one the library hands to no script) and ">".
+int getinfo(lua_State* L) {
+    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
+    char what[32] = "nSlu";
+    if (const char* asked = lua_tostring(L, arg + 2)) {
+        size_t n = 0;
+        for (; *asked && n + 1 < sizeof what; ++asked)
+            if (*asked != 'f' && *asked != '>') what[n++] = *asked;
+        what[n] = '\0';
+    }
+    lua_settop(L, arg + 1);
+    // A level of the running thread counts from the caller, and this function stands between.
+    if ((arg == 0 || lua_tothread(L, 1) == L) && lua_type(L, arg + 1) == LUA_TNUMBER) {
+        const lua_Number level = lua_tonumber(L, arg + 1);
+        lua_pop(L, 1);
+        lua_pushnumber(L, level >= 0 ? level + 1 : level);
+    }
+    lua_pushstring(L, what);
+    return callOriginal(L);
+}
+
+// debug.setmetatable(table, metatable): a table's own, as setmetatable does; the metatables that
+// every string, number or function shares stay as they are.
+int setmetatable(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, lua_isnoneornil(L, 2) || lua_istable(L, 2), 2, "nil or table expected");
+    lua_settop(L, 2);
+    lua_setmetatable(L, 1);
+    return 1;
+}
+
+// Leaves in the global table `library` only the fields named.
+void keepOnly(lua_State* L, const char* library, std::initializer_list<const char*> keep) {
+    lua_getfield(L, LUA_GLOBALSINDEX, library);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        lua_pop(L, 1);
+        bool kept = false;
+        if (lua_type(L, -1) == LUA_TSTRING)
+            for (const char* name : keep) kept = kept || std::strcmp(lua_tostring(L, -1), name) == 0;
+        if (!kept) {
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+// Replaces table[name] (the table on top) with the function, given the old value as its upvalue.
+void wrap(lua_State* L, const char* name, lua_CFunction fn) {
+    lua_getfield(L, -1, name);
+    lua_pushcclosure(L, fn, 1);
+    lua_setfield(L, -2, name);
+}
+
+int openAll(lua_State* L) {
+    const std::pair<const char*, lua_CFunction> libraries[] = {
+        {"", luaopen_base},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_MATHLIBNAME, luaopen_math},
+        {LUA_BITLIBNAME, luaopen_bit},
+        {LUA_JITLIBNAME, luaopen_jit},
+        {LUA_OSLIBNAME, luaopen_os},
+        {LUA_IOLIBNAME, luaopen_io},
+        {LUA_DBLIBNAME, luaopen_debug},
+    };
+    for (const auto& [name, open] : libraries) {
+        lua_pushcfunction(L, open);
+        lua_pushstring(L, name);
+        lua_call(L, 1, 0);
+    }
+
+    keepOnly(L, LUA_JITLIBNAME, {"on", "off", "flush", "status", "version", "version_num", "os", "arch", "opt"});
+    keepOnly(L, LUA_OSLIBNAME, {"time", "clock", "date", "difftime"});
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_IOLIBNAME);
+    wrap(L, "open", ioOpen);
+    wrap(L, "lines", ioLines);
+    lua_pop(L, 1);
+    keepOnly(L, LUA_IOLIBNAME, {"open", "lines", "write", "stdout", "type"});
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_DBLIBNAME);
+    wrap(L, "getinfo", getinfo);
+    lua_pushcfunction(L, setmetatable);
+    lua_setfield(L, -2, "setmetatable");
+    lua_pop(L, 1);
+    keepOnly(L, LUA_DBLIBNAME, {"traceback", "getinfo", "getmetatable", "setmetatable"});
+
+    for (const auto& [name, fn] : {std::pair<const char*, lua_CFunction>{"load", load},
+                                   {"loadstring", load},
+                                   {"loadfile", loadfile},
+                                   {"dofile", dofile}}) {
+        lua_pushcfunction(L, fn);
+        lua_setfield(L, LUA_GLOBALSINDEX, name);
+    }
+
+    // package: what scripts read and fill, and require over it.
+    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 12);
+    for (const char* name : {"_G", LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_BITLIBNAME, LUA_COLIBNAME,
+                             LUA_JITLIBNAME, LUA_OSLIBNAME, LUA_IOLIBNAME, LUA_DBLIBNAME}) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, LUA_LOADLIBNAME);
+    lua_setfield(L, -2, "loaded");
+    lua_newtable(L);
+    lua_setfield(L, -2, "preload");
+    lua_pushliteral(L, "./?.lua;./?/init.lua");
+    lua_setfield(L, -2, "path");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_GLOBALSINDEX, LUA_LOADLIBNAME);
+    lua_pushcclosure(L, require, 1);
+    lua_setfield(L, LUA_GLOBALSINDEX, "require");
+    return 0;
+}
+
+}  // namespace
+
+bool open(lua_State* L) { return lua_cpcall(L, openAll, nullptr) == 0; }
+
+}  // namespace LuaLibraries

@@ -1,0 +1,19 @@
+#pragma once
+
+struct lua_State;
+
+// The standard libraries a script state gets: what mods use, without what reaches past the game.
+// Kept: the base library (load and loadstring take text only), string, table, math, bit,
+// coroutine, the switches of jit, os.time/clock/date/difftime, io.write and io.stdout (the game's
+// log), debug.traceback/getinfo (no "f": a running function is not handed out)/getmetatable and
+// debug.setmetatable on tables. Confined like the host's own file functions (reads inside mods/
+// and assets/, writes inside mods/): io.open, io.lines, dofile, loadfile and require of Lua files
+// (package.path, package.loaded and package.preload as scripts know them). Everything else is gone:
+// programs, removing or renaming files, the environment, the process's end, native modules and
+// whatever would hand one of those back.
+namespace LuaLibraries {
+
+// Opens them in a fresh state; false when the state ran out of memory on the way.
+bool open(lua_State* L);
+
+}  // namespace LuaLibraries
