@@ -18,4 +18,7 @@ void DebugLuaText::update(double elapsed) {
     if (disableTime < 1) alpha = disableTime;
 }
 
-REFLECT_CLASS(DebugLuaText, "DebugLuaText", FlxText).field(REFLECTED(DebugLuaText::disableTime));
+REFLECT_CLASS(DebugLuaText, "DebugLuaText", FlxText)
+    .field(REFLECTED(DebugLuaText::disableTime))
+    .reader("parentGroup",
+            [](const std::shared_ptr<void>&, DebugLuaText& t) { return dynamicOf(t.parentGroup.lock()); });

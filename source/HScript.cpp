@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PlayState.h"
+#include "core/ClassBuilder.h"
 #include "core/DynamicConvert.h"
 #include "core/Type.h"
 
@@ -70,3 +71,16 @@ Dynamic HScript::execute(const std::string& codeToRun) {
     std::shared_ptr<const hscript::Program> program = parser.parseString(codeToRun);
     return interp->execute(program);
 }
+
+REFLECT_CLASS(HScript, "HScript")
+    .constructor<>()
+    .staticField(REFLECTED(HScript::parser))
+    .field(REFLECTED(HScript::interp))
+    .propertyFn(
+        "variables",
+        [](HScript& h) {
+            return DynamicConvert<std::unordered_map<std::string, Dynamic>>::toDynamic(h.get_variables());
+        },
+        nullptr)
+    .method(REFLECTED(HScript::get_variables))
+    .method(REFLECTED(HScript::execute));

@@ -10,6 +10,7 @@
 
 #include "LuaLibraries.h"
 #include "RhymbaLua.h"
+#include "core/ListView.h"
 #include "core/Log.h"
 #include "core/Std.h"
 
@@ -188,6 +189,26 @@ void pushValue(lua_State* L, const Dynamic& value, int depth, Seen& seen) {
             seen.pop_back();
             return;
         }
+        case Dynamic::Kind::Instance:
+            // A list held in an object (a vector field, a group's members) is a list like any
+            // other to a script: it gets a copy, not a view it could write through.
+            if (const ListView* list = ListView::of(value)) {
+                const void* id = list->target();
+                if (depth >= VALUE_DEPTH_CAP || onPath(seen, id) || !lua_checkstack(L, 3)) {
+                    lua_pushnil(L);
+                    return;
+                }
+                seen.push_back(id);
+                const size_t count = list->size();
+                lua_createtable(L, int(count), 0);
+                for (size_t i = 0; i < count; ++i) {
+                    pushValue(L, list->get(i), depth + 1, seen);
+                    lua_rawseti(L, -2, int(i + 1));
+                }
+                seen.pop_back();
+                return;
+            }
+            [[fallthrough]];
         default:
             trace("haxe value not supported\n" + Std::string(value) + " - " + std::string(kindName(value.kind())));
             lua_pushnil(L);

@@ -46,9 +46,10 @@ private:
     lua_State* L_;
 };
 
-// Game value into Lua: exactly one value is pushed. What Lua has no form for (engine objects,
-// maps, functions) is traced and pushed as nil; a list or record met again inside itself, or
-// nested past the depth cap, becomes nil.
+// Game value into Lua: exactly one value is pushed. Lists, those held in objects included, become
+// tables of their entries (a copy). What Lua has no form for (engine objects, maps, functions) is
+// traced and pushed as nil; a list or record met again inside itself, or nested past the depth
+// cap, becomes nil.
 void push(lua_State* L, const Dynamic& value);
 // Lua value out to the game. Whole numbers from -1 to 255 become Int, other numbers Float. A table
 // whose keys are all whole, non-negative and dense enough becomes a list (key k at k - 1, key 0

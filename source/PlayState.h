@@ -458,7 +458,10 @@ public:
     void spawnNoteSplash(double x, double y, int data, const std::shared_ptr<Note>& note = nullptr);
     void popUpScore(const std::shared_ptr<Note>& note);
     void updateScore(bool miss = false);
-    void triggerEventNote(const std::string& eventName, const std::string& value1, const std::string& value2);
+    // A value a script leaves out is absent: the built-in events read it as empty text, the
+    // scripts' "onEvent" receives nil for it.
+    void triggerEventNote(const std::string& eventName, const std::optional<std::string>& value1,
+                          const std::optional<std::string>& value2);
     void startCharacterPos(const std::shared_ptr<Character>& character, bool gfCheck = false);
     void startCharacterLua(const std::string& name);
     void reloadHealthBarColors();

@@ -156,7 +156,11 @@ void PlayState::addCharacterToList(const std::string& newCharacter, int type) {
     }
 }
 
-void PlayState::triggerEventNote(const std::string& eventName, const std::string& value1, const std::string& value2) {
+void PlayState::triggerEventNote(const std::string& eventName, const std::optional<std::string>& given1,
+                                 const std::optional<std::string>& given2) {
+    // The built-in events read a value left out as empty text; the scripts' hook sees it as nil.
+    const std::string value1 = given1.value_or("");
+    const std::string value2 = given2.value_or("");
     if (eventName == "Dadbattle Spotlight" || eventName == "Philly Glow" || eventName == "Kill Henchmen" ||
         eventName == "BG Freaks Expression" || eventName == "Trigger BG Ghouls") {
         stageEvent(eventName, value1, value2);
@@ -252,7 +256,8 @@ void PlayState::triggerEventNote(const std::string& eventName, const std::string
     } else if (eventName == "Set Property") {
         setPropertyByPath(value1, value2);
     }
-    callOnLuas("onEvent", {Dynamic(eventName), Dynamic(value1), Dynamic(value2)});
+    callOnLuas("onEvent",
+               {Dynamic(eventName), given1 ? Dynamic(*given1) : Dynamic(), given2 ? Dynamic(*given2) : Dynamic()});
 }
 
 Character* PlayState::characterByWord(const std::string& value, Character* fallback) {

@@ -4,16 +4,21 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "HScript.h"
 #include "LuaBridge.h"
 #include "PlayState.h"
 #include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/DynamicConvert.h"
 #include "core/Log.h"
 #include "core/ReadableLine.h"
 #include "core/Reflect.h"
 #include "core/StringTools.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/shaders/FlxRuntimeShader.h"
+#include "flixel/system/FlxCamera.h"
 #include "sys/Alert.h"
 #include "sys/FileSystem.h"
 
@@ -292,9 +297,48 @@ REFLECT_CLASS(RhymbaLua, "RhymbaLua")
               })
     .method(REFLECTED(RhymbaLua::stop))
     .method(REFLECTED(RhymbaLua::getBool))
-    .methodFn("luaTrace", 4, [](RhymbaLua& self, std::vector<Dynamic>& a) {
-        a.resize(4);
-        self.luaTrace(a[0].toString(), a[1].toBool(), a[2].toBool(),
-                      a[3].isNull() ? FlxColor(FlxColor::WHITE) : FlxColor(uint32_t(a[3].toInt())));
-        return Dynamic();
+    .methodFn("luaTrace", 4,
+              [](RhymbaLua& self, std::vector<Dynamic>& a) {
+                  a.resize(4);
+                  self.luaTrace(a[0].toString(), a[1].toBool(), a[2].toBool(),
+                                a[3].isNull() ? FlxColor(FlxColor::WHITE) : FlxColor(uint32_t(a[3].toInt())));
+                  return Dynamic();
+              })
+    .method(REFLECTED(RhymbaLua::getErrorMessage))
+    .method(REFLECTED(RhymbaLua::initHaxeModule))
+    .method(REFLECTED(RhymbaLua::initLuaShader), 120)
+    .staticField(REFLECTED(RhymbaLua::hscript))
+    .staticMethod(REFLECTED(RhymbaLua::typeToString))
+    .staticMethod(REFLECTED(RhymbaLua::getInstance))
+    .staticMethod(REFLECTED(RhymbaLua::getObjectDirectly), true)
+    .staticMethod(REFLECTED(RhymbaLua::getPropertyLoopThingWhatever), true, true)
+    .staticMethod(REFLECTED(RhymbaLua::getVarInArray))
+    .staticMethod(REFLECTED(RhymbaLua::setVarInArray))
+    .staticMethod(REFLECTED(RhymbaLua::getGroupStuff))
+    .staticMethod(REFLECTED(RhymbaLua::setGroupStuff))
+    .staticMethod(REFLECTED(RhymbaLua::getTextObject))
+    .staticMethod(REFLECTED(RhymbaLua::loadFrames))
+    .staticMethod(REFLECTED(RhymbaLua::addAnimByIndices), 24, false)
+    .staticMethod(REFLECTED(RhymbaLua::resetSpriteTag))
+    .staticMethod(REFLECTED(RhymbaLua::resetTextTag))
+    .staticMethod(REFLECTED(RhymbaLua::cameraFromString))
+    .staticMethod(REFLECTED(RhymbaLua::blendModeFromString))
+    .staticMethod(REFLECTED(RhymbaLua::tweenShit))
+    .staticMethod(REFLECTED(RhymbaLua::cancelTween))
+    .staticMethod(REFLECTED(RhymbaLua::cancelTimer))
+    .staticMethod(REFLECTED(RhymbaLua::getFlxEaseByString))
+    .staticMethod(REFLECTED(RhymbaLua::getShader))
+    // Kinds by name: "Bool", "Int", "Float", "String", "Array".
+    .staticMethodFn("isOfTypes", 2, [](std::vector<Dynamic>& a) {
+        static const std::pair<const char*, RhymbaLua::ValueType> kinds[] = {{"Bool", RhymbaLua::ValueType::Bool},
+                                                                             {"Int", RhymbaLua::ValueType::Int},
+                                                                             {"Float", RhymbaLua::ValueType::Float},
+                                                                             {"String", RhymbaLua::ValueType::String},
+                                                                             {"Array", RhymbaLua::ValueType::Array}};
+        const Dynamic& types = argAt(a, 1);
+        for (size_t i = 0; i < Reflect::length(types); ++i)
+            for (const auto& [name, kind] : kinds)
+                if (Reflect::index(types, int(i)).toString() == name && RhymbaLua::isOfTypes(argAt(a, 0), {kind}))
+                    return Dynamic(true);
+        return Dynamic(false);
     });

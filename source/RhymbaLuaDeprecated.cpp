@@ -2,16 +2,22 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Boyfriend.h"
 #include "Character.h"
+#include "CoolUtil.h"
+#include "ModchartSprite.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
+#include "core/ClassBuilder.h"
+#include "core/Reflect.h"
+#include "flixel/animation/FlxAnimationController.h"
 
 // The names older scripts still call. Each says what replaced it (shown only to scripts that ask
-// for deprecation notes) and hands its work to that function; most reach only script sprites, by
-// their exact tag.
+// for deprecation notes) and does its work, by its own older rules where they differ from the
+// function that replaced it; most reach only script sprites, by their exact tag.
 namespace {
 
 void deprecated(HostCall& call, const std::string& oldName, const std::string& newName, const char* end = "") {
@@ -23,7 +29,20 @@ Dynamic forward(HostCall& call, HostFunction function, std::initializer_list<Dyn
     return function(forwarded);
 }
 
-bool isScriptSprite(const std::string& tag) { return HostLookup::game().modchartSprites.count(tag) > 0; }
+std::shared_ptr<ModchartSprite> scriptSprite(const std::string& tag) {
+    const auto& sprites = HostLookup::game().modchartSprites;
+    const auto it = sprites.find(tag);
+    return it == sprites.end() ? nullptr : it->second;
+}
+
+bool isScriptSprite(const std::string& tag) { return scriptSprite(tag) != nullptr; }
+
+// The old property functions walk plain members from the sprite: no script values stand in for
+// a member and no "[index]" is read, so a path means here what it meant when they were written.
+Dynamic holderOf(Dynamic object, const std::vector<std::string>& parts) {
+    for (size_t i = 0; i + 1 < parts.size(); ++i) object = Reflect::getProperty(object, parts[i]);
+    return object;
+}
 
 }  // namespace
 
@@ -31,28 +50,30 @@ namespace RhymbaLuaDeprecated {
 
 Dynamic objectPlayAnimation(HostCall& call) {
     deprecated(call, "objectPlayAnimation", "playAnim");
-    const HostArgs& a = call.args;
-    return forward(call, RhymbaLuaSprites::playAnim,
-                   {a.value(0), a.value(1), Dynamic(a.boolean(2, false)), Dynamic(false), Dynamic(a.integer(3, 0))});
+    const std::string obj = call.args.text(0, "");
+    const std::string name = call.args.text(1, "");
+    const bool forced = call.args.boolean(2, false);
+    const int startFrame = call.args.integer(3, 0);
+    // The old player goes straight to the engine: no check that the animation exists, no script
+    // sprite offsets, and a character plays without its own offsets.
+    auto* sprite = dynamicPtr<FlxSprite>(HostLookup::game().getLuaObject(obj, false));
+    if (!sprite) sprite = dynamicPtr<FlxSprite>(Reflect::getProperty(RhymbaLua::getInstance(), obj));
+    if (!sprite) return Dynamic(false);
+    sprite->animation->play(name, forced, false, startFrame);
+    return Dynamic(true);
 }
 
 Dynamic characterPlayAnim(HostCall& call) {
     deprecated(call, "characterPlayAnim", "playAnim");
     PlayState& game = HostLookup::game();
     const std::string which = HostLookup::lowerCase(call.args.text(0, "null"));
-    std::string field = "boyfriend";
     std::shared_ptr<Character> character = game.boyfriend;
-    if (which == "dad") {
-        field = "dad";
-        character = game.dad;
-    } else if (which == "gf" || which == "girlfriend") {
-        field = "gf";
-        character = game.gf;
-    }
+    if (which == "dad") character = game.dad;
+    else if (which == "gf" || which == "girlfriend") character = game.gf;
     const std::string anim = call.args.text(1, "");
     // Only animations the character has an offset for are played.
     if (!character || character->animOffsets.count(anim) == 0) return {};
-    forward(call, RhymbaLuaSprites::playAnim, {Dynamic(field), Dynamic(anim), Dynamic(call.args.boolean(2, false))});
+    character->playAnim(anim, call.args.boolean(2, false));
     return {};
 }
 
@@ -84,9 +105,8 @@ Dynamic luaSpriteAddAnimationByIndices(HostCall& call) {
 
 Dynamic luaSpritePlayAnimation(HostCall& call) {
     deprecated(call, "luaSpritePlayAnimation", "playAnim");
-    const HostArgs& a = call.args;
-    if (isScriptSprite(a.text(0, "")))
-        forward(call, RhymbaLuaSprites::playAnim, {a.value(0), a.value(1), Dynamic(a.boolean(2, false))});
+    if (const std::shared_ptr<ModchartSprite> sprite = scriptSprite(call.args.text(0, "")))
+        sprite->animation->play(call.args.text(1, ""), call.args.boolean(2, false));
     return {};
 }
 
@@ -118,19 +138,22 @@ Dynamic scaleLuaSprite(HostCall& call) {
 
 Dynamic getPropertyLuaSprite(HostCall& call) {
     deprecated(call, "getPropertyLuaSprite", "getProperty");
-    const std::string tag = call.args.text(0, "");
-    if (!isScriptSprite(tag)) return {};
-    return forward(call, RhymbaLuaProperties::getProperty, {Dynamic(tag + "." + call.args.text(1, ""))});
+    const std::shared_ptr<ModchartSprite> sprite = scriptSprite(call.args.text(0, ""));
+    if (!sprite) return {};
+    const std::vector<std::string> parts = CoolUtil::split(call.args.text(1, ""), '.');
+    return Reflect::getProperty(holderOf(dynamicOf(sprite), parts), parts.back());
 }
 
 Dynamic setPropertyLuaSprite(HostCall& call) {
     deprecated(call, "setPropertyLuaSprite", "setProperty");
     const std::string tag = call.args.text(0, "");
-    if (!isScriptSprite(tag)) {
+    const std::shared_ptr<ModchartSprite> sprite = scriptSprite(tag);
+    if (!sprite) {
         call.script.luaTrace("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
         return Dynamic(false);
     }
-    forward(call, RhymbaLuaProperties::setProperty, {Dynamic(tag + "." + call.args.text(1, "")), call.args.value(2)});
+    const std::vector<std::string> parts = CoolUtil::split(call.args.text(1, ""), '.');
+    Reflect::setProperty(holderOf(dynamicOf(sprite), parts), parts.back(), call.args.value(2));
     return Dynamic(true);
 }
 

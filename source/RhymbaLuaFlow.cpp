@@ -92,7 +92,7 @@ Dynamic precacheMusic(HostCall& call) {
 }
 
 Dynamic triggerEvent(HostCall& call) {
-    HostLookup::game().triggerEventNote(call.args.text(0, ""), call.args.text(1, ""), call.args.text(2, ""));
+    HostLookup::game().triggerEventNote(call.args.text(0, ""), call.args.text(1), call.args.text(2));
     return Dynamic(true);
 }
 

@@ -504,6 +504,21 @@ void TitleState::destroy() {
 
 REFLECT_CLASS(TitleState, "TitleState", MusicBeatState)
     .constructor<>()
+    .propertyFn(
+        "titleTextColors",
+        [](TitleState& t) {
+            return Dynamic::array(
+                DynArray{Dynamic(int(uint32_t(t.titleTextColors[0]))), Dynamic(int(uint32_t(t.titleTextColors[1])))});
+        },
+        nullptr)
+    .propertyFn(
+        "titleTextAlphas",
+        [](TitleState& t) {
+            return Dynamic::array(DynArray{Dynamic(t.titleTextAlphas[0]), Dynamic(t.titleTextAlphas[1])});
+        },
+        nullptr)
+    .method(REFLECTED(TitleState::createCoolText), 0.0)
+    .method(REFLECTED(TitleState::addMoreText), 0.0)
     .staticField(REFLECTED(TitleState::muteKeys))
     .staticField(REFLECTED(TitleState::volumeDownKeys))
     .staticField(REFLECTED(TitleState::volumeUpKeys))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DynamicConvert.h"
 #include "core/Object.h"
 #include "sys/FileDialog.h"
 
@@ -16,6 +17,21 @@ struct FileEvent {
     std::string type;
     // For "ioError": the reason, for whoever wants to show it.
     std::string text;
+};
+
+// Listeners are reached by name too (an editor's onSaveComplete called from code): the event is
+// the record {type, text}, and any other value an event with neither.
+template <> struct DynamicConvert<FileEvent> {
+    static Dynamic toDynamic(const FileEvent& event) {
+        Dynamic record = Dynamic::object();
+        record.asObject().set("type", Dynamic(event.type));
+        record.asObject().set("text", Dynamic(event.text));
+        return record;
+    }
+    static FileEvent fromDynamic(const Dynamic& value) {
+        auto textOf = [](const Dynamic& field) { return field.isString() ? field.asString() : std::string(); };
+        return FileEvent{textOf(value["type"]), textOf(value["text"])};
+    }
 };
 
 // A file the user picks through the desktop's dialogs: `save` offers a text under a suggested

@@ -53,85 +53,86 @@
 
 namespace {
 
-// The character file that "Load Template" puts on screen.
+// The character file that "Load Template" puts on screen, in the layout it has always had (every
+// line after the first two tabs deeper than its nesting); only its values are read.
 const char* const TEMPLATE_CHARACTER = R"({
-	"animations": [
-		{
-			"loop": false,
-			"offsets": [
+			"animations": [
+				{
+					"loop": false,
+					"offsets": [
+						0,
+						0
+					],
+					"fps": 24,
+					"anim": "idle",
+					"indices": [],
+					"name": "Dad idle dance"
+				},
+				{
+					"offsets": [
+						0,
+						0
+					],
+					"indices": [],
+					"fps": 24,
+					"anim": "singLEFT",
+					"loop": false,
+					"name": "Dad Sing Note LEFT"
+				},
+				{
+					"offsets": [
+						0,
+						0
+					],
+					"indices": [],
+					"fps": 24,
+					"anim": "singDOWN",
+					"loop": false,
+					"name": "Dad Sing Note DOWN"
+				},
+				{
+					"offsets": [
+						0,
+						0
+					],
+					"indices": [],
+					"fps": 24,
+					"anim": "singUP",
+					"loop": false,
+					"name": "Dad Sing Note UP"
+				},
+				{
+					"offsets": [
+						0,
+						0
+					],
+					"indices": [],
+					"fps": 24,
+					"anim": "singRIGHT",
+					"loop": false,
+					"name": "Dad Sing Note RIGHT"
+				}
+			],
+			"no_antialiasing": false,
+			"image": "characters/DADDY_DEAREST",
+			"position": [
 				0,
 				0
 			],
-			"fps": 24,
-			"anim": "idle",
-			"indices": [],
-			"name": "Dad idle dance"
-		},
-		{
-			"offsets": [
+			"healthicon": "face",
+			"flip_x": false,
+			"healthbar_colors": [
+				161,
+				161,
+				161
+			],
+			"camera_position": [
 				0,
 				0
 			],
-			"indices": [],
-			"fps": 24,
-			"anim": "singLEFT",
-			"loop": false,
-			"name": "Dad Sing Note LEFT"
-		},
-		{
-			"offsets": [
-				0,
-				0
-			],
-			"indices": [],
-			"fps": 24,
-			"anim": "singDOWN",
-			"loop": false,
-			"name": "Dad Sing Note DOWN"
-		},
-		{
-			"offsets": [
-				0,
-				0
-			],
-			"indices": [],
-			"fps": 24,
-			"anim": "singUP",
-			"loop": false,
-			"name": "Dad Sing Note UP"
-		},
-		{
-			"offsets": [
-				0,
-				0
-			],
-			"indices": [],
-			"fps": 24,
-			"anim": "singRIGHT",
-			"loop": false,
-			"name": "Dad Sing Note RIGHT"
-		}
-	],
-	"no_antialiasing": false,
-	"image": "characters/DADDY_DEAREST",
-	"position": [
-		0,
-		0
-	],
-	"healthicon": "face",
-	"flip_x": false,
-	"healthbar_colors": [
-		161,
-		161,
-		161
-	],
-	"camera_position": [
-		0,
-		0
-	],
-	"sing_duration": 6.1,
-	"scale": 1
-})";
+			"sing_duration": 6.1,
+			"scale": 1
+		})";
 
 const char* const HELP_TEXT =
     "E/Q - Camera Zoom In/Out\n\t\t\nR - Reset Camera Zoom\n\t\t\nJKLI - Move Camera\n\t\t\n"
@@ -1239,4 +1240,7 @@ REFLECT_CLASS(CharacterEditorState, "editors.CharacterEditorState", MusicBeatSta
     .method(REFLECTED(CharacterEditorState::addSettingsUI))
     .method(REFLECTED(CharacterEditorState::addCharacterUI))
     .method(REFLECTED(CharacterEditorState::addAnimationsUI))
-    .method(REFLECTED(CharacterEditorState::saveCharacter));
+    .method(REFLECTED(CharacterEditorState::saveCharacter))
+    .method(REFLECTED(CharacterEditorState::onSaveComplete))
+    .method(REFLECTED(CharacterEditorState::onSaveCancel))
+    .method(REFLECTED(CharacterEditorState::onSaveError));

@@ -16,6 +16,7 @@
 #include "PlayState.h"
 #include "StrumNote.h"
 #include "TitleState.h"
+#include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/FlxMath.h"
@@ -43,6 +44,7 @@
 #include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
+#include "ui/FlxUISlider.h"
 #include "ui/FlxUITabMenu.h"
 
 namespace {
@@ -854,6 +856,7 @@ REFLECT_CLASS(AttachedFlxText, "editors.AttachedFlxText", FlxText)
 
 REFLECT_CLASS(ChartingState, "editors.ChartingState", MusicBeatState)
     .constructor<>()
+    .staticField(REFLECTED(ChartingState::GRID_SIZE))
     .staticField(REFLECTED(ChartingState::vortex))
     .staticField(REFLECTED(ChartingState::curSec))
     .staticField(REFLECTED(ChartingState::quantization))
@@ -901,4 +904,129 @@ REFLECT_CLASS(ChartingState, "editors.ChartingState", MusicBeatState)
     .method(REFLECTED(ChartingState::clearEvents))
     .method(REFLECTED(ChartingState::autosaveSong))
     .method(REFLECTED(ChartingState::saveLevel))
-    .method(REFLECTED(ChartingState::saveEvents));
+    .method(REFLECTED(ChartingState::saveEvents))
+    .field(REFLECTED(ChartingState::UI_box))
+    .field(REFLECTED(ChartingState::UI_songTitle))
+    .field(REFLECTED(ChartingState::_file))
+    .field(REFLECTED(ChartingState::blockPressWhileTypingOn))
+    .field(REFLECTED(ChartingState::blockPressWhileTypingOnStepper))
+    .field(REFLECTED(ChartingState::blockPressWhileScrolling))
+    .field(REFLECTED(ChartingState::bpmTxt))
+    .field(REFLECTED(ChartingState::camPos))
+    .field(REFLECTED(ChartingState::check_altAnim))
+    .field(REFLECTED(ChartingState::check_changeBPM))
+    .field(REFLECTED(ChartingState::check_gfSection))
+    .field(REFLECTED(ChartingState::check_mustHitSection))
+    .field(REFLECTED(ChartingState::check_mute_inst))
+    .field(REFLECTED(ChartingState::check_vortex))
+    .field(REFLECTED(ChartingState::check_warnings))
+    .field(REFLECTED(ChartingState::colorSine))
+    .field(REFLECTED(ChartingState::curRenderedNoteType))
+    .field(REFLECTED(ChartingState::curRenderedNotes))
+    .field(REFLECTED(ChartingState::curRenderedSustains))
+    .field(REFLECTED(ChartingState::descText))
+    .field(REFLECTED(ChartingState::disableAutoScrolling))
+    .field(REFLECTED(ChartingState::dummyArrow))
+    .field(REFLECTED(ChartingState::eventDropDown))
+    .field(REFLECTED(ChartingState::gridLayer))
+    .field(REFLECTED(ChartingState::instVolume))
+    .field(REFLECTED(ChartingState::lastConductorPos))
+    .field(REFLECTED(ChartingState::metronome))
+    .field(REFLECTED(ChartingState::metronomeOffsetStepper))
+    .field(REFLECTED(ChartingState::metronomeStepper))
+    .field(REFLECTED(ChartingState::mouseScrollingQuant))
+    .field(REFLECTED(ChartingState::nextRenderedNotes))
+    .field(REFLECTED(ChartingState::nextRenderedSustains))
+    .field(REFLECTED(ChartingState::noteSkinInputText))
+    .field(REFLECTED(ChartingState::noteSplashesInputText))
+    .field(REFLECTED(ChartingState::noteTypeDropDown))
+    .field(REFLECTED(ChartingState::noteTypeIntMap))
+    .field(REFLECTED(ChartingState::noteTypeMap))
+    .field(REFLECTED(ChartingState::notesCopied))
+    .field(REFLECTED(ChartingState::playSoundBf))
+    .field(REFLECTED(ChartingState::playSoundDad))
+    .field(REFLECTED(ChartingState::quant))
+    .field(REFLECTED(ChartingState::sectionToCopy))
+    .field(REFLECTED(ChartingState::selectedEventText))
+    .field(REFLECTED(ChartingState::sliderRate))
+    .field(REFLECTED(ChartingState::stageDropDown))
+    .field(REFLECTED(ChartingState::stepperBeats))
+    .field(REFLECTED(ChartingState::stepperSectionBPM))
+    .field(REFLECTED(ChartingState::stepperSusLength))
+    .field(REFLECTED(ChartingState::strumLineNotes))
+    .field(REFLECTED(ChartingState::strumTimeInputText))
+    .field(REFLECTED(ChartingState::text))
+    .field(REFLECTED(ChartingState::undos))
+    .field(REFLECTED(ChartingState::value1InputText))
+    .field(REFLECTED(ChartingState::value2InputText))
+    .field(REFLECTED(ChartingState::voicesVolume))
+    .field(REFLECTED(ChartingState::wavData))
+    .field(REFLECTED(ChartingState::waveformPrinted))
+    .field(REFLECTED(ChartingState::waveformSprite))
+    .field(REFLECTED(ChartingState::waveformUseInstrumental))
+    .field(REFLECTED(ChartingState::waveformUseVoices))
+    .field(REFLECTED(ChartingState::zoomTxt))
+    // The table of events with their descriptions, as [name, description] rows.
+    .propertyFn(
+        "eventStuff",
+        [](ChartingState& c) {
+            DynArray rows;
+            for (const auto& [name, description] : c.eventStuff)
+                rows.push_back(Dynamic::array(DynArray{Dynamic(name), Dynamic(description)}));
+            return Dynamic::array(std::move(rows));
+        },
+        nullptr)
+    .method(REFLECTED(ChartingState::addChartingUI))
+    .method(REFLECTED(ChartingState::addEventsUI))
+    .method(REFLECTED(ChartingState::addNoteUI))
+    .method(REFLECTED(ChartingState::addSectionUI))
+    .method(REFLECTED(ChartingState::addSongUI))
+    .method(REFLECTED(ChartingState::deleteNote))
+    .method(REFLECTED(ChartingState::doANoteThing))
+    .method(REFLECTED(ChartingState::generateSong))
+    .method(REFLECTED(ChartingState::getEventName))
+    .method(REFLECTED(ChartingState::getNotes))
+    .method(REFLECTED(ChartingState::getYfromStrumNotes))
+    .method(REFLECTED(ChartingState::loadHealthIconFromCharacter))
+    .method(REFLECTED(ChartingState::loadSong))
+    .method(REFLECTED(ChartingState::onSaveCancel))
+    .method(REFLECTED(ChartingState::onSaveComplete))
+    .method(REFLECTED(ChartingState::onSaveError))
+    .method(REFLECTED(ChartingState::selectNote))
+    .method(REFLECTED(ChartingState::setAllLabelsOffset))
+    .method(REFLECTED(ChartingState::setupNoteData))
+    .method(REFLECTED(ChartingState::setupSusNote))
+    .method(REFLECTED(ChartingState::strumLineUpdateY))
+    .method(REFLECTED(ChartingState::updateSectionUI))
+    .method(REFLECTED(ChartingState::updateWaveform))
+    .method(REFLECTED(ChartingState::getStrumTime), true)
+    .method(REFLECTED(ChartingState::getYfromStrum), true)
+    .method(REFLECTED(ChartingState::recalculateSteps), 0.0)
+    // Left-out arguments keep their meaning: the place under the mouse, the section shown.
+    .methodFn("addNote", 3,
+              [](ChartingState& c, std::vector<Dynamic>& a) {
+                  auto number = [&](size_t i) {
+                      return argAt(a, i).isNull() ? std::nullopt : std::optional(argAt(a, i));
+                  };
+                  const auto strum = number(0), data = number(1), type = number(2);
+                  c.addNote(strum ? std::optional(strum->toFloat()) : std::nullopt,
+                            data ? std::optional(data->toInt()) : std::nullopt,
+                            type ? std::optional(type->toInt()) : std::nullopt);
+                  return Dynamic();
+              })
+    .methodFn("getSectionBeats", 1,
+              [](ChartingState& c, std::vector<Dynamic>& a) {
+                  const Dynamic& section = argAt(a, 0);
+                  return Dynamic(c.getSectionBeats(section.isNull() ? std::nullopt : std::optional(section.toInt())));
+              })
+    .staticMethod(REFLECTED(ChartingState::sortByTime))
+    .staticMethodFn("waveformData", 6, [](std::vector<Dynamic>& a) {
+        const Dynamic& lists = argAt(a, 4);
+        const Dynamic& rows = argAt(a, 5);
+        const Dynamic& multiply = argAt(a, 3);
+        return DynamicConvert<ChartingState::WaveLists>::toDynamic(ChartingState::waveformData(
+            dynamicPtr<SoundBuffer>(argAt(a, 0)), argAt(a, 1).toFloat(), argAt(a, 2).toFloat(),
+            multiply.isNull() ? 1.0 : multiply.toFloat(),
+            lists.isNull() ? std::nullopt : std::optional(DynamicConvert<ChartingState::WaveLists>::fromDynamic(lists)),
+            rows.isNull() ? 1280 : rows.toInt()));
+    });

@@ -281,11 +281,12 @@ void DialogueCharacterEditorState::addAnimationsUI() {
         }
         Dynamic anim = Dynamic::object();
         DynObject& o = anim.asObject();
-        o.set("anim", Dynamic(name));
+        // The order files written by the editor have always had.
         o.set("loop_name", Dynamic(loopInputText->text()));
-        o.set("idle_name", Dynamic(idleInputText->text()));
-        o.set("loop_offsets", Dynamic::array(DynArray{Dynamic(0), Dynamic(0)}));
         o.set("idle_offsets", Dynamic::array(DynArray{Dynamic(0), Dynamic(0)}));
+        o.set("idle_name", Dynamic(idleInputText->text()));
+        o.set("anim", Dynamic(name));
+        o.set("loop_offsets", Dynamic::array(DynArray{Dynamic(0), Dynamic(0)}));
         list.push_back(anim);
         const std::string selected = animationDropDown->selectedLabel();
         reregister();
@@ -769,4 +770,10 @@ REFLECT_CLASS(DialogueCharacterEditorState, "editors.DialogueCharacterEditorStat
     .method(REFLECTED(DialogueCharacterEditorState::reloadAnimationsDropDown))
     .method(REFLECTED(DialogueCharacterEditorState::loadCharacter))
     .method(REFLECTED(DialogueCharacterEditorState::saveCharacter))
+    .method(REFLECTED(DialogueCharacterEditorState::onLoadComplete))
+    .method(REFLECTED(DialogueCharacterEditorState::onLoadCancel))
+    .method(REFLECTED(DialogueCharacterEditorState::onLoadError))
+    .method(REFLECTED(DialogueCharacterEditorState::onSaveComplete))
+    .method(REFLECTED(DialogueCharacterEditorState::onSaveCancel))
+    .method(REFLECTED(DialogueCharacterEditorState::onSaveError))
     .staticMethod(REFLECTED(DialogueCharacterEditorState::ClipboardAdd), std::string());

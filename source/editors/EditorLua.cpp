@@ -11,6 +11,8 @@
 #include "DiscordClient.h"
 #include "LuaBridge.h"
 #include "PlayStateInternal.h"
+#include "core/ClassBuilder.h"
+#include "core/DynamicArgs.h"
 #include "core/DynamicConvert.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
@@ -77,11 +79,10 @@ Dynamic getPropertyFromGroup(const HostArgs& args) {
     const int index = args.integer(1);
     const Dynamic& field = args.value(2);
     const Dynamic container = groupOf(group);
-    if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
-        // A member past the end is the script's mistake, said as one, not a read of nothing.
-        HostLookup::checkIndex(index, size_t(members->length()), group);
+    // A member past the end reads as nothing: a note type's onCreate may look into a group the
+    // test play has not filled yet.
+    if (auto* members = dynamicPtr<FlxGroupBase>(container))
         return Reflect::getProperty(dynamicOf(members->basicAt(index)), Std::string(field));
-    }
     const Dynamic entry = Reflect::index(container, index);
     if (entry.isNull()) return {};
     if (field.isInt()) return Reflect::index(entry, field.asInt());
@@ -293,3 +294,20 @@ bool EditorLua::resultIsAllowed(lua_State* state, int index) {
             return false;
     }
 }
+
+// The Lua state itself has no value outside Lua, so `lua` and `resultIsAllowed` are not reached
+// by name.
+REFLECT_CLASS(EditorLua, "editors.EditorLua")
+    .staticProperty(
+        "Function_Stop", +[] { return EditorLua::Function_Stop; }, nullptr)
+    .staticProperty(
+        "Function_Continue", +[] { return EditorLua::Function_Continue; }, nullptr)
+    .methodFn("call", 2,
+              [](EditorLua& self, std::vector<Dynamic>& a) {
+                  const Dynamic& args = argAt(a, 1);
+                  const std::vector<Dynamic> list = args.isArray() ? args.asArray() : std::vector<Dynamic>();
+                  return self.call(argAt(a, 0).toString(), list);
+              })
+    .method(REFLECTED(EditorLua::set))
+    .method(REFLECTED(EditorLua::stop))
+    .method(REFLECTED(EditorLua::getBool));

@@ -24,6 +24,7 @@
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
+#include "flixel/tweens/FlxEase.h"
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/util/FlxTimer.h"
 #include "input/FlxInputState.h"
@@ -274,6 +275,26 @@ void EditorPlayState::startSong() {
     vocals->setVolume(1);
     vocals->setTime(startPos);
     vocals->play();
+}
+
+// The "go" of a countdown, kept for scripts and inline code: the test play's own lead-in is silent.
+void EditorPlayState::sayGo() {
+    auto go = std::make_shared<FlxSprite>();
+    go->loadGraphic(Paths::image("go"));
+    go->scrollFactor.set(0, 0);
+    go->updateHitbox();
+    go->screenCenter();
+    go->antialiasing = ClientPrefs::globalAntialiasing;
+    add(go);
+    go->y += 100;
+    Dynamic values = Dynamic::object();
+    values.asObject().set("y", Dynamic(go->y));
+    values.asObject().set("alpha", Dynamic(0));
+    TweenOptions options;
+    options.ease = FlxEase::cubeInOut;
+    options.onComplete = [go](FlxTween&) { go->destroy(); };
+    FlxTween::tween(dynamicOf(go), values, Conductor::crochet / 1000, options);
+    FlxG::sound->play(Paths::sound("introGo"), 0.6);
 }
 
 void EditorPlayState::endSong() { backToEditor(); }
@@ -686,6 +707,16 @@ void EditorPlayState::destroy() {
 // --- by name ------------------------------------------------------------------------------------
 
 REFLECT_CLASS(EditorPlayState, "editors.EditorPlayState", MusicBeatState)
+    .staticProperty(
+        "instance",
+        +[] {
+            EditorPlayState* play = EditorPlayState::instance;
+            if (!play) return Dynamic();
+            if (auto owned = std::dynamic_pointer_cast<EditorPlayState>(play->weak_from_this().lock()))
+                return dynamicOf(owned);
+            return dynamicRef<EditorPlayState>(nullptr, play);
+        },
+        nullptr)
     .factory([](std::vector<Dynamic>& a) {
         const Dynamic start = argAt(a, 0);
         return std::make_shared<EditorPlayState>(start.isNumber() ? start.toFloat() : 0.0);
@@ -718,4 +749,18 @@ REFLECT_CLASS(EditorPlayState, "editors.EditorPlayState", MusicBeatState)
     .field(REFLECTED(EditorPlayState::COMBO_Y))
     .method(REFLECTED(EditorPlayState::startSong))
     .method(REFLECTED(EditorPlayState::endSong))
+    .method(REFLECTED(EditorPlayState::sayGo))
+    .field(REFLECTED(EditorPlayState::noteTypeMap))
+    .method(REFLECTED(EditorPlayState::generateSong))
+    .method(REFLECTED(EditorPlayState::generateStaticArrows))
+    .method(REFLECTED(EditorPlayState::keyShit))
+    .method(REFLECTED(EditorPlayState::onKeyPress))
+    .method(REFLECTED(EditorPlayState::onKeyRelease))
+    .method(REFLECTED(EditorPlayState::getKeyFromEvent))
+    .method(REFLECTED(EditorPlayState::goodNoteHit))
+    .method(REFLECTED(EditorPlayState::noteMiss))
+    .method(REFLECTED(EditorPlayState::popUpScore))
+    .method(REFLECTED(EditorPlayState::spawnNoteSplashOnNote))
+    .method(REFLECTED(EditorPlayState::spawnNoteSplash))
+    .method(REFLECTED(EditorPlayState::StrumPlayAnim))
     .method(REFLECTED(EditorPlayState::resyncVocals));

@@ -68,6 +68,8 @@ public:
     void generateStaticArrows(int player);
     void startSong();
     void endSong();
+    // Shows the "go" image with its sound; nothing in the test play calls it.
+    void sayGo();
     void keyShit();
     void onKeyPress(const FlxKeyEvent& event);
     void onKeyRelease(const FlxKeyEvent& event);

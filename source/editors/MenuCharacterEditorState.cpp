@@ -54,7 +54,7 @@ double numberAt(const Dynamic& list, size_t i) {
     return list.asArray()[i].toFloat();
 }
 
-const char* const HELP_TEXT = "Arrow Keys - Change Offset (Hold shift for 10x speed)\n\t\t\n"
+const char* const HELP_TEXT = "Arrow Keys - Change Offset (Hold shift for 10x speed)\n\t\t\t\n"
                               "Space - Play \"Start Press\" animation (Boyfriend Character Type)";
 
 }  // namespace

@@ -108,4 +108,6 @@ REFLECT_CLASS(Prompt, "editors.Prompt", MusicBeatSubstate)
     .field(REFLECTED(Prompt::panelbg))
     .field(REFLECTED(Prompt::buttonAccept))
     .field(REFLECTED(Prompt::buttonNo))
-    .field(REFLECTED(Prompt::cornerSize));
+    .field(REFLECTED(Prompt::cornerSize))
+    .field(REFLECTED(Prompt::okc))
+    .field(REFLECTED(Prompt::cancelc));

@@ -597,4 +597,10 @@ REFLECT_CLASS(WeekEditorState, "editors.WeekEditorState", MusicBeatState)
     .staticField(REFLECTED(WeekEditorState::loadError))
     .staticField(REFLECTED(WeekEditorState::_file))
     .staticMethod(REFLECTED(WeekEditorState::loadWeek))
-    .staticMethod(REFLECTED(WeekEditorState::saveWeek));
+    .staticMethod(REFLECTED(WeekEditorState::saveWeek))
+    .staticMethod(REFLECTED(WeekEditorState::onLoadComplete))
+    .staticMethod(REFLECTED(WeekEditorState::onLoadCancel))
+    .staticMethod(REFLECTED(WeekEditorState::onLoadError))
+    .staticMethod(REFLECTED(WeekEditorState::onSaveComplete))
+    .staticMethod(REFLECTED(WeekEditorState::onSaveCancel))
+    .staticMethod(REFLECTED(WeekEditorState::onSaveError));

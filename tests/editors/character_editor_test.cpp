@@ -392,7 +392,11 @@ TEST_F(CharacterEditor, ThePanelsEditTheAnimationListTheColourAndTheTemplate) {
     }
     FlxG::camera->zoom = 1;
 
-    // Load Template: the template's values, the name and the suggested file name unchanged.
+    // Load Template: the template's values, the name and the suggested file name unchanged. Its
+    // text is the one mods have copied from the editor, layout and all.
+    EXPECT_EQ(editor->TemplateCharacter.size(), 1163u);
+    EXPECT_EQ(editor->TemplateCharacter.substr(0, 21), "{\n\t\t\t\"animations\": [\n");
+    EXPECT_EQ(editor->TemplateCharacter.substr(editor->TemplateCharacter.size() - 4), "\n\t\t}");
     for (const auto& m : editor->UI_box->getTabGroup("Settings")->members())
         if (auto b = std::dynamic_pointer_cast<FlxButton>(m); b && b->text() == "Load Template") b->onUp();
     Character& t = *editor->char_;

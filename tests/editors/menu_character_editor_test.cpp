@@ -7,6 +7,7 @@
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/text/FlxText.h"
 #include "ui/FlxUICheckBox.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"
@@ -47,6 +48,14 @@ TEST_F(MenuCharacterEditor, OpensOnDadInTheOpponentSlotAndTheArrowsMoveItsOffset
     EXPECT_EQ(editor->txtOffsets->text(), "[0,0]");
     EXPECT_DOUBLE_EQ(editor->UI_typebox->x, 100);
     EXPECT_DOUBLE_EQ(editor->UI_mainbox->x, 1280 - 240 - 100);
+    int helpTexts = 0;
+    for (const auto& m : editor->members)
+        if (auto t = std::dynamic_pointer_cast<FlxText>(m); t && t->y == 540) {
+            ++helpTexts;
+            EXPECT_EQ(t->text(), "Arrow Keys - Change Offset (Hold shift for 10x speed)\n\t\t\t\n"
+                                 "Space - Play \"Start Press\" animation (Boyfriend Character Type)");
+        }
+    EXPECT_EQ(helpTexts, 1);
     harness->dumpPicture("_start");
 
     // Each arrow once; Shift is ten.

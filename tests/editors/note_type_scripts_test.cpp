@@ -15,9 +15,11 @@ Dynamic typed(double time, int column, const char* type) {
     return row({Dynamic(time), Dynamic(column), Dynamic(0), Dynamic(type)});
 }
 
-// Tints every note of its type red as the test play starts.
+// Tints every note of its type red as the test play starts. No note is on screen yet: the first
+// one reads as nil, and the hook goes on.
 constexpr const char* RED_NOTES = R"(
 function onCreate()
+    if getPropertyFromGroup('notes', 0, 'x') ~= nil then return end
     for i = 0, getProperty('unspawnNotes.length') - 1 do
         if getPropertyFromGroup('unspawnNotes', i, 'noteType') == 'Ember Note' then
             setPropertyFromGroup('unspawnNotes', i, 'color', getColorFromHex('FF0000'))
@@ -193,7 +195,7 @@ TEST_F(NoteTypeScripts, TheReducedHostGivesItsOwnGlobalsAndFunctions) {
         EXPECT_EQ(ask(*hex, "hex", {Dynamic(c.text)}).toFloat(), c.value) << c.text;
 }
 
-TEST_F(NoteTypeScripts, GroupFunctionsCheckTheirIndexAndReachOnlyTheTestPlay) {
+TEST_F(NoteTypeScripts, GroupFunctionsReadPastTheEndAsNilAndReachOnlyTheTestPlay) {
     testPlay({typed(5000, 0, "Ember Note"), typed(5500, 1, "")});
     auto lua = script(R"(
         -- What a call gives, or the error it raised.
@@ -220,8 +222,8 @@ TEST_F(NoteTypeScripts, GroupFunctionsCheckTheirIndexAndReachOnlyTheTestPlay) {
         {"getPropertyFromGroup", {Dynamic("unspawnNotes"), Dynamic(0), Dynamic("noteType")}, "Ember Note"},
         {"getPropertyFromGroup", {Dynamic("unspawnNotes"), Dynamic(99), Dynamic("noteType")}, "nil"},
         {"getPropertyFromGroup", {Dynamic("playerStrums"), Dynamic(3), Dynamic("noteData")}, "3"},
-        {"getPropertyFromGroup", {Dynamic("playerStrums"), Dynamic(4), Dynamic("noteData")}, failed},
-        {"getPropertyFromGroup", {Dynamic("playerStrums"), Dynamic(-1), Dynamic("noteData")}, failed},
+        {"getPropertyFromGroup", {Dynamic("playerStrums"), Dynamic(4), Dynamic("noteData")}, "nil"},
+        {"getPropertyFromGroup", {Dynamic("playerStrums"), Dynamic(-1), Dynamic("noteData")}, "nil"},
         {"getPropertyFromGroup", {Dynamic("noSuchGroup"), Dynamic(0), Dynamic("x")}, failed},
         {"setPropertyFromGroup", {Dynamic("playerStrums"), Dynamic(9), Dynamic("alpha"), Dynamic(0.5)}, "nil"},
         {"setPropertyFromGroup", {Dynamic("playerStrums"), Dynamic(0), Dynamic("noSuchField"), Dynamic(1)}, failed},

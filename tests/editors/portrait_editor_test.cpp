@@ -193,8 +193,8 @@ TEST_F(PortraitEditor, ThePanelsEditTheListTheSideAndThePlacement) {
     e.animationInputText->setText("wink");
     press(e, "Animations", "Add/Update");
     ASSERT_EQ(anims(e).size(), 3u);
-    EXPECT_EQ(Json::stringify(anims(e)[2]), R"({"anim":"wink","loop_name":"bf shout","idle_name":"bf glare",)"
-                                            R"("loop_offsets":[0,0],"idle_offsets":[0,0]})");
+    EXPECT_EQ(Json::stringify(anims(e)[2]), R"({"loop_name":"bf shout","idle_offsets":[0,0],"idle_name":"bf glare",)"
+                                            R"("anim":"wink","loop_offsets":[0,0]})");
     EXPECT_EQ(e.animationArray, (std::vector<std::string>{"talk", "angry", "wink"}));
     EXPECT_EQ(e.animationDropDown->selectedLabel(), "angry");
 

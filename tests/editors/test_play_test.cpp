@@ -1,9 +1,15 @@
 #include "editors/ChartEditorFixture.h"
 
+#include "ClientPrefs.h"
 #include "Conductor.h"
+#include "Paths.h"
 #include "PlayStateInternal.h"
 #include "StrumNote.h"
+#include "core/Reflect.h"
 #include "editors/EditorPlayState.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 
 // The chart editor's test play, reached with ESC and left with ESC, played with the keys.
 
@@ -166,4 +172,44 @@ TEST(TestPlayJudgement, TheComboShowsThreeDigitsOrFourFromAThousand) {
     };
     for (const Case& c : {Case{1, {0, 0, 1}}, Case{999, {9, 9, 9}}, Case{1000, {1, 0, 0, 0}}, Case{9999, {9, 9, 9, 9}}})
         EXPECT_EQ(PlayState::comboDigits(c.combo), c.digits) << c.combo;
+}
+
+// The "go" of a countdown is there for code that asks for it by name; the test play itself never
+// shows it. It drops 100 px below the centre, fades over one beat with its sound, and is gone.
+TEST_F(TestPlay, SayGoShowsTheGoImageWithItsSoundForOneBeat) {
+    openOn(chartOf(120, {sectionOf(4, true), sectionOf(4, true)}));
+    ASSERT_NE(editor, nullptr);
+    escapeToTestPlay();
+    for (const auto& m : play->members) {
+        auto sprite = std::dynamic_pointer_cast<FlxSprite>(m);
+        EXPECT_FALSE(sprite && sprite->graphic == Paths::image("go")) << "no countdown image of its own";
+    }
+
+    const size_t before = play->members.size();
+    Reflect::callMethod(dynamicOf(play), "sayGo");
+    ASSERT_EQ(play->members.size(), before + 1);
+    auto go = std::dynamic_pointer_cast<FlxSprite>(play->members.back());
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->graphic, Paths::image("go"));
+    EXPECT_DOUBLE_EQ(go->x, (FlxG::width - go->width) / 2);
+    const double lowered = (FlxG::height - go->height) / 2 + 100;
+    EXPECT_DOUBLE_EQ(go->y, lowered);
+    EXPECT_EQ(go->scrollFactor.x, 0);
+    EXPECT_EQ(go->antialiasing, ClientPrefs::globalAntialiasing);
+    const auto introGo = Paths::sound("introGo");
+    int sounding = 0;
+    for (const auto& s : FlxG::sound->list.members)
+        if (s && s->playing() && s->buffer() == introGo) {
+            ++sounding;
+            EXPECT_DOUBLE_EQ(s->volume(), 0.6);
+        }
+    EXPECT_EQ(sounding, 1);
+
+    runFor(0.25);
+    EXPECT_GT(go->alpha, 0);
+    EXPECT_LT(go->alpha, 1);
+    EXPECT_DOUBLE_EQ(go->y, lowered) << "it fades where it fell, without moving";
+    keep("_say_go");
+    runFor(0.35);
+    EXPECT_FALSE(go->exists) << "destroyed once the beat is over";
 }

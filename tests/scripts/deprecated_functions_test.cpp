@@ -152,3 +152,63 @@ TEST_F(DeprecatedFunctions, MusicFadesFadeTheSongsMusic) {
     EXPECT_NEAR(FlxG::sound->music->volume(), 1.0, 1e-6);
     EXPECT_TRUE(FlxG::sound->music->playing());
 }
+
+// The old players go straight to the engine's play: no check that the animation exists, no
+// offsets of script sprites or characters. The old property functions walk plain members of the
+// script sprite, where getProperty would let script values stand in and read "[index]".
+TEST_F(DeprecatedFunctions, TheOldPlayersAndPathsKeepTheirOwnRules) {
+    auto game = start();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    Boyfriend& bf = *g.boyfriend;
+    ASSERT_TRUE(bf.animOffsets.count("singUP") && bf.animOffsets.count("singLEFT"));
+    eval(g, "addOffset('boyfriend', 'singUP', 7, 9)");
+    ASSERT_NE(bf.animOffsets["singUP"], bf.animOffsets["singLEFT"]) << "the test needs two different offsets";
+
+    // playAnim applies the character's offset; the old player leaves it where it was.
+    eval(g, "playAnim('boyfriend', 'singUP', true)");
+    EXPECT_EQ(bf.animation->name(), "singUP");
+    EXPECT_DOUBLE_EQ(bf.offset.x, bf.animOffsets["singUP"][0]);
+    EXPECT_EQ(eval(g, "return tostring(objectPlayAnimation('boyfriend', 'singLEFT', true))"), "true");
+    EXPECT_EQ(bf.animation->name(), "singLEFT");
+    EXPECT_DOUBLE_EQ(bf.offset.x, bf.animOffsets["singUP"][0]);
+    EXPECT_DOUBLE_EQ(bf.offset.y, bf.animOffsets["singUP"][1]);
+
+    struct Case {
+        const char* code;
+        const char* answer;
+    };
+    const Case cases[] = {
+        // A script sprite: no offsets, and a name it does not have still counts as played.
+        {"luaSpriteAddAnimationByPrefix('dancer', 'dance', 'dance', 4, true) addOffset('dancer', 'dance', 5, 6) "
+         "local played = objectPlayAnimation('dancer', 'dance', true) "
+         "return tostring(played) .. ' ' .. getProperty('dancer.offset.x')",
+         "true 0"},
+        {"return tostring(objectPlayAnimation('dancer', 'noSuchAnim')) .. ' ' .. "
+         "getProperty('dancer.animation.curAnim.name')",
+         "true dance"},
+        {"luaSpritePlayAnimation('dancer', 'dance', true) return getProperty('dancer.offset.x')", "0"},
+        {"luaSpriteAddAnimationByIndices('dancer', 'picked', 'dance', '1,0,,1') luaSpritePlayAnimation('dancer', "
+         "'picked') return table.concat(getProperty('dancer.animation.curAnim.frames'), ',')",
+         "1,0,0,1"},
+        // The game's own fields are not script sprites: the four sprite functions leave them be.
+        {"luaSpritePlayAnimation('boyfriend', 'singDOWN', true) return getProperty('boyfriend.animation.curAnim.name')",
+         "singLEFT"},
+        {"luaSpriteAddAnimationByPrefix('boyfriend', 'extra', 'dance') "
+         "luaSpriteAddAnimationByIndices('boyfriend', 'extra2', 'dance', '0') "
+         "return runHaxeCode('return game.boyfriend.animation.exists(\"extra\") || "
+         "game.boyfriend.animation.exists(\"extra2\");')",
+         "false"},
+        // Plain members only.
+        {"runHaxeCode('setVar(\"x\", 99);') return getPropertyLuaSprite('spr', 'x') .. ' ' .. getProperty('spr.x')",
+         "10 99"},
+        {"return tostring(setPropertyLuaSprite('spr', 'x', 30)) .. ' ' .. runHaxeCode('return game.modchartSprites"
+         ".get(\"spr\").x;') .. ' ' .. getProperty('x')",
+         "true 30 99"},
+        {"return tostring(getPropertyLuaSprite('dancer', 'animation.curAnim.frames[0]'))", "nil"},
+        {"return getPropertyLuaSprite('dancer', 'animation.curAnim.frames')[2]", "0"},
+        {"return tostring(setPropertyLuaSprite('spr', 'nothing.alpha', 1))", "true"},
+        {"return setPropertyLuaSprite('spr', 'noSuchField', 1)", "error: C++ exception"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(g, c.code), c.answer) << c.code;
+}

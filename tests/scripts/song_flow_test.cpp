@@ -50,7 +50,7 @@ function onStartCountdown()
     end
     return Function_Continue
 end
-function onEvent(name, v1, v2) note('event ' .. name .. ' [' .. v1 .. '] [' .. v2 .. ']') end
+function onEvent(name, v1, v2) note('event ' .. name .. ' [' .. tostring(v1) .. '] [' .. tostring(v2) .. ']') end
 function onResume() note('resume') end
 function onCustomSubstateCreate(name) note('create ' .. name) end
 function onCustomSubstateUpdate(name, elapsed) overlayFrames = (overlayFrames or 0) + 1 end
@@ -204,7 +204,10 @@ TEST_F(ScriptSongFlow, EventsCharactersAndLoading) {
                   "take()",
                   "true 0.5 event Set Property [health] [0.5]"},
                  {"triggerEvent('Hey!', 1, true) return take()", "event Hey! [1] [true]"},
-                 {"triggerEvent('Nothing Known') return take()", "event Nothing Known [] []"},
+                 // Values left out reach the event as no text at all, not as empty texts.
+                 {"triggerEvent('Nothing Known') return take()", "event Nothing Known [nil] [nil]"},
+                 {"triggerEvent('Hey!', 'bf') return take()", "event Hey! [bf] [nil]"},
+                 {"triggerEvent('Nothing Known', '', '') return take()", "event Nothing Known [] []"},
                  {"return getSongPosition() == getPropertyFromClass('Conductor', 'songPosition')", "true"},
                  {"addCharacterToList('pico', 'Dad') addCharacterToList('pico', 'dad') "
                   "addCharacterToList('spooky', nil) addCharacterToList('gf-car', 'GF') return 1",

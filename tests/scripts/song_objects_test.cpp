@@ -17,6 +17,7 @@
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxCamera.h"
+#include "flixel/ui/FlxBar.h"
 #include "support/PngBytes.h"
 #include "support/TraceCapture.h"
 
@@ -338,4 +339,73 @@ TEST_F(SongObjects, ScriptObjectsWhileThePlayerIsDead) {
     EXPECT_NE(g.modchartSprites["late"], late);
     EXPECT_FALSE(g.modchartSprites["late"]->wasAdded);
     run(2);
+}
+
+namespace {
+
+// Mods colour the health bar from the characters' own colour lists.
+const char* const BAR_COLOURS_SCRIPT = R"(
+local function hex(rgb) return string.format('%02X%02X%02X', rgb[1], rgb[2], rgb[3]) end
+function onCreatePost()
+    setHealthBarColors(hex(getProperty('dad.healthColorArray')), hex(getProperty('boyfriend.healthColorArray')))
+end
+)";
+
+std::string joined(const std::vector<int>& values) {
+    std::string out;
+    for (int v : values) out += (out.empty() ? "" : ",") + std::to_string(v);
+    return out;
+}
+
+std::string joined(const std::vector<double>& values) {
+    std::string out;
+    for (double v : values) out += (out.empty() ? "" : ",") + Std::string(Dynamic(v));
+    return out;
+}
+
+}  // namespace
+
+// A list held in a field of the game reaches a script as a table of its entries, a copy, from
+// every host function that hands back a value.
+TEST_F(SongObjects, ListsInTheGamesFieldsReachScriptsAsTables) {
+    auto game = start((std::string(BAR_COLOURS_SCRIPT) + EVAL_LUA).c_str());
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    ASSERT_TRUE(g.dad && g.boyfriend && g.boyfriend->animation->curAnim());
+    const std::vector<int>& dadColour = g.dad->healthColorArray;
+    const std::vector<int>& bfColour = g.boyfriend->healthColorArray;
+    ASSERT_EQ(dadColour.size(), 3u);
+    ASSERT_EQ(bfColour.size(), 3u);
+
+    struct Case {
+        const char* code;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"local c = getProperty('dad.healthColorArray') return type(c) .. #c .. ':' .. table.concat(c, ',')",
+         "table3:" + joined(dadColour)},
+        {"return table.concat(getProperty('boyfriend.positionArray'), ',')", joined(g.boyfriend->positionArray)},
+        {"return table.concat(getProperty('dad.cameraPosition'), ',')", joined(g.dad->cameraPosition)},
+        {"return table.concat(getProperty('boyfriend.animation.curAnim.frames'), ',')",
+         joined(g.boyfriend->animation->curAnim()->frames)},
+        // A copy: changing the table leaves the character's list as it was.
+        {"local c = getProperty('dad.healthColorArray') c[1] = 7 return getProperty('dad.healthColorArray[0]')",
+         std::to_string(dadColour[0])},
+        {"return table.concat(getPropertyFromGroup('strumLineNotes', 0, 'animation.curAnim.frames'), ',')",
+         joined(g.strumLineNotes->members[0]->animation->curAnim()->frames)},
+        {"return getPropertyFromClass('editors.ChartingState', 'noteTypeList')[2]", "Alt Animation"},
+        {"return table.concat(runHaxeCode('return game.boyfriend.healthColorArray;'), ',')", joined(bfColour)},
+        // Entries without a form in Lua keep their places as nil.
+        {"local m = getProperty('members') return type(m) .. tostring(m[1])", "tablenil"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(g, c.code), c.expected) << c.code;
+
+    // The bar shows the opponent's colour on its left and the player's on its right.
+    run(2);
+    const FlxBar& bar = *g.healthBar;
+    const int y = int(bar.y + bar.height / 2);
+    const auto rgb = [](const std::vector<int>& c) { return uint32_t(c[0] << 16 | c[1] << 8 | c[2]); };
+    EXPECT_TRUE(rgbNear(harness->pixel(int(bar.x) + 30, y), rgb(dadColour)));
+    EXPECT_TRUE(rgbNear(harness->pixel(int(bar.x + bar.width) - 30, y), rgb(bfColour)));
+    keep("_health_bar_colours");
 }
