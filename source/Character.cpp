@@ -65,12 +65,43 @@ Dynamic numbersToDynamic(const std::vector<double>& list) {
 
 double noteTime(const Dynamic& row) { return row.at(0).toFloat(); }
 
-bool fileOnDiskOrInLibraries(const std::string& key) {
+bool fileOnDiskOrInLibraries(const std::string& key, AssetType type = AssetType::TEXT) {
     const std::string mod = Paths::modFolders(key);
     if (!mod.empty() && FileSystem::exists(mod)) return true;
-    const std::string id = Paths::getPath(key, AssetType::TEXT);
+    const std::string id = Paths::getPath(key, type);
     if (id.empty()) return false;
-    return FileSystem::exists(id) || Assets::exists(id, AssetType::TEXT);
+    return FileSystem::exists(id) || Assets::exists(id, type);
+}
+
+std::string fallbackFile() { return "assets/characters/" + Character::DEFAULT_CHARACTER + ".json"; }
+
+// Keys of a character file that hold a value of another kind than the game reads there: one line
+// each, naming the file, the key and what the character got instead.
+void reportWrongKinds(const std::string& from, const Dynamic& document, const CharacterFile& file) {
+    if (!document.isObject()) return;
+    auto report = [&](const char* key, const char* wanted, const std::string& used) {
+        const Dynamic value = document[key];
+        trace(from + ": \"" + key + "\" is " + std::string(kindName(value.kind())) + ", not " + wanted + "; " + used +
+              " is used");
+    };
+    auto wrong = [&](const char* key, bool (Dynamic::*isKind)() const) {
+        const Dynamic value = document[key];
+        return !value.isNull() && !(value.*isKind)();
+    };
+    auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    auto number = [](double value) { return Dynamic(value).toString(); };
+    if (wrong("image", &Dynamic::isString)) report("image", "a String", quoted(file.image));
+    if (wrong("healthicon", &Dynamic::isString)) report("healthicon", "a String", quoted(file.healthicon.value_or("")));
+    for (const char* key : {"position", "camera_position"})
+        if (wrong(key, &Dynamic::isArray)) report(key, "a list", "[0, 0]");
+    if (wrong("healthbar_colors", &Dynamic::isArray)) report("healthbar_colors", "a list", "the default colour");
+    if (wrong("flip_x", &Dynamic::isBool)) report("flip_x", "a Bool", file.flip_x ? "true" : "false");
+    if (wrong("no_antialiasing", &Dynamic::isBool))
+        report("no_antialiasing", "a Bool", file.no_antialiasing ? "true" : "false");
+    if (wrong("sing_duration", &Dynamic::isNumber)) report("sing_duration", "a number", number(file.sing_duration));
+    if (wrong("scale", &Dynamic::isNumber))
+        report("scale", "a number",
+               file.scale == 0 || file.scale == 1 ? std::string("the sheet's own size") : number(file.scale));
 }
 
 std::optional<std::string> readCharacterText(const std::string& path) {
@@ -223,7 +254,8 @@ Character::Character(double xIn, double yIn, const std::string& character, bool 
     isPlayer = isPlayerIn;
     antialiasing = ClientPrefs::globalAntialiasing;
 
-    if (std::optional<CharacterFile> file = loadCharacterFile(character)) applyFile(*file);
+    std::string from;
+    if (std::optional<CharacterFile> file = loadCharacterFile(character, &from)) applyFile(*file, from);
 
     recalculateDanceIdle();
     dance();
@@ -242,7 +274,7 @@ std::optional<CharacterFile> Character::loadCharacterFile(const std::string& cha
     if (!Paths::isValidName(character + ".json"))
         trace("Character: \"" + character + "\" cannot name a character file; \"" + DEFAULT_CHARACTER + "\" stands in");
 
-    const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
+    const std::string fallback = fallbackFile();
     auto parse = [&](const std::string& from) -> std::optional<CharacterFile> {
         const std::string standIn = from == fallback ? std::string() : ", \"" + DEFAULT_CHARACTER + "\" stands in";
         std::optional<std::string> text = readCharacterText(from);
@@ -259,6 +291,7 @@ std::optional<CharacterFile> Character::loadCharacterFile(const std::string& cha
         const Dynamic listed = parsed.ok() && parsed.value.isObject() ? parsed.value["animations"] : Dynamic();
         if (file && !listed.isNull() && !listed.isArray())
             trace(from + ": \"animations\" is not a list; the character has only its idle");
+        if (file) reportWrongKinds(from, parsed.value, *file);
         return file;
     };
 
@@ -303,8 +336,22 @@ void Character::loadSheet(const std::string& image) {
     else setFrames(Paths::getSparrowAtlas(image));
 }
 
-void Character::applyFile(const CharacterFile& file) {
-    loadSheet(file.image);
+void Character::applyFile(const CharacterFile& file, const std::string& from) {
+    const bool animate = fileOnDiskOrInLibraries("images/" + file.image + "/Animation.json");
+    // Without its sheet the character would be nothing on screen: the default character stands
+    // in, as for a character without a file.
+    if (animate || fileOnDiskOrInLibraries("images/" + file.image + ".png", AssetType::IMAGE)) loadSheet(file.image);
+    else setFrames(nullptr);
+    if (!frames() && from != fallbackFile()) {
+        std::string fallback;
+        std::optional<CharacterFile> standIn = loadCharacterFile(DEFAULT_CHARACTER, &fallback);
+        trace(from + ": \"image\" names no sheet images/" + file.image + " in " + Paths::searchedFolders() + "; \"" +
+              DEFAULT_CHARACTER + "\" stands in");
+        if (standIn && fallback == fallbackFile()) {
+            applyFile(*standIn, fallback);
+            return;
+        }
+    }
     imageFile = file.image;
 
     if (file.scale != 1) {
@@ -333,6 +380,9 @@ void Character::applyFile(const CharacterFile& file) {
             if (anim.indices && !anim.indices->empty())
                 animation->addByIndices(anim.anim, anim.name, *anim.indices, "", anim.fps, anim.loop);
             else animation->addByPrefix(anim.anim, anim.name, anim.fps, anim.loop);
+            if (frames() && !animation->exists(anim.anim))
+                trace(from + ": animation \"" + anim.anim + "\": no frame of images/" + file.image + " starts with \"" +
+                      anim.name + "\"; the animation is left out");
             if (anim.offsets && anim.offsets->size() > 1) addOffset(anim.anim, (*anim.offsets)[0], (*anim.offsets)[1]);
         }
     } else {

@@ -121,7 +121,8 @@ public:
     void loadSheet(const std::string& image);
 
 private:
-    void applyFile(const CharacterFile& file);
+    // `from` is the file's path, named in the lines about what in it could not be used.
+    void applyFile(const CharacterFile& file, const std::string& from);
 
     // Reused for the "-loop" lookup so the per-frame test builds no new string.
     std::string loopName_;

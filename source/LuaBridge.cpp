@@ -230,6 +230,19 @@ constexpr int FAILED = -1;
 constexpr int TOO_DEEP = -2;
 constexpr int MISSING = -3;
 
+// The script sees only "C++ exception"; its author reads which function failed and why in the
+// log, and as a red line too while the script's luaDebugMode is on.
+void reportFailure(lua_State* L, const char* function, const char* cause) {
+    try {
+        const std::string text = std::string(function) + ": " + cause;
+        RhymbaLua* owner = ownerOf(L);
+        if (owner && owner->getBool("luaDebugMode")) owner->luaTrace(text, true, false, FlxColor::RED);
+        else trace(text);
+    } catch (const std::exception&) {
+        // The report is a courtesy; the script's error goes on either way.
+    }
+}
+
 Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
     RhymbaLua* owner = ownerOf(L);
     // A song script's function on a state that belongs to no song script: nobody to act for.
@@ -250,7 +263,10 @@ template <class Row> int serve(lua_State* L, const Row& row, int& missing) {
     const int given = lua_gettop(L);
     // Refused with the host error "> 5 arguments is not supported", which the script sees as
     // every host error.
-    if (given > MAX_ARGUMENTS) return FAILED;
+    if (given > MAX_ARGUMENTS) {
+        reportFailure(L, row.name, "> 5 arguments is not supported");
+        return FAILED;
+    }
     Dynamic args[MAX_ARGUMENTS];
     {
         Path path;
@@ -264,7 +280,8 @@ template <class Row> int serve(lua_State* L, const Row& row, int& missing) {
         } catch (const MissingArgument& e) {
             missing = e.position;
             return MISSING;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            reportFailure(L, row.name, e.what());
             return FAILED;
         }
     }

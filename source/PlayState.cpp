@@ -202,6 +202,9 @@ void PlayState::create() {
 
     JsonResult stageFile = StageData::getStageFile(curStage);
     if (!stageFile.ok()) trace(stageFile.error);
+    else if (stageFile.value.isNull() && Paths::isValidName(curStage + ".json"))
+        trace("PlayState: no stage file stages/" + curStage + ".json in " + Paths::searchedFolders() +
+              "; the default layout is used");
     StageData::reportWrongKinds(stageFile.value, curStage);
     Dynamic stageData = stageFile.value;
     if (!stageData.isObject()) {

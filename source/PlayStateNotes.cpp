@@ -21,6 +21,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
+#include "core/Std.h"
 #include "core/StringTools.h"
 #include "flixel/FlxObject.h"
 #include "flixel/animation/FlxAnimation.h"
@@ -60,7 +61,13 @@ void PlayState::generateSong(const std::string&) {
     curSong = chartText("song");
 
     vocals = std::make_shared<FlxSound>();
-    if (chartField("needsVoices").toBool()) {
+    const Dynamic needsVoices = chartField("needsVoices");
+    // Read as a truth value whatever its kind, as the game always has; the line says what it made of it.
+    if (!needsVoices.isNull() && !needsVoices.isBool())
+        trace("PlayState: the chart of \"" + curSong + "\": \"needsVoices\" is " +
+              std::string(kindName(needsVoices.kind())) + " (" + Std::string(needsVoices) + "), not a Bool; " +
+              (needsVoices.toBool() ? "true" : "false") + " is used");
+    if (needsVoices.toBool()) {
         std::shared_ptr<SoundBuffer> voices = Paths::voices(curSong);
         if (!voices || voices->empty())
             trace("PlayState: the chart of \"" + curSong + "\" needs vocals, but there is no songs/" +

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
+#include "core/Log.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "sys/FileSystem.h"
@@ -17,18 +19,30 @@ namespace {
 // A script path as scripts write it, to the name the script of that file runs under: the mod
 // folders first, then the path itself, then under assets/. Only places inside the game's content
 // folders count (a path that leaves them names no file), so a script can never make another read
-// a file elsewhere. Nothing when no such file or folder exists.
-std::optional<std::string> resolveScript(const std::optional<std::string>& path) {
+// a file elsewhere. Nothing when no such file or folder exists; the log then says so once, naming
+// the function that looked.
+std::optional<std::string> resolveScript(const char* function, const std::optional<std::string>& path) {
     const std::string given = path ? *path : std::string("null");
     const std::string candidate = StringTools::endsWith(given, ".lua") ? given : given + ".lua";
     auto existing = [](const std::string& place) {
         return !place.empty() && !Paths::confineScriptPath(place, true).empty() && FileSystem::exists(place);
     };
+    // The path as written is a place of its own only inside mods/ or assets/; a plain name that is
+    // in neither is simply not found there, which is no attempt to leave the game's folders.
+    auto inContent = [](const std::string& place) {
+        return FileSystem::staysInside(place, "mods") || FileSystem::staysInside(place, "assets");
+    };
     const std::string mod = Paths::modFolders(candidate);
     if (existing(mod)) return mod;
-    if (existing(candidate)) return candidate;
+    if (inContent(candidate) && existing(candidate)) return candidate;
     const std::string asset = Paths::confine("assets/", "", candidate);
     if (existing(asset)) return asset;
+    // Once per name: a script may ask every frame whether an optional script runs.
+    static std::set<std::string> told;
+    const std::string line =
+        std::string(function) + ": no script " + candidate + " in " + Paths::searchedFolders() + ", nor at that path";
+    if (told.size() > 512) told.clear();
+    if (told.insert(line).second) trace(line);
     return std::nullopt;
 }
 
@@ -77,7 +91,7 @@ Dynamic callScript(HostCall& call) {
     const std::optional<std::string> path = call.args.required(0);
     const std::string function = call.args.required(1);
     const std::vector<Dynamic> args = listOf(call.args.value(2));
-    const std::optional<std::string> name = resolveScript(path);
+    const std::optional<std::string> name = resolveScript("callScript", path);
     if (!name) return {};
     if (const std::shared_ptr<RhymbaLua> target = firstRunning(HostLookup::game(), *name)) target->call(function, args);
     return {};
@@ -86,7 +100,7 @@ Dynamic callScript(HostCall& call) {
 Dynamic getGlobalFromScript(HostCall& call) {
     const std::optional<std::string> path = call.args.required(0);
     const std::string global = call.args.required(1);
-    const std::optional<std::string> name = resolveScript(path);
+    const std::optional<std::string> name = resolveScript("getGlobalFromScript", path);
     if (!name) return {};
     if (const std::shared_ptr<RhymbaLua> target = firstRunning(HostLookup::game(), *name))
         return target->getGlobal(global);
@@ -94,7 +108,7 @@ Dynamic getGlobalFromScript(HostCall& call) {
 }
 
 Dynamic setGlobalFromScript(HostCall& call) {
-    const std::optional<std::string> name = resolveScript(call.args.text(0));
+    const std::optional<std::string> name = resolveScript("setGlobalFromScript", call.args.text(0));
     // A global without a name cannot be stored; the call then sets nothing.
     const std::optional<std::string> global = call.args.text(1);
     if (!name || !global) return {};
@@ -105,12 +119,12 @@ Dynamic setGlobalFromScript(HostCall& call) {
 }
 
 Dynamic isRunning(HostCall& call) {
-    const std::optional<std::string> name = resolveScript(call.args.text(0));
+    const std::optional<std::string> name = resolveScript("isRunning", call.args.text(0));
     return Dynamic(name && firstRunning(HostLookup::game(), *name) != nullptr);
 }
 
 Dynamic addLuaScript(HostCall& call) {
-    const std::optional<std::string> name = resolveScript(call.args.text(0));
+    const std::optional<std::string> name = resolveScript("addLuaScript", call.args.text(0));
     if (!name) {
         call.script.luaTrace("addLuaScript: Script doesn't exist!", false, false, FlxColor::RED);
         return {};
@@ -128,7 +142,7 @@ Dynamic addLuaScript(HostCall& call) {
 }
 
 Dynamic removeLuaScript(HostCall& call) {
-    const std::optional<std::string> name = resolveScript(call.args.text(0));
+    const std::optional<std::string> name = resolveScript("removeLuaScript", call.args.text(0));
     if (!name) {
         call.script.luaTrace("removeLuaScript: Script doesn't exist!", false, false, FlxColor::RED);
         return {};

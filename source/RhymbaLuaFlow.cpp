@@ -20,7 +20,6 @@
 #include "Song.h"
 #include "StoryMenuState.h"
 #include "WeekData.h"
-#include "core/Log.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
@@ -212,11 +211,8 @@ Dynamic loadSong(HostCall& call) {
 
     const std::string file = Highscore::formatSong(song, difficulty);
     JsonResult chart = Song::loadFromJson(file, song);
-    if (!chart.ok()) {
-        trace("loadSong: " + chart.error);
-        call.script.luaTrace("loadSong: " + chart.error, false, false, FlxColor::RED);
-        throw std::runtime_error(chart.error);
-    }
+    // The dispatcher writes the cause with the function's name, and shows it under luaDebugMode.
+    if (!chart.ok()) throw std::runtime_error(chart.error);
     PlayState::SONG = chart.value;
     PlayState::storyDifficulty = difficulty;
     game.persistentUpdate = false;

@@ -35,6 +35,23 @@ Dynamic groupContainer(const std::string& group) {
     return RhymbaLua::getPropertyLoopThingWhatever(CoolUtil::split(group, '.'), true, false);
 }
 
+// What went wrong, told with the place the script named: `unspawnNotes[3] has no field "hitHelth"`.
+[[noreturn]] void failAt(const std::string& place, const std::exception& error) {
+    constexpr std::string_view INVALID = "Invalid field:";
+    const std::string_view cause = error.what();
+    if (cause.substr(0, INVALID.size()) == INVALID)
+        throw DynamicError(place + " has no field \"" + std::string(cause.substr(INVALID.size())) + "\"");
+    throw DynamicError(place + ": " + std::string(cause));
+}
+
+// The object part of a dotted path ("boyfriend" of "boyfriend.x"); the running screen for one piece.
+std::string objectPartOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string("the running screen") : path.substr(0, dot);
+}
+
+std::string elementOf(const std::string& group, int index) { return group + "[" + std::to_string(index) + "]"; }
+
 }  // namespace
 
 void HostLookup::checkIndex(int index, size_t size, const std::string& group) {
@@ -82,27 +99,8 @@ Dynamic classValue(const std::string& className) {
     return cls ? Dynamic(cls) : Dynamic();
 }
 
-}  // namespace
-
-namespace RhymbaLuaProperties {
-
-Dynamic getProperty(HostCall& call) { return readPath(call.args.text(0, "")); }
-
-Dynamic setProperty(HostCall& call) {
-    const std::string path = call.args.text(0, "");
-    const Dynamic& value = call.args.value(1);
-    if (path.find('.') == std::string::npos) RhymbaLua::setVarInArray(RhymbaLua::getInstance(), path, value);
-    else {
-        const std::vector<std::string> parts = CoolUtil::split(path, '.');
-        RhymbaLua::setVarInArray(RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back(), value);
-    }
-    return Dynamic(true);
-}
-
-Dynamic getPropertyFromGroup(HostCall& call) {
-    const std::string group = call.args.text(0, "");
-    const int index = call.args.integer(1);
-    const Dynamic& field = call.args.value(2);
+// A field of one element of a group or a list, read or written.
+Dynamic readGroupField(HostCall& call, const std::string& group, int index, const Dynamic& field) {
     const Dynamic container = groupContainer(group);
     if (auto* members = dynamicPtr<FlxGroupBase>(container))
         return RhymbaLua::getGroupStuff(dynamicOf(members->basicAt(index)), Std::string(field));
@@ -117,19 +115,64 @@ Dynamic getPropertyFromGroup(HostCall& call) {
     return RhymbaLua::getGroupStuff(element, Std::string(field));
 }
 
-Dynamic setPropertyFromGroup(HostCall& call) {
-    const int index = call.args.integer(1);
-    const Dynamic& field = call.args.value(2);
-    const Dynamic& value = call.args.value(3);
-    const Dynamic container = groupContainer(call.args.text(0, ""));
+void writeGroupField(const std::string& group, int index, const Dynamic& field, const Dynamic& value) {
+    const Dynamic container = groupContainer(group);
     if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
         RhymbaLua::setGroupStuff(dynamicOf(members->basicAt(index)), Std::string(field), value);
-        return {};
+        return;
     }
     const Dynamic element = Reflect::index(container, index);
-    if (element.isNull()) return {};
+    if (element.isNull()) return;
     if (field.isInt()) Reflect::setIndex(element, field.asInt(), value);
     else RhymbaLua::setGroupStuff(element, Std::string(field), value);
+}
+
+}  // namespace
+
+namespace RhymbaLuaProperties {
+
+Dynamic getProperty(HostCall& call) {
+    const std::string path = call.args.text(0, "");
+    try {
+        return readPath(path);
+    } catch (const std::exception& e) {
+        failAt(objectPartOf(path), e);
+    }
+}
+
+Dynamic setProperty(HostCall& call) {
+    const std::string path = call.args.text(0, "");
+    const Dynamic& value = call.args.value(1);
+    try {
+        if (path.find('.') == std::string::npos) RhymbaLua::setVarInArray(RhymbaLua::getInstance(), path, value);
+        else {
+            const std::vector<std::string> parts = CoolUtil::split(path, '.');
+            RhymbaLua::setVarInArray(RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back(), value);
+        }
+    } catch (const std::exception& e) {
+        failAt(objectPartOf(path), e);
+    }
+    return Dynamic(true);
+}
+
+Dynamic getPropertyFromGroup(HostCall& call) {
+    const std::string group = call.args.text(0, "");
+    const int index = call.args.integer(1);
+    try {
+        return readGroupField(call, group, index, call.args.value(2));
+    } catch (const std::exception& e) {
+        failAt(elementOf(group, index), e);
+    }
+}
+
+Dynamic setPropertyFromGroup(HostCall& call) {
+    const std::string group = call.args.text(0, "");
+    const int index = call.args.integer(1);
+    try {
+        writeGroupField(group, index, call.args.value(2), call.args.value(3));
+    } catch (const std::exception& e) {
+        failAt(elementOf(group, index), e);
+    }
     return {};
 }
 
@@ -149,11 +192,17 @@ Dynamic getPropertyFromClass(HostCall& call) {
 }
 
 Dynamic setPropertyFromClass(HostCall& call) {
+    const std::string className = call.args.text(0, "");
     const std::string path = call.args.text(1, "");
-    Dynamic object = classValue(call.args.text(0, ""));
+    Dynamic object = classValue(className);
     const std::vector<std::string> parts = CoolUtil::split(path, '.');
-    for (size_t i = 0; i + 1 < parts.size(); ++i) object = RhymbaLua::getVarInArray(object, parts[i]);
-    RhymbaLua::setVarInArray(object, parts.empty() ? path : parts.back(), call.args.value(2));
+    try {
+        for (size_t i = 0; i + 1 < parts.size(); ++i) object = RhymbaLua::getVarInArray(object, parts[i]);
+        RhymbaLua::setVarInArray(object, parts.empty() ? path : parts.back(), call.args.value(2));
+    } catch (const std::exception& e) {
+        const size_t dot = path.rfind('.');
+        failAt(dot == std::string::npos ? className : className + "." + path.substr(0, dot), e);
+    }
     return Dynamic(true);
 }
 

@@ -3,6 +3,8 @@
 #include "Character.h"
 #include "MenuNotice.h"
 
+#include "core/Json.h"
+
 #include "flixel/text/FlxText.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ constexpr const char* MOD = "mods/BrokenMod/";
 
 // The week of the broken mod, its one song per broken case.
 const char* BROKEN_WEEK = R"({"songs": [["Typo Song", "bf", [40, 40, 40]], ["Nowhere Song", "bf", [40, 40, 40]],
-    ["Odd Song", "bf", [40, 40, 40]]], "weekCharacters": ["bf", "bf", "gf"], "weekBackground": "nightsky",
+    ["Odd Song", "bf", [40, 40, 40]], ["Stray Song", "bf", [40, 40, 40]]], "weekCharacters": ["bf", "bf", "gf"], "weekBackground": "nightsky",
     "weekBefore": "", "storyName": "Broken", "weekName": "Broken Week", "startUnlocked": true,
     "hiddenUntilUnlocked": false, "difficulties": ""})";
 
@@ -33,6 +35,24 @@ const char* ODD_CHART = R"({"song": {"song": "Odd Song", "bpm": 100, "speed": 1,
 const char* ODD_STAGE = R"({"directory": "", "defaultZoom": "close", "isPixelStage": false,
     "boyfriend": "left", "girlfriend": [400, 130], "opponent": [100, "up"], "camera_speed": [2]})";
 
+// A chart that plays, naming a stage no folder holds, characters whose files are not right, and a
+// needsVoices that is not true or false.
+const char* STRAY_CHART = R"({"song": {"song": "Stray Song", "bpm": 100, "speed": 1, "needsVoices": "yes",
+    "player1": "bf", "player2": "oddrival", "gfVersion": "nosheet", "stage": "nostage", "events": [],
+    "notes": [{"sectionBeats": 4, "mustHitSection": true, "sectionNotes": [[1200, 0, 0, ""]]}]}})";
+
+// A size of the wrong kind, and an animation whose prefix no frame of the sheet has.
+const char* ODD_RIVAL = R"({"image": "characters/oddrival", "scale": "one", "position": [0, 0],
+    "camera_position": [0, 0], "sing_duration": 4, "animations": [
+    {"anim": "idle", "name": "Dad idle dance", "fps": 24, "loop": false, "indices": [], "offsets": [0, 0]},
+    {"anim": "singLEFT", "name": "Dad Sing Note NOWHERE", "fps": 24, "loop": false, "indices": [],
+     "offsets": [0, 0]}]})";
+
+// A sheet that is not there.
+const char* NO_SHEET = R"({"image": "characters/notthere", "position": [0, 0], "camera_position": [0, 0],
+    "animations": [{"anim": "danceLeft", "name": "GF Dancing Beat", "fps": 24, "loop": false,
+    "indices": [], "offsets": [0, 0]}]})";
+
 class ModMessages : public SongMenusTest {
 protected:
     void writeBrokenMod() {
@@ -42,6 +62,17 @@ protected:
         writeFile(std::string(MOD) + "data/typo-song/typo-song.json", TYPO_CHART);
         writeFile(std::string(MOD) + "data/odd-song/odd-song.json", ODD_CHART);
         writeFile(std::string(MOD) + "stages/oddstage.json", ODD_STAGE);
+        writeFile(std::string(MOD) + "data/stray-song/stray-song.json", STRAY_CHART);
+        writeFile(std::string(MOD) + "characters/oddrival.json", ODD_RIVAL);
+        writeFile(std::string(MOD) + "characters/nosheet.json", NO_SHEET);
+        std::filesystem::create_directories(std::string(MOD) + "songs/stray-song");
+        std::filesystem::copy_file(std::string(GRIMTUNE_ASSETS_DIR) + "/songs/tutorial/Inst.ogg",
+                                   std::string(MOD) + "songs/stray-song/Inst.ogg");
+        std::filesystem::create_directories(std::string(MOD) + "images/characters");
+        for (const char* extension : {".png", ".xml"})
+            std::filesystem::copy_file(std::string(GRIMTUNE_ASSETS_DIR) + "/shared/images/characters/DADDY_DEAREST" +
+                                           extension,
+                                       std::string(MOD) + "images/characters/oddrival" + extension);
         std::filesystem::create_directories(std::string(MOD) + "songs/odd-song");
         std::filesystem::copy_file(std::string(GRIMTUNE_ASSETS_DIR) + "/songs/tutorial/Inst.ogg",
                                    std::string(MOD) + "songs/odd-song/Inst.ogg");
@@ -253,6 +284,60 @@ TEST_F(ModMessages, EveryStandInOfASongIsNamedInTheLog) {
     ASSERT_NE(game->dad, nullptr);
     EXPECT_EQ(game->dad->curCharacter, "nobody");
     EXPECT_NE(game->dad->frames(), nullptr);
+}
+
+// A stage no folder holds, character files with a key of the wrong kind, an animation without
+// frames and a sheet that is missing, and a needsVoices that is not true or false: one line each,
+// naming the file, the key or animation, and what was used.
+TEST_F(ModMessages, StrayStageCharacterAndChartKeysAreNamedInTheLog) {
+    auto menu = openFreeplay();
+    ASSERT_NE(menu, nullptr);
+    select(*menu, "Stray Song");
+    ::testing::internal::CaptureStdout();
+    tap(SDLK_RETURN);
+    runFor(0.7);
+    auto game = current<PlayState>();
+    for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
+    runFor(1);
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(game, nullptr);
+
+    const std::string rival = std::string(MOD) + "characters/oddrival.json: ";
+    const std::string gf = std::string(MOD) + "characters/nosheet.json: ";
+    for (const std::string& line : {
+             std::string("PlayState: no stage file stages/nostage.json in mods/BrokenMod, mods, assets; the default "
+                         "layout is used"),
+             rival + "\"scale\" is String, not a number; the sheet's own size is used",
+             rival + "animation \"singLEFT\": no frame of images/characters/oddrival starts with \"Dad Sing Note "
+                     "NOWHERE\"; the animation is left out",
+             gf + "\"image\" names no sheet images/characters/notthere in mods/BrokenMod, mods, assets; \"bf\" "
+                  "stands in",
+             std::string("PlayState: the chart of \"Stray Song\": \"needsVoices\" is String (yes), not a Bool; ") +
+                 (Dynamic("yes").toBool() ? "true" : "false") + " is used",
+         })
+        EXPECT_TRUE(hasLine(traced, line)) << line << "\n" << traced;
+    // One line each: the sheet's absence is told once, by the character file that names it.
+    std::istringstream in(traced);
+    int sheetLines = 0;
+    for (std::string l; std::getline(in, l);)
+        if (l.find("characters/notthere") != std::string::npos) ++sheetLines;
+    EXPECT_EQ(sheetLines, 1) << traced;
+    EXPECT_EQ(traced.find("rival.json: animation \"idle\""), std::string::npos) << "its frames are there";
+
+    // The stand-ins the lines promise.
+    EXPECT_EQ(PlayState::curStage, "nostage");
+    EXPECT_DOUBLE_EQ(game->BF_X, 770);
+    ASSERT_NE(game->dad, nullptr);
+    EXPECT_TRUE(game->dad->animation->exists("idle"));
+    EXPECT_FALSE(game->dad->animation->exists("singLEFT"));
+    EXPECT_DOUBLE_EQ(game->dad->scale.x, 1);
+    ASSERT_NE(game->gf, nullptr);
+    EXPECT_EQ(game->gf->curCharacter, "nosheet");
+    ASSERT_NE(game->gf->frames(), nullptr) << "the default character stands in, not nothing";
+    std::optional<std::string> bf = FileSystem::getText("assets/characters/bf.json");
+    ASSERT_TRUE(bf);
+    EXPECT_EQ(game->gf->imageFile, Json::parse(*bf).value["image"].toString());
+    keep("_stray");
 }
 
 // A start of the stock game and a walk through its menus write no warning: no line of a fault.

@@ -2,13 +2,17 @@
 
 #include "Character.h"
 #include "HealthIcon.h"
+#include "ModchartSprite.h"
+#include "ModchartText.h"
 #include "Note.h"
+#include "RhymbaLua.h"
 
 #include "gfx/FlxFramesCollection.h"
 #include "gfx/FlxGraphic.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -115,9 +119,12 @@ TEST(ModdingGuideText, IsLinkedFromTheReadmeAndShowsEveryPartOfAMod) {
     const GuideSteps steps = readGuide(guide);
     std::vector<std::string> paths;
     for (const auto& [path, contents] : steps.files) paths.push_back(path);
-    for (const char* path : {"modsList.txt", "mods/MyFirstMod/pack.json", "mods/MyFirstMod/weeks/myweek.json",
-                             "mods/MyFirstMod/data/my-song/my-song.json", "mods/MyFirstMod/characters/myrival.json",
-                             "mods/MyFirstMod/stages/mystage.json"})
+    for (const char* path :
+         {"modsList.txt", "mods/MyFirstMod/pack.json", "mods/MyFirstMod/weeks/myweek.json",
+          "mods/MyFirstMod/data/my-song/my-song.json", "mods/MyFirstMod/characters/myrival.json",
+          "mods/MyFirstMod/stages/mystage.json", "mods/MyFirstMod/stages/mystage.lua",
+          "mods/MyFirstMod/data/my-song/script.lua", "mods/MyFirstMod/custom_notetypes/Heal Note.lua",
+          "mods/MyFirstMod/custom_events/Zoom Out.lua"})
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
     for (const char* topic : {"sounds/", "scripts/", "shaders/", "images/", "pack.json", "modsList.txt", "crash/",
                               "## The mods menu", "## Which file wins", "## Messages and crash logs"})
@@ -181,5 +188,41 @@ TEST_F(ModdingGuide, TheExampleModPlaysItsSongFromFreePlay) {
     ASSERT_NE(game->vocals, nullptr);
     EXPECT_NE(game->vocals->buffer(), nullptr);
     EXPECT_FALSE(game->vocals->buffer()->empty());
+
+    // The four scripts, each doing in the song what the guide says it does.
+    std::vector<std::string> scripts;
+    for (const auto& script : game->luaArray)
+        if (script) scripts.push_back(script->scriptName);
+    for (const char* file :
+         {"mods/MyFirstMod/stages/mystage.lua", "mods/MyFirstMod/data/my-song/script.lua",
+          "mods/MyFirstMod/custom_notetypes/Heal Note.lua", "mods/MyFirstMod/custom_events/Zoom Out.lua"})
+        EXPECT_NE(std::find(scripts.begin(), scripts.end(), file), scripts.end()) << file << " runs";
+    // The stage script's sky, behind the characters.
+    ASSERT_EQ(game->modchartSprites.count("sky"), 1u);
+    const auto sky = game->modchartSprites["sky"];
+    EXPECT_TRUE(sky->wasAdded);
+    EXPECT_LT(game->indexOf(sky), game->indexOf(game->gfGroup));
+    EXPECT_DOUBLE_EQ(sky->scrollFactor.x, 0.2);
+    EXPECT_EQ(sky->getPixel32(10, 10), 0xFF202848u);
+    // The song script's line, counting beats on the HUD.
+    ASSERT_EQ(game->modchartTexts.count("beats"), 1u);
+    const auto beats = game->modchartTexts["beats"];
+    EXPECT_TRUE(beats->wasAdded);
+    EXPECT_EQ(beats->text(), "My Song, beat " + std::to_string(game->curBeat));
+    EXPECT_GT(game->curBeat, 0);
+    // The note type's one note, and only it, faint and healing more.
+    int healNotes = 0;
+    auto checkNote = [&](const std::shared_ptr<Note>& note) {
+        if (!note) return;
+        const bool heal = note->noteType == std::optional<std::string>("Heal Note");
+        if (heal) ++healNotes;
+        EXPECT_DOUBLE_EQ(note->multAlpha, heal ? 0.6 : 1) << note->strumTime;
+        if (heal) EXPECT_DOUBLE_EQ(note->hitHealth, 0.1);
+    };
+    for (const auto& note : game->unspawnNotes) checkNote(note);
+    for (const auto& note : game->notes->members) checkNote(note);
+    EXPECT_EQ(healNotes, 1);
+    // The event ran at 1.5 seconds and zoomed the camera out.
+    EXPECT_DOUBLE_EQ(game->defaultCamZoom, 0.7);
     keep("_play");
 }
