@@ -12,13 +12,7 @@ hscript::Parser HScript::parser;
 
 namespace {
 
-Dynamic gameplayState() {
-    PlayState* state = PlayState::instance;
-    if (!state) return {};
-    // Owned by the engine's state stack; a state made outside it is referred to without owning it.
-    std::shared_ptr<Object> owner = state->weak_from_this().lock();
-    return dynamicRef<PlayState>(std::move(owner), state);
-}
+Dynamic gameplayState() { return dynamicOfInstance(PlayState::instance); }
 
 Dynamic classNamed(const char* name) { return Dynamic(Type::resolveClass(name)); }
 

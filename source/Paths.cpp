@@ -307,6 +307,8 @@ bool Paths::fileExists(const std::string& key, AssetType type, bool ignoreMods, 
     return !id.empty() && Assets::exists(id, AssetType::BINARY);
 }
 
+// Only the first mark of each kind changes, as the song folders are named; the script globals
+// songPath and difficultyPath change every one (RhymbaLuaGlobals.cpp).
 std::string Paths::formatToSongPath(const std::string& name) {
     std::string out = name;
     std::replace(out.begin(), out.end(), ' ', '-');

@@ -16,6 +16,7 @@
 #include "Paths.h"
 #include "PlayStateInternal.h"
 #include "RhymbaLua.h"
+#include "RhymbaLuaHost.h"
 #include "core/Log.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
@@ -322,19 +323,14 @@ void PlayState::changeCharacter(const std::string& value1, const std::string& va
     reloadHealthBarColors();
 }
 
-Dynamic PlayState::selfByName() {
-    if (auto owned = std::dynamic_pointer_cast<PlayState>(weak_from_this().lock())) return dynamicOf(owned);
-    return dynamicRef<PlayState>(nullptr, this);
-}
+Dynamic PlayState::selfByName() { return dynamicOfInstance(this); }
 
 void PlayState::setPropertyByPath(const std::string& path, const std::string& value) {
     // A chart may name a field that does not exist: that is the chart's fault, and the song goes on.
     try {
         // The walk scripts use: tags and script values first, then fields, at every piece.
-        const std::vector<std::string> parts = CoolUtil::split(path, '.');
-        if (parts.size() > 1)
-            RhymbaLua::setVarInArray(RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back(), Dynamic(value));
-        else RhymbaLua::setVarInArray(selfByName(), path, Dynamic(value));
+        // A path of one piece is a member of this state even while the game-over screen runs.
+        HostLookup::writePath(HostLookup::holderOf(path, selfByName()), Dynamic(value));
     } catch (const DynamicError& e) {
         trace(std::string(e.what()));
     }

@@ -328,23 +328,30 @@ void PlayState::spawnNoteSplashOnNote(const std::shared_ptr<Note>& note) {
 }
 
 void PlayState::spawnNoteSplash(double x, double y, int data, const std::shared_ptr<Note>& note) {
-    std::string skin = "noteSplashes";
-    if (auto chartSkin = Note::chartText("splashSkin"); chartSkin && !chartSkin->empty()) skin = *chartSkin;
-    double hue = 0, sat = 0, brt = 0;
-    if (data >= 0 && size_t(data) < ClientPrefs::arrowHSV.size()) {
-        const auto& hsv = ClientPrefs::arrowHSV[size_t(data)];
-        hue = (hsv.size() > 0 ? hsv[0] : 0) / 360.0;
-        sat = (hsv.size() > 1 ? hsv[1] : 0) / 100.0;
-        brt = (hsv.size() > 2 ? hsv[2] : 0) / 100.0;
-        if (note) {
-            if (note->noteSplashTexture) skin = *note->noteSplashTexture;
-            hue = note->noteSplashHue;
-            sat = note->noteSplashSat;
-            brt = note->noteSplashBrt;
-        }
-    }
+    const PlayStateInternal::SplashLook look =
+        PlayStateInternal::splashLook(data, note.get(), Note::chartText("splashSkin").value_or(""), false);
     if (!grpNoteSplashes) return;
     auto splash = grpNoteSplashes->recycle([] { return std::make_shared<NoteSplash>(0, 0, 0); });
-    splash->setupNoteSplash(x, y, data, skin, hue, sat, brt);
+    splash->setupNoteSplash(x, y, data, look.skin, look.hue, look.sat, look.brt);
     grpNoteSplashes->add(splash);
+}
+
+PlayStateInternal::SplashLook PlayStateInternal::splashLook(int data, const Note* note, const std::string& chartSkin,
+                                                            bool wrapColumn) {
+    SplashLook look{chartSkin.empty() ? "noteSplashes" : chartSkin};
+    const int column = wrapColumn ? ((data % 4) + 4) % 4 : data;
+    const bool coloured = column >= 0 && size_t(column) < ClientPrefs::arrowHSV.size();
+    if (coloured) {
+        const auto& hsv = ClientPrefs::arrowHSV[size_t(column)];
+        look.hue = (hsv.size() > 0 ? hsv[0] : 0) / 360.0;
+        look.sat = (hsv.size() > 1 ? hsv[1] : 0) / 100.0;
+        look.brt = (hsv.size() > 2 ? hsv[2] : 0) / 100.0;
+    }
+    if (note && (coloured || wrapColumn)) {
+        if (note->noteSplashTexture) look.skin = *note->noteSplashTexture;
+        look.hue = note->noteSplashHue;
+        look.sat = note->noteSplashSat;
+        look.brt = note->noteSplashBrt;
+    }
+    return look;
 }

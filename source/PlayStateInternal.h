@@ -12,12 +12,15 @@
 
 #include "Character.h"
 #include "Conductor.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
+#include "StrumNote.h"
 #include "core/Reflect.h"
 #include "core/StringTools.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
+#include "flixel/group/FlxTypedGroup.h"
 #include "flixel/tweens/FlxTween.h"
 #include "gfx/FlxGraphic.h"
 
@@ -122,5 +125,23 @@ inline void uploadAhead(const std::shared_ptr<FlxGraphic>& graphic) {
 template <class T> inline double at(const std::vector<T>& list, size_t i) {
     return i < list.size() ? double(list[i]) : 0;
 }
+
+// The song's and the test play's (editors/EditorPlayState) shared steps, with their difference as
+// a parameter.
+
+// One side's row of four receptors (player 1, else the opponent) at height y, added to the side's
+// group and to `all`. With fadeIn each starts hidden and fades in after the one before (a song's
+// start); else they show at once (the test play, a story song, a song started late).
+void addReceptorRow(int player, double y, bool fadeIn, FlxTypedGroup<StrumNote>& side, FlxTypedGroup<StrumNote>& all);
+
+struct SplashLook {
+    std::string skin;
+    double hue = 0, sat = 0, brt = 0;
+};
+// A splash on column `data`: the chart's splash skin (or "noteSplashes") in the player's colour
+// for the column, or the note's own skin and colour. The song reads the column as it is and takes
+// the note's look only on a column the colours cover; the test play (wrapColumn) reads the column
+// mod 4 and always takes the note's look.
+SplashLook splashLook(int data, const Note* note, const std::string& chartSkin, bool wrapColumn);
 
 }  // namespace PlayStateInternal

@@ -225,16 +225,22 @@ void PlayState::shiftNote(Note& note) {
 }
 
 void PlayState::generateStaticArrows(int player) {
+    PlayStateInternal::addReceptorRow(player, strumLine ? strumLine->y : 50, !isStoryMode && !skipArrowStartTween,
+                                      player == 1 ? *playerStrums : *opponentStrums, *strumLineNotes);
+}
+
+void PlayStateInternal::addReceptorRow(int player, double y, bool fadeIn, FlxTypedGroup<StrumNote>& side,
+                                       FlxTypedGroup<StrumNote>& all) {
     for (int i = 0; i < 4; ++i) {
         double targetAlpha = 1;
         if (player < 1) {
             if (!ClientPrefs::opponentStrums) targetAlpha = 0;
             else if (ClientPrefs::middleScroll) targetAlpha = 0.35;
         }
-        auto babyArrow = std::make_shared<StrumNote>(ClientPrefs::middleScroll ? STRUM_X_MIDDLESCROLL : STRUM_X,
-                                                     strumLine ? strumLine->y : 50, i, player);
+        auto babyArrow = std::make_shared<StrumNote>(
+            ClientPrefs::middleScroll ? PlayState::STRUM_X_MIDDLESCROLL : PlayState::STRUM_X, y, i, player);
         babyArrow->downScroll = ClientPrefs::downScroll;
-        if (!isStoryMode && !skipArrowStartTween) {
+        if (fadeIn) {
             babyArrow->alpha = 0;
             TweenOptions options;
             options.ease = FlxEase::circOut;
@@ -246,16 +252,12 @@ void PlayState::generateStaticArrows(int player) {
         } else {
             babyArrow->alpha = targetAlpha;
         }
-        if (player == 1) {
-            playerStrums->add(babyArrow);
-        } else {
-            if (ClientPrefs::middleScroll) {
-                babyArrow->x += 310;
-                if (i > 1) babyArrow->x += FlxG::width * 0.5 + 25;
-            }
-            opponentStrums->add(babyArrow);
+        if (player != 1 && ClientPrefs::middleScroll) {
+            babyArrow->x += 310;
+            if (i > 1) babyArrow->x += FlxG::width * 0.5 + 25;
         }
-        strumLineNotes->add(babyArrow);
+        side.add(babyArrow);
+        all.add(babyArrow);
         babyArrow->postAddedToGroup();
     }
 }

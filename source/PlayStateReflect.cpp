@@ -40,12 +40,7 @@
 
 namespace {
 
-Dynamic instanceByName() {
-    PlayState* state = PlayState::instance;
-    if (!state) return Dynamic();
-    if (auto owned = std::dynamic_pointer_cast<PlayState>(state->weak_from_this().lock())) return dynamicOf(owned);
-    return dynamicRef<PlayState>(nullptr, state);
-}
+Dynamic instanceByName() { return dynamicOfInstance(PlayState::instance); }
 
 void setInstanceByName(const Dynamic& value) { PlayState::instance = dynamicPtr<PlayState>(value); }
 

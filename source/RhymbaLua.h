@@ -87,9 +87,11 @@ public:
     // script objects, entries of the gameplay state's `variables`, dotted paths of fields with
     // [index] pieces (RhymbaLuaPaths.cpp). They need no script.
     static Dynamic getInstance();
-    static Dynamic getObjectDirectly(const std::string& objectName, bool checkForTextsToo = true);
-    static Dynamic getPropertyLoopThingWhatever(const std::vector<std::string>& killMe, bool checkForTextsToo = true,
-                                                bool getProperty = true);
+    static Dynamic getObjectDirectly(const std::string& objectName, bool withTexts = true);
+    // The object reached from the first part (an object by name) through the further parts, the
+    // last part left for the caller to read or write unless stopBeforeLast is false.
+    static Dynamic getPropertyLoopThingWhatever(const std::vector<std::string>& parts, bool withTexts = true,
+                                                bool stopBeforeLast = true);
     static Dynamic getVarInArray(const Dynamic& instance, const std::string& variable);
     static Dynamic setVarInArray(const Dynamic& instance, const std::string& variable, const Dynamic& value);
     static Dynamic getGroupStuff(const Dynamic& leArray, const std::string& variable);

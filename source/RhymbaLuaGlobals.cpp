@@ -20,7 +20,8 @@
 namespace {
 
 // The song-path form of a name: every blank and every one of ~ & \ ; : < > # a hyphen, every one
-// of . , ' " % ? ! dropped, lower case.
+// of . , ' " % ? ! dropped, lower case. Not Paths::formatToSongPath, which changes only the first
+// mark of each kind as the song folders are named: the script globals have always had this form.
 Dynamic songPathForm(const Dynamic& name) {
     if (!name.isString()) return Dynamic();
     std::string out;

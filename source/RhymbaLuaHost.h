@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -98,10 +99,28 @@ std::optional<int32_t> readScriptInt(std::string_view text);
 // opaque; nil reads as the text "null".
 int32_t parseScriptColor(const std::optional<std::string>& text);
 
-// The lookups host functions share beside the path services of RhymbaLua.
+// The lookups host functions share beside the path services of RhymbaLua, all in
+// RhymbaLuaLookup.cpp (which says which host functions use which).
 class FlxSprite;
 class PlayState;
 namespace HostLookup {
+// Where a dotted path's last piece is read or written: the object that holds it, and its name.
+struct PathEnd {
+    Dynamic holder;
+    std::string last;
+};
+// A path of one piece is held by `screen`; a longer one is walked from its first piece (an object
+// by name, tags first) through all but the last by getPropertyLoopThingWhatever.
+PathEnd holderOf(const std::string& path, const Dynamic& screen);
+// The same walk from a given object: every piece but the last is a member of the one before.
+PathEnd holderFrom(const Dynamic& start, const std::string& path);
+Dynamic readPath(const PathEnd& end);
+void writePath(const PathEnd& end, const Dynamic& value);
+// The value a dotted path names, a path of one piece being a member of the running screen.
+Dynamic readPath(const std::string& path);
+// The object a path names: a path of one piece is an object by name (tags first), a longer one is
+// read as readPath reads it.
+Dynamic objectAt(const std::string& path);
 // The running gameplay state; a host function that needs one fails without it.
 PlayState& game();
 // Tweens, timers and sounds may end after the song that started them is gone; what their ends
@@ -113,7 +132,7 @@ FlxGroupBase& runningScreen();
 // A script sprite (or a sprite among the script values), else the running screen's field of
 // exactly that name when it holds a sprite.
 std::shared_ptr<FlxSprite> spriteOrField(const std::string& name, bool withTexts = false);
-// A dotted path as the property functions read it, counted only when it ends at a sprite.
+// objectAt, counted only when it is a sprite.
 std::shared_ptr<FlxSprite> spriteByPath(const std::string& name);
 // A tag or script value first, else the dotted path.
 std::shared_ptr<FlxSprite> spriteByTagOrPath(const std::string& name);
@@ -126,6 +145,44 @@ void checkIndex(int index, size_t size, const std::string& group);
 void removeAt(const Dynamic& container, int index, bool keepObject, const std::string& group);
 // The words scripts pass (kinds, cameras, roles) are compared in ASCII lower case.
 std::string lowerCase(std::string_view text);
+
+// Script objects under the tags scripts give them (sprites, texts, tweens, timers, sounds).
+template <class T> using TagMap = std::map<std::string, std::shared_ptr<T>>;
+// Takes what the tag holds out of the map and gives it (null when the tag holds nothing), so
+// that nothing its ending runs can reach it through the tag.
+template <class T> std::shared_ptr<T> removeTagged(TagMap<T>& tags, const std::string& tag) {
+    auto it = tags.find(tag);
+    if (it == tags.end()) return nullptr;
+    std::shared_ptr<T> old = std::move(it->second);
+    tags.erase(it);
+    return old;
+}
+// Ends what the tag held (taken out first), then makes the new object and stores it under the tag.
+template <class T, class End, class Make>
+std::shared_ptr<T> replaceTagged(TagMap<T>& tags, const std::string& tag, End end, Make make) {
+    if (std::shared_ptr<T> old = removeTagged(tags, tag)) end(*old);
+    std::shared_ptr<T> object = make();
+    tags[tag] = object;
+    return object;
+}
+// Drops the tag at the end of what it held, only while it still holds that object: a newer one
+// started under the tag (by a hook, say) keeps it.
+template <class T> void eraseIfSame(TagMap<T>& tags, const std::string& tag, const T* object) {
+    auto it = tags.find(tag);
+    if (it != tags.end() && it->second.get() == object) tags.erase(it);
+}
+// A script sprite or text leaves the screen that shows it; destroyed, it also ends and loses its tag.
+template <class T> void removeScriptObject(TagMap<T>& tags, const std::string& tag, bool destroy) {
+    auto it = tags.find(tag);
+    if (it == tags.end()) return;
+    const std::shared_ptr<T> object = destroy ? removeTagged(tags, tag) : it->second;
+    if (destroy) object->kill();
+    if (object->wasAdded) {
+        removeFromScreens(object);
+        object->wasAdded = false;
+    }
+    if (destroy) object->destroy();
+}
 }  // namespace HostLookup
 
 // Host functions, by concern. None of them sees the Lua state.
@@ -283,11 +340,12 @@ Dynamic setRatingName(HostCall& call);
 Dynamic setRatingFC(HostCall& call);
 }  // namespace RhymbaLuaScore
 
-namespace RhymbaLuaScripts {
+// The calling script's own: its message lines, its close, the presence it shows.
+namespace RhymbaLuaThisScript {
 Dynamic debugPrint(HostCall& call);
 Dynamic close(HostCall& call);
 Dynamic changePresence(HostCall& call);
-}  // namespace RhymbaLuaScripts
+}  // namespace RhymbaLuaThisScript
 
 namespace RhymbaLuaShaders {
 Dynamic initLuaShader(HostCall& call);
@@ -354,6 +412,8 @@ Dynamic stringSplit(HostCall& call);
 Dynamic stringTrim(HostCall& call);
 }  // namespace RhymbaLuaUtil
 
+// One script reaching the others of the song: listing, calling, reading and writing their
+// globals, starting and stopping them.
 namespace RhymbaLuaCalls {
 Dynamic getRunningScripts(HostCall& call);
 Dynamic callOnLuas(HostCall& call);

@@ -11,14 +11,7 @@
 
 namespace {
 
-// A screen held by its raw instance pointer, kept alive by its owner while it is reached.
-template <class T> Dynamic screenRef(T* screen) {
-    if (!screen) return {};
-    if (auto owned = std::dynamic_pointer_cast<T>(screen->weak_from_this().lock())) return dynamicOf(owned);
-    return dynamicRef<T>(nullptr, screen);
-}
-
-Dynamic gameplayState() { return screenRef(PlayState::instance); }
+Dynamic gameplayState() { return dynamicOfInstance(PlayState::instance); }
 
 // The scripts' own named values, which take precedence over fields of the same name.
 std::map<std::string, Dynamic>* scriptValues() {
@@ -38,21 +31,21 @@ Dynamic indexedStart(const Dynamic& instance, const std::string& name) {
 }  // namespace
 
 Dynamic RhymbaLua::getInstance() {
-    if (PlayState::instance && PlayState::instance->isDead) return screenRef(GameOverSubstate::instance);
+    if (PlayState::instance && PlayState::instance->isDead) return dynamicOfInstance(GameOverSubstate::instance);
     return gameplayState();
 }
 
-Dynamic RhymbaLua::getObjectDirectly(const std::string& objectName, bool checkForTextsToo) {
-    Dynamic found = PlayState::instance ? PlayState::instance->getLuaObject(objectName, checkForTextsToo) : Dynamic();
+Dynamic RhymbaLua::getObjectDirectly(const std::string& objectName, bool withTexts) {
+    Dynamic found = PlayState::instance ? PlayState::instance->getLuaObject(objectName, withTexts) : Dynamic();
     return found.isNull() ? getVarInArray(getInstance(), objectName) : found;
 }
 
-Dynamic RhymbaLua::getPropertyLoopThingWhatever(const std::vector<std::string>& killMe, bool checkForTextsToo,
-                                                bool getProperty) {
-    if (killMe.empty()) return {};
-    Dynamic object = getObjectDirectly(killMe[0], checkForTextsToo);
-    const size_t end = getProperty ? killMe.size() - 1 : killMe.size();
-    for (size_t i = 1; i < end; ++i) object = getVarInArray(object, killMe[i]);
+Dynamic RhymbaLua::getPropertyLoopThingWhatever(const std::vector<std::string>& parts, bool withTexts,
+                                                bool stopBeforeLast) {
+    if (parts.empty()) return {};
+    Dynamic object = getObjectDirectly(parts[0], withTexts);
+    const size_t end = stopBeforeLast ? parts.size() - 1 : parts.size();
+    for (size_t i = 1; i < end; ++i) object = getVarInArray(object, parts[i]);
     return object;
 }
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CoolUtil.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
 #include "core/ClassBuilder.h"
-#include "core/ListView.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/Type.h"
@@ -14,22 +14,8 @@
 
 namespace {
 
-// The value a dotted path names: a path of one piece is a member of the running screen, a longer
-// one starts at a tag, a script value or a member and walks to the object holding the last piece.
-Dynamic readPath(const std::string& path) {
-    if (path.find('.') == std::string::npos) return RhymbaLua::getVarInArray(RhymbaLua::getInstance(), path);
-    const std::vector<std::string> parts = CoolUtil::split(path, '.');
-    return RhymbaLua::getVarInArray(RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back());
-}
-
-// The object a path names, the last piece included.
-Dynamic objectAt(const std::string& path) {
-    if (path.find('.') == std::string::npos) return RhymbaLua::getObjectDirectly(path);
-    return readPath(path);
-}
-
-// The container a group function works on: a member of the running screen read as it is, or a
-// whole dotted path.
+// The container a group function works on: a member of the running screen read as it is (no
+// script value, no [index]), or a whole dotted path walked through its last piece.
 Dynamic groupContainer(const std::string& group) {
     if (group.find('.') == std::string::npos) return Reflect::getProperty(RhymbaLua::getInstance(), group);
     return RhymbaLua::getPropertyLoopThingWhatever(CoolUtil::split(group, '.'), true, false);
@@ -51,53 +37,6 @@ std::string objectPartOf(const std::string& path) {
 }
 
 std::string elementOf(const std::string& group, int index) { return group + "[" + std::to_string(index) + "]"; }
-
-}  // namespace
-
-void HostLookup::checkIndex(int index, size_t size, const std::string& group) {
-    if (index < 0 || static_cast<size_t>(index) >= size)
-        throw DynamicError("Index " + std::to_string(index) + " is outside " + group + " (" + std::to_string(size) +
-                           " entries)");
-}
-
-void HostLookup::removeAt(const Dynamic& container, int index, bool keepObject, const std::string& group) {
-    if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
-        checkIndex(index, static_cast<size_t>(members->length()), group);
-        const std::shared_ptr<FlxBasic> element = members->basicAt(index);
-        if (!element) throw DynamicError("No member at " + std::to_string(index) + " of " + group);
-        if (!keepObject) element->kill();
-        members->removeBasic(element, true);
-        if (!keepObject) element->destroy();
-        return;
-    }
-    ListView* list = ListView::of(container);
-    if (container.isArray()) {
-        DynArray& items = container.asArray();
-        checkIndex(index, items.size(), group);
-        const Dynamic entry = items[static_cast<size_t>(index)];
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == entry) {
-                items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        return;
-    }
-    if (!list) throw DynamicError(group + " is not a group or a list");
-    checkIndex(index, list->size(), group);
-    const Dynamic entry = list->get(static_cast<size_t>(index));
-    for (size_t i = 0; i < list->size(); ++i)
-        if (list->get(i) == entry) {
-            list->erase(i);
-            break;
-        }
-}
-
-namespace {
-
-Dynamic classValue(const std::string& className) {
-    const ClassInfo* cls = Type::resolveClass(className);
-    return cls ? Dynamic(cls) : Dynamic();
-}
 
 // A field of one element of a group or a list, read or written.
 Dynamic readGroupField(HostCall& call, const std::string& group, int index, const Dynamic& field) {
@@ -129,12 +68,21 @@ void writeGroupField(const std::string& group, int index, const Dynamic& field, 
 
 }  // namespace
 
+namespace {
+
+Dynamic classValue(const std::string& className) {
+    const ClassInfo* cls = Type::resolveClass(className);
+    return cls ? Dynamic(cls) : Dynamic();
+}
+
+}  // namespace
+
 namespace RhymbaLuaProperties {
 
 Dynamic getProperty(HostCall& call) {
     const std::string path = call.args.text(0, "");
     try {
-        return readPath(path);
+        return HostLookup::readPath(path);
     } catch (const std::exception& e) {
         failAt(objectPartOf(path), e);
     }
@@ -142,13 +90,8 @@ Dynamic getProperty(HostCall& call) {
 
 Dynamic setProperty(HostCall& call) {
     const std::string path = call.args.text(0, "");
-    const Dynamic& value = call.args.value(1);
     try {
-        if (path.find('.') == std::string::npos) RhymbaLua::setVarInArray(RhymbaLua::getInstance(), path, value);
-        else {
-            const std::vector<std::string> parts = CoolUtil::split(path, '.');
-            RhymbaLua::setVarInArray(RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back(), value);
-        }
+        HostLookup::writePath(HostLookup::holderOf(path, RhymbaLua::getInstance()), call.args.value(1));
     } catch (const std::exception& e) {
         failAt(objectPartOf(path), e);
     }
@@ -184,21 +127,14 @@ Dynamic removeFromGroup(HostCall& call) {
 }
 
 Dynamic getPropertyFromClass(HostCall& call) {
-    const std::string path = call.args.text(1, "");
-    Dynamic object = classValue(call.args.text(0, ""));
-    const std::vector<std::string> parts = CoolUtil::split(path, '.');
-    for (size_t i = 0; i + 1 < parts.size(); ++i) object = RhymbaLua::getVarInArray(object, parts[i]);
-    return RhymbaLua::getVarInArray(object, parts.empty() ? path : parts.back());
+    return HostLookup::readPath(HostLookup::holderFrom(classValue(call.args.text(0, "")), call.args.text(1, "")));
 }
 
 Dynamic setPropertyFromClass(HostCall& call) {
     const std::string className = call.args.text(0, "");
     const std::string path = call.args.text(1, "");
-    Dynamic object = classValue(className);
-    const std::vector<std::string> parts = CoolUtil::split(path, '.');
     try {
-        for (size_t i = 0; i + 1 < parts.size(); ++i) object = RhymbaLua::getVarInArray(object, parts[i]);
-        RhymbaLua::setVarInArray(object, parts.empty() ? path : parts.back(), call.args.value(2));
+        HostLookup::writePath(HostLookup::holderFrom(classValue(className), path), call.args.value(2));
     } catch (const std::exception& e) {
         const size_t dot = path.rfind('.');
         failAt(dot == std::string::npos ? className : className + "." + path.substr(0, dot), e);
@@ -208,7 +144,7 @@ Dynamic setPropertyFromClass(HostCall& call) {
 
 Dynamic getObjectOrder(HostCall& call) {
     const std::string path = call.args.text(0, "");
-    const std::shared_ptr<FlxBasic> object = dynamicShared<FlxBasic>(objectAt(path));
+    const std::shared_ptr<FlxBasic> object = dynamicShared<FlxBasic>(HostLookup::objectAt(path));
     if (!object) {
         call.script.luaTrace("getObjectOrder: Object " + path + " doesn't exist!", false, false, FlxColor::RED);
         return Dynamic(-1);
@@ -219,7 +155,7 @@ Dynamic getObjectOrder(HostCall& call) {
 Dynamic setObjectOrder(HostCall& call) {
     const std::string path = call.args.text(0, "");
     const int position = call.args.integer(1);
-    const std::shared_ptr<FlxBasic> object = dynamicShared<FlxBasic>(objectAt(path));
+    const std::shared_ptr<FlxBasic> object = dynamicShared<FlxBasic>(HostLookup::objectAt(path));
     if (!object) {
         call.script.luaTrace("setObjectOrder: Object " + path + " doesn't exist!", false, false, FlxColor::RED);
         return {};

@@ -47,33 +47,26 @@ Dynamic playSound(HostCall& call) {
     }
     PlayState& game = HostLookup::game();
     const std::string tag = StringTools::replace(given, ".", "");
-    auto& sounds = game.modchartSounds;
-    if (auto it = sounds.find(tag); it != sounds.end()) {
-        // Taken out first, so that nothing of the old sound's end can reach the tag.
-        std::shared_ptr<FlxSound> old = std::move(it->second);
-        sounds.erase(it);
-        if (old) old->stop();
-    }
-    auto self = std::make_shared<std::weak_ptr<FlxSound>>();
-    auto sound = FlxG::sound->play(buffer, volume, false, true, [tag, self, song = HostLookup::songOf(game)] {
-        PlayState* running = HostLookup::stillRunning(song);
-        if (!running) return;
-        // A newer sound under the tag keeps it.
-        auto it = running->modchartSounds.find(tag);
-        if (it != running->modchartSounds.end() && it->second == self->lock()) running->modchartSounds.erase(it);
-        running->callOnLuas("onSoundFinished", {Dynamic(tag)});
-    });
-    *self = sound;
-    sounds[tag] = sound;
+    HostLookup::replaceTagged(
+        game.modchartSounds, tag, [](FlxSound& old) { old.stop(); },
+        [&] {
+            auto self = std::make_shared<std::weak_ptr<FlxSound>>();
+            auto sound = FlxG::sound->play(buffer, volume, false, true, [tag, self, song = HostLookup::songOf(game)] {
+                PlayState* running = HostLookup::stillRunning(song);
+                if (!running) return;
+                HostLookup::eraseIfSame(running->modchartSounds, tag, self->lock().get());
+                running->callOnLuas("onSoundFinished", {Dynamic(tag)});
+            });
+            *self = sound;
+            return sound;
+        });
     return {};
 }
 
 Dynamic stopSound(HostCall& call) {
     const std::string tag = call.args.text(0, "");
-    if (auto sound = tagged(tag, 2)) {
-        HostLookup::game().modchartSounds.erase(tag);
-        sound->stop();
-    }
+    if (tagged(tag, 2))
+        if (auto sound = HostLookup::removeTagged(HostLookup::game().modchartSounds, tag)) sound->stop();
     return {};
 }
 

@@ -42,64 +42,6 @@ void playFirst(FlxSprite& sprite, const std::string& anim) {
 
 }  // namespace
 
-namespace HostLookup {
-
-PlayState& game() {
-    if (!PlayState::instance) throw DynamicError("No song is running");
-    return *PlayState::instance;
-}
-
-std::weak_ptr<Object> songOf(PlayState& game) { return game.weak_from_this(); }
-
-PlayState* stillRunning(const std::weak_ptr<Object>& song) {
-    auto alive = song.lock();
-    return alive && alive.get() == static_cast<Object*>(PlayState::instance) ? PlayState::instance : nullptr;
-}
-
-FlxGroupBase& runningScreen() {
-    auto* screen = dynamicPtr<FlxGroupBase>(RhymbaLua::getInstance());
-    if (!screen) throw DynamicError("No running screen");
-    return *screen;
-}
-
-std::shared_ptr<FlxSprite> spriteOrField(const std::string& name, bool withTexts) {
-    const Dynamic found = game().getLuaObject(name, withTexts);
-    if (!found.isNull()) return dynamicShared<FlxSprite>(found);
-    return dynamicShared<FlxSprite>(Reflect::getProperty(RhymbaLua::getInstance(), name));
-}
-
-std::shared_ptr<FlxSprite> spriteByPath(const std::string& name) {
-    if (name.find('.') == std::string::npos) return dynamicShared<FlxSprite>(RhymbaLua::getObjectDirectly(name));
-    const std::vector<std::string> parts = CoolUtil::split(name, '.');
-    return dynamicShared<FlxSprite>(
-        RhymbaLua::getVarInArray(RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back()));
-}
-
-std::shared_ptr<FlxSprite> spriteByTagOrPath(const std::string& name) {
-    const Dynamic found = game().getLuaObject(name, true);
-    if (!found.isNull()) return dynamicShared<FlxSprite>(found);
-    return spriteByPath(name);
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-void removeFromScreens(const std::shared_ptr<FlxBasic>& object) {
-    // While the player is dead a script object may sit in the game-over screen or, added before
-    // the death, in the gameplay state; it leaves the one that holds it.
-    for (FlxGroupBase* screen :
-         {static_cast<FlxGroupBase*>(GameOverSubstate::instance), static_cast<FlxGroupBase*>(PlayState::instance)})
-        if (screen && screen->indexOfBasic(object) >= 0) {
-            screen->removeBasic(object, true);
-            return;
-        }
-}
-
-}  // namespace HostLookup
-
 void RhymbaLua::loadFrames(FlxSprite& spr, const std::string& image, const std::string& spriteType) {
     const std::string kind = HostLookup::lowerCase(StringTools::trim(spriteType));
     if (kind == "texture" || kind == "textureatlas" || kind == "tex") {
@@ -127,27 +69,11 @@ bool RhymbaLua::addAnimByIndices(const std::string& obj, const std::string& name
 }
 
 void RhymbaLua::resetSpriteTag(const std::string& tag) {
-    if (!PlayState::instance) return;
-    auto& sprites = PlayState::instance->modchartSprites;
-    auto it = sprites.find(tag);
-    if (it == sprites.end()) return;
-    const std::shared_ptr<ModchartSprite> sprite = it->second;
-    sprite->kill();
-    if (sprite->wasAdded) HostLookup::removeFromScreens(sprite);
-    sprite->destroy();
-    sprites.erase(tag);
+    if (PlayState::instance) HostLookup::removeScriptObject(PlayState::instance->modchartSprites, tag, true);
 }
 
 void RhymbaLua::resetTextTag(const std::string& tag) {
-    if (!PlayState::instance) return;
-    auto& texts = PlayState::instance->modchartTexts;
-    auto it = texts.find(tag);
-    if (it == texts.end()) return;
-    const std::shared_ptr<ModchartText> text = it->second;
-    text->kill();
-    if (text->wasAdded) HostLookup::removeFromScreens(text);
-    text->destroy();
-    texts.erase(tag);
+    if (PlayState::instance) HostLookup::removeScriptObject(PlayState::instance->modchartTexts, tag, true);
 }
 
 std::shared_ptr<FlxCamera> RhymbaLua::cameraFromString(const std::string& cam) {
@@ -307,19 +233,7 @@ Dynamic addLuaSprite(HostCall& call) {
 Dynamic removeLuaSprite(HostCall& call) {
     PlayState& game = HostLookup::game();
     const std::string tag = call.args.text(0, "");
-    const bool destroy = call.args.boolean(1, true);
-    auto it = game.modchartSprites.find(tag);
-    if (it == game.modchartSprites.end()) return {};
-    const std::shared_ptr<ModchartSprite> sprite = it->second;
-    if (destroy) sprite->kill();
-    if (sprite->wasAdded) {
-        HostLookup::removeFromScreens(sprite);
-        sprite->wasAdded = false;
-    }
-    if (destroy) {
-        sprite->destroy();
-        game.modchartSprites.erase(tag);
-    }
+    HostLookup::removeScriptObject(game.modchartSprites, tag, call.args.boolean(1, true));
     return {};
 }
 

@@ -2,8 +2,7 @@
 
 // The registrations scripts receive, one row each, in the order mods have always seen them (the
 // list in tests/scripts/host_table_test.cpp): a name registered twice keeps its later row, which
-// scripts rely on. The comments mark the families in that order; a family without rows is still
-// to be built, and its rows go under its comment.
+// scripts rely on. The comments mark the families in that order.
 namespace {
 
 constexpr HostRow ROWS[] = {
@@ -193,9 +192,9 @@ constexpr HostRow ROWS[] = {
     {"getSoundTime", RhymbaLuaSounds::getSoundTime},
     {"setSoundTime", RhymbaLuaSounds::setSoundTime},
     // messages, closing, presence
-    {"debugPrint", RhymbaLuaScripts::debugPrint},
-    {"close", RhymbaLuaScripts::close},
-    {"changePresence", RhymbaLuaScripts::changePresence},
+    {"debugPrint", RhymbaLuaThisScript::debugPrint},
+    {"close", RhymbaLuaThisScript::close},
+    {"changePresence", RhymbaLuaThisScript::changePresence},
     // texts
     {"makeLuaText", RhymbaLuaTexts::makeLuaText},
     {"setTextString", RhymbaLuaTexts::setTextString},

@@ -119,19 +119,7 @@ Dynamic addLuaText(HostCall& call) {
 Dynamic removeLuaText(HostCall& call) {
     PlayState& game = HostLookup::game();
     const std::string tag = call.args.text(0, "");
-    const bool destroy = call.args.boolean(1, true);
-    auto it = game.modchartTexts.find(tag);
-    if (it == game.modchartTexts.end()) return {};
-    const std::shared_ptr<ModchartText> text = it->second;
-    if (destroy) text->kill();
-    if (text->wasAdded) {
-        HostLookup::removeFromScreens(text);
-        text->wasAdded = false;
-    }
-    if (destroy) {
-        text->destroy();
-        game.modchartTexts.erase(tag);
-    }
+    HostLookup::removeScriptObject(game.modchartTexts, tag, call.args.boolean(1, true));
     return {};
 }
 

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "CoolUtil.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
@@ -36,8 +35,7 @@ void startPropertyTween(PlayState& game, const std::string& tag, const Dynamic& 
         PlayState* running = stillRunning(song);
         if (!running) return;
         running->callOnLuas("onTweenCompleted", {Dynamic(tag)});
-        auto it = running->modchartTweens.find(tag);
-        if (it != running->modchartTweens.end() && it->second.get() == &tween) running->modchartTweens.erase(it);
+        HostLookup::eraseIfSame(running->modchartTweens, tag, &tween);
     };
     game.modchartTweens[tag] = FlxTween::tween(object, values, call.args.number(3), std::move(options));
 }
@@ -154,27 +152,15 @@ std::function<double(double)> RhymbaLua::getFlxEaseByString(const std::optional<
 
 Dynamic RhymbaLua::tweenShit(const std::string& tag, const std::string& path) {
     cancelTween(tag);
-    const std::vector<std::string> pieces = CoolUtil::split(path, '.');
-    if (pieces.size() < 2) return getObjectDirectly(path);
-    return getVarInArray(getPropertyLoopThingWhatever(pieces), pieces.back());
+    return HostLookup::objectAt(path);
 }
 
 void RhymbaLua::cancelTween(const std::string& tag) {
-    PlayState& game = HostLookup::game();
-    auto it = game.modchartTweens.find(tag);
-    if (it == game.modchartTweens.end()) return;
-    std::shared_ptr<FlxTween> tween = std::move(it->second);
-    game.modchartTweens.erase(it);
-    if (tween) tween->destroy();
+    if (auto tween = HostLookup::removeTagged(HostLookup::game().modchartTweens, tag)) tween->destroy();
 }
 
 void RhymbaLua::cancelTimer(const std::string& tag) {
-    PlayState& game = HostLookup::game();
-    auto it = game.modchartTimers.find(tag);
-    if (it == game.modchartTimers.end()) return;
-    std::shared_ptr<FlxTimer> timer = std::move(it->second);
-    game.modchartTimers.erase(it);
-    if (timer) timer->destroy();
+    if (auto timer = HostLookup::removeTagged(HostLookup::game().modchartTimers, tag)) timer->destroy();
 }
 
 namespace RhymbaLuaTweens {
@@ -200,8 +186,8 @@ Dynamic doTweenColor(HostCall& call) {
     options.onComplete = [tag, song = songOf(game)](FlxTween& tween) {
         PlayState* running = stillRunning(song);
         if (!running) return;
-        auto it = running->modchartTweens.find(tag);
-        if (it != running->modchartTweens.end() && it->second.get() == &tween) running->modchartTweens.erase(it);
+        // Unlike the property tweens, the tag is free before the hook runs.
+        HostLookup::eraseIfSame(running->modchartTweens, tag, &tween);
         running->callOnLuas("onTweenCompleted", {Dynamic(tag)});
     };
     const double duration = call.args.number(3);
@@ -228,18 +214,14 @@ Dynamic runTimer(HostCall& call) {
     const std::string tag = call.args.text(0, "");
     const double period = call.args.number(1, 1);
     const int loops = call.args.integer(2, 1);
-    RhymbaLua::cancelTimer(tag);
-    auto timer = FlxTimer::create();
-    game.modchartTimers[tag] = timer;
+    auto timer = HostLookup::replaceTagged(
+        game.modchartTimers, tag, [](FlxTimer& old) { old.destroy(); }, [] { return FlxTimer::create(); });
     timer->start(
         period,
         [tag, song = songOf(game)](FlxTimer& done) {
             PlayState* running = stillRunning(song);
             if (!running) return;
-            if (done.finished) {
-                auto it = running->modchartTimers.find(tag);
-                if (it != running->modchartTimers.end() && it->second.get() == &done) running->modchartTimers.erase(it);
-            }
+            if (done.finished) HostLookup::eraseIfSame(running->modchartTimers, tag, &done);
             running->callOnLuas("onTimerCompleted", {Dynamic(tag), Dynamic(done.loops), Dynamic(done.loopsLeft())});
         },
         loops);

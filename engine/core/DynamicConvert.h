@@ -45,6 +45,14 @@ template <class T> Dynamic dynamicOf(const std::shared_ptr<T>& object) {
     return dynamicRef<T>(std::const_pointer_cast<std::remove_const_t<T>>(object), object.get());
 }
 
+// An object known by its raw pointer (a screen's `instance`): owned while something owns it (the
+// engine's state stack), else a plain reference to it, as for a screen made outside the stack.
+template <class T> Dynamic dynamicOfInstance(T* object) {
+    if (!object) return {};
+    if (auto owned = std::dynamic_pointer_cast<T>(object->weak_from_this().lock())) return dynamicOf(owned);
+    return dynamicRef<T>(nullptr, object);
+}
+
 // The object a Dynamic refers to, when it is a T or of a class derived from T; else null.
 template <class T> T* dynamicPtr(const Dynamic& value) {
     if (!value.isInstance()) return nullptr;

@@ -12,6 +12,7 @@
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/Type.h"
+#include "hscript/Builtins.h"
 #include "hscript/ScriptError.h"
 
 namespace hscript {
@@ -152,235 +153,6 @@ Dynamic arith(Op op, const std::string& text, const Dynamic& a, const Dynamic& b
         default:
             fail(line, "Unknown operator " + text);
     }
-}
-
-int intArg(std::vector<Dynamic>& args, size_t i, int fallback) {
-    return i < args.size() && !args[i].isNull() ? args[i].toInt() : fallback;
-}
-
-std::string textArg(std::vector<Dynamic>& args, size_t i) {
-    return i < args.size() && !args[i].isNull() ? Std::string(args[i]) : std::string();
-}
-
-// Positions of `substr`/`slice` arguments: negative counts from the end, clamped to the text.
-int clampPosition(int pos, int length) {
-    if (pos < 0) pos = std::max(0, length + pos);
-    return std::min(pos, length);
-}
-
-Dynamic stringMember(const std::string& s, const std::string& name, std::vector<Dynamic>* args, int line) {
-    const int len = static_cast<int>(s.size());
-    if (name == "length") return Dynamic(len);
-    if (!args) return {};
-    std::vector<Dynamic>& a = *args;
-    if (name == "toUpperCase" || name == "toLowerCase") {
-        std::string out = s;
-        for (char& c : out)
-            c = static_cast<char>(name == "toUpperCase" ? std::toupper(static_cast<unsigned char>(c))
-                                                        : std::tolower(static_cast<unsigned char>(c)));
-        return Dynamic(out);
-    }
-    if (name == "charAt") {
-        int i = intArg(a, 0, 0);
-        return Dynamic(i >= 0 && i < len ? std::string(1, s[static_cast<size_t>(i)]) : std::string());
-    }
-    if (name == "charCodeAt") {
-        int i = intArg(a, 0, 0);
-        if (i < 0 || i >= len) return {};
-        return Dynamic(static_cast<int>(static_cast<unsigned char>(s[static_cast<size_t>(i)])));
-    }
-    if (name == "indexOf") {
-        std::string sub = textArg(a, 0);
-        int from = std::clamp(intArg(a, 1, 0), 0, len);
-        size_t p = s.find(sub, static_cast<size_t>(from));
-        return Dynamic(p == std::string::npos ? -1 : static_cast<int>(p));
-    }
-    if (name == "lastIndexOf") {
-        std::string sub = textArg(a, 0);
-        int from = std::clamp(intArg(a, 1, len), 0, len);
-        size_t p = s.rfind(sub, static_cast<size_t>(from));
-        return Dynamic(p == std::string::npos ? -1 : static_cast<int>(p));
-    }
-    if (name == "split") {
-        std::string sep = textArg(a, 0);
-        DynArray out;
-        if (sep.empty()) {
-            for (char c : s) out.emplace_back(std::string(1, c));
-        } else {
-            size_t start = 0;
-            while (true) {
-                size_t p = s.find(sep, start);
-                out.emplace_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-                if (p == std::string::npos) break;
-                start = p + sep.size();
-            }
-        }
-        return Dynamic::array(std::move(out));
-    }
-    if (name == "substr") {
-        int pos = clampPosition(intArg(a, 0, 0), len);
-        int count = intArg(a, 1, len - pos);
-        if (count < 0) count = std::max(0, len - pos + count);
-        return Dynamic(s.substr(static_cast<size_t>(pos), static_cast<size_t>(std::min(count, len - pos))));
-    }
-    if (name == "substring") {
-        int start = std::clamp(intArg(a, 0, 0), 0, len);
-        int end = std::clamp(intArg(a, 1, len), 0, len);
-        if (start > end) std::swap(start, end);
-        return Dynamic(s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-    }
-    if (name == "toString") return Dynamic(s);
-    fail(line, "String has no method " + name);
-}
-
-Dynamic arrayMember(Interp& interp, const Dynamic& self, const std::string& name, std::vector<Dynamic>* args, int line,
-                    const std::function<Dynamic(const Dynamic&, std::vector<Dynamic>&)>& call) {
-    DynArray& arr = self.asArray();
-    const int len = static_cast<int>(arr.size());
-    if (name == "length") return Dynamic(len);
-    if (!args) return {};
-    std::vector<Dynamic>& a = *args;
-    (void)interp;
-    auto arg = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-    if (name == "push") {
-        arr.push_back(arg(0));
-        return Dynamic(static_cast<int>(arr.size()));
-    }
-    if (name == "pop") {
-        if (arr.empty()) return {};
-        Dynamic v = arr.back();
-        arr.pop_back();
-        return v;
-    }
-    if (name == "shift") {
-        if (arr.empty()) return {};
-        Dynamic v = arr.front();
-        arr.erase(arr.begin());
-        return v;
-    }
-    if (name == "unshift") {
-        arr.insert(arr.begin(), arg(0));
-        return {};
-    }
-    if (name == "insert") {
-        int pos = intArg(a, 0, 0);
-        if (pos < 0) pos = std::max(0, len + pos);
-        arr.insert(arr.begin() + std::min(pos, len), arg(1));
-        return {};
-    }
-    if (name == "remove") {
-        auto it = std::find(arr.begin(), arr.end(), arg(0));
-        if (it == arr.end()) return Dynamic(false);
-        arr.erase(it);
-        return Dynamic(true);
-    }
-    if (name == "indexOf" || name == "lastIndexOf" || name == "contains") {
-        Dynamic v = arg(0);
-        if (name == "lastIndexOf") {
-            for (int i = len - 1; i >= 0; --i)
-                if (arr[static_cast<size_t>(i)] == v) return Dynamic(i);
-            return Dynamic(-1);
-        }
-        int from = std::max(0, intArg(a, 1, 0));
-        for (int i = from; i < len; ++i)
-            if (arr[static_cast<size_t>(i)] == v) return name == "contains" ? Dynamic(true) : Dynamic(i);
-        return name == "contains" ? Dynamic(false) : Dynamic(-1);
-    }
-    if (name == "join") {
-        std::string sep = textArg(a, 0), out;
-        for (size_t i = 0; i < arr.size(); ++i) {
-            if (i) out += sep;
-            out += Std::string(arr[i]);
-        }
-        return Dynamic(out);
-    }
-    if (name == "concat") {
-        DynArray out = arr;
-        Dynamic other = arg(0);
-        if (other.isArray()) {
-            DynArray copy = other.asArray();
-            out.insert(out.end(), copy.begin(), copy.end());
-        }
-        return Dynamic::array(std::move(out));
-    }
-    if (name == "copy") return Dynamic::array(arr);
-    if (name == "reverse") {
-        std::reverse(arr.begin(), arr.end());
-        return {};
-    }
-    if (name == "slice") {
-        int start = clampPosition(intArg(a, 0, 0), len);
-        int end = a.size() > 1 && !a[1].isNull() ? clampPosition(a[1].toInt(), len) : len;
-        if (end < start) end = start;
-        return Dynamic::array(DynArray(arr.begin() + start, arr.begin() + end));
-    }
-    if (name == "splice") {
-        int start = clampPosition(intArg(a, 0, 0), len);
-        int count = std::clamp(intArg(a, 1, 0), 0, len - start);
-        DynArray removed(arr.begin() + start, arr.begin() + start + count);
-        arr.erase(arr.begin() + start, arr.begin() + start + count);
-        return Dynamic::array(std::move(removed));
-    }
-    if (name == "resize") {
-        int n = std::clamp(intArg(a, 0, 0), 0, 1 << 24);
-        arr.resize(static_cast<size_t>(n));
-        return {};
-    }
-    if (name == "map" || name == "filter") {
-        Dynamic fn = arg(0);
-        DynArray source = arr;
-        DynArray out;
-        for (const Dynamic& v : source) {
-            std::vector<Dynamic> callArgs{v};
-            Dynamic r = call(fn, callArgs);
-            if (name == "map") out.push_back(r);
-            else if (isTrue(r)) out.push_back(v);
-        }
-        return Dynamic::array(std::move(out));
-    }
-    if (name == "sort") {
-        Dynamic fn = arg(0);
-        // Sorted on a copy: a comparer that touches the list must not see it half sorted.
-        DynArray items = arr;
-        std::stable_sort(items.begin(), items.end(), [&](const Dynamic& x, const Dynamic& y) {
-            std::vector<Dynamic> callArgs{x, y};
-            return call(fn, callArgs).toInt() < 0;
-        });
-        self.asArray() = std::move(items);
-        return {};
-    }
-    if (name == "toString") return Dynamic(Std::string(self));
-    fail(line, "Array has no method " + name);
-}
-
-Dynamic mapMember(const Dynamic& self, const std::string& name, std::vector<Dynamic>* args, int line) {
-    DynMap& m = self.asMap();
-    if (!args) return {};
-    std::vector<Dynamic>& a = *args;
-    auto arg = [&](size_t i) { return i < a.size() ? a[i] : Dynamic(); };
-    if (name == "get") return m.get(arg(0));
-    if (name == "set") {
-        m.set(arg(0), arg(1));
-        return {};
-    }
-    if (name == "exists") return Dynamic(m.exists(arg(0)));
-    if (name == "remove") return Dynamic(m.remove(arg(0)));
-    if (name == "clear") {
-        m.clear();
-        return {};
-    }
-    if (name == "keys" || name == "iterator") {
-        DynArray out;
-        for (const auto& [k, v] : m.entries()) out.push_back(name == "keys" ? k : v);
-        return Dynamic::array(std::move(out));
-    }
-    if (name == "copy") {
-        Dynamic out = Dynamic::map(m.keyKind());
-        for (const auto& [k, v] : m.entries()) out.asMap().set(k, v);
-        return out;
-    }
-    if (name == "toString") return Dynamic(Std::string(self));
-    fail(line, "Map has no method " + name);
 }
 
 // An iterator over a...b outside a for head (where the loop counts without one).
@@ -696,12 +468,12 @@ Dynamic Interp::callField(const Dynamic& object, const std::string& name, std::v
     line_ = line;
     switch (object.kind()) {
         case Dynamic::Kind::String:
-            return stringMember(object.asString(), name, &args, line);
+            return stringMethod(object.asString(), name, args, line);
         case Dynamic::Kind::Array:
-            return arrayMember(*this, object, name, &args, line,
+            return arrayMethod(object, name, args, line,
                                [this, line](const Dynamic& fn, std::vector<Dynamic>& a) { return call(fn, a, line); });
         case Dynamic::Kind::Map:
-            return mapMember(object, name, &args, line);
+            return mapMethod(object, name, args, line);
         case Dynamic::Kind::Null:
             fail(line, "Invalid call to " + name + " of null");
         default: {

@@ -177,6 +177,8 @@ int ChartingState::sortByTime(const Dynamic& obj1, const Dynamic& obj2) {
     return 0;
 }
 
+// Undo only drops the last recorded step and redo does nothing: the editor has never restored a
+// step, and the keys that reach them keep doing just that.
 void ChartingState::undo() {
     if (!undos.empty()) undos.pop_back();
 }

@@ -265,7 +265,7 @@ void ChartingState::handleKeys() {
     const bool shift = pressed(FlxKey::SHIFT), control = pressed(FlxKey::CONTROL);
 
     if (justPressed(FlxKey::ESCAPE)) {
-        // The test play is reached by name; until it is part of the game the key stays here.
+        // The test play is made by its registered name, as the editors' hub makes the editors.
         const ClassInfo* testPlay = Type::resolveClass("editors.EditorPlayState");
         std::shared_ptr<FlxState> next =
             testPlay ? dynamicShared<FlxState>(Type::createInstance(testPlay, {Dynamic(sectionStartTime())})) : nullptr;

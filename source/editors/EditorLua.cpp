@@ -29,12 +29,7 @@
 namespace {
 
 // Every lookup starts at the running test play; without one there is nothing to reach.
-Dynamic testPlay() {
-    EditorPlayState* play = EditorPlayState::instance;
-    if (!play) return {};
-    if (auto owned = std::dynamic_pointer_cast<EditorPlayState>(play->weak_from_this().lock())) return dynamicOf(owned);
-    return dynamicRef<EditorPlayState>(nullptr, play);
-}
+Dynamic testPlay() { return dynamicOfInstance(EditorPlayState::instance); }
 
 // A group function's container: one member of the test play, which must name something.
 Dynamic groupOf(const std::string& group) {

@@ -167,28 +167,8 @@ void EditorPlayState::stopNoteTypeScripts() {
 }
 
 void EditorPlayState::generateStaticArrows(int player) {
-    for (int i = 0; i < 4; ++i) {
-        double targetAlpha = 1;
-        if (player < 1) {
-            if (!ClientPrefs::opponentStrums) targetAlpha = 0;
-            else if (ClientPrefs::middleScroll) targetAlpha = 0.35;
-        }
-        auto arrow = std::make_shared<StrumNote>(
-            ClientPrefs::middleScroll ? PlayState::STRUM_X_MIDDLESCROLL : PlayState::STRUM_X, strumLine->y, i, player);
-        arrow->downScroll = ClientPrefs::downScroll;
-        arrow->alpha = targetAlpha;
-        if (player == 1) {
-            playerStrums->add(arrow);
-        } else {
-            if (ClientPrefs::middleScroll) {
-                arrow->x += 310;
-                if (i > 1) arrow->x += FlxG::width * 0.5 + 25;
-            }
-            opponentStrums->add(arrow);
-        }
-        strumLineNotes->add(arrow);
-        arrow->postAddedToGroup();
-    }
+    PlayStateInternal::addReceptorRow(player, strumLine->y, false, player == 1 ? *playerStrums : *opponentStrums,
+                                      *strumLineNotes);
 }
 
 void EditorPlayState::generateSong(const std::string& song) {
@@ -622,24 +602,10 @@ void EditorPlayState::spawnNoteSplashOnNote(const std::shared_ptr<Note>& note) {
 }
 
 void EditorPlayState::spawnNoteSplash(double x, double y, int data, const std::shared_ptr<Note>& note) {
-    std::string skin = chartText("splashSkin");
-    if (skin.empty()) skin = "noteSplashes";
-    double hue = 0, sat = 0, brt = 0;
-    const size_t lane = size_t(((data % 4) + 4) % 4);
-    if (lane < ClientPrefs::arrowHSV.size()) {
-        const auto& hsv = ClientPrefs::arrowHSV[lane];
-        hue = (hsv.size() > 0 ? hsv[0] : 0) / 360.0;
-        sat = (hsv.size() > 1 ? hsv[1] : 0) / 100.0;
-        brt = (hsv.size() > 2 ? hsv[2] : 0) / 100.0;
-    }
-    if (note) {
-        if (note->noteSplashTexture) skin = *note->noteSplashTexture;
-        hue = note->noteSplashHue;
-        sat = note->noteSplashSat;
-        brt = note->noteSplashBrt;
-    }
+    const PlayStateInternal::SplashLook look =
+        PlayStateInternal::splashLook(data, note.get(), chartText("splashSkin"), true);
     auto splash = grpNoteSplashes->recycle([] { return std::make_shared<NoteSplash>(0, 0, 0); });
-    splash->setupNoteSplash(x, y, data, skin, hue, sat, brt);
+    splash->setupNoteSplash(x, y, data, look.skin, look.hue, look.sat, look.brt);
     grpNoteSplashes->add(splash);
 }
 

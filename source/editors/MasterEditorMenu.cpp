@@ -28,7 +28,8 @@
 namespace {
 
 // Each entry with the class it opens, its arguments and whether the asset library is chosen
-// first. The editors are reached by name, so one that is not built yet is simply absent.
+// first. The editors are made by their registered names; a name that makes nothing is traced and
+// the menu stays.
 struct EditorEntry {
     const char* entry;
     const char* className;

@@ -2,6 +2,10 @@
 
 #include "NoteSplash.h"
 
+#include "ClientPrefs.h"
+#include "Note.h"
+#include "PlayStateInternal.h"
+
 #include "core/FlxRandom.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
@@ -138,4 +142,39 @@ TEST_F(NotesTest, SplashIsReachableByName) {
     Reflect::callMethod(made, "setupNoteSplash", {Dynamic(500.0), Dynamic(50.0), Dynamic(2)});
     EXPECT_NEAR(splash->y, -62, 1e-9);
     // The field listing is checked with the other published listings (tests/shell/field_lists_test.cpp).
+}
+
+// The song and the test play share the splash look; they differ only for a column outside the
+// player's colours: the song takes neither the colour nor the note's own look there, the test
+// play reads the column mod 4 and always takes the note's look.
+TEST_F(NotesTest, SplashLookOfTheSongAndOfTheTestPlay) {
+    const auto savedHSV = ClientPrefs::arrowHSV;
+    ClientPrefs::arrowHSV = {{36, 10, 0}, {72, 20, 0}, {108, 30, 0}, {144, 40, -50}};
+    Note note(0, 1);
+    note.noteSplashTexture = "HURTnoteSplashes";
+    note.noteSplashHue = 0.9;
+    struct Case {
+        int data;
+        bool withNote, wrapColumn;
+        std::string skin;
+        double hue, sat, brt;
+    };
+    const Case cases[] = {
+        {3, false, false, "chartSplashes", 0.4, 0.4, -0.5}, {3, false, true, "chartSplashes", 0.4, 0.4, -0.5},
+        {2, true, false, "HURTnoteSplashes", 0.9, 0, 0},    {5, false, false, "chartSplashes", 0, 0, 0},
+        {5, false, true, "chartSplashes", 0.2, 0.2, 0},     {-3, false, true, "chartSplashes", 0.2, 0.2, 0},
+        {5, true, false, "chartSplashes", 0, 0, 0},         {5, true, true, "HURTnoteSplashes", 0.9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const PlayStateInternal::SplashLook look =
+            PlayStateInternal::splashLook(c.data, c.withNote ? &note : nullptr, "chartSplashes", c.wrapColumn);
+        SCOPED_TRACE("column " + std::to_string(c.data) + (c.withNote ? " with a note" : "") +
+                     (c.wrapColumn ? " in the test play" : " in the song"));
+        EXPECT_EQ(look.skin, c.skin);
+        EXPECT_DOUBLE_EQ(look.hue, c.hue);
+        EXPECT_DOUBLE_EQ(look.sat, c.sat);
+        EXPECT_DOUBLE_EQ(look.brt, c.brt);
+    }
+    EXPECT_EQ(PlayStateInternal::splashLook(0, nullptr, "", false).skin, "noteSplashes");
+    ClientPrefs::arrowHSV = savedHSV;
 }

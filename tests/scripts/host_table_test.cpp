@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,8 +11,7 @@
 
 namespace {
 
-// Every registration scripts have ever received, in their order, one family a line. The host
-// registers a part of it while the rest is being built; what it registers keeps this order.
+// Every registration scripts receive, in their order, one family a line.
 const char* const ALL_REGISTRATIONS =
     "openCustomSubstate, closeCustomSubstate\n"
     "initLuaShader, setSpriteShader, removeSpriteShader, getShaderBool, getShaderBoolArray, getShaderInt, "
@@ -81,17 +82,13 @@ TEST(HostTable, TheListHoldsEveryRegistrationOnce) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 201u) << "noteTweenAngle comes twice";
 }
 
-// Rows are only ever added: each registered name stands in the list, after the row before it.
-TEST(HostTable, RegisteredNamesFollowTheListInOrder) {
+// The table is the list, row for row: a row missing, added or out of place is named.
+TEST(HostTable, RegisteredNamesAreTheListInOrder) {
     const std::vector<std::string> names = allRegistrations();
-    size_t next = 0;
-    for (const HostRow& row : hostFunctionTable()) {
-        size_t at = next;
-        while (at < names.size() && names[at] != row.name) ++at;
-        ASSERT_LT(at, names.size()) << row.name << " is not in the list after "
-                                    << (next ? names[next - 1] : "the start");
-        ASSERT_NE(row.fn, nullptr) << row.name;
-        next = at + 1;
+    const std::span<const HostRow> rows = hostFunctionTable();
+    for (size_t i = 0; i < std::min(rows.size(), names.size()); ++i) {
+        ASSERT_EQ(rows[i].name, names[i]) << "row " << i << (i ? " after " + names[i - 1] : std::string());
+        ASSERT_NE(rows[i].fn, nullptr) << rows[i].name;
     }
-    EXPECT_FALSE(hostFunctionTable().empty());
+    EXPECT_EQ(rows.size(), names.size());
 }

@@ -6,7 +6,7 @@
 #include "RhymbaLuaHost.h"
 #include "core/Std.h"
 
-namespace RhymbaLuaScripts {
+namespace RhymbaLuaThisScript {
 
 Dynamic debugPrint(HostCall& call) {
     std::string text;
@@ -30,4 +30,4 @@ Dynamic changePresence(HostCall& call) {
     return {};
 }
 
-}  // namespace RhymbaLuaScripts
+}  // namespace RhymbaLuaThisScript

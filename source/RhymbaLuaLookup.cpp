@@ -1,0 +1,142 @@
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "CoolUtil.h"
+#include "GameOverSubstate.h"
+#include "PlayState.h"
+#include "RhymbaLua.h"
+#include "RhymbaLuaHost.h"
+#include "core/ListView.h"
+#include "core/Reflect.h"
+#include "flixel/group/FlxTypedGroup.h"
+
+// Which lookup the host functions use, as the names they are given are read:
+// - readPath / writePath (a dotted path, one piece being a member of the running screen):
+//   getProperty, setProperty and the gameplay state's "Set Property" event (which starts at the
+//   gameplay state itself); holderFrom: getPropertyFromClass, setPropertyFromClass.
+// - objectAt / spriteByPath (one piece an object by name, tags first, else a dotted path):
+//   getObjectOrder, setObjectOrder, tweenShit, getShader and the shader functions, loadGraphic,
+//   loadFrames, getPixelColor, the midpoint and screen-position functions, and setObjectCamera
+//   and screenCenter after their own tag lookup.
+// - spriteByTagOrPath (tags and texts first, then objectAt): setGraphicSize, scaleObject,
+//   setBlendMode.
+// - spriteOrField (a tag or script value, else the running screen's field of exactly that name,
+//   no path): makeGraphic, the animation functions, addAnimByIndices, updateHitbox;
+//   objectsOverlap and setScrollFactor (without texts) read the same for any engine object.
+// - The group functions read their container directly by name, or walk the whole path
+//   (RhymbaLuaProperties.cpp); the text functions use RhymbaLua::getTextObject.
+namespace HostLookup {
+
+PlayState& game() {
+    if (!PlayState::instance) throw DynamicError("No song is running");
+    return *PlayState::instance;
+}
+
+std::weak_ptr<Object> songOf(PlayState& game) { return game.weak_from_this(); }
+
+PlayState* stillRunning(const std::weak_ptr<Object>& song) {
+    auto alive = song.lock();
+    return alive && alive.get() == static_cast<Object*>(PlayState::instance) ? PlayState::instance : nullptr;
+}
+
+FlxGroupBase& runningScreen() {
+    auto* screen = dynamicPtr<FlxGroupBase>(RhymbaLua::getInstance());
+    if (!screen) throw DynamicError("No running screen");
+    return *screen;
+}
+
+std::shared_ptr<FlxSprite> spriteOrField(const std::string& name, bool withTexts) {
+    const Dynamic found = game().getLuaObject(name, withTexts);
+    if (!found.isNull()) return dynamicShared<FlxSprite>(found);
+    return dynamicShared<FlxSprite>(Reflect::getProperty(RhymbaLua::getInstance(), name));
+}
+
+std::shared_ptr<FlxSprite> spriteByPath(const std::string& name) { return dynamicShared<FlxSprite>(objectAt(name)); }
+
+std::shared_ptr<FlxSprite> spriteByTagOrPath(const std::string& name) {
+    const Dynamic found = game().getLuaObject(name, true);
+    if (!found.isNull()) return dynamicShared<FlxSprite>(found);
+    return spriteByPath(name);
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+void removeFromScreens(const std::shared_ptr<FlxBasic>& object) {
+    // While the player is dead a script object may sit in the game-over screen or, added before
+    // the death, in the gameplay state; it leaves the one that holds it.
+    for (FlxGroupBase* screen :
+         {static_cast<FlxGroupBase*>(GameOverSubstate::instance), static_cast<FlxGroupBase*>(PlayState::instance)})
+        if (screen && screen->indexOfBasic(object) >= 0) {
+            screen->removeBasic(object, true);
+            return;
+        }
+}
+
+PathEnd holderOf(const std::string& path, const Dynamic& screen) {
+    const std::vector<std::string> parts = CoolUtil::split(path, '.');
+    if (parts.size() < 2) return {screen, path};
+    return {RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back()};
+}
+
+PathEnd holderFrom(const Dynamic& start, const std::string& path) {
+    const std::vector<std::string> parts = CoolUtil::split(path, '.');
+    Dynamic holder = start;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) holder = RhymbaLua::getVarInArray(holder, parts[i]);
+    return {holder, parts.back()};
+}
+
+Dynamic readPath(const PathEnd& end) { return RhymbaLua::getVarInArray(end.holder, end.last); }
+
+void writePath(const PathEnd& end, const Dynamic& value) { RhymbaLua::setVarInArray(end.holder, end.last, value); }
+
+Dynamic readPath(const std::string& path) { return readPath(holderOf(path, RhymbaLua::getInstance())); }
+
+Dynamic objectAt(const std::string& path) {
+    if (path.find('.') == std::string::npos) return RhymbaLua::getObjectDirectly(path);
+    return readPath(path);
+}
+
+void checkIndex(int index, size_t size, const std::string& group) {
+    if (index < 0 || static_cast<size_t>(index) >= size)
+        throw DynamicError("Index " + std::to_string(index) + " is outside " + group + " (" + std::to_string(size) +
+                           " entries)");
+}
+
+void removeAt(const Dynamic& container, int index, bool keepObject, const std::string& group) {
+    if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
+        checkIndex(index, static_cast<size_t>(members->length()), group);
+        const std::shared_ptr<FlxBasic> element = members->basicAt(index);
+        if (!element) throw DynamicError("No member at " + std::to_string(index) + " of " + group);
+        if (!keepObject) element->kill();
+        members->removeBasic(element, true);
+        if (!keepObject) element->destroy();
+        return;
+    }
+    ListView* list = ListView::of(container);
+    if (container.isArray()) {
+        DynArray& items = container.asArray();
+        checkIndex(index, items.size(), group);
+        const Dynamic entry = items[static_cast<size_t>(index)];
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == entry) {
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        return;
+    }
+    if (!list) throw DynamicError(group + " is not a group or a list");
+    checkIndex(index, list->size(), group);
+    const Dynamic entry = list->get(static_cast<size_t>(index));
+    for (size_t i = 0; i < list->size(); ++i)
+        if (list->get(i) == entry) {
+            list->erase(i);
+            break;
+        }
+}
+
+}  // namespace HostLookup
