@@ -2,6 +2,8 @@
 
 #include "Paths.h"
 
+#include "core/Log.h"
+
 #include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
 
@@ -32,6 +34,11 @@ MenuNotice::MenuNotice() {
 }
 
 void MenuNotice::show(const std::string& line) {
+    if (line.empty()) {
+        hide();
+        return;
+    }
+    if (!traceAs.empty()) trace(traceAs + ": " + line);
     text->setText(line);
     const double H = FlxG::height;
     const double bandHeight = std::ceil(text->height) + PADDING * 2;
@@ -40,6 +47,12 @@ void MenuNotice::show(const std::string& line) {
     text->y = band->y + PADDING;
     timeLeft_ = SHOWN_SECONDS;
     visible = true;
+    applyAlpha();
+}
+
+void MenuNotice::hide() {
+    timeLeft_ = 0;
+    visible = false;
     applyAlpha();
 }
 

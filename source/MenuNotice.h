@@ -18,13 +18,19 @@ public:
 
     MenuNotice();
 
-    // Replaces whatever is showing and starts the time again.
+    // Replaces whatever is showing and starts the time again; an empty line hides it.
     void show(const std::string& line);
+    // Takes the line away at once (the problem it named is gone).
+    void hide();
     // The line being shown; empty once it has faded.
     std::string line() const;
     bool showing() const { return timeLeft_ > 0; }
 
     void update(double elapsed) override;
+
+    // When set, each line shown is also traced after this name (the editors' notices are their
+    // record of what went wrong with a file).
+    std::string traceAs;
 
     std::shared_ptr<FlxSprite> band;
     std::shared_ptr<FlxText> text;

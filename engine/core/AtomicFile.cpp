@@ -34,7 +34,7 @@ std::optional<std::filesystem::path> prepare(const std::filesystem::path& target
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        setError(error, "cannot create " + temp.string());
+        setError(error, "cannot create " + target.string());
         return std::nullopt;
     }
     const char* p = bytes.data();
@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> prepare(const std::filesystem::path& target
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            setError(error, "cannot write " + temp.string());
+            setError(error, "cannot write " + target.string());
             ::close(fd);
             ::unlink(temp.c_str());
             return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<std::filesystem::path> prepare(const std::filesystem::path& target
         left -= static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        setError(error, "cannot sync " + temp.string());
+        setError(error, "cannot sync " + target.string());
         ::unlink(temp.c_str());
         return std::nullopt;
     }

@@ -17,7 +17,8 @@ std::optional<std::filesystem::path> prepare(const std::filesystem::path& target
 // Renames the prepared file over the target and syncs the folder.
 bool commit(const std::filesystem::path& temp, const std::filesystem::path& target, std::string* error = nullptr);
 
-// prepare + commit; the temporary file is removed when a step fails.
+// prepare + commit; the temporary file is removed when a step fails. An error names `target`,
+// never the temporary file: that is the file the caller (and whoever chose it) knows.
 bool write(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
 
 }  // namespace AtomicFile

@@ -7,10 +7,12 @@
 #include "DiscordClient.h"
 #include "HealthIcon.h"
 #include "LoadingState.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "TitleState.h"
 #include "editors/EditorFileDialog.h"
+#include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
 
 #include "core/ClassBuilder.h"
@@ -143,8 +145,12 @@ const char* const HELP_TEXT =
 const char* const KNOWN_KEYS[] = {"animations", "no_antialiasing",  "image",           "position",      "healthicon",
                                   "flip_x",     "healthbar_colors", "camera_position", "sing_duration", "scale"};
 
-bool held(int key) { return FlxG::keys && FlxG::keys->pressed(key); }
-bool tapped(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+// The key without which a record is not a character file but another kind of file (a week, a
+// dialogue); a character file without its lists still opens, with them empty.
+const char* missingCharacterKey(const Dynamic& record) { return record["image"].isNull() ? "image" : nullptr; }
+
+using EditorKeys::justPressed;
+using EditorKeys::pressed;
 
 double at(const std::vector<double>& list, size_t i) { return i < list.size() ? list[i] : 0.0; }
 int at(const std::vector<int>& list, size_t i) { return i < list.size() ? list[i] : 0; }
@@ -338,12 +344,10 @@ void CharacterEditorState::create() {
     }
 
     // Where the editor says what went wrong with a file: below the health bar, beside the icon.
-    noticeText_ = std::make_shared<FlxText>(150, FlxG::height - 28, FlxG::width - 480, "", 16);
-    noticeText_->setFormat(Paths::font("vcr.ttf"), 16, FlxColor::WHITE, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE,
-                           FlxColor::BLACK);
-    noticeText_->scrollFactor = FlxPoint(0, 0);
-    noticeText_->cameras = {camHUD};
-    add(noticeText_);
+    notice_ = std::make_shared<MenuNotice>();
+    notice_->traceAs = "CharacterEditorState";
+    notice_->cameras = {camHUD};
+    add(notice_);
 
     FlxG::camera->follow(camFollow);
 
@@ -376,9 +380,7 @@ void CharacterEditorState::create() {
 }
 
 void CharacterEditorState::destroy() {
-    // A dialog still open hears nothing more from this screen.
-    ++session_;
-    EditorFileDialog::drop(_file);
+    _file.leave();
     MusicBeatState::destroy();
 }
 
@@ -470,19 +472,14 @@ void CharacterEditorState::update(double elapsed) {
     for (const auto& field :
          {animationInputText, imageInputText, healthIconInputText, animationNameInputText, animationIndicesInputText})
         if (field && field->hasFocus()) typing = true;
+    EditorKeys::suspendVolumeKeys(typing);
     if (typing) {
-        FlxG::sound->muteKeys.clear();
-        FlxG::sound->volumeDownKeys.clear();
-        FlxG::sound->volumeUpKeys.clear();
         MusicBeatState::update(elapsed);
         return;
     }
-    FlxG::sound->muteKeys = TitleState::muteKeys;
-    FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-    FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
 
     if (!(charDropDown && charDropDown->dropPanel && charDropDown->dropPanel->visible)) {
-        if (tapped(FlxKey::ESCAPE)) {
+        if (justPressed(FlxKey::ESCAPE)) {
             if (goToPlayState) {
                 MusicBeatState::switchState(std::make_shared<PlayState>());
             } else {
@@ -494,32 +491,32 @@ void CharacterEditorState::update(double elapsed) {
         }
 
         FlxCamera& cam = *FlxG::camera;
-        if (tapped(FlxKey::R)) cam.zoom = 1;
-        if (held(FlxKey::E) && cam.zoom < 3) cam.zoom = std::min(3.0, cam.zoom + elapsed * cam.zoom);
-        if (held(FlxKey::Q) && cam.zoom > 0.1) cam.zoom = std::max(0.1, cam.zoom - elapsed * cam.zoom);
+        if (justPressed(FlxKey::R)) cam.zoom = 1;
+        if (pressed(FlxKey::E) && cam.zoom < 3) cam.zoom = std::min(3.0, cam.zoom + elapsed * cam.zoom);
+        if (pressed(FlxKey::Q) && cam.zoom > 0.1) cam.zoom = std::max(0.1, cam.zoom - elapsed * cam.zoom);
 
-        if (held(FlxKey::I) || held(FlxKey::J) || held(FlxKey::K) || held(FlxKey::L)) {
+        if (pressed(FlxKey::I) || pressed(FlxKey::J) || pressed(FlxKey::K) || pressed(FlxKey::L)) {
             double step = 500 * elapsed;
-            if (held(FlxKey::SHIFT)) step *= 4;
-            if (held(FlxKey::I)) camFollow->y -= step;
-            else if (held(FlxKey::K)) camFollow->y += step;
-            if (held(FlxKey::J)) camFollow->x -= step;
-            else if (held(FlxKey::L)) camFollow->x += step;
+            if (pressed(FlxKey::SHIFT)) step *= 4;
+            if (pressed(FlxKey::I)) camFollow->y -= step;
+            else if (pressed(FlxKey::K)) camFollow->y += step;
+            if (pressed(FlxKey::J)) camFollow->x -= step;
+            else if (pressed(FlxKey::L)) camFollow->x += step;
         }
 
         std::vector<CharacterAnimation>& list = char_->animationsArray;
         if (!list.empty()) {
-            if (tapped(FlxKey::W)) --curAnim;
-            if (tapped(FlxKey::S)) ++curAnim;
+            if (justPressed(FlxKey::W)) --curAnim;
+            if (justPressed(FlxKey::S)) ++curAnim;
             if (curAnim < 0) curAnim = int(list.size()) - 1;
             if (curAnim >= int(list.size())) curAnim = 0;
-            if (tapped(FlxKey::W) || tapped(FlxKey::S) || tapped(FlxKey::SPACE)) {
+            if (justPressed(FlxKey::W) || justPressed(FlxKey::S) || justPressed(FlxKey::SPACE)) {
                 char_->playAnim(list[size_t(curAnim)].anim, true);
                 genBoyOffsets();
             }
 
             CharacterAnimation& entry = list[size_t(curAnim)];
-            if (tapped(FlxKey::T)) {
+            if (justPressed(FlxKey::T)) {
                 entry.offsets = std::vector<double>{0, 0};
                 char_->addOffset(entry.anim, 0, 0);
                 ghostChar->addOffset(entry.anim, 0, 0);
@@ -528,11 +525,11 @@ void CharacterEditorState::update(double elapsed) {
 
             const int arrows[] = {FlxKey::LEFT, FlxKey::RIGHT, FlxKey::UP, FlxKey::DOWN};
             for (int i = 0; i < 4; ++i) {
-                if (!tapped(arrows[i])) continue;
+                if (!justPressed(arrows[i])) continue;
                 // An entry without offsets gets them here, as T would give them.
                 if (!entry.offsets) entry.offsets = std::vector<double>{0, 0};
                 std::vector<double>& o = *entry.offsets;
-                const double amount = held(FlxKey::SHIFT) ? 10 : 1;
+                const double amount = pressed(FlxKey::SHIFT) ? 10 : 1;
                 const size_t axis = i < 2 ? 0 : 1;
                 const double sign = (i % 2 == 0) ? 1 : -1;
                 put(o, axis, at(o, axis) + sign * amount);
@@ -569,6 +566,9 @@ bool CharacterEditorState::readOpenedFile() {
             why = "not JSON (" + parsed.error + ")";
         } else if (!CharacterFile::fromDynamic(parsed.value, why)) {
             why = why.empty() ? "not a character file" : why;
+        } else if (const char* missing = missingCharacterKey(parsed.value)) {
+            // Another kind of file (a week, a menu character) would open as a blank character.
+            why = std::string("not a character file (no \"") + missing + "\")";
         } else {
             for (const std::string& key : parsed.value.asObject().keys()) {
                 if (std::find(std::begin(KNOWN_KEYS), std::end(KNOWN_KEYS), key) != std::end(KNOWN_KEYS)) continue;
@@ -577,7 +577,7 @@ bool CharacterEditorState::readOpenedFile() {
             return true;
         }
     }
-    showNotice(path + ": " + why + "; nothing was changed", 0xFFFF5050);
+    if (notice_) notice_->show(path + ": " + why + "; nothing was changed");
     return false;
 }
 
@@ -594,9 +594,7 @@ void CharacterEditorState::loadChar(bool asOpponent, bool rebuildOffsetList) {
         if (charDropDown) charDropDown->set_selectedLabel(daAnim);
         return;
     }
-    // An answer to a dialog opened for the character before is not this character's.
-    ++session_;
-    if (noticeText_ && char_) noticeText_->setText("");
+    if (notice_ && char_) notice_->hide();
 
     emptyLayer(*charLayer);
     ghostChar = std::make_shared<Character>(0, 0, daAnim, !asOpponent);
@@ -969,68 +967,11 @@ void CharacterEditorState::addAnimationsUI() {
             }
         });
 
-    auto addUpdateButton = std::make_shared<FlxButton>(70, animationIndicesInputText->y + 30, "Add/Update", [this] {
-        const std::vector<int> indices = indicesFrom(animationIndicesInputText->text());
-        std::vector<CharacterAnimation>& list = char_->animationsArray;
-        const std::string shown =
-            curAnim >= 0 && size_t(curAnim) < list.size() ? list[size_t(curAnim)].anim : std::string();
-        const std::string name = animationInputText->text();
+    auto addUpdateButton = std::make_shared<FlxButton>(70, animationIndicesInputText->y + 30, "Add/Update",
+                                                       [this] { addUpdateAnimation(); });
 
-        std::optional<std::vector<double>> offsets = std::vector<double>{0, 0};
-        Dynamic extra;
-        for (size_t i = list.size(); i-- > 0;) {
-            if (list[i].anim != name) continue;
-            offsets = list[i].offsets;
-            // A mod's own keys of the record go with it to the updated one.
-            if (list[i].extra.isObject()) extra = list[i].extra;
-            if (char_->animation->exists(name)) char_->animation->remove(name);
-            list.erase(list.begin() + std::ptrdiff_t(i));
-        }
-
-        CharacterAnimation made;
-        made.anim = name;
-        made.name = animationNameInputText->text();
-        made.fps = roundHalfUp(animationNameFramerate->value());
-        made.loop = animationLoopCheckBox->checked();
-        made.indices = indices;
-        made.offsets = offsets;
-        made.extra = extra;
-        addAnimationTo(*char_, made);
-        if (!char_->animOffsets.count(made.anim)) char_->addOffset(made.anim, 0, 0);
-        list.push_back(made);
-
-        if (shown == name) {
-            if (hasFrames(*char_, name)) {
-                char_->playAnim(name, true);
-            } else {
-                const int first = firstPlayableAnimation();
-                if (first >= 0) {
-                    char_->playAnim(list[size_t(first)].anim, true);
-                    curAnim = first;
-                }
-            }
-        }
-        reloadAnimationDropDown();
-        genBoyOffsets();
-        trace("Added/Updated animation: " + name);
-    });
-
-    auto removeButton = std::make_shared<FlxButton>(180, animationIndicesInputText->y + 30, "Remove", [this] {
-        std::vector<CharacterAnimation>& list = char_->animationsArray;
-        const std::string name = animationInputText->text();
-        auto found =
-            std::find_if(list.begin(), list.end(), [&](const CharacterAnimation& a) { return a.anim == name; });
-        if (found == list.end()) return;
-        FlxAnimation* current = char_->animation->curAnim();
-        const bool wasShown = current && current->name == found->anim;
-        if (char_->animation->exists(found->anim)) char_->animation->remove(found->anim);
-        char_->animOffsets.erase(found->anim);
-        list.erase(found);
-        if (wasShown && !list.empty()) char_->playAnim(list.front().anim, true);
-        reloadAnimationDropDown();
-        genBoyOffsets();
-        trace("Removed animation: " + name);
-    });
+    auto removeButton =
+        std::make_shared<FlxButton>(180, animationIndicesInputText->y + 30, "Remove", [this] { removeAnimation(); });
 
     for (const auto& [x, y, text] : std::vector<std::tuple<double, double, std::string>>{
              {animationDropDown->x, animationDropDown->y - 18, "Animations:"},
@@ -1050,6 +991,68 @@ void CharacterEditorState::addAnimationsUI() {
     tab->add(ghostDropDown);
     tab->add(animationDropDown);
     UI_characterbox->addGroup(tab);
+}
+
+void CharacterEditorState::addUpdateAnimation() {
+    const std::vector<int> indices = indicesFrom(animationIndicesInputText->text());
+    std::vector<CharacterAnimation>& list = char_->animationsArray;
+    const std::string shown =
+        curAnim >= 0 && size_t(curAnim) < list.size() ? list[size_t(curAnim)].anim : std::string();
+    const std::string name = animationInputText->text();
+
+    std::optional<std::vector<double>> offsets = std::vector<double>{0, 0};
+    Dynamic extra;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].anim != name) continue;
+        offsets = list[i].offsets;
+        // A mod's own keys of the record go with it to the updated one.
+        if (list[i].extra.isObject()) extra = list[i].extra;
+        if (char_->animation->exists(name)) char_->animation->remove(name);
+        list.erase(list.begin() + std::ptrdiff_t(i));
+    }
+
+    CharacterAnimation made;
+    made.anim = name;
+    made.name = animationNameInputText->text();
+    made.fps = roundHalfUp(animationNameFramerate->value());
+    made.loop = animationLoopCheckBox->checked();
+    made.indices = indices;
+    made.offsets = offsets;
+    made.extra = extra;
+    addAnimationTo(*char_, made);
+    if (!char_->animOffsets.count(made.anim)) char_->addOffset(made.anim, 0, 0);
+    list.push_back(made);
+
+    if (shown == name) {
+        if (hasFrames(*char_, name)) {
+            char_->playAnim(name, true);
+        } else {
+            const int first = firstPlayableAnimation();
+            if (first >= 0) {
+                char_->playAnim(list[size_t(first)].anim, true);
+                curAnim = first;
+            }
+        }
+    }
+    reloadAnimationDropDown();
+    genBoyOffsets();
+    trace("Added/Updated animation: " + name);
+}
+
+void CharacterEditorState::removeAnimation() {
+    std::vector<CharacterAnimation>& list = char_->animationsArray;
+    const std::string name = animationInputText->text();
+    auto found = std::find_if(list.begin(), list.end(), [&](const CharacterAnimation& a) { return a.anim == name; });
+    if (found == list.end()) return;
+    FlxAnimation* current = char_->animation->curAnim();
+    const bool wasShown = current && current->name == found->anim;
+    if (char_->animation->exists(found->anim)) char_->animation->remove(found->anim);
+    char_->animOffsets.erase(found->anim);
+    list.erase(found);
+    if (wasShown && !list.empty()) char_->playAnim(list.front().anim, true);
+    reloadAnimationDropDown();
+    genBoyOffsets();
+    trace("Removed animation: " + name);
 }
 
 void CharacterEditorState::getEvent(const std::string& name, const Dynamic& sender, const Dynamic&,
@@ -1127,47 +1130,20 @@ Dynamic CharacterEditorState::characterRecord() const {
 }
 
 void CharacterEditorState::saveCharacter() {
-    const std::string text = EditorFileDialog::toText(characterRecord());
-    // One dialog at a time: the one still open is dropped for the new one.
-    EditorFileDialog::drop(_file);
-    const uint64_t session = session_;
-    // Each answer checks that it is still this editor's, for this character, and this dialog.
-    auto guard = [this, session](void (CharacterEditorState::*handler)(const FileEvent&)) {
-        return [this, session, handler](const FileEvent& event) {
-            if (session != session_) {
-                EditorFileDialog::endSave(_file);
-                return;
-            }
-            (this->*handler)(event);
-        };
-    };
-    _file = EditorFileDialog::startSave(
-        text, EditorFileDialog::suggestedName(daAnim), guard(&CharacterEditorState::onSaveComplete),
-        guard(&CharacterEditorState::onSaveCancel), guard(&CharacterEditorState::onSaveError));
+    if (_file.save(EditorFileDialog::toText(characterRecord()), EditorFileDialog::suggestedName(daAnim)) ==
+        EditorFileDialog::Started::Refused)
+        notice_->show(EditorFileDialog::ALREADY_OPEN);
 }
 
-void CharacterEditorState::onSaveComplete(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void CharacterEditorState::onSaveComplete(const FileEvent&) { _file.end(); }
 
-void CharacterEditorState::onSaveCancel(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void CharacterEditorState::onSaveCancel(const FileEvent&) { _file.end(); }
 
-void CharacterEditorState::onSaveError(const FileEvent& event) {
-    EditorFileDialog::endSave(_file);
-    // A save that did not happen must not look like one that did.
-    const std::string line = EditorFileDialog::saveFailure(event);
-    trace(line);
-    showNotice(line, 0xFFFF5050);
-}
-
-void CharacterEditorState::showNotice(const std::string& text, uint32_t color) {
-    trace("CharacterEditorState: " + text);
-    if (!noticeText_) return;
-    noticeText_->setText(text);
-    noticeText_->color = color;
-}
+void CharacterEditorState::onSaveError(const FileEvent& event) { notice_->show(_file.endFailedSave(event)); }
 
 bool CharacterEditorState::playableCheck() const { return playableCheck_ && playableCheck_->checked(); }
 
-std::string CharacterEditorState::notice() const { return noticeText_ ? noticeText_->text() : std::string(); }
+std::string CharacterEditorState::notice() const { return notice_ ? notice_->line() : std::string(); }
 
 // --- by name ------------------------------------------------------------------------------------
 
@@ -1219,7 +1195,7 @@ REFLECT_CLASS(CharacterEditorState, "editors.CharacterEditorState", MusicBeatSta
     .field(REFLECTED(CharacterEditorState::animationIndicesInputText))
     .field(REFLECTED(CharacterEditorState::animationNameFramerate))
     .field(REFLECTED(CharacterEditorState::animationLoopCheckBox))
-    .field(REFLECTED(CharacterEditorState::_file))
+    .property("_file", &CharacterEditorState::fileReference, nullptr)
     .method(REFLECTED(CharacterEditorState::reloadBGs))
     .method(REFLECTED(CharacterEditorState::updatePointerPos))
     .method(REFLECTED(CharacterEditorState::updatePresence))

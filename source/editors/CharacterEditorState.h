@@ -7,6 +7,7 @@
 
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
+#include "editors/EditorFileDialog.h"
 #include "flixel/group/FlxTypedGroup.h"
 
 class Character;
@@ -22,6 +23,7 @@ class FlxUIInputText;
 class FlxUINumericStepper;
 class FlxUITabMenu;
 class HealthIcon;
+class MenuNotice;
 struct CharacterAnimation;
 struct FileEvent;
 
@@ -78,7 +80,9 @@ public:
     std::shared_ptr<FlxUIInputText> animationIndicesInputText;
     std::shared_ptr<FlxUINumericStepper> animationNameFramerate;
     std::shared_ptr<FlxUICheckBox> animationLoopCheckBox;
-    std::shared_ptr<FileReference> _file;
+    // The save dialog's reference, by name `_file`.
+    EditorFileDialog _file{this};
+    std::shared_ptr<FileReference> fileReference() const { return _file.reference(); }
 
     void update(double elapsed) override;
     void create() override;
@@ -105,6 +109,10 @@ public:
     void addSettingsUI();
     void addCharacterUI();
     void addAnimationsUI();
+    // The Animations page's buttons: the animation named in the page's fields made or replaced
+    // (keeping its offsets and a mod's own keys), or taken away.
+    void addUpdateAnimation();
+    void removeAnimation();
 
     void saveCharacter();
     void onSaveComplete(const FileEvent& event);
@@ -124,7 +132,6 @@ private:
     // Reads daAnim's file; false (with the reason shown) when one exists but is not a character
     // file, so that the character on screen stays as it is.
     bool readOpenedFile();
-    void showNotice(const std::string& text, uint32_t color);
     // The index of the first animation of the list whose frames exist, or -1.
     int firstPlayableAnimation() const;
     void addAnimationTo(Character& target, const CharacterAnimation& anim) const;
@@ -132,10 +139,7 @@ private:
     void placeCharacter(Character& target) const;
 
     std::shared_ptr<FlxUICheckBox> playableCheck_;
-    std::shared_ptr<FlxText> noticeText_;
+    std::shared_ptr<MenuNotice> notice_;
     // The opened file's keys that the editor does not know, in their order (an object).
     Dynamic unknownKeys_;
-    // Bumped when the character is replaced or the screen is left: a dialog answer started
-    // before then finds it changed and does nothing.
-    uint64_t session_ = 0;
 };

@@ -341,9 +341,7 @@ void ChartingState::create() {
 }
 
 void ChartingState::destroy() {
-    // A dialog still open answers nobody once the editor has gone.
-    if (_file) _file->cancel();
-    closeFile();
+    _file.leave();
     if (FlxG::sound && FlxG::sound->music) FlxG::sound->music->onComplete = nullptr;
     MusicBeatState::destroy();
 }

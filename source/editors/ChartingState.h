@@ -11,6 +11,7 @@
 #include "Note.h"
 #include "StrumNote.h"
 #include "core/Dynamic.h"
+#include "editors/EditorFileDialog.h"
 #include "flixel/group/FlxTypedGroup.h"
 #include "flixel/text/FlxText.h"
 
@@ -177,8 +178,8 @@ public:
     // negative sample, 1 the most positive.
     using WaveLists = std::vector<std::vector<std::vector<double>>>;
     WaveLists wavData = {{{0}, {0}}, {{0}, {0}}};
-    // The save dialog in progress, null when none is open.
-    std::shared_ptr<FileReference> _file;
+    // The save dialog in progress.
+    EditorFileDialog _file{this};
     // One line at the foot of the screen saying why a load or a save did not happen.
     std::shared_ptr<MenuNotice> notice;
 
@@ -193,6 +194,15 @@ public:
     // --- tabs -----------------------------------------------------------------------------------
     void addSongUI();
     void addSectionUI();
+    // The Section tab's buttons, on the shown section (the edits themselves are ChartEdits').
+    void copySection();
+    void pasteSection(bool notes, bool events);
+    void clearSection(bool notes, bool events);
+    void swapSection();
+    // From `back` sections before the shown one (or the section `back`, when that is later).
+    void copyLastSection(int back);
+    void duetNotes();
+    void mirrorNotes();
 
     // --- grid geometry, zoom and time -----------------------------------------------------------
     double getSectionBeats(std::optional<int> section = std::nullopt) const;
@@ -302,7 +312,6 @@ private:
     int chartColumn(const Note& note) const;
     // The chart in the file's form, offered through the save dialog under the name.
     void offerFile(const Dynamic& root, const std::string& suggestedName);
-    void closeFile();
 
     // Set in the frame that leaves for the hub, which ends that frame.
     bool leaving_ = false;

@@ -18,7 +18,6 @@
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "flixel/system/FlxG.h"
-#include "sys/FileReference.h"
 #include "sys/FileSystem.h"
 
 namespace {
@@ -128,7 +127,8 @@ std::string suggestedChartName(const std::string& title) {
     std::string name = Paths::formatToSongPath(title) + ".json";
     for (char& c : name)
         if (c == '/' || c == '\\' || c == '\0') c = '-';
-    return Paths::isValidName(name) ? name : std::string("chart.json");
+    // An empty title would suggest the hidden file ".json".
+    return Paths::isValidName(name) && name != ".json" ? name : std::string("chart.json");
 }
 
 }  // namespace
@@ -151,42 +151,12 @@ void ChartingState::saveEvents() {
 
 void ChartingState::offerFile(const Dynamic& root, const std::string& suggestedName) {
     const std::string data = StringTools::trim(Json::stringifyPretty(root, "\t"));
-    if (data.empty()) return;
-    // One dialog at a time: a second one would lose track of the first one's answer.
-    if (_file) {
-        showNotice("A save dialog is already open.");
-        return;
-    }
-    _file = std::make_shared<FileReference>();
-    std::weak_ptr<FlxState> weak = std::static_pointer_cast<FlxState>(shared_from_this());
-    _file->addEventListener(FileReference::COMPLETE, [this, weak](const FileEvent& e) {
-        if (weak.lock()) onSaveComplete(e);
-    });
-    _file->addEventListener(FileReference::CANCEL, [this, weak](const FileEvent& e) {
-        if (weak.lock()) onSaveCancel(e);
-    });
-    _file->addEventListener(FileReference::IO_ERROR, [this, weak](const FileEvent& e) {
-        if (weak.lock()) onSaveError(e);
-    });
-    if (!_file->save(data, suggestedName)) {
-        closeFile();
-        showNotice("The save dialog could not be opened.");
-    }
+    if (_file.save(data, suggestedName) == EditorFileDialog::Started::Refused)
+        showNotice(EditorFileDialog::ALREADY_OPEN);
 }
 
-void ChartingState::closeFile() {
-    if (!_file) return;
-    for (const char* type : {FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
-        _file->removeEventListener(type);
-    _file = nullptr;
-}
+void ChartingState::onSaveComplete(const FileEvent&) { _file.end(); }
 
-void ChartingState::onSaveComplete(const FileEvent&) { closeFile(); }
+void ChartingState::onSaveCancel(const FileEvent&) { _file.end(); }
 
-void ChartingState::onSaveCancel(const FileEvent&) { closeFile(); }
-
-void ChartingState::onSaveError(const FileEvent& event) {
-    closeFile();
-    // A write that failed must not pass for a saved chart.
-    showNotice("The file was not saved: " + (event.text.empty() ? std::string("the write failed") : event.text));
-}
+void ChartingState::onSaveError(const FileEvent& event) { showNotice(_file.endFailedSave(event)); }

@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "core/FlxSave.h"
+#include "editors/EditorKeys.h"
 #include "flixel/system/FlxG.h"
-#include "input/FlxKeyboard.h"
 
 // Small helpers shared by the chart editor's files.
 namespace ChartingKeys {
 
-inline bool pressed(int key) { return FlxG::keys && FlxG::keys->pressed(key); }
-inline bool justPressed(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+// The keys every editor reads, under the names the chart editor's files know.
+using EditorKeys::justPressed;
+using EditorKeys::pressed;
 
 // An editor option kept in the main save slot: a number counts by its whole part, anything
 // else but true is false.

@@ -69,15 +69,8 @@ bool ChartingState::keysBlocked() {
         if (field && field->hasFocus()) blocked = true;
     for (const auto& stepper : blockPressWhileTypingOnStepper)
         if (stepper && stepper->text_field && stepper->text_field->hasFocus()) blocked = true;
-    if (blocked) {
-        FlxG::sound->muteKeys.clear();
-        FlxG::sound->volumeDownKeys.clear();
-        FlxG::sound->volumeUpKeys.clear();
-        return true;
-    }
-    FlxG::sound->muteKeys = TitleState::muteKeys;
-    FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-    FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
+    EditorKeys::suspendVolumeKeys(blocked);
+    if (blocked) return true;
     for (const auto& list : blockPressWhileScrolling)
         if (list && list->dropPanel && list->dropPanel->visible) return true;
     return false;

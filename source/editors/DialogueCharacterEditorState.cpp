@@ -4,10 +4,12 @@
 #include "DialogueBoxVexel.h"
 #include "DialogueCharacter.h"
 #include "DiscordClient.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "TitleState.h"
 #include "TypedAlphabet.h"
 #include "editors/EditorFileDialog.h"
+#include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
 
 #include "core/ClassBuilder.h"
@@ -42,8 +44,8 @@
 
 namespace {
 
-bool held(int key) { return FlxG::keys && FlxG::keys->pressed(key); }
-bool tapped(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+using EditorKeys::justPressed;
+using EditorKeys::pressed;
 
 std::string textOf(const Dynamic& value) { return value.isString() ? value.asString() : std::string(); }
 
@@ -176,16 +178,17 @@ void DialogueCharacterEditorState::create() {
 
     addEditorBox();
     // What the editor has to say about a file: along the bottom, left of the panels.
-    noticeText_ = hudText(10, FlxG::height - 30, 860, 16, FlxTextAlign::LEFT);
-    noticeText_->cameras = {camHUD};
-    add(noticeText_);
+    notice_ = std::make_shared<MenuNotice>();
+    notice_->traceAs = "DialogueCharacterEditorState";
+    notice_->cameras = {camHUD};
+    add(notice_);
     if (FlxG::mouse) FlxG::mouse->setVisible(true);
     updateCharTypeBox();
     MusicBeatState::create();
 }
 
 void DialogueCharacterEditorState::destroy() {
-    dropDialog();
+    _file.leave();
     MusicBeatState::destroy();
 }
 
@@ -388,10 +391,8 @@ void DialogueCharacterEditorState::update(double elapsed) {
 
     for (const auto& field : blockPressWhileTypingOn) {
         if (!field || !field->hasFocus()) continue;
-        FlxG::sound->muteKeys.clear();
-        FlxG::sound->volumeDownKeys.clear();
-        FlxG::sound->volumeUpKeys.clear();
-        if (tapped(FlxKey::ENTER)) field->setHasFocus(false);
+        EditorKeys::suspendVolumeKeys(true);
+        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
         MusicBeatState::update(elapsed);
         return;
     }
@@ -399,25 +400,23 @@ void DialogueCharacterEditorState::update(double elapsed) {
         MusicBeatState::update(elapsed);
         return;
     }
-    FlxG::sound->muteKeys = TitleState::muteKeys;
-    FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-    FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
+    EditorKeys::suspendVolumeKeys(false);
 
     const std::string& tab = UI_mainbox->selected_tab_id();
-    if (tapped(FlxKey::SPACE) && tab == "Character") {
+    if (justPressed(FlxKey::SPACE) && tab == "Character") {
         // A portrait without animations has nothing to play.
         if (!animationList().empty()) character->playAnim(animName(curAnim));
         daText->resetDialogue();
         updateTextBox();
     }
 
-    const bool shift = held(FlxKey::SHIFT);
+    const bool shift = pressed(FlxKey::SHIFT);
     const double speed = shift ? 1200 : 300;
     const double step = shift ? 10 : 1;
-    if (held(FlxKey::J)) mainGroup->x += speed * elapsed;
-    if (held(FlxKey::I)) mainGroup->y += speed * elapsed;
-    if (held(FlxKey::L)) mainGroup->x -= speed * elapsed;
-    if (held(FlxKey::K)) mainGroup->y -= speed * elapsed;
+    if (pressed(FlxKey::J)) mainGroup->x += speed * elapsed;
+    if (pressed(FlxKey::I)) mainGroup->y += speed * elapsed;
+    if (pressed(FlxKey::L)) mainGroup->x -= speed * elapsed;
+    if (pressed(FlxKey::K)) mainGroup->y -= speed * elapsed;
 
     if (tab == "Animations" && curSelectedAnim && character->dialogueAnimations.count(*curSelectedAnim)) {
         const Dynamic anim = character->dialogueAnimations[*curSelectedAnim];
@@ -427,7 +426,7 @@ void DialogueCharacterEditorState::update(double elapsed) {
         const double signs[] = {1, 1, -1, -1};
         for (const auto& [keys, pairKey] : {std::pair{loopKeys, "loop_offsets"}, std::pair{idleKeys, "idle_offsets"}}) {
             for (int i = 0; i < 4; ++i) {
-                if (!tapped(keys[i])) continue;
+                if (!justPressed(keys[i])) continue;
                 const int element = i % 2;
                 putOffset(anim, pairKey, element, offsetAt(anim[pairKey], element) + signs[i] * step);
                 moved = true;
@@ -440,10 +439,11 @@ void DialogueCharacterEditorState::update(double elapsed) {
         }
     }
 
-    if (held(FlxKey::Q) && camGame->zoom > 0.1) camGame->zoom = std::max(0.1, camGame->zoom - elapsed * camGame->zoom);
-    if (held(FlxKey::E) && camGame->zoom < 1) camGame->zoom = std::min(1.0, camGame->zoom + elapsed * camGame->zoom);
+    if (pressed(FlxKey::Q) && camGame->zoom > 0.1)
+        camGame->zoom = std::max(0.1, camGame->zoom - elapsed * camGame->zoom);
+    if (pressed(FlxKey::E) && camGame->zoom < 1) camGame->zoom = std::min(1.0, camGame->zoom + elapsed * camGame->zoom);
 
-    if (tapped(FlxKey::H)) {
+    if (justPressed(FlxKey::H)) {
         if (tab == "Animations") {
             if (++currentGhosts > 2) currentGhosts = 0;
             ghostLoop->visible = currentGhosts != 1;
@@ -454,7 +454,7 @@ void DialogueCharacterEditorState::update(double elapsed) {
             hudGroup->visible = !hudGroup->visible;
         }
     }
-    if (tapped(FlxKey::R)) {
+    if (justPressed(FlxKey::R)) {
         camGame->zoom = 1;
         mainGroup->setPosition(0, 0);
         hudGroup->visible = true;
@@ -466,10 +466,10 @@ void DialogueCharacterEditorState::update(double elapsed) {
         currentGhosts = 0;
     }
 
-    if (tab == "Character" && (tapped(FlxKey::W) || tapped(FlxKey::S))) {
+    if (tab == "Character" && (justPressed(FlxKey::W) || justPressed(FlxKey::S))) {
         for (const auto& [key, sign] : {std::pair{FlxKey::W, 1}, std::pair{FlxKey::S, -1}}) {
             const int count = int(animationList().size());
-            if (!tapped(key) || count == 0) continue;
+            if (!justPressed(key) || count == 0) continue;
             curAnim -= sign;
             if (curAnim < 0) curAnim = count - 1;
             else if (curAnim >= count) curAnim = 0;
@@ -479,7 +479,7 @@ void DialogueCharacterEditorState::update(double elapsed) {
         writeAnimText();
     }
 
-    if (tapped(FlxKey::ESCAPE)) {
+    if (justPressed(FlxKey::ESCAPE)) {
         MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());
         FlxG::sound->playMusic(Paths::music("freakyMenu"), 1);
         transitioning = true;
@@ -580,8 +580,8 @@ void DialogueCharacterEditorState::reloadCharacter() {
         c->setGraphicSize(std::trunc(c->frameWidth * DialogueCharacter::DEFAULT_SCALE * scaleOf(file)));
         c->updateHitbox();
     }
-    if (!usable)
-        showNotice(
+    if (!usable && notice_)
+        notice_->show(
             (image.empty() ? std::string("the portrait names no image") : "\"" + image + "\" is not an image name") +
             "; the portrait keeps its old picture");
 
@@ -640,26 +640,19 @@ void DialogueCharacterEditorState::getEvent(const std::string& name, const Dynam
 
 // --- files --------------------------------------------------------------------------------------
 
-void DialogueCharacterEditorState::dropDialog() { EditorFileDialog::drop(_file); }
-
 void DialogueCharacterEditorState::loadCharacter() {
-    dropDialog();
-    _file = EditorFileDialog::startLoad([this](const FileEvent& e) { onLoadComplete(e); },
-                                        [this](const FileEvent& e) { onLoadCancel(e); },
-                                        [this](const FileEvent& e) { onLoadError(e); });
+    if (_file.load() == EditorFileDialog::Started::Refused) notice_->show(EditorFileDialog::ALREADY_OPEN);
 }
 
 void DialogueCharacterEditorState::onLoadComplete(const FileEvent&) {
-    if (!_file) return;
-    std::string why;
-    std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::takeChosen(_file, {"dialogue_pos"}, why, nullptr, unusablePortrait);
-    if (!loaded) {
-        showNotice(why + "; the portrait on screen stays");
+    if (!_file.isOpen()) return;
+    const EditorFileDialog::LoadResult result = _file.takeChosen({"dialogue_pos"}, unusablePortrait);
+    if (!result) {
+        notice_->show(result.shownWhy + "; the portrait on screen stays");
         return;
     }
-    showNotice("");
-    character->jsonFile = loaded->record;
+    notice_->hide();
+    character->jsonFile = result.loaded->record;
     reloadCharacter();
     reloadAnimationsDropDown();
     updateCharTypeBox();
@@ -672,9 +665,9 @@ void DialogueCharacterEditorState::onLoadComplete(const FileEvent&) {
     yStepper->setValue(character->position(1));
 }
 
-void DialogueCharacterEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
+void DialogueCharacterEditorState::onLoadCancel(const FileEvent&) { _file.loadCancelled(); }
 
-void DialogueCharacterEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
+void DialogueCharacterEditorState::onLoadError(const FileEvent&) { _file.loadFailed(); }
 
 std::string DialogueCharacterEditorState::suggestedName(const std::string& image) {
     std::string stem = StringTools::trim(image);
@@ -685,22 +678,16 @@ std::string DialogueCharacterEditorState::suggestedName(const std::string& image
 }
 
 void DialogueCharacterEditorState::saveCharacter() {
-    const std::string text = EditorFileDialog::toText(character->jsonFile);
-    dropDialog();
-    _file = EditorFileDialog::startSave(
-        text, suggestedName(imageInputText->text()), [this](const FileEvent& e) { onSaveComplete(e); },
-        [this](const FileEvent& e) { onSaveCancel(e); }, [this](const FileEvent& e) { onSaveError(e); });
+    if (_file.save(EditorFileDialog::toText(character->jsonFile), suggestedName(imageInputText->text())) ==
+        EditorFileDialog::Started::Refused)
+        notice_->show(EditorFileDialog::ALREADY_OPEN);
 }
 
-void DialogueCharacterEditorState::onSaveComplete(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void DialogueCharacterEditorState::onSaveComplete(const FileEvent&) { _file.end(); }
 
-void DialogueCharacterEditorState::onSaveCancel(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void DialogueCharacterEditorState::onSaveCancel(const FileEvent&) { _file.end(); }
 
-void DialogueCharacterEditorState::onSaveError(const FileEvent& event) {
-    EditorFileDialog::endSave(_file);
-    // A save that did not happen must not look like one that did.
-    showNotice(EditorFileDialog::saveFailure(event));
-}
+void DialogueCharacterEditorState::onSaveError(const FileEvent& event) { notice_->show(_file.endFailedSave(event)); }
 
 std::string DialogueCharacterEditorState::ClipboardAdd(const std::string& prefix) {
     std::string out = prefix;
@@ -710,14 +697,7 @@ std::string DialogueCharacterEditorState::ClipboardAdd(const std::string& prefix
     return out + clip;
 }
 
-void DialogueCharacterEditorState::showNotice(const std::string& text) {
-    if (!text.empty()) trace("DialogueCharacterEditorState: " + text);
-    if (!noticeText_) return;
-    noticeText_->setText(text);
-    noticeText_->color = 0xFFFF5050;
-}
-
-std::string DialogueCharacterEditorState::notice() const { return noticeText_ ? noticeText_->text() : std::string(); }
+std::string DialogueCharacterEditorState::notice() const { return notice_ ? notice_->line() : std::string(); }
 
 // --- by name ------------------------------------------------------------------------------------
 
@@ -759,7 +739,7 @@ REFLECT_CLASS(DialogueCharacterEditorState, "editors.DialogueCharacterEditorStat
     .field(REFLECTED(DialogueCharacterEditorState::currentGhosts))
     .field(REFLECTED(DialogueCharacterEditorState::lastTab))
     .field(REFLECTED(DialogueCharacterEditorState::transitioning))
-    .field(REFLECTED(DialogueCharacterEditorState::_file))
+    .property("_file", &DialogueCharacterEditorState::fileReference, nullptr)
     .method(REFLECTED(DialogueCharacterEditorState::addEditorBox))
     .method(REFLECTED(DialogueCharacterEditorState::addTypeUI))
     .method(REFLECTED(DialogueCharacterEditorState::addAnimationsUI))

@@ -7,10 +7,12 @@
 
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
+#include "editors/EditorFileDialog.h"
 #include "flixel/group/FlxSpriteGroup.h"
 
 class DialogueCharacter;
 class FileReference;
+class MenuNotice;
 class FlxCamera;
 class FlxSprite;
 class FlxText;
@@ -73,7 +75,9 @@ public:
     int currentGhosts = 0;
     std::string lastTab = "Character";
     bool transitioning = false;
-    std::shared_ptr<FileReference> _file;
+    // The file dialog's reference, by name `_file`.
+    EditorFileDialog _file{this};
+    std::shared_ptr<FileReference> fileReference() const { return _file.reference(); }
 
     void update(double elapsed) override;
     void create() override;
@@ -114,8 +118,6 @@ private:
     void writeAnimText();
     void showOffsets(const Dynamic& anim);
     void applyTab();
-    void showNotice(const std::string& text);
-    void dropDialog();
 
-    std::shared_ptr<FlxText> noticeText_;
+    std::shared_ptr<MenuNotice> notice_;
 };

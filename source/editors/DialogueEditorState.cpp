@@ -4,10 +4,12 @@
 #include "DialogueBoxVexel.h"
 #include "DialogueCharacter.h"
 #include "DiscordClient.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "TitleState.h"
 #include "TypedAlphabet.h"
 #include "editors/EditorFileDialog.h"
+#include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
 
 #include "core/ClassBuilder.h"
@@ -39,7 +41,7 @@
 
 namespace {
 
-bool tapped(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+using EditorKeys::justPressed;
 
 std::string textOf(const Dynamic& value) { return value.isString() ? value.asString() : std::string(); }
 
@@ -120,8 +122,9 @@ void DialogueEditorState::create() {
     animText = screenText(62, 24, "");
     add(animText);
     // What the editor has to say about a file: below the panel, out of the preview's way.
-    noticeText_ = screenText(FlxG::height - 30, 16, "");
-    add(noticeText_);
+    notice_ = std::make_shared<MenuNotice>();
+    notice_->traceAs = "DialogueEditorState";
+    add(notice_);
 
     daText = std::make_shared<TypedAlphabet>(DialogueBoxVexel::DEFAULT_TEXT_X, DialogueBoxVexel::DEFAULT_TEXT_Y,
                                              DEFAULT_TEXT, 0.05, false);
@@ -134,7 +137,7 @@ void DialogueEditorState::create() {
 }
 
 void DialogueEditorState::destroy() {
-    dropDialog();
+    _file.leave();
     MusicBeatState::destroy();
 }
 
@@ -216,11 +219,9 @@ void DialogueEditorState::update(double elapsed) {
             typing = field;
             break;
         }
+    EditorKeys::suspendVolumeKeys(typing != nullptr);
     if (typing) {
-        FlxG::sound->muteKeys.clear();
-        FlxG::sound->volumeDownKeys.clear();
-        FlxG::sound->volumeUpKeys.clear();
-        if (tapped(FlxKey::ENTER)) {
+        if (justPressed(FlxKey::ENTER)) {
             if (typing == lineInputText) {
                 // The sprite font's line break, typed as its two characters.
                 lineInputText->setText(lineInputText->text() + "\\n");
@@ -232,18 +233,15 @@ void DialogueEditorState::update(double elapsed) {
         MusicBeatState::update(elapsed);
         return;
     }
-    FlxG::sound->muteKeys = TitleState::muteKeys;
-    FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-    FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
 
-    if (tapped(FlxKey::SPACE)) reloadText(false);
-    if (tapped(FlxKey::ESCAPE)) {
+    if (justPressed(FlxKey::SPACE)) reloadText(false);
+    if (justPressed(FlxKey::ESCAPE)) {
         MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());
         FlxG::sound->playMusic(Paths::music("freakyMenu"), 1);
         transitioning = true;
     }
     for (const auto& [animKey, lineKey, step] : {std::tuple{FlxKey::W, FlxKey::D, -1}, {FlxKey::S, FlxKey::A, 1}}) {
-        const bool animPressed = tapped(animKey), linePressed = tapped(lineKey);
+        const bool animPressed = justPressed(animKey), linePressed = justPressed(lineKey);
         if (animPressed) {
             const int count = int(animations().size());
             if (count > 0) {
@@ -258,12 +256,12 @@ void DialogueEditorState::update(double elapsed) {
         }
         if (linePressed) changeText(-step);
     }
-    if (tapped(FlxKey::O)) {
+    if (justPressed(FlxKey::O)) {
         DynArray& lines = dialogueFile["dialogue"].asArray();
         if (curSelected >= 0 && size_t(curSelected) < lines.size()) lines.erase(lines.begin() + curSelected);
         if (lines.empty()) lines.push_back(copyDefaultLine());
         changeText();
-    } else if (tapped(FlxKey::P)) {
+    } else if (justPressed(FlxKey::P)) {
         DynArray& lines = dialogueFile["dialogue"].asArray();
         lines.insert(lines.begin() + std::min<size_t>(size_t(curSelected) + 1, lines.size()), copyDefaultLine());
         changeText(1);
@@ -456,59 +454,38 @@ void DialogueEditorState::getEvent(const std::string& name, const Dynamic& sende
 
 // --- files --------------------------------------------------------------------------------------
 
-void DialogueEditorState::dropDialog() { EditorFileDialog::drop(_file); }
-
 void DialogueEditorState::loadDialogue() {
-    dropDialog();
-    _file = EditorFileDialog::startLoad([this](const FileEvent& e) { onLoadComplete(e); },
-                                        [this](const FileEvent& e) { onLoadCancel(e); },
-                                        [this](const FileEvent& e) { onLoadError(e); });
+    if (_file.load() == EditorFileDialog::Started::Refused) notice_->show(EditorFileDialog::ALREADY_OPEN);
 }
 
 void DialogueEditorState::onLoadComplete(const FileEvent&) {
-    if (!_file) return;
-    std::string why;
-    std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::takeChosen(_file, {"dialogue"}, why, nullptr, unusableDialogue);
-    if (!loaded) {
-        showNotice(why + "; the dialogue on screen stays");
+    if (!_file.isOpen()) return;
+    const EditorFileDialog::LoadResult result = _file.takeChosen({"dialogue"}, unusableDialogue);
+    if (!result) {
+        notice_->show(result.shownWhy + "; the dialogue on screen stays");
         return;
     }
-    dialogueFile = loaded->record;
-    showNotice("");
+    dialogueFile = result.loaded->record;
+    notice_->hide();
     changeText();
 }
 
-void DialogueEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
+void DialogueEditorState::onLoadCancel(const FileEvent&) { _file.loadCancelled(); }
 
-void DialogueEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
+void DialogueEditorState::onLoadError(const FileEvent&) { _file.loadFailed(); }
 
 void DialogueEditorState::saveDialogue() {
-    const std::string text = EditorFileDialog::toText(dialogueFile);
-    dropDialog();
-    _file = EditorFileDialog::startSave(
-        text, "dialogue.json", [this](const FileEvent& e) { onSaveComplete(e); },
-        [this](const FileEvent& e) { onSaveCancel(e); }, [this](const FileEvent& e) { onSaveError(e); });
+    if (_file.save(EditorFileDialog::toText(dialogueFile), "dialogue.json") == EditorFileDialog::Started::Refused)
+        notice_->show(EditorFileDialog::ALREADY_OPEN);
 }
 
-void DialogueEditorState::onSaveComplete(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void DialogueEditorState::onSaveComplete(const FileEvent&) { _file.end(); }
 
-void DialogueEditorState::onSaveCancel(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void DialogueEditorState::onSaveCancel(const FileEvent&) { _file.end(); }
 
-void DialogueEditorState::onSaveError(const FileEvent& event) {
-    EditorFileDialog::endSave(_file);
-    // A save that did not happen must not look like one that did.
-    showNotice(EditorFileDialog::saveFailure(event));
-}
+void DialogueEditorState::onSaveError(const FileEvent& event) { notice_->show(_file.endFailedSave(event)); }
 
-void DialogueEditorState::showNotice(const std::string& text) {
-    if (!text.empty()) trace("DialogueEditorState: " + text);
-    if (!noticeText_) return;
-    noticeText_->setText(text);
-    noticeText_->color = 0xFFFF5050;
-}
-
-std::string DialogueEditorState::notice() const { return noticeText_ ? noticeText_->text() : std::string(); }
+std::string DialogueEditorState::notice() const { return notice_ ? notice_->line() : std::string(); }
 
 // --- by name ------------------------------------------------------------------------------------
 
@@ -534,7 +511,7 @@ REFLECT_CLASS(DialogueEditorState, "editors.DialogueEditorState", MusicBeatState
     .field(REFLECTED(DialogueEditorState::curAnim))
     .field(REFLECTED(DialogueEditorState::blockPressWhileTypingOn))
     .field(REFLECTED(DialogueEditorState::transitioning))
-    .field(REFLECTED(DialogueEditorState::_file))
+    .property("_file", &DialogueEditorState::fileReference, nullptr)
     .method(REFLECTED(DialogueEditorState::addEditorBox))
     .method(REFLECTED(DialogueEditorState::addDialogueLineUI))
     .method(REFLECTED(DialogueEditorState::copyDefaultLine))

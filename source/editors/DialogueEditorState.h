@@ -6,9 +6,11 @@
 
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
+#include "editors/EditorFileDialog.h"
 
 class DialogueCharacter;
 class FileReference;
+class MenuNotice;
 class FlxSprite;
 class FlxText;
 class FlxUICheckBox;
@@ -47,7 +49,9 @@ public:
     int curAnim = 0;
     std::vector<std::shared_ptr<FlxUIInputText>> blockPressWhileTypingOn;
     bool transitioning = false;
-    std::shared_ptr<FileReference> _file;
+    // The file dialog's reference, by name `_file`.
+    EditorFileDialog _file{this};
+    std::shared_ptr<FileReference> fileReference() const { return _file.reference(); }
 
     void update(double elapsed) override;
     void create() override;
@@ -86,8 +90,6 @@ private:
     const DynArray& animations() const;
     std::string animName(int index) const;
     void writeAnimText(const std::string& name);
-    void showNotice(const std::string& text);
-    void dropDialog();
 
-    std::shared_ptr<FlxText> noticeText_;
+    std::shared_ptr<MenuNotice> notice_;
 };

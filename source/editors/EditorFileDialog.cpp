@@ -1,10 +1,15 @@
 #include "editors/EditorFileDialog.h"
 
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/StringTools.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
 #include "sys/FileSystem.h"
+
+#include <filesystem>
 
 std::string EditorFileDialog::toText(const Dynamic& record) { return Json::stringifyPretty(record, "\t"); }
 
@@ -20,93 +25,136 @@ std::string EditorFileDialog::suggestedName(const std::string& stem) {
     return name;
 }
 
-std::shared_ptr<FileReference> EditorFileDialog::startSave(const std::string& text, const std::string& suggested,
-                                                           Handler complete, Handler cancel, Handler error) {
-    if (text.empty()) return nullptr;
-    auto file = std::make_shared<FileReference>();
-    file->addEventListener(FileReference::COMPLETE, std::move(complete));
-    file->addEventListener(FileReference::CANCEL, std::move(cancel));
-    file->addEventListener(FileReference::IO_ERROR, std::move(error));
-    file->save(text, suggested);
-    return file;
-}
-
-std::shared_ptr<FileReference> EditorFileDialog::startLoad(Handler select, Handler cancel, Handler error) {
-    auto file = std::make_shared<FileReference>();
-    file->addEventListener(FileReference::SELECT, std::move(select));
-    file->addEventListener(FileReference::CANCEL, std::move(cancel));
-    file->addEventListener(FileReference::IO_ERROR, std::move(error));
-    file->browse({jsonFilter()});
-    return file;
-}
-
-void EditorFileDialog::endSave(std::shared_ptr<FileReference>& file) {
-    if (file) {
-        file->removeEventListener(FileReference::COMPLETE);
-        file->removeEventListener(FileReference::CANCEL);
-        file->removeEventListener(FileReference::IO_ERROR);
+std::string EditorFileDialog::shownPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    const std::filesystem::path game = std::filesystem::current_path(ec);
+    if (!ec) {
+        const std::filesystem::path inside = whole.lexically_relative(game);
+        if (!inside.empty() && *inside.begin() != "..") return inside.generic_string();
     }
-    file.reset();
+    return std::filesystem::path(path).filename().string();
 }
 
-void EditorFileDialog::endLoad(std::shared_ptr<FileReference>& file) {
-    if (file) {
-        file->removeEventListener(FileReference::SELECT);
-        file->removeEventListener(FileReference::CANCEL);
-        file->removeEventListener(FileReference::IO_ERROR);
-    }
-    file.reset();
-}
+namespace {
 
-void EditorFileDialog::drop(std::shared_ptr<FileReference>& file) {
-    if (!file) return;
-    const std::shared_ptr<FileReference> open = std::move(file);
-    file.reset();
-    open->cancel();
+void removeListeners(FileReference& file) {
     for (const char* type :
          {FileReference::SELECT, FileReference::COMPLETE, FileReference::CANCEL, FileReference::IO_ERROR})
-        open->removeEventListener(type);
+        file.removeEventListener(type);
 }
 
-std::string EditorFileDialog::saveFailure(const FileEvent& event) {
-    return "Problem saving file: " + (event.text.empty() ? std::string("the file could not be written") : event.text);
+// Saves whose screen was left before the author answered, kept until the answer comes. Never
+// freed: a static of the week editor may still let go of its dialog during the program's exit.
+std::vector<std::shared_ptr<FileReference>>& detachedSaves() {
+    static auto* saves = new std::vector<std::shared_ptr<FileReference>>();
+    return *saves;
 }
 
-std::optional<EditorFileDialog::Loaded>
-EditorFileDialog::readChosen(const FileReference& file, const std::vector<std::string>& requiredKeys, std::string& why,
-                             const std::function<std::string(const Dynamic&)>& check) {
+void forget(const FileReference* file) {
+    std::erase_if(detachedSaves(), [file](const auto& kept) { return kept.get() == file; });
+}
+
+std::string failureLine(const std::string& path, const FileEvent& event) {
+    if (path.empty())
+        return "The file was not saved: " + (event.text.empty() ? std::string("it could not be written") : event.text);
+    const std::string shown = EditorFileDialog::shownPath(path);
+    // The reason names the whole path; once is enough, in its short form.
+    const std::string reason = StringTools::replace(event.text, path, shown);
+    return "The file was not saved as " + shown + ": " + (reason.empty() ? "it could not be written" : reason);
+}
+
+}  // namespace
+
+EditorFileDialog::~EditorFileDialog() { leave(); }
+
+void EditorFileDialog::listen(const Handlers& handlers, const char* doneType) {
+    file_->addEventListener(doneType, handlers.done);
+    file_->addEventListener(FileReference::CANCEL, handlers.cancel);
+    file_->addEventListener(FileReference::IO_ERROR, handlers.error);
+}
+
+EditorFileDialog::Started EditorFileDialog::save(const std::string& text, const std::string& suggested) {
+    if (text.empty()) return Started::Nothing;
+    if (file_) return Started::Refused;
+    file_ = std::make_shared<FileReference>();
+    saving_ = true;
+    listen(save_, FileReference::COMPLETE);
+    file_->save(text, suggested);
+    return Started::Opened;
+}
+
+EditorFileDialog::Started EditorFileDialog::load() {
+    if (file_) return Started::Refused;
+    file_ = std::make_shared<FileReference>();
+    saving_ = false;
+    listen(load_, FileReference::SELECT);
+    file_->browse({jsonFilter()});
+    return Started::Opened;
+}
+
+void EditorFileDialog::end() {
+    if (file_) removeListeners(*file_);
+    file_.reset();
+}
+
+void EditorFileDialog::leave() {
+    if (!file_) return;
+    const std::shared_ptr<FileReference> open = std::move(file_);
+    file_.reset();
+    removeListeners(*open);
+    if (!saving_) {
+        open->cancel();
+        return;
+    }
+    // The handlers belonged to the screen; the write itself needs none of it.
+    const FileReference* key = open.get();
+    open->addEventListener(FileReference::COMPLETE, [key](const FileEvent&) { forget(key); });
+    open->addEventListener(FileReference::CANCEL, [key](const FileEvent&) { forget(key); });
+    open->addEventListener(FileReference::IO_ERROR, [key](const FileEvent& event) {
+        const std::string line = failureLine(key->path(), event);
+        trace(line);
+        if (const std::shared_ptr<FlxState> state = FlxG::state()) {
+            auto notice = std::make_shared<MenuNotice>();
+            state->add(notice);
+            notice->show(line);
+        }
+        forget(key);
+    });
+    detachedSaves().push_back(open);
+}
+
+std::string EditorFileDialog::endFailedSave(const FileEvent& event) {
+    const std::string line = failureLine(file_ ? file_->path() : std::string(), event);
+    end();
+    return line;
+}
+
+EditorFileDialog::LoadResult EditorFileDialog::readChosen(const FileReference& file,
+                                                          const std::vector<std::string>& requiredKeys,
+                                                          const Check& check) {
+    LoadResult result;
+    auto refuse = [&](const std::string& problem) {
+        result.why = file.path() + ": " + problem;
+        result.shownWhy = shownPath(file.path()) + ": " + problem;
+        return result;
+    };
     if (file.path().empty()) {
-        why = "the dialog gave no path";
-        return std::nullopt;
+        result.why = result.shownWhy = "the dialog gave no path";
+        return result;
     }
     // The path is the one the user picked in the dialog; it is read, never written.
     const std::optional<std::string> text =
         FileSystem::isDirectory(file.path()) ? std::nullopt : FileSystem::getText(file.path());
-    if (!text) {
-        why = file.path() + ": cannot be read";
-        return std::nullopt;
-    }
+    if (!text) return refuse("cannot be read");
     JsonResult parsed = Json::parse(*text);
-    if (!parsed.ok()) {
-        why = file.path() + ": not JSON (" + parsed.error + ")";
-        return std::nullopt;
-    }
-    if (!parsed.value.isObject()) {
-        why = file.path() + ": not a JSON object";
-        return std::nullopt;
-    }
-    for (const std::string& key : requiredKeys) {
-        if (parsed.value[key].isNull()) {
-            why = file.path() + ": no \"" + key + "\"";
-            return std::nullopt;
-        }
-    }
+    if (!parsed.ok()) return refuse("not JSON (" + parsed.error + ")");
+    if (!parsed.value.isObject()) return refuse("not a JSON object");
+    for (const std::string& key : requiredKeys)
+        if (parsed.value[key].isNull()) return refuse("no \"" + key + "\"");
     if (check) {
         const std::string problem = check(parsed.value);
-        if (!problem.empty()) {
-            why = file.path() + ": " + problem;
-            return std::nullopt;
-        }
+        if (!problem.empty()) return refuse(problem);
     }
     Loaded loaded;
     loaded.record = std::move(parsed.value);
@@ -114,31 +162,28 @@ EditorFileDialog::readChosen(const FileReference& file, const std::vector<std::s
     const std::string& name = file.name();
     loaded.name = StringTools::endsWith(name, ".json") ? name.substr(0, name.size() - 5) : name;
     trace("Successfully loaded file: " + loaded.name);
-    return loaded;
+    result.loaded = std::move(loaded);
+    return result;
 }
 
-std::optional<EditorFileDialog::Loaded>
-EditorFileDialog::takeChosen(std::shared_ptr<FileReference>& file, const std::vector<std::string>& requiredKeys,
-                             std::string& why, std::string* shortWhy,
-                             const std::function<std::string(const Dynamic&)>& check) {
-    if (!file) {
-        why = "no file was chosen";
-        if (shortWhy) *shortWhy = why;
-        return std::nullopt;
+EditorFileDialog::LoadResult EditorFileDialog::takeChosen(const std::vector<std::string>& requiredKeys,
+                                                          const Check& check) {
+    if (!file_) {
+        LoadResult none;
+        none.why = none.shownWhy = "no file was chosen";
+        return none;
     }
-    const std::shared_ptr<FileReference> chosen = file;
-    endLoad(file);
-    std::optional<Loaded> loaded = readChosen(*chosen, requiredKeys, why, check);
-    if (shortWhy) *shortWhy = chosen->path().empty() ? why : StringTools::replace(why, chosen->path(), chosen->name());
-    return loaded;
+    const std::shared_ptr<FileReference> chosen = file_;
+    end();
+    return readChosen(*chosen, requiredKeys, check);
 }
 
-void EditorFileDialog::loadCancelled(std::shared_ptr<FileReference>& file) {
-    endLoad(file);
+void EditorFileDialog::loadCancelled() {
+    end();
     trace(LOAD_CANCELLED);
 }
 
-void EditorFileDialog::loadFailed(std::shared_ptr<FileReference>& file) {
-    endLoad(file);
+void EditorFileDialog::loadFailed() {
+    end();
     trace(LOAD_PROBLEM);
 }

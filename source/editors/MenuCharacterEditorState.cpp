@@ -2,9 +2,11 @@
 
 #include "DiscordClient.h"
 #include "MenuCharacter.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "TitleState.h"
 #include "editors/EditorFileDialog.h"
+#include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
 
 #include "core/ClassBuilder.h"
@@ -35,8 +37,8 @@
 
 namespace {
 
-bool held(int key) { return FlxG::keys && FlxG::keys->pressed(key); }
-bool tapped(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+using EditorKeys::justPressed;
+using EditorKeys::pressed;
 
 std::shared_ptr<FlxUIText> label(double x, double y, const std::string& text) {
     auto out = std::make_shared<FlxUIText>(x, y, 0, text);
@@ -119,11 +121,9 @@ void MenuCharacterEditorState::create() {
 
     addEditorBox();
 
-    noticeText_ = std::make_shared<FlxText>(10, FlxG::height - 28, W - 20, "", 16);
-    noticeText_->setFormat(Paths::font("vcr.ttf"), 16, 0xFFFF5050, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE,
-                           FlxColor::BLACK);
-    noticeText_->scrollFactor = FlxPoint(0, 0);
-    add(noticeText_);
+    notice_ = std::make_shared<MenuNotice>();
+    notice_->traceAs = "MenuCharacterEditorState";
+    add(notice_);
 
     if (FlxG::mouse) FlxG::mouse->setVisible(true);
     updateCharTypeBox();
@@ -131,8 +131,7 @@ void MenuCharacterEditorState::create() {
 }
 
 void MenuCharacterEditorState::destroy() {
-    // A dialog still open when the screen goes hears nothing more from it.
-    EditorFileDialog::drop(_file);
+    _file.leave();
     MusicBeatState::destroy();
 }
 
@@ -284,27 +283,22 @@ void MenuCharacterEditorState::update(double elapsed) {
     bool typing = false;
     for (const auto& field : blockPressWhileTypingOn) {
         if (!field || !field->hasFocus()) continue;
-        FlxG::sound->muteKeys.clear();
-        FlxG::sound->volumeDownKeys.clear();
-        FlxG::sound->volumeUpKeys.clear();
-        if (tapped(FlxKey::ENTER)) field->setHasFocus(false);
+        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
         typing = true;
         break;
     }
+    EditorKeys::suspendVolumeKeys(typing);
     if (!typing) {
-        FlxG::sound->muteKeys = TitleState::muteKeys;
-        FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-        FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
-        if (tapped(FlxKey::ESCAPE)) {
+        if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());
             FlxG::sound->playMusic(Paths::music("freakyMenu"));
         }
 
-        const int step = held(FlxKey::SHIFT) ? 10 : 1;
+        const int step = pressed(FlxKey::SHIFT) ? 10 : 1;
         const int moves[][3] = {
             {FlxKey::LEFT, 0, 1}, {FlxKey::RIGHT, 0, -1}, {FlxKey::UP, 1, 1}, {FlxKey::DOWN, 1, -1}};
         for (const auto& move : moves) {
-            if (!tapped(move[0])) continue;
+            if (!justPressed(move[0])) continue;
             // The pair is kept in whole pixels once it is moved; a pair that is not one is
             // started again from [0, 0].
             DynObject& record = characterFile.asObject();
@@ -320,7 +314,7 @@ void MenuCharacterEditorState::update(double elapsed) {
             }
             updateOffset();
         }
-        if (tapped(FlxKey::SPACE) && curTypeSelected == 1) {
+        if (justPressed(FlxKey::SPACE) && curTypeSelected == 1) {
             if (MenuCharacter* slot = selectedSlot()) slot->animation->play("confirm", true);
         }
     }
@@ -354,30 +348,25 @@ void MenuCharacterEditorState::getEvent(const std::string& name, const Dynamic& 
 // --- loading and saving -------------------------------------------------------------------------
 
 void MenuCharacterEditorState::loadCharacter() {
-    EditorFileDialog::drop(_file);
-    _file = EditorFileDialog::startLoad([this](const FileEvent& e) { onLoadComplete(e); },
-                                        [this](const FileEvent& e) { onLoadCancel(e); },
-                                        [this](const FileEvent& e) { onLoadError(e); });
+    if (_file.load() == EditorFileDialog::Started::Refused) notice_->show(EditorFileDialog::ALREADY_OPEN);
 }
 
 void MenuCharacterEditorState::onLoadComplete(const FileEvent&) {
-    if (!_file) return;
-    std::string why;
-    std::string shortWhy;
-    std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::takeChosen(_file, {"idle_anim", "confirm_anim"}, why, &shortWhy);
-    if (!loaded) {
-        trace("MenuCharacterEditorState: not a menu-character file: " + why);
-        showNotice("Not a menu-character file, nothing was changed: " + shortWhy);
+    if (!_file.isOpen()) return;
+    EditorFileDialog::LoadResult result = _file.takeChosen({"idle_anim", "confirm_anim"});
+    if (!result) {
+        trace("MenuCharacterEditorState: not a menu-character file: " + result.why);
+        notice_->show("Not a menu-character file, nothing was changed: " + result.shownWhy);
         return;
     }
+    EditorFileDialog::Loaded& loaded = *result.loaded;
     // What the preview and the save need and the file leaves out comes from the starting record.
     const Dynamic defaults = defaultCharacterFile();
-    DynObject& record = loaded->record.asObject();
+    DynObject& record = loaded.record.asObject();
     for (const char* key : {"image", "scale", "position", "flipX"})
         if (record.get(key).isNull()) record.set(key, defaults.asObject().get(key));
 
-    characterFile = loaded->record;
+    characterFile = loaded.record;
     reloadSelectedCharacter();
     imageInputText->setText(textOf(characterFile, "image"));
     idleInputText->setText(textOf(characterFile, "idle_anim"));
@@ -385,41 +374,29 @@ void MenuCharacterEditorState::onLoadComplete(const FileEvent&) {
     const Dynamic& scale = record.get("scale");
     if (scale.isNumber()) scaleStepper->setValue(scale.toFloat());
     updateOffset();
-    showNotice("");
+    notice_->hide();
 }
 
-void MenuCharacterEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
+void MenuCharacterEditorState::onLoadCancel(const FileEvent&) { _file.loadCancelled(); }
 
-void MenuCharacterEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
+void MenuCharacterEditorState::onLoadError(const FileEvent&) { _file.loadFailed(); }
 
 void MenuCharacterEditorState::saveCharacter() {
-    const std::string text = EditorFileDialog::toText(characterFile);
-    EditorFileDialog::drop(_file);
-    _file = EditorFileDialog::startSave(
-        text, suggestedFileName(imageInputText->text()), [this](const FileEvent& e) { onSaveComplete(e); },
-        [this](const FileEvent& e) { onSaveCancel(e); }, [this](const FileEvent& e) { onSaveError(e); });
+    if (_file.save(EditorFileDialog::toText(characterFile), suggestedFileName(imageInputText->text())) ==
+        EditorFileDialog::Started::Refused)
+        notice_->show(EditorFileDialog::ALREADY_OPEN);
 }
 
 void MenuCharacterEditorState::onSaveComplete(const FileEvent&) {
-    EditorFileDialog::endSave(_file);
-    showNotice("");
+    _file.end();
+    notice_->hide();
 }
 
-void MenuCharacterEditorState::onSaveCancel(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void MenuCharacterEditorState::onSaveCancel(const FileEvent&) { _file.end(); }
 
-void MenuCharacterEditorState::onSaveError(const FileEvent& event) {
-    EditorFileDialog::endSave(_file);
-    // A save that did not happen must not look like one that did.
-    const std::string line = EditorFileDialog::saveFailure(event);
-    trace(line);
-    showNotice(line);
-}
+void MenuCharacterEditorState::onSaveError(const FileEvent& event) { notice_->show(_file.endFailedSave(event)); }
 
-void MenuCharacterEditorState::showNotice(const std::string& text) {
-    if (noticeText_) noticeText_->setText(text);
-}
-
-std::string MenuCharacterEditorState::notice() const { return noticeText_ ? noticeText_->text() : std::string(); }
+std::string MenuCharacterEditorState::notice() const { return notice_ ? notice_->line() : std::string(); }
 
 // --- by name ------------------------------------------------------------------------------------
 
@@ -441,7 +418,7 @@ REFLECT_CLASS(MenuCharacterEditorState, "editors.MenuCharacterEditorState", Musi
     .field(REFLECTED(MenuCharacterEditorState::confirmInputText))
     .field(REFLECTED(MenuCharacterEditorState::scaleStepper))
     .field(REFLECTED(MenuCharacterEditorState::flipXCheckbox))
-    .field(REFLECTED(MenuCharacterEditorState::_file))
+    .property("_file", &MenuCharacterEditorState::fileReference, nullptr)
     .method(REFLECTED(MenuCharacterEditorState::updateCharTypeBox))
     .method(REFLECTED(MenuCharacterEditorState::updateCharacters))
     .method(REFLECTED(MenuCharacterEditorState::reloadSelectedCharacter))

@@ -6,9 +6,11 @@
 
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
+#include "editors/EditorFileDialog.h"
 #include "flixel/group/FlxTypedGroup.h"
 
 class FileReference;
+class MenuNotice;
 class FlxText;
 class FlxUICheckBox;
 class FlxUIInputText;
@@ -41,7 +43,9 @@ public:
     std::shared_ptr<FlxUIInputText> confirmInputText;
     std::shared_ptr<FlxUINumericStepper> scaleStepper;
     std::shared_ptr<FlxUICheckBox> flipXCheckbox;
-    std::shared_ptr<FileReference> _file;
+    // The file dialog's reference, by name `_file`.
+    EditorFileDialog _file{this};
+    std::shared_ptr<FileReference> fileReference() const { return _file.reference(); }
 
     void create() override;
     void update(double elapsed) override;
@@ -74,9 +78,8 @@ public:
     std::string notice() const;
 
 private:
-    void showNotice(const std::string& text);
     // The selected slot, or null.
     MenuCharacter* selectedSlot() const;
 
-    std::shared_ptr<FlxText> noticeText_;
+    std::shared_ptr<MenuNotice> notice_;
 };

@@ -4,9 +4,11 @@
 #include "ClientPrefs.h"
 #include "Controls.h"
 #include "HealthIcon.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "TitleState.h"
 #include "WeekData.h"
+#include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
 #include "editors/WeekEditorState.h"
 
@@ -38,7 +40,7 @@
 
 namespace {
 
-bool tapped(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+using EditorKeys::justPressed;
 
 int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
@@ -58,6 +60,8 @@ double colorPart(const DynArray& row, size_t i) {
 
 WeekEditorFreeplayState::WeekEditorFreeplayState(const Dynamic& given) {
     weekFile = given.isObject() ? given : WeekData::createWeekFile();
+    // What was said before this screen stood was seen on the screen before.
+    noticeShown_ = WeekEditorState::fileNoticeNumber;
 }
 
 DynArray* WeekEditorFreeplayState::selectedRow() {
@@ -113,8 +117,8 @@ void WeekEditorFreeplayState::create() {
     }
 
     addEditorBox();
-    noticeText_ = WeekEditorState::makeNoticeText();
-    add(noticeText_);
+    notice_ = WeekEditorState::makeNotice();
+    add(notice_);
     changeSelection();
     MusicBeatState::create();
 }
@@ -270,7 +274,7 @@ void WeekEditorFreeplayState::getEvent(const std::string& name, const Dynamic& s
     }
 }
 
-std::string WeekEditorFreeplayState::notice() const { return noticeText_ ? noticeText_->text() : std::string(); }
+std::string WeekEditorFreeplayState::notice() const { return notice_ ? notice_->line() : std::string(); }
 
 void WeekEditorFreeplayState::update(double elapsed) {
     if (WeekEditorState::loadedWeek.isObject()) {
@@ -281,18 +285,13 @@ void WeekEditorFreeplayState::update(double elapsed) {
         WeekEditorState::loadedWeek = Dynamic();
         return;
     }
-    if (noticeText_) WeekEditorState::showNotice(*noticeText_);
+    if (notice_) WeekEditorState::followNotice(*notice_, noticeShown_);
 
+    EditorKeys::suspendVolumeKeys(iconInputText->hasFocus());
     if (iconInputText->hasFocus()) {
-        FlxG::sound->muteKeys.clear();
-        FlxG::sound->volumeDownKeys.clear();
-        FlxG::sound->volumeUpKeys.clear();
-        if (tapped(FlxKey::ENTER)) iconInputText->setHasFocus(false);
+        if (justPressed(FlxKey::ENTER)) iconInputText->setHasFocus(false);
     } else {
-        FlxG::sound->muteKeys = TitleState::muteKeys;
-        FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-        FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
-        if (tapped(FlxKey::ESCAPE)) {
+        if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());
             FlxG::sound->playMusic(Paths::music("freakyMenu"));
         }

@@ -10,6 +10,7 @@
 class Alphabet;
 class FlxSprite;
 class FlxText;
+class MenuNotice;
 class FlxUICheckBox;
 class FlxUIInputText;
 class FlxUINumericStepper;
@@ -56,5 +57,6 @@ private:
     // songs.
     DynArray* selectedRow();
 
-    std::shared_ptr<FlxText> noticeText_;
+    std::shared_ptr<MenuNotice> notice_;
+    unsigned noticeShown_ = 0;
 };

@@ -4,10 +4,12 @@
 #include "DiscordClient.h"
 #include "MenuCharacter.h"
 #include "MenuItem.h"
+#include "MenuNotice.h"
 #include "Paths.h"
 #include "TitleState.h"
 #include "WeekData.h"
 #include "editors/EditorFileDialog.h"
+#include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
 #include "editors/WeekEditorFreeplayState.h"
 
@@ -38,7 +40,7 @@
 
 namespace {
 
-bool tapped(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+using EditorKeys::justPressed;
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -95,18 +97,6 @@ bool startsWithNonZeroNumber(const Dynamic& icon) {
     return digits && nonZero;
 }
 
-void restoreSoundKeys() {
-    FlxG::sound->muteKeys = TitleState::muteKeys;
-    FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-    FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
-}
-
-void silenceSoundKeys() {
-    FlxG::sound->muteKeys.clear();
-    FlxG::sound->volumeDownKeys.clear();
-    FlxG::sound->volumeUpKeys.clear();
-}
-
 }  // namespace
 
 WeekEditorState::WeekEditorState(const Dynamic& given) {
@@ -120,7 +110,11 @@ WeekEditorState::WeekEditorState(const Dynamic& given) {
         loadedWeek = Dynamic();
         fileNotice.clear();
     }
+    // What was said before this screen stood was seen on the screen before.
+    noticeShown_ = fileNoticeNumber;
 }
+
+EditorFileDialog WeekEditorState::_file{static_cast<WeekEditorState*>(nullptr)};
 
 DynArray* WeekEditorState::songRows(const Dynamic& week) {
     if (!week.isObject()) return nullptr;
@@ -141,19 +135,24 @@ bool WeekEditorState::imageExists(const std::string& key) {
            Assets::exists(Paths::getPath(relative, AssetType::IMAGE), AssetType::IMAGE);
 }
 
-std::shared_ptr<FlxText> WeekEditorState::makeNoticeText() {
-    auto text = std::make_shared<FlxText>(10, FlxG::height - 44, FlxG::width / 2.0 - 170, "", 16);
-    text->setFormat(Paths::font("vcr.ttf"), 16, 0xFFFF5050, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE,
-                    FlxColor::BLACK);
-    text->scrollFactor = FlxPoint(0, 0);
-    return text;
+void WeekEditorState::tell(const std::string& line) {
+    fileNotice = line;
+    ++fileNoticeNumber;
 }
 
-void WeekEditorState::showNotice(FlxText& text) {
-    if (text.text() != fileNotice) text.setText(fileNotice);
+std::shared_ptr<MenuNotice> WeekEditorState::makeNotice() {
+    auto notice = std::make_shared<MenuNotice>();
+    notice->traceAs = "WeekEditorState";
+    return notice;
 }
 
-std::string WeekEditorState::notice() const { return noticeText_ ? noticeText_->text() : std::string(); }
+void WeekEditorState::followNotice(MenuNotice& notice, unsigned& shown) {
+    if (shown == fileNoticeNumber) return;
+    shown = fileNoticeNumber;
+    notice.show(fileNotice);
+}
+
+std::string WeekEditorState::notice() const { return notice_ ? notice_->line() : std::string(); }
 
 void WeekEditorState::create() {
     const double W = FlxG::width;
@@ -216,8 +215,8 @@ void WeekEditorState::create() {
     add(txtWeekTitle);
 
     addEditorBox();
-    noticeText_ = makeNoticeText();
-    add(noticeText_);
+    notice_ = makeNotice();
+    add(notice_);
     reloadAllShit();
 
     if (FlxG::mouse) FlxG::mouse->setVisible(true);
@@ -415,19 +414,18 @@ void WeekEditorState::update(double elapsed) {
         loadedWeek = Dynamic();
         reloadAllShit();
     }
-    if (noticeText_) showNotice(*noticeText_);
+    if (notice_) followNotice(*notice_, noticeShown_);
 
     bool typing = false;
     for (const auto& field : blockPressWhileTypingOn) {
         if (!field || !field->hasFocus()) continue;
-        silenceSoundKeys();
-        if (tapped(FlxKey::ENTER)) field->setHasFocus(false);
+        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
         typing = true;
         break;
     }
+    EditorKeys::suspendVolumeKeys(typing);
     if (!typing) {
-        restoreSoundKeys();
-        if (tapped(FlxKey::ESCAPE)) {
+        if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());
             FlxG::sound->playMusic(Paths::music("freakyMenu"));
         }
@@ -505,57 +503,61 @@ void WeekEditorState::getEvent(const std::string& name, const Dynamic& sender, c
 // --- loading and saving -------------------------------------------------------------------------
 
 void WeekEditorState::loadWeek() {
-    // One dialog at a time: one still open is dropped for the new one.
-    EditorFileDialog::drop(_file);
-    _file = EditorFileDialog::startLoad(&WeekEditorState::onLoadComplete, &WeekEditorState::onLoadCancel,
-                                        &WeekEditorState::onLoadError);
+    if (_file.load() == EditorFileDialog::Started::Refused) tell(EditorFileDialog::ALREADY_OPEN);
 }
 
 void WeekEditorState::onLoadComplete(const FileEvent&) {
-    if (!_file) return;
-    std::string why;
-    std::string shortWhy;
+    if (!_file.isOpen()) return;
     // The trace keeps the whole path; the screen shows the file's own name.
-    std::optional<EditorFileDialog::Loaded> loaded =
-        EditorFileDialog::takeChosen(_file, {"weekCharacters", "weekName"}, why, &shortWhy);
-    if (!loaded) {
+    const EditorFileDialog::LoadResult result = _file.takeChosen({"weekCharacters", "weekName"});
+    if (!result) {
         loadedWeek = Dynamic();
         loadError = true;
-        fileNotice = "Not a week file, nothing was changed: " + shortWhy;
-        trace("WeekEditorState: not a week file: " + why);
+        trace("WeekEditorState: not a week file: " + result.why);
+        tell("Not a week file, nothing was changed: " + result.shownWhy);
         return;
     }
-    loadedWeek = loaded->record;
-    weekFileName = loaded->name;
+    loadedWeek = result.loaded->record;
+    weekFileName = result.loaded->name;
     loadError = false;
-    fileNotice.clear();
+    tell("");
 }
 
-void WeekEditorState::onLoadCancel(const FileEvent&) { EditorFileDialog::loadCancelled(_file); }
+void WeekEditorState::onLoadCancel(const FileEvent&) { _file.loadCancelled(); }
 
-void WeekEditorState::onLoadError(const FileEvent&) { EditorFileDialog::loadFailed(_file); }
+void WeekEditorState::onLoadError(const FileEvent&) { _file.loadFailed(); }
+
+namespace {
+
+// Said once the file is written: story mode cannot play a week that names no song.
+std::string savedWeekWarning;
+
+bool namesASong(const Dynamic& week) {
+    const DynArray* rows = WeekEditorState::songRows(week);
+    if (!rows) return false;
+    for (const Dynamic& row : *rows)
+        if (!StringTools::trim(WeekEditorState::rowText(row, 0)).empty()) return true;
+    return false;
+}
+
+}  // namespace
 
 void WeekEditorState::saveWeek(const Dynamic& week) {
-    const std::string text = EditorFileDialog::toText(week);
-    EditorFileDialog::drop(_file);
-    _file = EditorFileDialog::startSave(text, EditorFileDialog::suggestedName(weekFileName),
-                                        &WeekEditorState::onSaveComplete, &WeekEditorState::onSaveCancel,
-                                        &WeekEditorState::onSaveError);
+    const EditorFileDialog::Started started =
+        _file.save(EditorFileDialog::toText(week), EditorFileDialog::suggestedName(weekFileName));
+    if (started == EditorFileDialog::Started::Refused) tell(EditorFileDialog::ALREADY_OPEN);
+    if (started == EditorFileDialog::Started::Opened)
+        savedWeekWarning = namesASong(week) ? "" : "This week has no songs: story mode will not be able to play it.";
 }
 
 void WeekEditorState::onSaveComplete(const FileEvent&) {
-    EditorFileDialog::endSave(_file);
-    fileNotice.clear();
+    _file.end();
+    tell(savedWeekWarning);
 }
 
-void WeekEditorState::onSaveCancel(const FileEvent&) { EditorFileDialog::endSave(_file); }
+void WeekEditorState::onSaveCancel(const FileEvent&) { _file.end(); }
 
-void WeekEditorState::onSaveError(const FileEvent& event) {
-    EditorFileDialog::endSave(_file);
-    // A save that did not happen must not look like one that did.
-    fileNotice = EditorFileDialog::saveFailure(event);
-    trace(fileNotice);
-}
+void WeekEditorState::onSaveError(const FileEvent& event) { tell(_file.endFailedSave(event)); }
 
 // --- by name ------------------------------------------------------------------------------------
 
@@ -595,7 +597,7 @@ REFLECT_CLASS(WeekEditorState, "editors.WeekEditorState", MusicBeatState)
     .staticField(REFLECTED(WeekEditorState::weekFileName))
     .staticField(REFLECTED(WeekEditorState::loadedWeek))
     .staticField(REFLECTED(WeekEditorState::loadError))
-    .staticField(REFLECTED(WeekEditorState::_file))
+    .staticProperty("_file", &WeekEditorState::fileReference, nullptr)
     .staticMethod(REFLECTED(WeekEditorState::loadWeek))
     .staticMethod(REFLECTED(WeekEditorState::saveWeek))
     .staticMethod(REFLECTED(WeekEditorState::onLoadComplete))

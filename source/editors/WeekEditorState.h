@@ -6,9 +6,11 @@
 
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
+#include "editors/EditorFileDialog.h"
 #include "flixel/group/FlxTypedGroup.h"
 
 class FileReference;
+class MenuNotice;
 class FlxSprite;
 class FlxText;
 class FlxUICheckBox;
@@ -55,10 +57,15 @@ public:
     // A week the last load accepted, waiting for the next frame of whichever week screen runs.
     static inline Dynamic loadedWeek;
     static inline bool loadError = false;
-    static inline std::shared_ptr<FileReference> _file;
-    // What the last load or save had to say (a refused file, a failed write); shown by the
-    // running week screen, "" when there is nothing to say.
+    // The dialog of both week screens, by name `_file`.
+    static EditorFileDialog _file;
+    static std::shared_ptr<FileReference> fileReference() { return _file.reference(); }
+    // What the last load or save had to say (a refused file, a failed write, a week without
+    // songs), "" once there is nothing to say; its number moves with each new word, so that
+    // whichever week screen runs shows it once.
     static inline std::string fileNotice;
+    static inline unsigned fileNoticeNumber = 0;
+    static void tell(const std::string& line);
 
     void update(double elapsed) override;
     void create() override;
@@ -92,10 +99,12 @@ public:
     static DynArray* songRows(const Dynamic& week);
     static std::string rowText(const Dynamic& row, size_t i);
     static bool imageExists(const std::string& key);
-    // The notice line both week screens draw at the bottom left.
-    static std::shared_ptr<FlxText> makeNoticeText();
-    static void showNotice(FlxText& text);
+    // The notice both week screens draw, and what keeps it up to date with fileNotice
+    // (`shown` is the screen's own record of the number it last showed).
+    static std::shared_ptr<MenuNotice> makeNotice();
+    static void followNotice(MenuNotice& notice, unsigned& shown);
 
 private:
-    std::shared_ptr<FlxText> noticeText_;
+    std::shared_ptr<MenuNotice> notice_;
+    unsigned noticeShown_ = 0;
 };

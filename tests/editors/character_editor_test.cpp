@@ -136,7 +136,7 @@ TEST_F(CharacterEditor, TheHubOpensItOnBfWithItsThreeCamerasAndEscapeGoesBackToT
     EXPECT_LT(editor->camFollow->y, y0);
     EXPECT_DOUBLE_EQ(editor->camFollow->x, x0);
 
-    // A save dialog still open when the editor is left: its answer reaches nothing.
+    // A save dialog still open when the editor is left: the file is still written.
     dialog->hold = true;
     dialog->answers.push_back(chosen("late.json"));
     editor->saveCharacter();
@@ -147,7 +147,7 @@ TEST_F(CharacterEditor, TheHubOpensItOnBfWithItsThreeCamerasAndEscapeGoesBackToT
     EXPECT_NE(current<MasterEditorMenu>(), nullptr) << "opened from the hub, Escape goes back to it";
     dialog->answerHeld();
     run(2);
-    EXPECT_FALSE(std::filesystem::exists("late.json"));
+    EXPECT_TRUE(std::filesystem::exists("late.json"));
     ASSERT_NE(FlxG::sound->music, nullptr);
     EXPECT_TRUE(FlxG::sound->music->playing()) << "\"freakyMenu\" starts again";
 }
@@ -198,9 +198,9 @@ TEST_F(CharacterEditor, OffsetsMovedByKeysAndSavedThroughTheDialogLoadInTheSongA
     editor->saveCharacter();
     ASSERT_EQ(dialog->requests.size(), 1u);
     EXPECT_EQ(dialog->requests[0].suggestedName, "dad.json");
-    EXPECT_NE(editor->_file, nullptr) << "the answer comes between frames";
+    EXPECT_TRUE(editor->_file.isOpen()) << "the answer comes between frames";
     run(1);
-    EXPECT_EQ(editor->_file, nullptr);
+    EXPECT_FALSE(editor->_file.isOpen());
     EXPECT_EQ(editor->notice(), "");
 
     const std::string saved = readAll("mods/characters/dad.json");
@@ -274,15 +274,16 @@ TEST_F(CharacterEditor, ABrokenFileChangesNothingAndAFailedSaveSaysWhy) {
     dialog->answers.push_back({FileDialogResult::Kind::Failed, "", "the disk is full"});
     editor->saveCharacter();
     run(1);
-    EXPECT_EQ(editor->_file, nullptr);
+    EXPECT_FALSE(editor->_file.isOpen());
     EXPECT_NE(editor->notice().find("the disk is full"), std::string::npos) << editor->notice();
     harness->dumpPicture("_save_failed");
     dialog->answers.push_back({FileDialogResult::Kind::Cancelled, "", ""});
     editor->saveCharacter();
     run(1);
-    EXPECT_EQ(editor->_file, nullptr) << "a dismissed dialog ends the save like any other";
+    EXPECT_FALSE(editor->_file.isOpen()) << "a dismissed dialog ends the save like any other";
 
-    // An answer that comes after the character was replaced does nothing to the editor.
+    // The text was taken when Save was clicked: an answer that comes after the character was
+    // replaced still ends that save, and its failure is still told.
     dialog->hold = true;
     dialog->answers.push_back({FileDialogResult::Kind::Failed, "", "late failure"});
     editor->saveCharacter();
@@ -293,8 +294,8 @@ TEST_F(CharacterEditor, ABrokenFileChangesNothingAndAFailedSaveSaysWhy) {
     EXPECT_EQ(editor->daAnim, "dad");
     dialog->answerHeld();
     run(2);
-    EXPECT_EQ(editor->notice().find("late failure"), std::string::npos) << editor->notice();
-    EXPECT_EQ(editor->_file, nullptr);
+    EXPECT_NE(editor->notice().find("late failure"), std::string::npos) << editor->notice();
+    EXPECT_FALSE(editor->_file.isOpen());
 }
 
 TEST_F(CharacterEditor, ThePanelsEditTheAnimationListTheColourAndTheTemplate) {
@@ -421,8 +422,39 @@ TEST_F(CharacterEditor, TheFileConventionOffersPlainNamesAndALoadTakesOnlyAJsonR
     EXPECT_EQ(EditorFileDialog::suggestedName(""), "untitled.json");
     EXPECT_EQ(EditorFileDialog::toText(Json::parse(R"({"a":[1,2.5],"b":{}})").value),
               "{\n\t\"a\": [\n\t\t1,\n\t\t2.5\n\t],\n\t\"b\": {}\n}");
-    EXPECT_EQ(EditorFileDialog::startSave("", "x.json", nullptr, nullptr, nullptr), nullptr)
-        << "an empty text shows no dialog";
+    // An editor as the dialog sees it: the six handlers it binds by name.
+    struct Owner {
+        EditorFileDialog* file = nullptr;
+        EditorFileDialog::LoadResult result;
+        bool selected = false;
+        void onLoadComplete(const FileEvent&) {
+            selected = true;
+            result = file->takeChosen({"idle_anim", "confirm_anim"});
+        }
+        void onLoadCancel(const FileEvent&) { file->loadCancelled(); }
+        void onLoadError(const FileEvent&) { file->loadFailed(); }
+        void onSaveComplete(const FileEvent&) { file->end(); }
+        void onSaveCancel(const FileEvent&) { file->end(); }
+        void onSaveError(const FileEvent&) { file->end(); }
+    };
+    Owner owner;
+    EditorFileDialog file(&owner);
+    owner.file = &file;
+    EXPECT_EQ(file.save("", "x.json"), EditorFileDialog::Started::Nothing) << "an empty text shows no dialog";
+    EXPECT_TRUE(dialog->requests.empty());
+
+    // One dialog at a time: a second one is refused while the first waits, and its answer still counts.
+    dialog->hold = true;
+    dialog->answers.push_back(chosen("first.json"));
+    EXPECT_EQ(file.save("one", "first.json"), EditorFileDialog::Started::Opened);
+    EXPECT_EQ(file.save("two", "second.json"), EditorFileDialog::Started::Refused);
+    EXPECT_EQ(file.load(), EditorFileDialog::Started::Refused);
+    EXPECT_EQ(dialog->requests.size(), 1u);
+    dialog->answerHeld();
+    dialog->hold = false;
+    run(1);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(readAll("first.json"), "one");
 
     writeFile("picked/bf.json", R"({"idle_anim": "a", "confirm_anim": "b", "mine": 1})");
     writeFile("picked/notjson.json", "{ nope");
@@ -443,33 +475,28 @@ TEST_F(CharacterEditor, TheFileConventionOffersPlainNamesAndALoadTakesOnlyAJsonR
     };
     for (const Case& k : cases) {
         dialog->answers.push_back(chosen(k.file));
-        std::shared_ptr<FileReference> file;
-        std::optional<EditorFileDialog::Loaded> loaded;
-        std::string why;
-        bool selected = false;
-        file = EditorFileDialog::startLoad(
-            [&](const FileEvent&) {
-                selected = true;
-                loaded = EditorFileDialog::readChosen(*file, {"idle_anim", "confirm_anim"}, why);
-                EditorFileDialog::endLoad(file);
-            },
-            nullptr, nullptr);
+        owner.selected = false;
+        ASSERT_EQ(file.load(), EditorFileDialog::Started::Opened);
         ASSERT_EQ(dialog->requests.back().filters.size(), 1u);
         EXPECT_EQ(dialog->requests.back().filters[0].description, "JSON");
         EXPECT_EQ(dialog->requests.back().filters[0].extension, "json");
         run(1);
-        EXPECT_TRUE(selected) << k.file;
-        EXPECT_EQ(file, nullptr);
+        EXPECT_TRUE(owner.selected) << k.file;
+        EXPECT_FALSE(file.isOpen());
+        const EditorFileDialog::LoadResult& result = owner.result;
         // A name not ending in ".json" is kept whole.
-        EXPECT_EQ(loaded.has_value(), k.accepted || k.file == "picked/list") << k.file << ": " << why;
-        if (k.file == "picked/list" && loaded) {
-            EXPECT_EQ(loaded->name, "list");
+        EXPECT_EQ(bool(result), k.accepted || k.file == "picked/list") << k.file << ": " << result.why;
+        if (k.file == "picked/list" && result) {
+            EXPECT_EQ(result.loaded->name, "list");
         }
         if (k.accepted) {
-            EXPECT_EQ(loaded->name, k.name);
+            EXPECT_EQ(result.loaded->name, k.name);
         }
         if (!k.why.empty()) {
-            EXPECT_NE(why.find(k.why), std::string::npos) << why;
+            EXPECT_NE(result.why.find(k.why), std::string::npos) << result.why;
+            // The screen's line names the file inside the game folder, the trace's the whole path.
+            EXPECT_NE(result.shownWhy.find(k.file + ": "), std::string::npos) << result.shownWhy;
+            EXPECT_NE(result.why.find(std::filesystem::absolute(k.file).string()), std::string::npos) << result.why;
         }
     }
 }

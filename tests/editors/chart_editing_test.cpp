@@ -148,7 +148,7 @@ TEST_F(ChartEditing, NotesPlacedWithTheMouseAndSavedArePlayedByFreePlayAtTheirTi
     run(2);
     ASSERT_EQ(dialog->requests.size(), 1u);
     EXPECT_EQ(dialog->requests[0].suggestedName, "tutorial.json");
-    EXPECT_EQ(editor->_file, nullptr);
+    EXPECT_FALSE(editor->_file.isOpen());
     const std::string saved = readText(inGame("mods/data/tutorial/tutorial.json"));
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved.front(), '{');
@@ -514,7 +514,7 @@ TEST_F(ChartEditing, SavesOfferTheFilesInTheirLayoutAndAFailureIsShown) {
         editor->saveLevel();
         run(2);
         EXPECT_EQ(dialog->requests.back().suggestedName, n.file);
-        EXPECT_EQ(editor->_file, nullptr) << "a cancelled dialog is closed";
+        EXPECT_FALSE(editor->_file.isOpen()) << "a cancelled dialog is closed";
     }
     EXPECT_DOUBLE_EQ(editor->_song["events"].at(0).at(0).toFloat(), 100) << "the save sorts the chart's events";
 
@@ -541,7 +541,7 @@ TEST_F(ChartEditing, SavesOfferTheFilesInTheirLayoutAndAFailureIsShown) {
     dialog->answers = {{FileDialogResult::Kind::Chosen, inGame("out/blocker/inside.json").string(), ""}};
     editor->saveLevel();
     run(2);
-    EXPECT_EQ(editor->_file, nullptr);
+    EXPECT_FALSE(editor->_file.isOpen());
     EXPECT_NE(noticeLine().find("not saved"), std::string::npos) << noticeLine();
     run(2);
     keep("_save_failed");
@@ -557,7 +557,7 @@ TEST_F(ChartEditing, SavesOfferTheFilesInTheirLayoutAndAFailureIsShown) {
     EXPECT_NE(noticeLine().find("already open"), std::string::npos) << noticeLine();
     dialog->answerHeld();
     run(2);
-    EXPECT_EQ(editor->_file, nullptr);
+    EXPECT_FALSE(editor->_file.isOpen());
     EXPECT_EQ(readText(inGame("out/second.json")).substr(0, 13), "{\n\t\"song\": {\n") << "the first one's file";
 }
 

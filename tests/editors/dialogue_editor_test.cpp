@@ -228,7 +228,7 @@ TEST_F(DialogueEditor, LoadKeepsTheFileAndSaveWritesItBackRefusingWhatItCannotEd
 
     load(e, "picked/talk.json");
     EXPECT_EQ(dialog->requests.back().filters.at(0).extension, "json");
-    EXPECT_EQ(e._file, nullptr);
+    EXPECT_FALSE(e._file.isOpen());
     EXPECT_EQ(e.lineInputText->text(), "slow one");
     EXPECT_DOUBLE_EQ(e.speedStepper->value(), 0.5) << "the stepper stops at its limit";
     EXPECT_DOUBLE_EQ(e.daText->delay, 0.5);
@@ -250,7 +250,8 @@ TEST_F(DialogueEditor, LoadKeepsTheFileAndSaveWritesItBackRefusingWhatItCannotEd
         load(e, k.file);
         EXPECT_EQ(e.dialogueFile.identity(), kept) << k.file;
         EXPECT_NE(e.notice().find(k.why), std::string::npos) << k.file << ": " << e.notice();
-        EXPECT_NE(e.notice().find(k.file.substr(7)), std::string::npos) << "the line names the file";
+        EXPECT_NE(e.notice().find(k.file + ": "), std::string::npos) << "the line names the file in the game folder";
+        EXPECT_EQ(e.notice().find(std::filesystem::current_path().string()), std::string::npos) << e.notice();
         EXPECT_EQ(current<DialogueEditorState>(), editor);
     }
     EXPECT_EQ(e.lineInputText->text(), "slow one");
@@ -263,7 +264,7 @@ TEST_F(DialogueEditor, LoadKeepsTheFileAndSaveWritesItBackRefusingWhatItCannotEd
     e.saveDialogue();
     run(1);
     EXPECT_EQ(dialog->requests.back().suggestedName, "dialogue.json");
-    EXPECT_EQ(e._file, nullptr);
+    EXPECT_FALSE(e._file.isOpen());
     const std::string text = readAll("saved/out.json");
     EXPECT_NE(text.find("\n\t\"dialogue\": [\n\t\t{\n\t\t\t\""), std::string::npos) << text;
     const JsonResult back = Json::parse(text);
@@ -285,8 +286,8 @@ TEST_F(DialogueEditor, LoadKeepsTheFileAndSaveWritesItBackRefusingWhatItCannotEd
     EXPECT_EQ(e.notice(), "");
 }
 
-// A dialog still open when the editor is left: its late answer writes nothing and reaches no one.
-TEST_F(DialogueEditor, ASaveDialogLeftOpenWhenTheEditorIsLeftWritesNothing) {
+// A dialog still open when the editor is left: its late answer still writes the file.
+TEST_F(DialogueEditor, ASaveDialogLeftOpenWhenTheEditorIsLeftStillWrites) {
     auto editor = open();
     ASSERT_NE(editor, nullptr);
     std::filesystem::create_directories("saved");
@@ -298,6 +299,6 @@ TEST_F(DialogueEditor, ASaveDialogLeftOpenWhenTheEditorIsLeftWritesNothing) {
     ASSERT_NE(current<MasterEditorMenu>(), nullptr);
     dialog->answerHeld();
     run(2);
-    EXPECT_FALSE(std::filesystem::exists("saved/late.json"));
-    EXPECT_EQ(editor->_file, nullptr);
+    EXPECT_TRUE(std::filesystem::exists("saved/late.json"));
+    EXPECT_FALSE(editor->_file.isOpen());
 }

@@ -274,7 +274,7 @@ TEST_F(PortraitEditor, LoadKeepsTheFileSaveOffersItsNameAndBadFilesAreRefused) {
     dialog->answers.push_back(chosen("picked/moth.json"));
     press(e, "Character", "Load Character");
     run(1);
-    EXPECT_EQ(e._file, nullptr);
+    EXPECT_FALSE(e._file.isOpen());
     EXPECT_TRUE(e.centerCheckbox->checked());
     EXPECT_DOUBLE_EQ(e.scaleStepper->value(), 0.5);
     EXPECT_DOUBLE_EQ(e.xStepper->value(), 12);
@@ -290,7 +290,8 @@ TEST_F(PortraitEditor, LoadKeepsTheFileSaveOffersItsNameAndBadFilesAreRefused) {
         e.loadCharacter();
         run(1);
         EXPECT_EQ(e.character->jsonFile.identity(), kept) << file;
-        EXPECT_NE(e.notice().find(std::string(file).substr(7)), std::string::npos) << e.notice();
+        EXPECT_NE(e.notice().find(std::string(file) + ": "), std::string::npos) << "its path in the game folder";
+        EXPECT_EQ(e.notice().find(std::filesystem::current_path().string()), std::string::npos) << e.notice();
     }
     run(2);
     harness->dumpPicture("_refused");

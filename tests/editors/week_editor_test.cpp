@@ -30,7 +30,7 @@ protected:
         WeekEditorState::fileNotice.clear();
     }
     void TearDown() override {
-        WeekEditorState::_file.reset();
+        WeekEditorState::_file.end();
         WeekEditorState::loadedWeek = Dynamic();
         EditorTest::TearDown();
     }
@@ -194,7 +194,7 @@ TEST_F(WeekEditor, LoadTakesAWeekFileOnTheNextFrameAndSaveKeepsItsOwnKeys) {
         click("Load Week");
         run(1);
         EXPECT_TRUE(WeekEditorState::loadError) << file;
-        EXPECT_EQ(WeekEditorState::_file, nullptr);
+        EXPECT_FALSE(WeekEditorState::_file.isOpen());
         EXPECT_EQ(editor->weekFile.objectPtr(), before.objectPtr()) << file;
         EXPECT_EQ(WeekEditorState::weekFileName, "week1");
         EXPECT_NE(editor->notice().find(std::filesystem::path(file).filename().string()), std::string::npos)
@@ -223,7 +223,7 @@ TEST_F(WeekEditor, LoadTakesAWeekFileOnTheNextFrameAndSaveKeepsItsOwnKeys) {
     click("Save Week");
     ASSERT_FALSE(dialog->requests.empty());
     EXPECT_EQ(dialog->requests.back().suggestedName, "week2.json");
-    EXPECT_EQ(WeekEditorState::_file, nullptr);
+    EXPECT_FALSE(WeekEditorState::_file.isOpen());
     JsonResult saved = Json::parse(readAll("picked/saved.json"));
     ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(saved.value.asObject().keys(), (std::vector<std::string>{"weekCharacters", "weekName", "modKey"}));

@@ -1,0 +1,126 @@
+#include "editors/ChartEdits.h"
+
+#include <cmath>
+
+namespace ChartEdits {
+
+namespace {
+
+DynArray* rowsOf(const Dynamic& song, int sec) {
+    const Dynamic rows = song["notes"].at(sec)["sectionNotes"];
+    return rows.isArray() ? &rows.asArray() : nullptr;
+}
+
+// A note row with every element written out, so the copy stands apart from the row it came from.
+Dynamic noteCopy(const Dynamic& r, double time) {
+    return Dynamic::array(DynArray{Dynamic(time), r.at(1), r.at(2), r.at(3)});
+}
+
+// [[name, value 1, value 2], ...] copied entry by entry.
+Dynamic eventsCopy(const Dynamic& list) {
+    DynArray out;
+    if (list.isArray())
+        for (const Dynamic& e : list.asArray()) out.push_back(Dynamic::array(DynArray{e.at(0), e.at(1), e.at(2)}));
+    return Dynamic::array(std::move(out));
+}
+
+// An event entry lies in the span by its time; one without a time lies nowhere.
+bool within(const Dynamic& entry, Span span) {
+    const Dynamic t = entry.at(0);
+    return t.isNumber() && t.toFloat() >= span.start && t.toFloat() < span.end;
+}
+
+int columnOf(const Dynamic& r) {
+    const Dynamic c = r.at(1);
+    return c.isNumber() ? int(c.toInt()) : 0;
+}
+
+void setColumn(const Dynamic& r, int column) {
+    if (r.isArray() && r.asArray().size() > 1) r.asArray()[1] = Dynamic(column);
+}
+
+}  // namespace
+
+Dynamic copySection(const Dynamic& song, int sec, Span span) {
+    Dynamic kept = Dynamic::array();
+    DynArray& clip = kept.asArray();
+    if (const DynArray* rows = rowsOf(song, sec))
+        for (const Dynamic& r : *rows) clip.push_back(r);
+    const Dynamic events = song["events"];
+    if (!events.isArray()) return kept;
+    for (const Dynamic& entry : events.asArray())
+        if (within(entry, span))
+            clip.push_back(Dynamic::array(DynArray{entry.at(0), Dynamic(-1), eventsCopy(entry.at(1))}));
+    return kept;
+}
+
+void pasteSection(const Dynamic& song, int sec, const Dynamic& clip, double shift, bool notes, bool events) {
+    if (!clip.isArray()) return;
+    DynArray* rows = rowsOf(song, sec);
+    const Dynamic list = song["events"];
+    // Pasting onto the copied section grows the list being read.
+    const DynArray kept = clip.asArray();
+    for (const Dynamic& r : kept) {
+        const double t = r.at(0).toFloat() + shift;
+        const Dynamic second = r.at(1);
+        if (second.isNumber() && second.toFloat() < 0) {
+            if (events && list.isArray())
+                list.asArray().push_back(Dynamic::array(DynArray{Dynamic(t), eventsCopy(r.at(2))}));
+        } else if (notes && rows) {
+            Dynamic copy = noteCopy(r, t);
+            if (!r.at(4).isNull()) copy.asArray().push_back(r.at(4));
+            rows->push_back(copy);
+        }
+    }
+}
+
+void clearSection(const Dynamic& song, int sec, Span span, bool notes, bool events) {
+    const Dynamic section = song["notes"].at(sec);
+    if (notes && section.isObject()) section.asObject().set("sectionNotes", Dynamic::array());
+    const Dynamic list = song["events"];
+    if (!events || !list.isArray()) return;
+    DynArray& entries = list.asArray();
+    for (size_t i = entries.size(); i-- > 0;)
+        if (within(entries[i], span)) entries.erase(entries.begin() + std::ptrdiff_t(i));
+}
+
+void swapSection(const Dynamic& song, int sec) {
+    if (const DynArray* rows = rowsOf(song, sec))
+        for (const Dynamic& r : *rows) setColumn(r, ((columnOf(r) + 4) % 8 + 8) % 8);
+}
+
+void copyLastSection(const Dynamic& song, int source, int target, double shift, Span sourceSpan) {
+    DynArray* into = rowsOf(song, target);
+    if (const DynArray* from = rowsOf(song, source); from && into) {
+        const DynArray rows = *from;
+        for (const Dynamic& r : rows) into->push_back(noteCopy(r, r.at(0).toFloat() + shift));
+    }
+    const Dynamic events = song["events"];
+    if (!events.isArray()) return;
+    const DynArray before = events.asArray();
+    for (const Dynamic& entry : before)
+        if (within(entry, sourceSpan))
+            events.asArray().push_back(
+                Dynamic::array(DynArray{Dynamic(entry.at(0).toFloat() + shift), eventsCopy(entry.at(1))}));
+}
+
+void duetNotes(const Dynamic& song, int sec) {
+    DynArray* rows = rowsOf(song, sec);
+    if (!rows) return;
+    DynArray added;
+    for (const Dynamic& r : *rows) {
+        const int c = columnOf(r);
+        added.push_back(Dynamic::array(DynArray{r.at(0), Dynamic(c > 3 ? c - 4 : c + 4), r.at(2), r.at(3)}));
+    }
+    rows->insert(rows->end(), added.begin(), added.end());
+}
+
+void mirrorNotes(const Dynamic& song, int sec) {
+    if (const DynArray* rows = rowsOf(song, sec))
+        for (const Dynamic& r : *rows) {
+            const int c = columnOf(r);
+            setColumn(r, 3 - ((c % 4) + 4) % 4 + (c > 3 ? 4 : 0));
+        }
+}
+
+}  // namespace ChartEdits

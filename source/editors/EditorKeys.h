@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TitleState.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+#include "input/FlxKeyboard.h"
+
+// The keys every editor reads in its frame, and the guard that keeps the game's sound keys from
+// firing while the author types into a field.
+namespace EditorKeys {
+
+inline bool pressed(int key) { return FlxG::keys && FlxG::keys->pressed(key); }
+inline bool justPressed(int key) { return FlxG::keys && FlxG::keys->justPressed(key); }
+
+// While `typing`, the mute and volume keys are letters the author is typing: they are emptied;
+// otherwise the title screen's lists are put back, every frame, so a change of binding shows at once.
+inline void suspendVolumeKeys(bool typing) {
+    if (!FlxG::sound) return;
+    if (typing) {
+        FlxG::sound->muteKeys.clear();
+        FlxG::sound->volumeDownKeys.clear();
+        FlxG::sound->volumeUpKeys.clear();
+        return;
+    }
+    FlxG::sound->muteKeys = TitleState::muteKeys;
+    FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
+    FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
+}
+
+}  // namespace EditorKeys

@@ -1,0 +1,209 @@
+#include "editors/DialogueEditorsFixture.h"
+
+#include "MenuNotice.h"
+#include "core/Json.h"
+#include "editors/CharacterEditorState.h"
+#include "editors/ChartingState.h"
+#include "editors/DialogueCharacterEditorState.h"
+#include "editors/DialogueEditorState.h"
+#include "editors/MenuCharacterEditorState.h"
+#include "editors/WeekEditorState.h"
+#include "flixel/text/FlxText.h"
+#include "ui/FlxUIDropDownMenuCustom.h"
+#include "ui/FlxUIInputText.h"
+
+#include <filesystem>
+
+namespace {
+
+class EditorFiles : public DialogueEditorsTest {
+protected:
+    void TearDown() override {
+        WeekEditorState::_file.end();
+        WeekEditorState::fileNotice.clear();
+        DialogueEditorsTest::TearDown();
+    }
+
+    // The notice the running screen shows now, whoever put it there.
+    static std::string screenNotice() {
+        for (const auto& member : FlxG::state()->members)
+            if (auto notice = std::dynamic_pointer_cast<MenuNotice>(member); notice && notice->showing())
+                return notice->line();
+        return "";
+    }
+
+    // Opens `entry` from the hub and clicks `save` while the dialog keeps its answer back.
+    bool saveAndWait(const std::string& entry, const std::string& save) {
+        FlxTransitionableState::skipNextTransOut = true;
+        FlxG::switchState(std::make_shared<MainMenuState>());
+        FlxG::save.bind("rhymba", "tunesmith42");
+        run(2);
+        tap(SDLK_7);
+        runFor(0.6 + 0.2);
+        if (!current<MasterEditorMenu>()) return false;
+        runFor(0.8);
+        for (size_t i = 0;
+             i < 8 && current<MasterEditorMenu>()->options[size_t(current<MasterEditorMenu>()->curSelected)] != entry;
+             ++i)
+            tap(SDLK_DOWN);
+        tap(SDLK_RETURN);
+        runFor(0.6 + 0.2 + 0.8);
+        if (current<MasterEditorMenu>()) return false;
+        dialog->hold = true;
+        click(save);
+        return dialog->requests.size() == 1;
+    }
+
+    void escapeToHub() {
+        tap(SDLK_ESCAPE);
+        runFor(1.2);
+    }
+};
+
+}  // namespace
+
+// The text was taken when Save was clicked: a path confirmed after the author left the editor is
+// still written.
+TEST_F(EditorFiles, ASaveConfirmedAfterLeavingTheEditorIsWritten) {
+    struct Case {
+        const char* entry;
+        const char* button;
+        const char* inText;
+    };
+    const Case cases[] = {
+        {"Character Editor", "Save Character", "\"healthicon\""},
+        {"Menu Character Editor", "Save Character", "\"idle_anim\""},
+        {"Dialogue Editor", "Save Dialogue", "\"dialogue\""},
+        {"Dialogue Portrait Editor", "Save Character", "\"dialogue_pos\""},
+        {"Week Editor", "Save Week", "\"weekCharacters\""},
+    };
+    std::filesystem::create_directories("saved");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string path = "saved/late" + std::to_string(n++) + ".json";
+        dialog->answers = {chosen(path)};
+        dialog->requests.clear();
+        ASSERT_TRUE(saveAndWait(c.entry, c.button));
+        escapeToHub();
+        ASSERT_NE(current<MasterEditorMenu>(), nullptr);
+        dialog->answerHeld();
+        dialog->hold = false;
+        run(2);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_NE(readAll(path).find(c.inText), std::string::npos) << readAll(path);
+        EXPECT_EQ(screenNotice(), "") << "a written file needs no word";
+    }
+}
+
+// A late save that cannot be written is not lost silently: the screen running then says so,
+// with the path the author chose and never the temporary file beside it.
+TEST_F(EditorFiles, ALateSaveThatFailsIsToldOnTheNextScreen) {
+    writeFile("blocked", "a file where a folder is wanted");
+    dialog->answers = {chosen("blocked/dad.json")};
+    ASSERT_TRUE(saveAndWait("Menu Character Editor", "Save Character"));
+    escapeToHub();
+    ASSERT_NE(current<MasterEditorMenu>(), nullptr);
+    dialog->answerHeld();
+    run(2);
+    const std::string line = screenNotice();
+    EXPECT_NE(line.find("not saved"), std::string::npos) << line;
+    EXPECT_NE(line.find("blocked/dad.json"), std::string::npos) << line;
+    EXPECT_EQ(line.find(".tmp-"), std::string::npos) << line;
+    harness->dumpPicture("_late_failure_on_hub");
+}
+
+// A failed save, in each editor, names the file the author chose.
+TEST_F(EditorFiles, AFailedSaveNamesTheChosenPath) {
+    writeFile("blocked", "a file where a folder is wanted");
+    struct Case {
+        const char* entry;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"Character Editor", "Save Character"}, {"Menu Character Editor", "Save Character"},
+        {"Dialogue Editor", "Save Dialogue"},   {"Dialogue Portrait Editor", "Save Character"},
+        {"Week Editor", "Save Week"},           {"Chart Editor", "Save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        dialog->answers = {chosen("blocked/x.json")};
+        dialog->requests.clear();
+        ASSERT_TRUE(saveAndWait(c.entry, c.button));
+        dialog->answerHeld();
+        dialog->hold = false;
+        run(2);
+        const std::string line = screenNotice();
+        EXPECT_NE(line.find("blocked/x.json"), std::string::npos) << line;
+        EXPECT_EQ(line.find(".tmp-"), std::string::npos) << line;
+        EXPECT_EQ(line.find(std::filesystem::current_path().string() + "/blocked"), std::string::npos)
+            << "the path inside the game folder: " << line;
+        if (std::string(c.entry) == "Dialogue Portrait Editor") {
+            harness->dumpPicture("_portrait_save_failed");
+            for (const auto& member : FlxG::state()->members) {
+                auto notice = std::dynamic_pointer_cast<MenuNotice>(member);
+                if (notice && notice->showing()) {
+                    EXPECT_LT(notice->text->height, 30) << "one line, not wrapped";
+                }
+            }
+        }
+    }
+}
+
+// A chart whose song has no name is offered as "chart.json", not as the hidden file ".json".
+TEST_F(EditorFiles, AChartWithoutASongNameSuggestsChartJson) {
+    dialog->answers = {{FileDialogResult::Kind::Cancelled, "", ""}};
+    ASSERT_TRUE(saveAndWait("Chart Editor", "Save"));
+    auto editor = current<ChartingState>();
+    ASSERT_NE(editor, nullptr);
+    dialog->answerHeld();
+    dialog->hold = false;
+    run(2);
+    editor->_song.asObject().set("song", Dynamic(std::string()));
+    click("Save");
+    ASSERT_EQ(dialog->requests.size(), 2u);
+    EXPECT_EQ(dialog->requests[1].suggestedName, "chart.json");
+}
+
+// A file of another kind in characters/ is refused as a broken one is, and the character on
+// screen stays.
+TEST_F(EditorFiles, TheCharacterEditorRefusesAWeekFileInCharacters) {
+    writeFile("mods/characters/notachar.json", Json::stringifyPretty(Json::parse(R"({
+        "songs": [["bopeebo", "dad", [146, 113, 253]]], "weekCharacters": ["dad", "bf", "gf"],
+        "weekBackground": "stage", "storyName": "A week", "weekName": "Week 9"})")
+                                                                         .value));
+    auto editor = openFromHub<CharacterEditorState>("Character Editor");
+    ASSERT_NE(editor, nullptr);
+    const std::string before = editor->daAnim;
+    const std::vector<std::string>& list = editor->characterList;
+    const auto it = std::find(list.begin(), list.end(), "notachar");
+    ASSERT_NE(it, list.end());
+    editor->charDropDown->callback(std::to_string(it - list.begin()));
+    run(1);
+    EXPECT_EQ(editor->daAnim, before);
+    EXPECT_NE(editor->notice().find("characters/notachar.json"), std::string::npos) << editor->notice();
+    EXPECT_NE(editor->notice().find("not a character file"), std::string::npos) << editor->notice();
+    harness->dumpPicture("_week_file_refused");
+}
+
+// A week without songs is written as it is, and the editor says what story mode will make of it.
+TEST_F(EditorFiles, AWeekWithoutSongsIsSavedWithAWord) {
+    auto editor = openFromHub<WeekEditorState>("Week Editor");
+    ASSERT_NE(editor, nullptr);
+    typeInto(*editor->songsInputText, "");
+    run(1);
+    dialog->answers = {chosen("empty.json")};
+    click("Save Week");
+    run(2);
+    ASSERT_TRUE(std::filesystem::exists("empty.json"));
+    EXPECT_NE(editor->notice().find("no songs"), std::string::npos) << editor->notice();
+    harness->dumpPicture("_week_without_songs");
+
+    typeInto(*editor->songsInputText, "bopeebo");
+    run(1);
+    dialog->answers = {chosen("full.json")};
+    click("Save Week");
+    run(2);
+    ASSERT_TRUE(std::filesystem::exists("full.json"));
+    EXPECT_EQ(editor->notice(), "") << "a week with a song needs no word";
+}
