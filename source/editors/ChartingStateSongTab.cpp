@@ -179,13 +179,15 @@ void ChartingState::addSongUI() {
             // A texture that cannot be found would leave every note without a picture: the
             // chart keeps the one in use, and the author is told why.
             const std::string skin = noteSkinInputText->text();
+            const bool had = _song.isObject() && _song.asObject().has("arrowSkin");
             const Dynamic before = _song["arrowSkin"];
             Reflect::setField(_song, "arrowSkin", Dynamic(skin));
             const auto probe = Note::make(0, 0, nullptr, false, true);
             const bool found = probe->frames() && probe->animation->curAnim();
             probe->destroy();
             if (!found) {
-                Reflect::setField(_song, "arrowSkin", before);
+                if (had) Reflect::setField(_song, "arrowSkin", before);
+                else if (_song.isObject()) _song.asObject().remove("arrowSkin");
                 showNotice("No note texture \"" + skin + "\" (images/" + skin +
                            ".png and .xml): the notes keep theirs.");
             }

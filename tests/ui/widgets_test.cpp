@@ -131,10 +131,11 @@ TEST(DropDown, AnOpenListStaysOnScreenScrollsOneRowPerFrameAndClosesOnAPressOuts
     ASSERT_TRUE(menu->dropPanel->visible);
     EXPECT_DOUBLE_EQ(menu->dropPanel->y, 620);
     EXPECT_DOUBLE_EQ(menu->dropPanel->height, 100) << "the panel holds the rows that fit";
+    // The rows drawn in the panel (parked rows stand far above it).
     auto shownRows = [&] {
         std::vector<std::string> out;
         for (const auto& row : menu->list)
-            if (row->visible) out.push_back(row->text());
+            if (row->visible && row->y >= menu->dropPanel->y) out.push_back(row->text());
         return out;
     };
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
@@ -173,10 +174,6 @@ TEST(DropDown, AnOpenListStaysOnScreenScrollsOneRowPerFrameAndClosesOnAPressOuts
     kit.h->step();
     EXPECT_TRUE(isLight(kit.h->pixel(100, 710))) << "the last row is drawn";
 
-    // The parked row stretches the widget upward: a press above it within its width is inside.
-    kit.press(60, 200);
-    EXPECT_TRUE(menu->dropPanel->visible);
-    kit.release(60, 200);
     kit.press(400, 300);
     EXPECT_FALSE(menu->dropPanel->visible) << "a press right of the widget is outside";
     kit.release(400, 300);
@@ -184,6 +181,28 @@ TEST(DropDown, AnOpenListStaysOnScreenScrollsOneRowPerFrameAndClosesOnAPressOuts
     EXPECT_EQ(menu->currentScroll, 0) << "reopened from the first row";
     EXPECT_EQ(menu->list[0]->y, 620);
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+TEST(DropDown, AParkedRowStretchesTheWidgetSoAPressBelowThePanelWithinItsWidthIsInside) {
+    std::shared_ptr<FlxUIDropDownMenuCustom> menu;
+    Kit kit([&](KitScreen& s) {
+        std::vector<std::string> items;
+        for (int i = 0; i < 40; ++i) items.push_back("item " + std::to_string(i));
+        menu = std::make_shared<FlxUIDropDownMenuCustom>(10, 10, FlxUIDropDownMenuCustom::makeStrIdLabelArray(items));
+        s.add(menu);
+    });
+    kit.click(40, 20);
+    ASSERT_TRUE(menu->dropPanel->visible);
+    EXPECT_DOUBLE_EQ(menu->dropPanel->y + menu->dropPanel->height, 710) << "34 rows fit below the header";
+    kit.h->mouseWheel(-1);
+    kit.h->step();
+    ASSERT_EQ(menu->currentScroll, 1);
+    kit.press(60, 715);
+    EXPECT_TRUE(menu->dropPanel->visible);
+    kit.release(60, 715);
+    kit.press(400, 300);
+    EXPECT_FALSE(menu->dropPanel->visible);
+    kit.release(400, 300);
 }
 
 TEST(DropDown, AListThatCannotScrollStaysPutAndHidingTheWidgetLeavesItsListOpen) {
