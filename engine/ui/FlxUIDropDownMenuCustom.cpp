@@ -48,7 +48,6 @@ FlxUIDropDownMenuCustom::FlxUIDropDownMenuCustom(double x, double y, std::option
         }
     }
     updateButtonPositions();
-    dropPanel->resize(header->background->width, getPanelHeight());
     dropPanel->visible = false;
     add(dropPanel);
     for (auto& row : list) {
@@ -108,18 +107,53 @@ bool FlxUIDropDownMenuCustom::dropsUp() const {
     }
 }
 
+int FlxUIDropDownMenuCustom::shownRows() {
+    const int count = int(list.size());
+    if (count == 0) return 0;
+    const double h = rowHeight();
+    if (h <= 0) return count;
+    std::shared_ptr<FlxCamera> camera = getCamera();
+    const double top = header->background->getScreenPosition(camera.get()).y;
+    const double room = dropsUp() ? top : FlxG::height - (top + h);
+    return std::clamp(int(std::floor(room / h)), 1, count);
+}
+
 void FlxUIDropDownMenuCustom::updateButtonPositions() {
     settle();
     const double h = rowHeight();
-    dropPanel->y = header->background->y;
-    if (dropsUp()) dropPanel->y -= getPanelHeight();
-    else dropPanel->y += h;
     const int count = int(list.size());
+    // An open list stays inside the screen: the panel holds as many rows as fit between the
+    // header and the screen's edge, and the wheel brings the others into it. The scroll stops
+    // once the last row sits at the panel's foot, so no empty stretch follows the last item.
+    const int shown = shownRows();
+    currentScroll = std::clamp(currentScroll, 0, std::max(0, count - shown));
+    const double panelHeight = std::max(1, shown) * h;
+    if (dropPanel->height != panelHeight || dropPanel->width != std::floor(header->background->width))
+        dropPanel->resize(header->background->width, panelHeight);
+    dropPanel->y = header->background->y;
+    if (dropsUp()) dropPanel->y -= panelHeight;
+    else dropPanel->y += h;
     for (int i = 0; i < count && i < currentScroll; ++i) list[size_t(i)]->y = PARKED_Y;
     double next = dropPanel->y;
-    for (int i = std::max(0, currentScroll); i < count; ++i) {
-        list[size_t(i)]->y = next;
-        next += h;
+    for (int i = currentScroll; i < count; ++i) {
+        auto& row = list[size_t(i)];
+        if (i < currentScroll + shown) {
+            row->y = next;
+            next += h;
+        } else {
+            // Past the panel: hidden on its last slot, so the widget's extent ends with the panel.
+            row->y = dropPanel->y + panelHeight - h;
+            row->visible = false;
+            row->active = false;
+        }
+    }
+}
+
+void FlxUIDropDownMenuCustom::revealShownRows() {
+    const int end = std::min(int(list.size()), currentScroll + shownRows());
+    for (int i = currentScroll; i < end; ++i) {
+        list[size_t(i)]->visible = true;
+        list[size_t(i)]->active = true;
     }
 }
 
@@ -129,10 +163,9 @@ void FlxUIDropDownMenuCustom::showList(bool open) {
         row->active = open;
     }
     dropPanel->visible = open;
-    if (currentScroll != 0) {
-        currentScroll = 0;
-        updateButtonPositions();
-    }
+    currentScroll = 0;
+    // The widget may have moved since the last lay-out; the rows that fit depend on where it is.
+    updateButtonPositions();
     FlxUI::forceFocus(open, this);
 }
 
@@ -217,7 +250,6 @@ void FlxUIDropDownMenuCustom::setData(const std::vector<StrNameLabel>& dataList)
         _selectedLabel.reset();
         header->text->setText("");
     }
-    dropPanel->resize(header->background->width, getPanelHeight());
     updateButtonPositions();
 }
 
@@ -243,10 +275,11 @@ void FlxUIDropDownMenuCustom::update(double elapsed) {
         if (wheel > 0 || FlxG::keys->justPressed(FlxKey::UP)) {
             currentScroll = std::max(currentScroll - 1, 0);
             updateButtonPositions();
+            revealShownRows();
         } else if (wheel < 0 || FlxG::keys->justPressed(FlxKey::DOWN)) {
             ++currentScroll;
-            if (currentScroll >= int(list.size())) currentScroll = int(list.size()) - 1;
             updateButtonPositions();
+            revealShownRows();
         }
     }
     if (FlxG::mouse != nullptr && FlxG::mouse->justPressed() && !mouseOverlapping()) showList(false);

@@ -16,10 +16,10 @@
 enum class FlxUIDropDownMenuDropDirection { Automatic = 0, Down = 1, Up = 2 };
 
 // The editors' drop-down list: a header showing the current choice and, while open, a panel
-// with one row per item. The open list scrolls by one row per frame of wheel or Up/Down input
-// (rows above the scroll position are parked far off-screen), and a left press outside it
-// closes it. Choosing a row selects it, closes the list, calls the callback with the row's id
-// and raises "click_dropdown".
+// with as many rows as fit on screen below it. The open list scrolls by one row per frame of
+// wheel or Up/Down input (rows above the scroll position are parked far off-screen, rows past
+// the panel hidden), and a left press outside it closes it. Choosing a row selects it, closes the list, calls the
+// callback with the row's id and raises "click_dropdown".
 class FlxUIDropDownMenuCustom : public FlxUIGroup {
 public:
     static const std::string CLICK_EVENT;
@@ -80,6 +80,10 @@ public:
 
 private:
     double rowHeight() const;
+    // How many rows fit between the header and the screen's edge on the side the list opens.
+    int shownRows();
+    // The rows inside the panel after a scroll are shown and take clicks.
+    void revealShownRows();
     // The header's parts stand where the widget is (the group moves its members lazily).
     void settle();
     // Applies a visibility written straight into `visible` the way set_visible would.

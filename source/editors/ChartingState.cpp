@@ -62,6 +62,15 @@ const char* const KEY_HELP =
 // checkerboard runs on unbroken from strip to strip.
 constexpr int GRID_STRIP = 2048;
 
+// A note row of a column past the eight lanes (a mod's chart may hold one) has no cell on the
+// grid: drawn, it would land on the tab box, where a click meant for a widget would delete it.
+// The row stays in the chart. Event rows (no sustain) have their own column.
+bool inLanes(const Dynamic& row) {
+    if (row.at(2).isNull()) return true;
+    const Dynamic column = row.at(1);
+    return !column.isNumber() || (column.toInt() >= 0 && column.toInt() <= 7);
+}
+
 bool usableTempo(const Dynamic& value) { return value.isNumber() && Conductor::isUsableTempo(value.toFloat()); }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -303,10 +312,15 @@ void ChartingState::create() {
 
     text = KEY_HELP;
     const std::vector<std::string> lines = splitLines(text);
+    // Twenty-seven lines 12 pixels apart below the tab box would run some 50 pixels past the
+    // screen's foot and hide the last keys; the lines close up until the last one ends on screen.
+    double step = 12;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto line = std::make_shared<FlxText>(UI_box->x, UI_box->y + UI_box->height + 8, 0, lines[i], 16);
-        line->y += 12.0 * double(i);
         line->setFormat(Paths::font("vcr.ttf"), 14, FlxColor::WHITE, FlxTextAlign::LEFT);
+        if (i == 0 && lines.size() > 1)
+            step = std::min(step, std::floor((FlxG::height - line->y - line->height) / double(lines.size() - 1)));
+        line->y += step * double(i);
         line->scrollFactor = FlxPoint(0, 0);
         add(line);
     }
@@ -367,7 +381,19 @@ double ChartingState::zoomFactor() const {
 double ChartingState::musicTime() const { return FlxG::sound && FlxG::sound->music ? FlxG::sound->music->time() : 0; }
 
 double ChartingState::musicLength() const {
-    return FlxG::sound && FlxG::sound->music ? FlxG::sound->music->length() : 0;
+    if (FlxG::sound && FlxG::sound->music && FlxG::sound->music->hasData()) return FlxG::sound->music->length();
+    // A chart without audio is a new chart being written: it runs to the end of its sections and
+    // through the one after them, which autoscroll appends once the strum line gets there. With a
+    // length of 0 the song would be put back to its start every frame.
+    double bpm = songTempo();
+    double end = 0;
+    for (int i = 0; i < sectionCount(); ++i) {
+        const Dynamic sec = section(i);
+        if (sec.isNull()) continue;
+        if (sec["changeBPM"].toBool() && usableTempo(sec["bpm"])) bpm = sec["bpm"].toFloat();
+        end += 60000.0 / bpm * getSectionBeats(i);
+    }
+    return end + 60000.0 / bpm * 4;
 }
 
 void ChartingState::setMusicTime(double ms) {
@@ -542,7 +568,7 @@ void ChartingState::updateGrid() {
     const Dynamic rows = shown["sectionNotes"];
     if (rows.isArray()) {
         for (const Dynamic& row : std::vector<Dynamic>(rows.asArray())) {
-            if (!row.isArray()) continue;
+            if (!row.isArray() || !inLanes(row)) continue;
             auto note = setupNoteData(row, false);
             curRenderedNotes->add(note);
             if (note->sustainLength > 0) curRenderedSustains->add(setupSusNote(*note));
@@ -575,7 +601,7 @@ void ChartingState::updateGrid() {
         const Dynamic nextRows = section(curSec + 1)["sectionNotes"];
         if (nextRows.isArray()) {
             for (const Dynamic& row : std::vector<Dynamic>(nextRows.asArray())) {
-                if (!row.isArray()) continue;
+                if (!row.isArray() || !inLanes(row)) continue;
                 auto note = setupNoteData(row, true);
                 note->alpha = 0.6;
                 nextRenderedNotes->add(note);

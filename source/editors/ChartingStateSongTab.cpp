@@ -8,12 +8,14 @@
 #include "Character.h"
 #include "Conductor.h"
 #include "CoolUtil.h"
+#include "Note.h"
 #include "Paths.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "editors/Prompt.h"
 #include "flixel/FlxObject.h"
+#include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
@@ -174,7 +176,21 @@ void ChartingState::addSongUI() {
 
     auto reloadNotesButton = std::make_shared<FlxButton>(
         noteSplashesInputText->x + 5, noteSplashesInputText->y + 20, "Change Notes", [this] {
-            Reflect::setField(_song, "arrowSkin", Dynamic(noteSkinInputText->text()));
+            // A texture that cannot be found would leave every note without a picture: the
+            // chart keeps the one in use, and the author is told why.
+            const std::string skin = noteSkinInputText->text();
+            const bool had = _song.isObject() && _song.asObject().has("arrowSkin");
+            const Dynamic before = _song["arrowSkin"];
+            Reflect::setField(_song, "arrowSkin", Dynamic(skin));
+            const auto probe = Note::make(0, 0, nullptr, false, true);
+            const bool found = probe->frames() && probe->animation->curAnim();
+            probe->destroy();
+            if (!found) {
+                if (had) Reflect::setField(_song, "arrowSkin", before);
+                else if (_song.isObject()) _song.asObject().remove("arrowSkin");
+                showNotice("No note texture \"" + skin + "\" (images/" + skin +
+                           ".png and .xml): the notes keep theirs.");
+            }
             updateGrid();
         });
 

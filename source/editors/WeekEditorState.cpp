@@ -301,7 +301,7 @@ void WeekEditorState::addOtherUI() {
     lockedCheckbox->callback = [this] {
         const bool locked = lockedCheckbox->checked();
         if (weekFile.isObject()) weekFile.asObject().set("startUnlocked", Dynamic(!locked));
-        lock->visible = locked;
+        lock->visible = locked && weekThing->visible;
         hiddenUntilUnlockCheckbox->alpha = 0.4 + 0.6 * (locked ? 1 : 0);
     };
     hiddenUntilUnlockCheckbox =
@@ -347,7 +347,7 @@ void WeekEditorState::reloadAllShit() {
     difficultiesInputText->setText(textOf(weekFile, "difficulties"));
 
     lockedCheckbox->setChecked(!boolOf(weekFile, "startUnlocked"));
-    lock->visible = lockedCheckbox->checked();
+    lock->visible = lockedCheckbox->checked() && weekThing->visible;
     hiddenUntilUnlockCheckbox->setChecked(boolOf(weekFile, "hiddenUntilUnlocked"));
     hiddenUntilUnlockCheckbox->alpha = 0.4 + 0.6 * (lockedCheckbox->checked() ? 1 : 0);
 
@@ -384,6 +384,9 @@ void WeekEditorState::reloadWeekThing() {
         missingFileText->visible = true;
         missingFileText->setText("MISSING FILE: images/storymenu/" + name + ".png");
     }
+    // The lock stands beside the title image and goes with it: beside no image it would stand
+    // in the middle of the missing-file line.
+    lock->visible = weekThing->visible && lockedCheckbox && lockedCheckbox->checked();
     recalculateStuffPosition();
     DiscordClient::changePresence("Week Editor", "Editting: " + weekFileName);
 }

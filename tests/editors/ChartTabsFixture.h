@@ -73,6 +73,11 @@ protected:
         ASSERT_TRUE(list.dropPanel->visible) << "the list opens";
         for (const auto& row : list.list) {
             if (row->text() != label) continue;
+            // A long list shows what fits on screen; the wheel brings the rest.
+            for (size_t i = 0; i < list.list.size() && !row->visible; ++i) {
+                harness->mouseWheel(-1);
+                run(1);
+            }
             clickMiddleOf(*row);
             EXPECT_FALSE(list.dropPanel->visible) << "choosing closes the list";
             return;

@@ -500,3 +500,122 @@ TEST_F(CharacterEditor, TheFileConventionOffersPlainNamesAndALoadTakesOnlyAJsonR
         }
     }
 }
+
+namespace {
+
+// The hue of a colour in degrees, 0 to 360.
+double hueOf(int r, int g, int b) {
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi == lo) return 0;
+    const double d = hi - lo;
+    double h = hi == r ? std::fmod((g - b) / d, 6.0) : hi == g ? (b - r) / d + 2 : (r - g) / d + 4;
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+
+double hueDistance(double a, double b) {
+    const double d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+
+}  // namespace
+
+TEST_F(CharacterEditor, GetIconColorGivesEachBuiltInIconsBodyColour) {
+    auto editor = openFromHub();
+    ASSERT_NE(editor, nullptr);
+    // The colour of each face as its character file paints it; not the outline's near-black.
+    struct Case {
+        const char* character;
+        int skinR, skinG, skinB;
+    };
+    std::vector<std::vector<int>> found;
+    for (const Case& k :
+         {Case{"dad", 0xc9, 0xc2, 0xe8}, Case{"pico", 0xff, 0xe9, 0xc2}, Case{"monster", 0x2c, 0x38, 0x50}}) {
+        const auto& names = editor->characterList;
+        const auto at = std::find(names.begin(), names.end(), k.character);
+        ASSERT_NE(at, names.end()) << k.character;
+        editor->charDropDown->callback(std::to_string(at - names.begin()));
+        run(1);
+        ASSERT_EQ(editor->daAnim, k.character);
+        for (const auto& m : editor->UI_characterbox->getTabGroup("Character")->members())
+            if (auto b = std::dynamic_pointer_cast<FlxButton>(m); b && b->text() == "Get Icon Color") b->onUp();
+        run(2);
+        harness->dumpPicture(std::string("_") + k.character);
+        const std::vector<int>& c = editor->char_->healthColorArray;
+        ASSERT_EQ(c.size(), 3u);
+        const std::string got =
+            "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+        const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+        EXPECT_GE(hi, 90) << k.character << ": not the near-black outline " << got;
+        EXPECT_GE(hi - lo, 20) << k.character << ": a colour, not a grey " << got;
+        EXPECT_LE(hueDistance(hueOf(c[0], c[1], c[2]), hueOf(k.skinR, k.skinG, k.skinB)), 15)
+            << k.character << ": the face's hue " << got;
+        EXPECT_EQ(uint32_t(editor->healthBarBG->color),
+                  0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]));
+        found.push_back(c);
+    }
+    EXPECT_NE(found[0], found[1]);
+    EXPECT_NE(found[1], found[2]);
+}
+
+TEST_F(CharacterEditor, TheHealthBarPreviewShowsTheChosenColourAsTheBarInASongDoes) {
+    auto editor = openFromHub();
+    ASSERT_NE(editor, nullptr);
+    const auto& bar = *editor->healthBarBG;
+    const int px = int(bar.x + bar.width / 2), py = int(bar.y + bar.height / 2);
+    struct Case {
+        int r, g, b;
+    };
+    for (const Case& k : {Case{255, 0, 0}, Case{0, 200, 80}, Case{40, 60, 255}}) {
+        editor->healthColorStepperR->setValue(k.r);
+        editor->healthColorStepperG->setValue(k.g);
+        editor->healthColorStepperB->setValue(k.b);
+        for (auto* s : {&editor->healthColorStepperR, &editor->healthColorStepperG, &editor->healthColorStepperB})
+            editor->getEvent(FlxUINumericStepper::CHANGE_EVENT, dynamicOf(*s), Dynamic());
+        run(2);
+        const uint32_t shown = harness->pixel(px, py);
+        EXPECT_TRUE(rgbNear(shown, 0xFF000000u | uint32_t(k.r) << 16 | uint32_t(k.g) << 8 | uint32_t(k.b), 24))
+            << std::hex << shown << " for " << std::dec << k.r << ", " << k.g << ", " << k.b;
+    }
+    harness->dumpPicture();
+}
+
+TEST_F(CharacterEditor, ALongCharacterListStaysOnScreenAndScrollsToItsLastItem) {
+    // More characters than fit below the list: the built-in ones and a mod's dozen and a half.
+    for (int i = 0; i < 18; ++i)
+        writeFile("mods/characters/extra" + std::to_string(10 + i) + ".json", readAll("assets/characters/dad.json"));
+    auto editor = openFromHub();
+    ASSERT_NE(editor, nullptr);
+    auto& list = *editor->charDropDown;
+    ASSERT_GE(list.list.size(), 43u);
+    clickOn(*list.header);
+    ASSERT_TRUE(list.dropPanel->visible);
+    run(1);
+    harness->dumpPicture("_open");
+    auto bottomOnScreen = [&](const FlxSprite& s) { return s.getScreenPosition(s.getCamera().get()).y + s.height; };
+    EXPECT_LE(bottomOnScreen(*list.dropPanel), FlxG::height) << "the open panel ends inside the screen";
+    size_t shown = 0;
+    for (const auto& row : list.list)
+        if (row->visible) {
+            ++shown;
+            EXPECT_LE(bottomOnScreen(*row), FlxG::height) << row->text();
+        }
+    EXPECT_LT(shown, list.list.size());
+    EXPECT_DOUBLE_EQ(list.dropPanel->height, double(shown) * list.header->background->height);
+
+    for (size_t i = 0; i < list.list.size() + 5; ++i) {
+        harness->mouseWheel(-1);
+        run(1);
+    }
+    harness->dumpPicture("_scrolled");
+    const auto& last = *list.list.back();
+    ASSERT_TRUE(last.visible) << "the last item comes into the panel";
+    EXPECT_DOUBLE_EQ(bottomOnScreen(last) - last.height + list.header->background->height,
+                     bottomOnScreen(*list.dropPanel))
+        << "no empty stretch after it";
+    EXPECT_EQ(list.currentScroll, int(list.list.size() - shown));
+    const std::string lastName = last.text();
+    clickOn(last);
+    EXPECT_FALSE(list.dropPanel->visible);
+    EXPECT_EQ(editor->daAnim, lastName);
+}

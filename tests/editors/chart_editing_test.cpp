@@ -1,9 +1,11 @@
 #include "editors/ChartEditorFixture.h"
 
 #include "AttachedSprite.h"
+#include "Conductor.h"
 #include "MenuNotice.h"
 #include "Song.h"
 #include "core/Json.h"
+#include "editors/MasterEditorMenu.h"
 #include "editors/Prompt.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -749,4 +751,61 @@ TEST_F(ChartEditing, WhenTheInstrumentalEndsTheEditorGoesBackToTheFirstSectionAn
         EXPECT_TRUE(editor->vocals->playing());
     }
     tap(SDLK_SPACE);
+}
+
+TEST_F(ChartEditing, ANewChartFromTheHubWithoutAudioGrowsAsItsAuthorMovesThroughIt) {
+    FlxTransitionableState::skipNextTransOut = true;
+    start<MainMenuState>();
+    FlxG::save.bind("rhymba", "tunesmith42");
+    run(2);
+    tap(SDLK_7);
+    runFor(0.6 + 0.2 + 0.8);
+    auto hub = current<MasterEditorMenu>();
+    ASSERT_NE(hub, nullptr);
+    tap(SDLK_UP);
+    ASSERT_EQ(hub->options[size_t(hub->curSelected)], "Chart Editor");
+    tap(SDLK_RETURN);
+    runFor(0.6 + 0.2 + 0.8);
+    editor = current<ChartingState>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(FlxG::sound->music && FlxG::sound->music->hasData()) << "the new chart has no audio";
+    ASSERT_EQ(editor->_song["notes"].asArray().size(), 2u);
+    const double section = 60000.0 / 150 * 4;
+
+    tap(SDLK_d);
+    run(2);
+    EXPECT_EQ(ChartingState::curSec, 1) << "D moves on";
+    EXPECT_NE(editor->bpmTxt->text().find("Section: 1"), std::string::npos) << editor->bpmTxt->text();
+    harness->keyDown(SDLK_s);
+    run(20);
+    harness->keyUp(SDLK_s);
+    run(2);
+    EXPECT_EQ(ChartingState::curSec, 1);
+    EXPECT_GT(Conductor::songPosition, section) << "S moves the position on and it stays there";
+    // The wheel runs past the end of the last section: autoscroll appends one and shows it.
+    for (int i = 0; i < 40 && ChartingState::curSec < 2; ++i) {
+        harness->mouseWheel(-1);
+        run(1);
+    }
+    run(2);
+    EXPECT_EQ(ChartingState::curSec, 2);
+    ASSERT_EQ(editor->_song["notes"].asArray().size(), 3u);
+
+    clickAt(130, 90);
+    harness->dumpPicture();
+    ASSERT_EQ(rowsOf(2).asArray().size(), 1u) << "a note placed in section 2";
+    EXPECT_EQ(rowsOf(2).at(0).at(1).toInt(), 2);
+    EXPECT_GE(rowsOf(2).at(0).at(0).toFloat(), 2 * section);
+    EXPECT_EQ(ChartingState::curSec, 2) << "the editor stays on it";
+
+    // A and W come back.
+    tap(SDLK_a);
+    run(2);
+    EXPECT_EQ(ChartingState::curSec, 1);
+    harness->keyDown(SDLK_w);
+    run(10);
+    harness->keyUp(SDLK_w);
+    run(2);
+    EXPECT_LT(Conductor::songPosition, section);
+    EXPECT_EQ(ChartingState::curSec, 0);
 }

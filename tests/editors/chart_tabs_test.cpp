@@ -2,6 +2,8 @@
 
 #include "Conductor.h"
 #include "HealthIcon.h"
+#include "MenuNotice.h"
+#include "Note.h"
 #include "core/Json.h"
 #include "core/StringTools.h"
 #include "editors/Prompt.h"
@@ -709,4 +711,48 @@ TEST_F(ChartSongAndSectionTabs, TheVolumeSteppersSetTheTracksAndTheRateSliderCha
     editor->getEvent("change_slider", Dynamic(), Dynamic(2.0));
     editor->getEvent(FlxUIInputText::CHANGE_EVENT, dynamicOf(std::make_shared<FlxUIInputText>()), Dynamic("x"));
     EXPECT_EQ(Json::stringify(editor->_song), before);
+}
+
+TEST_F(ChartSongAndSectionTabs, ANoteTextureThatCannotBeFoundKeepsTheOneInUseAndSaysSo) {
+    openOn(chartOf(100, {sectionOf(4, true, {row({300, 1, 0}), row({600, 6, 0})})}));
+    ASSERT_NE(editor, nullptr);
+    run(2);
+    const std::string before = editor->_song["arrowSkin"].toString();
+    typeOver(*editor->noteSkinInputText, "NO_SUCH_NOTES");
+    press("Song", "Change Notes");
+    run(2);
+    harness->dumpPicture();
+    EXPECT_EQ(editor->_song["arrowSkin"].toString(), before) << "the chart keeps its texture";
+    ASSERT_NE(editor->notice, nullptr);
+    EXPECT_NE(editor->notice->line().find("NO_SUCH_NOTES"), std::string::npos) << editor->notice->line();
+    EXPECT_GT(editor->notice->band->y, FlxG::height / 2.0) << "the notice stands at the screen's foot";
+    const auto notes = rendered(*editor->curRenderedNotes);
+    ASSERT_EQ(notes.size(), 2u);
+    for (const auto& note : notes) {
+        EXPECT_NE(note->frames(), nullptr) << "every note keeps its picture";
+        EXPECT_FALSE(isGridColour(pixelOf(*note))) << "and is drawn over the grid";
+    }
+
+    // A texture that exists is taken as before.
+    typeOver(*editor->noteSkinInputText, "NOTE_assets");
+    press("Song", "Change Notes");
+    EXPECT_EQ(editor->_song["arrowSkin"].toString(), "NOTE_assets");
+}
+
+TEST_F(ChartSongAndSectionTabs, ANoteOfAColumnPastTheLanesIsNeitherDrawnNorDeletedByAClickOnTheTabs) {
+    openOn(chartOf(100, {sectionOf(4, true, {row({0, 9, 0}), row({150, -1, 0}), row({300, 2, 0})})}));
+    ASSERT_NE(editor, nullptr);
+    run(2);
+    harness->dumpPicture();
+    const auto notes = rendered(*editor->curRenderedNotes);
+    ASSERT_EQ(notes.size(), 1u) << "only the note of a lane is drawn";
+    EXPECT_EQ(notes[0]->noteData, 2);
+    for (const auto& note : notes) {
+        EXPECT_GE(note->x, editor->gridBG->x);
+        EXPECT_LE(note->x + note->width, editor->gridBG->x + editor->gridBG->width);
+    }
+    // Where the column-9 note would have stood: on the tab box.
+    clickWorld(9 * ChartingState::GRID_SIZE + ChartingState::GRID_SIZE + 20, 20);
+    EXPECT_EQ(rowsOf(0).asArray().size(), 3u) << "the rows stay in the chart";
+    EXPECT_EQ(rowsOf(0).at(0).at(1).toInt(), 9);
 }

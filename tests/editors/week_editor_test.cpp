@@ -391,3 +391,32 @@ TEST_F(WeekEditor, AWeekAndAMenuCharacterMadeInTheEditorsPlayFromAMod) {
     for (const auto& s : freeplay->songs) listed = listed || s->songName == "Heroic";
     EXPECT_TRUE(listed);
 }
+
+TEST_F(WeekEditor, TheLockOfALoadedLockedWeekGoesWithItsTitleImage) {
+    writeFile("picked/week2.json", R"({"weekCharacters": ["dad"], "weekName": "Two", "startUnlocked": false})");
+    auto editor = open();
+    ASSERT_NE(editor, nullptr);
+    dialog->answers.push_back(chosen("picked/week2.json"));
+    click("Load Week");
+    run(2);
+    ASSERT_TRUE(editor->lockedCheckbox->checked());
+    ASSERT_TRUE(editor->weekThing->visible);
+    EXPECT_TRUE(editor->lock->visible) << "a locked week with its image shows the lock";
+
+    typeInto(*editor->weekFileInputText, "nosuchweek");
+    run(2);
+    harness->dumpPicture("_missing");
+    EXPECT_TRUE(editor->missingFileText->visible);
+    EXPECT_FALSE(editor->lock->visible) << "no lock over the missing-file line";
+    // The box ticked again while the image is missing keeps the lock away too.
+    clickOn(*editor->UI_box->getTab("Other"));
+    clickOn(*editor->lockedCheckbox->box);
+    clickOn(*editor->lockedCheckbox->box);
+    EXPECT_TRUE(editor->lockedCheckbox->checked());
+    EXPECT_FALSE(editor->lock->visible);
+
+    typeInto(*editor->weekFileInputText, "week1");
+    run(2);
+    EXPECT_TRUE(editor->weekThing->visible);
+    EXPECT_TRUE(editor->lock->visible) << "the lock comes back with the image";
+}

@@ -119,15 +119,26 @@ TEST(DropDown, HeaderPanelAndRowsStandWhereTheListSaysAndAChosenRowIsReported) {
     EXPECT_EQ(FlxUI::focusedWidget(), nullptr);
 }
 
-TEST(DropDown, TheOpenListScrollsOneRowPerFrameAndClosesOnAPressOutside) {
+TEST(DropDown, AnOpenListStaysOnScreenScrollsOneRowPerFrameAndClosesOnAPressOutside) {
     std::shared_ptr<FlxUIDropDownMenuCustom> menu;
     Kit kit([&](KitScreen& s) {
-        menu = std::make_shared<FlxUIDropDownMenuCustom>(10, 10,
-                                                         FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a", "b", "c"}));
+        // Ten rows below a header at y 600: five fit between it and the screen's foot.
+        menu = std::make_shared<FlxUIDropDownMenuCustom>(
+            10, 600, FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
         s.add(menu);
     });
-    kit.click(40, 20);
+    kit.click(40, 610);
     ASSERT_TRUE(menu->dropPanel->visible);
+    EXPECT_DOUBLE_EQ(menu->dropPanel->y, 620);
+    EXPECT_DOUBLE_EQ(menu->dropPanel->height, 100) << "the panel holds the rows that fit";
+    // The rows drawn in the panel (parked rows stand far above it).
+    auto shownRows = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : menu->list)
+            if (row->visible && row->y >= menu->dropPanel->y) out.push_back(row->text());
+        return out;
+    };
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     struct Case {
         const char* what;
         std::function<void()> input;
@@ -137,7 +148,10 @@ TEST(DropDown, TheOpenListScrollsOneRowPerFrameAndClosesOnAPressOutside) {
         {"wheel up on the first row stays", [&] { kit.h->mouseWheel(1); }, 0},
         {"wheel down (three notches) moves one row", [&] { kit.h->mouseWheel(-3); }, 1},
         {"Down key", [&] { kit.h->tapKey(SDLK_DOWN); }, 2},
-        {"Down key on the last row stays", [&] { kit.h->tapKey(SDLK_DOWN); }, 2},
+        {"Down key", [&] { kit.h->tapKey(SDLK_DOWN); }, 3},
+        {"Down key", [&] { kit.h->tapKey(SDLK_DOWN); }, 4},
+        {"Down key brings the last row to the panel's foot", [&] { kit.h->tapKey(SDLK_DOWN); }, 5},
+        {"Down key with the last row at the foot stays", [&] { kit.h->tapKey(SDLK_DOWN); }, 5},
         {"wheel up and Down in one frame go up",
          [&] {
              kit.h->mouseWheel(1);
@@ -145,7 +159,8 @@ TEST(DropDown, TheOpenListScrollsOneRowPerFrameAndClosesOnAPressOutside) {
              kit.h->step();
              kit.h->keyUp(SDLK_DOWN);
          },
-         1},
+         4},
+        {"wheel down", [&] { kit.h->mouseWheel(-1); }, 5},
     };
     for (const auto& c : cases) {
         c.input();
@@ -153,31 +168,57 @@ TEST(DropDown, TheOpenListScrollsOneRowPerFrameAndClosesOnAPressOutside) {
         EXPECT_EQ(menu->currentScroll, c.scroll) << c.what;
     }
     EXPECT_EQ(menu->list[0]->y, -99999) << "rows above the scroll position are parked";
-    EXPECT_EQ(menu->list[1]->y, 30) << "the first shown row stands at the top of the panel";
+    EXPECT_EQ(menu->list[5]->y, 620) << "the first shown row stands at the top of the panel";
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"f", "g", "h", "i", "j"}));
+    EXPECT_EQ(menu->list[9]->y + 20, 720) << "the last row ends the panel: no empty stretch after it";
+    kit.h->step();
+    EXPECT_TRUE(isLight(kit.h->pixel(100, 710))) << "the last row is drawn";
 
-    // The parked row stretches the widget upward: a press below it within its width is inside.
-    kit.press(60, 200);
-    EXPECT_TRUE(menu->dropPanel->visible);
-    kit.release(60, 200);
     kit.press(400, 300);
     EXPECT_FALSE(menu->dropPanel->visible) << "a press right of the widget is outside";
     kit.release(400, 300);
-    kit.click(40, 20);
+    kit.click(40, 610);
     EXPECT_EQ(menu->currentScroll, 0) << "reopened from the first row";
-    EXPECT_EQ(menu->list[0]->y, 30);
+    EXPECT_EQ(menu->list[0]->y, 620);
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+TEST(DropDown, AParkedRowStretchesTheWidgetSoAPressBelowThePanelWithinItsWidthIsInside) {
+    std::shared_ptr<FlxUIDropDownMenuCustom> menu;
+    Kit kit([&](KitScreen& s) {
+        std::vector<std::string> items;
+        for (int i = 0; i < 40; ++i) items.push_back("item " + std::to_string(i));
+        menu = std::make_shared<FlxUIDropDownMenuCustom>(10, 10, FlxUIDropDownMenuCustom::makeStrIdLabelArray(items));
+        s.add(menu);
+    });
+    kit.click(40, 20);
+    ASSERT_TRUE(menu->dropPanel->visible);
+    EXPECT_DOUBLE_EQ(menu->dropPanel->y + menu->dropPanel->height, 710) << "34 rows fit below the header";
+    kit.h->mouseWheel(-1);
+    kit.h->step();
+    ASSERT_EQ(menu->currentScroll, 1);
+    kit.press(60, 715);
+    EXPECT_TRUE(menu->dropPanel->visible);
+    kit.release(60, 715);
+    kit.press(400, 300);
+    EXPECT_FALSE(menu->dropPanel->visible);
+    kit.release(400, 300);
 }
 
 TEST(DropDown, AListThatCannotScrollStaysPutAndHidingTheWidgetLeavesItsListOpen) {
-    std::shared_ptr<FlxUIDropDownMenuCustom> single, locked;
+    std::shared_ptr<FlxUIDropDownMenuCustom> single, fits, locked;
     Kit kit([&](KitScreen& s) {
         single = std::make_shared<FlxUIDropDownMenuCustom>(10, 10, FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a"}));
+        fits = std::make_shared<FlxUIDropDownMenuCustom>(150, 10,
+                                                         FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a", "b", "c"}));
         locked = std::make_shared<FlxUIDropDownMenuCustom>(
             300, 10, FlxUIDropDownMenuCustom::makeStrIdLabelArray({"a", "b", "c"}));
         locked->canScroll = false;
         s.add(single);
+        s.add(fits);
         s.add(locked);
     });
-    for (auto* menu : {&single, &locked}) {
+    for (auto* menu : {&single, &fits, &locked}) {
         (*menu)->showList(true);
         kit.h->mouseWheel(-1);
         kit.h->step();

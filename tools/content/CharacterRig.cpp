@@ -32,8 +32,13 @@ struct Ctx {
     double ow;  // outline width
 };
 
+// Set on the thread drawing a health icon: its shapes are filled flat, each with one colour, so
+// that its largest shape (the face) is also its most frequent colour.
+thread_local bool flatFills = false;
+
 void outlineFill(const Ctx& c, const Rgba& top, const Rgba& bottom, double y0, double y1) {
-    cairo_pattern_t* p = canvas::vertical(y0, y1, top, bottom);
+    const Rgba flat = top.mix(bottom, 0.5);
+    cairo_pattern_t* p = flatFills ? canvas::vertical(y0, y1, flat, flat) : canvas::vertical(y0, y1, top, bottom);
     canvas::fillAndOutline(c.cr, p, Palette::get("ink"), c.ow * 2);
     cairo_pattern_destroy(p);
 }
@@ -1191,7 +1196,32 @@ cairo_surface_t* menuFrame(const Look& look, const std::string& anim, int i, int
     return render(small, p, cast, 300, 370, 150, 370 - 370 * 0.03, 1.0);
 }
 
-cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::string, Look>& cast) {
+namespace {
+
+bool sameColour(const Rgba& a, const Rgba& b) {
+    return std::fabs(a.r - b.r) < 1e-6 && std::fabs(a.g - b.g) < 1e-6 && std::fabs(a.b - b.b) < 1e-6;
+}
+
+struct FlatFills {
+    FlatFills() { flatFills = true; }
+    ~FlatFills() { flatFills = false; }
+};
+
+// An icon's outline ink is pure black: the editors take an icon's most frequent colour, black
+// left out, as its character's colour, and that must be the face, not the outline around it.
+Look inkedBlack(Look look, const Rgba& ink) {
+    for (auto& [part, colour] : look.colours)
+        if (sameColour(colour, ink)) colour = Rgba{0, 0, 0, colour.a};
+    return look;
+}
+
+}  // namespace
+
+cairo_surface_t* iconFace(const Look& character, bool losing, const std::map<std::string, Look>& cast) {
+    const Rgba ink = Palette::get("ink");
+    const Look look = inkedBlack(character, ink);
+    const Palette::Override blackInk("ink", Rgba{0, 0, 0, 1});
+    const FlatFills flat;
     const int size = 150;
     bool pixel = look.pixel;
     int grid = pixel ? 50 : size;
@@ -1262,7 +1292,7 @@ cairo_surface_t* iconFace(const Look& look, bool losing, const std::map<std::str
     auto memberLook = [&](const Look::Member& m) {
         auto it = cast.find(m.look);
         if (it == cast.end()) throw std::runtime_error(look.name + ": no look " + m.look);
-        Look member = it->second;
+        Look member = inkedBlack(it->second, ink);
         if (look.hat != "none" && member.hat == "none") member.hat = look.hat;
         member.scarf = member.scarf || look.scarf;
         return member;

@@ -27,7 +27,17 @@ void Palette::load(const std::filesystem::path& file) {
     }
 }
 
+std::map<std::string, Rgba>& Palette::overrides() {
+    thread_local std::map<std::string, Rgba> t;
+    return t;
+}
+
+Palette::Override::Override(const std::string& name, const Rgba& colour) : name_(name) { overrides()[name] = colour; }
+
+Palette::Override::~Override() { overrides().erase(name_); }
+
 Rgba Palette::get(const std::string& name) {
+    if (auto o = overrides().find(name); o != overrides().end()) return o->second;
     auto it = table().find(name);
     if (it == table().end()) throw std::runtime_error("palette has no colour " + name);
     return it->second;

@@ -20,6 +20,20 @@ public:
     static Rgba get(const std::string& name);
     static Rgba hex(unsigned rgb);
 
+    // While it lives, `name` reads as `colour` on the thread that made it (the cast is drawn on
+    // several threads at once).
+    class Override {
+    public:
+        Override(const std::string& name, const Rgba& colour);
+        ~Override();
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+
+    private:
+        std::string name_;
+    };
+
 private:
     static std::map<std::string, Rgba>& table();
+    static std::map<std::string, Rgba>& overrides();
 };
