@@ -163,4 +163,6 @@ REFLECT_CLASS(GameplayOption, "GameplayOption")
     .method(REFLECTED(GameplayOption::getValue))
     .method(REFLECTED(GameplayOption::setValue))
     .method(REFLECTED(GameplayOption::change))
-    .method(REFLECTED(GameplayOption::get_type));
+    .method(REFLECTED(GameplayOption::get_type))
+    .method(REFLECTED(GameplayOption::get_text))
+    .method(REFLECTED(GameplayOption::set_text));

@@ -180,6 +180,7 @@ TEST_F(TestPlay, SayGoShowsTheGoImageWithItsSoundForOneBeat) {
     openOn(chartOf(120, {sectionOf(4, true), sectionOf(4, true)}));
     ASSERT_NE(editor, nullptr);
     escapeToTestPlay();
+    runFor(0.8);  // the incoming wipe
     for (const auto& m : play->members) {
         auto sprite = std::dynamic_pointer_cast<FlxSprite>(m);
         EXPECT_FALSE(sprite && sprite->graphic == Paths::image("go")) << "no countdown image of its own";

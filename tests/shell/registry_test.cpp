@@ -2,12 +2,14 @@
 #include "MusicBeatSubstate.h"
 
 #include "core/ClassInfo.h"
+#include "core/EnumInfo.h"
 #include "core/Reflect.h"
 #include "flixel/system/FlxState.h"
 #include "flixel/system/FlxSubState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -385,9 +387,19 @@ TEST(ClassRegistry, EveryPublishedNameIsReachable) {
          {"checkboxGroup", "curOption", "curSelected", "getOptions", "grpOptions", "grpTexts", "holdTime", "holdValue",
           "nextAccept", "optionsArray"}},
         {"GameplayOption",
-         {"changeValue", "child", "curOption", "decimals", "defaultValue", "displayFormat", "maxValue", "minValue",
-          "name", "options", "scrollSpeed", "showBoyfriend", "type", "variable"}},
+         {"changeValue", "child",    "curOption", "decimals",    "defaultValue",  "displayFormat", "maxValue",
+          "minValue",    "name",     "options",   "scrollSpeed", "showBoyfriend", "type",          "variable",
+          "text",        "get_text", "set_text",  "get_type",    "getValue",      "setValue",      "change"}},
         {"HScript", {"execute", "interp", "parser", "variables"}},
+        // Enumerations answer their constructors' names.
+        {"Alignment", {"LEFT", "CENTERED", "RIGHT"}},
+        {"Control",
+         {"UI_UP", "UI_LEFT", "UI_RIGHT", "UI_DOWN", "NOTE_UP", "NOTE_LEFT", "NOTE_RIGHT", "NOTE_DOWN", "RESET",
+          "ACCEPT", "BACK", "PAUSE"}},
+        {"Device", {"Keys", "Gamepad"}},
+        {"FlxUIDropDownMenuDropDirection", {"Automatic", "Down", "Up"}},
+        {"KeyboardScheme", {"Solo", "Duo", "None", "Custom"}},
+        {"WiggleEffectType", {"DREAMY", "WAVY", "HEAT_WAVE_HORIZONTAL", "HEAT_WAVE_VERTICAL", "FLAG"}},
         {"HealthIcon",
          {"changeIcon", "char", "getCharacter", "iconOffsets", "isOldIcon", "isPlayer", "sprTracker", "update",
           "updateHitbox"}},
@@ -1376,6 +1388,13 @@ TEST(ClassRegistry, EveryPublishedNameIsReachable) {
         {"options.VisualsUISubState", {"changedMusic"}},
     };
     for (const Names& n : published) {
+        if (const EnumInfo* e = EnumInfo::byName(n.cls)) {
+            for (const char* name : n.names)
+                EXPECT_TRUE(std::any_of(e->constructors().begin(), e->constructors().end(),
+                                        [&](const EnumInfo::Constructor& c) { return c.name == name; }))
+                    << n.cls << "." << name << " is not a constructor";
+            continue;
+        }
         const ClassInfo* cls = ClassInfo::byName(n.cls);
         ASSERT_NE(cls, nullptr) << n.cls;
         for (const char* name : n.names) {
