@@ -137,8 +137,10 @@ cairo_surface_t* drawGlyph(const Look& look, const std::string& text, double fra
 
 void generateAlphabet(GenContext& ctx) {
     auto glyphs = readGlyphs(ctx.content / "glyphs.txt");
-    const Look bold{" bold", true, 70, 4.5, 8};
-    const Look normal{" normal", false, 52, 2.0, 4};
+    // Sized so the menus' longest texts fit where the screens place them: the editor hub's
+    // "Dialogue Portrait Editor" from x 110, the note-colours heading from x 790 at scale 0.6.
+    const Look bold{" bold", true, 64, 4.0, 7};
+    const Look normal{" normal", false, 44, 2.0, 3};
     const FontFile& boldFont = DrawFonts::get("display");
     const FontFile& textFont = DrawFonts::get("text");
     // Line metrics: the bold look stands on a baseline `boldBase` below the letter's y, the
