@@ -342,6 +342,8 @@ TEST_F(ModMessages, StrayStageCharacterAndChartKeysAreNamedInTheLog) {
 
 // A start of the stock game and a walk through its menus write no warning: no line of a fault.
 TEST_F(ModMessages, TheStockGameStartsWithoutAWarning) {
+    // On a Friday evening the menu rightly traces its achievement: the walk runs on a Wednesday.
+    WallClock::setFake([ms = localMs(2024, 3, 13, 12, 0)] { return ms; });
     ::testing::internal::CaptureStdout();
     startGame([] { answeredWarning(); });
     runFor(1.05);
