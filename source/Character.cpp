@@ -249,13 +249,14 @@ REFLECT_CLASS(Character, "Character", FlxSprite)
 
 // --- construction ------------------------------------------------------------------------------
 
-Character::Character(double xIn, double yIn, const std::string& character, bool isPlayerIn) : FlxSprite(xIn, yIn) {
+Character::Character(double xIn, double yIn, const std::string& character, bool isPlayerIn, bool editing)
+    : FlxSprite(xIn, yIn) {
     curCharacter = character;
     isPlayer = isPlayerIn;
     antialiasing = ClientPrefs::globalAntialiasing;
 
     std::string from;
-    if (std::optional<CharacterFile> file = loadCharacterFile(character, &from)) applyFile(*file, from);
+    if (std::optional<CharacterFile> file = loadCharacterFile(character, &from)) applyFile(*file, from, editing);
 
     recalculateDanceIdle();
     dance();
@@ -336,19 +337,22 @@ void Character::loadSheet(const std::string& image) {
     else setFrames(Paths::getSparrowAtlas(image));
 }
 
-void Character::applyFile(const CharacterFile& file, const std::string& from) {
+void Character::applyFile(const CharacterFile& file, const std::string& from, bool editing) {
     const bool animate = fileOnDiskOrInLibraries("images/" + file.image + "/Animation.json");
     // Without its sheet the character would be nothing on screen: the default character stands
     // in, as for a character without a file.
     if (animate || fileOnDiskOrInLibraries("images/" + file.image + ".png", AssetType::IMAGE)) loadSheet(file.image);
     else setFrames(nullptr);
-    if (!frames() && from != fallbackFile()) {
+    if (!frames() && editing) {
+        trace(from + ": \"image\" names no sheet images/" + file.image + " in " + Paths::searchedFolders() +
+              "; the character is edited without frames");
+    } else if (!frames() && from != fallbackFile()) {
         std::string fallback;
         std::optional<CharacterFile> standIn = loadCharacterFile(DEFAULT_CHARACTER, &fallback);
         trace(from + ": \"image\" names no sheet images/" + file.image + " in " + Paths::searchedFolders() + "; \"" +
               DEFAULT_CHARACTER + "\" stands in");
         if (standIn && fallback == fallbackFile()) {
-            applyFile(*standIn, fallback);
+            applyFile(*standIn, fallback, false);
             return;
         }
     }

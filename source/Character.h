@@ -93,7 +93,9 @@ public:
     int danceEveryNumBeats = 2;
     bool settingCharacterUp = true;
 
-    Character(double x, double y, const std::string& character = "bf", bool isPlayer = false);
+    // `editing`: the character editor's copy, which keeps its own file's values even when its sheet
+    // is missing (saved, a stand-in's values would overwrite the author's file).
+    Character(double x, double y, const std::string& character = "bf", bool isPlayer = false, bool editing = false);
 
     void addOffset(const std::string& name, double x = 0, double y = 0);
     void quickAnimAdd(const std::string& name, const std::string& anim);
@@ -122,7 +124,7 @@ public:
 
 private:
     // `from` is the file's path, named in the lines about what in it could not be used.
-    void applyFile(const CharacterFile& file, const std::string& from);
+    void applyFile(const CharacterFile& file, const std::string& from, bool editing);
 
     // Reused for the "-loop" lookup so the per-frame test builds no new string.
     std::string loopName_;

@@ -597,11 +597,11 @@ void CharacterEditorState::loadChar(bool asOpponent, bool rebuildOffsetList) {
     if (notice_ && char_) notice_->hide();
 
     emptyLayer(*charLayer);
-    ghostChar = std::make_shared<Character>(0, 0, daAnim, !asOpponent);
+    ghostChar = std::make_shared<Character>(0, 0, daAnim, !asOpponent, true);
     ghostChar->debugMode = true;
     ghostChar->alpha = 0.6;
 
-    char_ = std::make_shared<Character>(0, 0, daAnim, !asOpponent);
+    char_ = std::make_shared<Character>(0, 0, daAnim, !asOpponent, true);
     if (!char_->animationsArray.empty()) char_->playAnim(char_->animationsArray[0].anim, true);
     char_->debugMode = true;
 

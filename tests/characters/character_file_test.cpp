@@ -47,6 +47,28 @@ TEST_F(CharacterFileTest, MissingAndUnsafeNamesLoadTheDefaultFile) {
     }
 }
 
+// A file whose sheet is missing: in a song the default character stands in, drawn, with one line
+// naming the file and the sheet; the character editor keeps the file's own values to edit.
+TEST_F(CharacterFileTest, AMissingSheetIsStoodInForExceptInTheEditor) {
+    characterFile("nosheet", R"("animations":[)" + anim("idle", "idle") +
+                                 R"(],"image":"characters/notthere","healthicon":"mine")");
+    {
+        TraceCapture traces;
+        Character played(0, 0, "nosheet");
+        EXPECT_EQ(played.curCharacter, "nosheet");
+        EXPECT_EQ(played.imageFile, defaultImage());
+        EXPECT_NE(played.frames(), nullptr);
+        EXPECT_EQ(traces.text(), "mods/characters/nosheet.json: \"image\" names no sheet images/characters/notthere "
+                                 "in mods, assets; \"bf\" stands in\n");
+    }
+    TraceCapture traces;
+    Character edited(0, 0, "nosheet", false, true);
+    EXPECT_EQ(edited.imageFile, "characters/notthere");
+    EXPECT_EQ(edited.healthIcon, std::optional<std::string>("mine"));
+    EXPECT_EQ(edited.frames(), nullptr);
+    EXPECT_TRUE(traces.has("the character is edited without frames"));
+}
+
 TEST_F(CharacterFileTest, ModFolderFileWinsOverTheBuiltInOne) {
     characterFile("dad", basics(anim("idle", "idle")));
     Character modded(0, 0, "dad");

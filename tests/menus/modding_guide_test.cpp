@@ -215,9 +215,11 @@ TEST_F(ModdingGuide, TheExampleModPlaysItsSongFromFreePlay) {
     auto checkNote = [&](const std::shared_ptr<Note>& note) {
         if (!note) return;
         const bool heal = note->noteType == std::optional<std::string>("Heal Note");
-        if (heal) ++healNotes;
         EXPECT_DOUBLE_EQ(note->multAlpha, heal ? 0.6 : 1) << note->strumTime;
-        if (heal) EXPECT_DOUBLE_EQ(note->hitHealth, 0.1);
+        if (heal) {
+            ++healNotes;
+            EXPECT_DOUBLE_EQ(note->hitHealth, 0.1);
+        }
     };
     for (const auto& note : game->unspawnNotes) checkNote(note);
     for (const auto& note : game->notes->members) checkNote(note);

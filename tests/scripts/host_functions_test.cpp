@@ -62,7 +62,7 @@ TEST_F(HostFunctions, ArgumentsAsTheHostReceivesThem) {
 }
 
 // A failing host function is a Lua error the script can catch, raised after the function's own
-// objects are gone; uncaught, it ends the hook with that text.
+// objects are gone; uncaught, it ends the hook with that text. The log says which function failed.
 TEST_F(HostFunctions, AFailureIsALuaErrorOfFixedText) {
     auto s = script(R"(
         function guarded() local ok, e = pcall(fail) return tostring(ok) .. ' ' .. e .. ' and on' end
@@ -74,7 +74,8 @@ TEST_F(HostFunctions, AFailureIsALuaErrorOfFixedText) {
     EXPECT_EQ(destroyed, 1);
     s->set("luaDebugMode", Dynamic(true));
     std::string out = traced([&] { EXPECT_EQ(text(s->call("unguarded", {})), "0"); });
-    EXPECT_EQ(out, "ERROR (unguarded): C++ exception\n");
+    // The script's error stays fixed; the log names the function and its cause first.
+    EXPECT_EQ(out, "fail: Invalid field:noSuchField\nERROR (unguarded): C++ exception\n");
     EXPECT_EQ(destroyed, 2);
 }
 
