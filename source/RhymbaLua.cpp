@@ -115,8 +115,12 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     // touched any more.
     std::shared_ptr<Object> keep;
     try {
-        if (!lua_checkstack(L, int(args.size()) + 2)) return Dynamic(Function_Continue);
-        LuaBridge::getGlobal(L, func);
+        // Outside any call the state has the room Lua promises a C function; a call nested in
+        // one of this script's own host calls may not.
+        if ((running_ > 0 || args.size() + 2 > LUA_MINSTACK) && !lua_checkstack(L, int(args.size()) + 2))
+            return Dynamic(Function_Continue);
+        if (const int key = hookKey(func); key > 0) LuaBridge::getGlobal(L, key);
+        else LuaBridge::getGlobal(L, func);
         const int type = lua_type(L, -1);
         if (type != LUA_TFUNCTION) {
             lua_settop(L, top);
@@ -152,6 +156,14 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     }
 }
 
+int RhymbaLua::hookKey(const std::string& name) {
+    for (const HookKey& known : hookKeys_)
+        if (known.name == name) return known.key;
+    if (hookKeys_.size() >= 48) return 0;
+    hookKeys_.push_back({name, LuaBridge::internName(lua, name)});
+    return hookKeys_.back().key;
+}
+
 void RhymbaLua::holdWhileRunning() {
     if (running_ > 0 && !hold_) hold_ = weak_from_this().lock();
 }
@@ -172,6 +184,7 @@ void RhymbaLua::stop() {
     }
     LuaBridge::closeState(lua);
     lua = nullptr;
+    hookKeys_.clear();
 }
 
 void RhymbaLua::settle() {
