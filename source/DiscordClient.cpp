@@ -1,5 +1,7 @@
 #include "DiscordClient.h"
 
+#include <cmath>
+
 #include "Main.h"
 #include "MainMenuState.h"
 #include "RhymbaLuaHost.h"
@@ -116,7 +118,9 @@ void DiscordClient::changePresence(const std::string& details, const std::string
     double start = hasStartTimestamp ? now : 0.0;
     double end = endTimestamp.value_or(0.0);
     // A remaining time is counted from now even without a start time: sent as it stands it would
-    // be a moment in 1970 and the client would show the song as long over.
+    // be a moment in 1970 and the client would show the song as long over. One no clock can show
+    // (not a number, endless, or tens of thousands of years) is no end time.
+    if (!std::isfinite(end) || std::fabs(end) > 1e15) end = 0;
     if (end > 0) end = now + end;
 
     DiscordPresence p;

@@ -345,14 +345,24 @@ void getGlobal(lua_State* L, std::string_view name) {
     lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
+int internName(lua_State* L, std::string_view name) {
+    lua_pushlstring(L, name.data(), name.size());
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void getGlobal(lua_State* L, int key) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 void setGlobal(lua_State* L, std::string_view name) {
     lua_pushlstring(L, name.data(), name.size());
     lua_insert(L, -2);
     lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
-Guarded::Guarded(lua_State* L) : L_(L) { ++dataOf(L_)->guarded; }
-Guarded::~Guarded() { --dataOf(L_)->guarded; }
+Guarded::Guarded(lua_State* L) : count_(&dataOf(L)->guarded) { ++*count_; }
+Guarded::~Guarded() { --*count_; }
 
 void push(lua_State* L, const Dynamic& value) {
     Seen seen;

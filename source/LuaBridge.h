@@ -33,6 +33,10 @@ RhymbaLua* ownerOf(lua_State* L);
 // own protected call. getGlobal pushes the value; setGlobal pops the top value into the global.
 void getGlobal(lua_State* L, std::string_view name);
 void setGlobal(lua_State* L, std::string_view name);
+// A name kept interned in the state, for a global the host reads often (a hook): getGlobal by the
+// key finds it without hashing the name again. Valid until the state closes.
+int internName(lua_State* L, std::string_view name);
+void getGlobal(lua_State* L, int key);
 
 // Script code is running on this state: the memory cap applies. Nested guards count.
 class Guarded {
@@ -43,7 +47,7 @@ public:
     Guarded& operator=(const Guarded&) = delete;
 
 private:
-    lua_State* L_;
+    int* count_;
 };
 
 // Game value into Lua: exactly one value is pushed. Lists, those held in objects included, become

@@ -68,8 +68,8 @@ Dynamic PlayState::callOnLuas(const std::string& event, std::span<const Dynamic>
         if (!script) continue;
         if (std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end()) continue;
         const Dynamic myValue = script->call(event, args);
-        if (isCode(myValue, RhymbaLua::Function_StopLua) && !ignoreStops) break;
         if (isCode(myValue, RhymbaLua::Function_Continue)) continue;
+        if (isCode(myValue, RhymbaLua::Function_StopLua) && !ignoreStops) break;
         if (myValue.isNull() || !myValue.isNumber() || myValue.toFloat() != 0) returnVal = myValue;
     }
     return returnVal;

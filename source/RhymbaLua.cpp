@@ -51,6 +51,15 @@ void RhymbaLua::initHaxeModule() {
 
 namespace {
 
+// Equal texts, compared in place: the names compared on every hook are a few letters long, and
+// a call into the C library would cost more than the comparison.
+bool sameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 bool isOfType(const Dynamic& value, RhymbaLua::ValueType type) {
     using T = RhymbaLua::ValueType;
     switch (type) {
@@ -112,16 +121,21 @@ bool RhymbaLua::load(const std::string& script) {
 
 Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) {
     if (closed) return Dynamic(Function_Continue);
-    lastCalledFunction = func;
+    if (!sameText(lastCalledFunction, func)) lastCalledFunction = func;
     if (!lua || stopRequested_) return Dynamic(Function_Continue);
     lua_State* L = lua;
-    const int top = lua_gettop(L);
+    // Outside the script's own calls nothing is left on its stack.
+    const int top = running_ > 0 ? lua_gettop(L) : 0;
     // The hold the hook's host functions took; released last, once nothing of this script is
     // touched any more.
     std::shared_ptr<Object> keep;
     try {
-        if (!lua_checkstack(L, int(args.size()) + 2)) return Dynamic(Function_Continue);
-        LuaBridge::getGlobal(L, func);
+        // Outside any call the state has the room Lua promises a C function; a call nested in
+        // one of this script's own host calls may not.
+        if ((running_ > 0 || args.size() + 2 > LUA_MINSTACK) && !lua_checkstack(L, int(args.size()) + 2))
+            return Dynamic(Function_Continue);
+        if (const int key = hookKey(func); key > 0) LuaBridge::getGlobal(L, key);
+        else LuaBridge::getGlobal(L, func);
         const int type = lua_type(L, -1);
         if (type != LUA_TFUNCTION) {
             lua_settop(L, top);
@@ -157,6 +171,14 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     }
 }
 
+int RhymbaLua::hookKey(const std::string& name) {
+    for (const HookKey& known : hookKeys_)
+        if (sameText(known.name, name)) return known.key;
+    if (hookKeys_.size() >= 48) return 0;
+    hookKeys_.push_back({name, LuaBridge::internName(lua, name)});
+    return hookKeys_.back().key;
+}
+
 void RhymbaLua::holdWhileRunning() {
     if (running_ > 0 && !hold_) hold_ = weak_from_this().lock();
 }
@@ -177,6 +199,7 @@ void RhymbaLua::stop() {
     }
     LuaBridge::closeState(lua);
     lua = nullptr;
+    hookKeys_.clear();
 }
 
 void RhymbaLua::settle() {

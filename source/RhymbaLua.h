@@ -128,7 +128,16 @@ private:
     // Closes the state when a stop came while code was running and nothing runs any more.
     void settle();
 
+    // The interned key of a hook's name in the state (see LuaBridge::internName); the names
+    // asked for so far, up to a few dozen, keep theirs.
+    int hookKey(const std::string& name);
+
     int running_ = 0;
     bool stopRequested_ = false;
     std::shared_ptr<Object> hold_;
+    struct HookKey {
+        std::string name;
+        int key;
+    };
+    std::vector<HookKey> hookKeys_;
 };

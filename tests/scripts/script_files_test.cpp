@@ -163,8 +163,11 @@ TEST_F(ScriptFiles, AScriptWritesReadsListsAndDeletesItsOwnFiles) {
     EXPECT_EQ(readAll("mods/notes/b.txt"), "two");
     EXPECT_FALSE(fs::exists("mods/data/introText.txt"));
     EXPECT_EQ(readAll("assets/data/introText.txt"), shipped);
+    // Refused twice in a row: one line with its count.
     EXPECT_EQ(lines(g, FlxColor::RED).at(0),
-              "deleteFile: Error trying to delete data/introText.txt: the game's own files are never deleted");
+              "deleteFile: Error trying to delete data/introText.txt: the game's own files are never deleted "
+              "(\xC3\x97"
+              "2)");
 
     fs::permissions("mods/notes/b.txt", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(eval(g, "return saveFile('notes/b.txt', 'three')"), "false");

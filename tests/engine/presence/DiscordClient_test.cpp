@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,12 @@ TEST_F(PresenceTest, PublishedFieldsAndTimestamps) {
         // Without a start time the remaining time still counts from now.
         {"remaining time only", "", false, 90000.0, 0, (nowMs + 90000) / 1000},
         {"negative end is not shifted", "", false, -500.0, 0, 0},
+        // A script's number no clock can show is no end time.
+        {"endless", "", false, HUGE_VAL, 0, 0},
+        {"endless before", "", false, -HUGE_VAL, 0, 0},
+        {"not a number", "", false, std::nan(""), 0, 0},
+        {"past any date", "", false, 1e300, 0, 0},
+        {"before any date", "", false, -1e300, 0, 0},
         {"small image", "pause", false, std::nullopt, 0, 0},
     };
     for (const Case& c : cases) {
