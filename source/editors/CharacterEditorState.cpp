@@ -10,7 +10,6 @@
 #include "MenuNotice.h"
 #include "Paths.h"
 #include "PlayState.h"
-#include "TitleState.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"

@@ -6,7 +6,6 @@
 #include "DiscordClient.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "TypedAlphabet.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"

@@ -4,7 +4,6 @@
 #include "MenuCharacter.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"

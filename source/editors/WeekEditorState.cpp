@@ -6,7 +6,6 @@
 #include "MenuItem.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "WeekData.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"
