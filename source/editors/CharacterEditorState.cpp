@@ -466,12 +466,8 @@ void CharacterEditorState::update(double elapsed) {
         textAnim->setText("");
     }
 
-    bool typing = false;
-    for (const auto& field :
-         {animationInputText, imageInputText, healthIconInputText, animationNameInputText, animationIndicesInputText})
-        if (field && field->hasFocus()) typing = true;
-    EditorKeys::suspendVolumeKeys(typing);
-    if (typing) {
+    if (EditorKeys::typingIn({animationInputText, imageInputText, healthIconInputText, animationNameInputText,
+                              animationIndicesInputText})) {
         MusicBeatState::update(elapsed);
         return;
     }

@@ -387,10 +387,8 @@ void DialogueCharacterEditorState::update(double elapsed) {
         }
     }
 
-    for (const auto& field : blockPressWhileTypingOn) {
-        if (!field || !field->hasFocus()) continue;
-        EditorKeys::suspendVolumeKeys(true);
-        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
+    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn)) {
+        if (justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
         MusicBeatState::update(elapsed);
         return;
     }
@@ -398,7 +396,6 @@ void DialogueCharacterEditorState::update(double elapsed) {
         MusicBeatState::update(elapsed);
         return;
     }
-    EditorKeys::suspendVolumeKeys(false);
 
     const std::string& tab = UI_mainbox->selected_tab_id();
     if (justPressed(FlxKey::SPACE) && tab == "Character") {

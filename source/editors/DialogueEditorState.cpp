@@ -212,14 +212,7 @@ void DialogueEditorState::update(double elapsed) {
         }
     }
 
-    std::shared_ptr<FlxUIInputText> typing;
-    for (const auto& field : blockPressWhileTypingOn)
-        if (field && field->hasFocus()) {
-            typing = field;
-            break;
-        }
-    EditorKeys::suspendVolumeKeys(typing != nullptr);
-    if (typing) {
+    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn)) {
         if (justPressed(FlxKey::ENTER)) {
             if (typing == lineInputText) {
                 // The sprite font's line break, typed as its two characters.

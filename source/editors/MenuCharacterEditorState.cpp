@@ -279,14 +279,8 @@ void MenuCharacterEditorState::updateOffset() {
 }
 
 void MenuCharacterEditorState::update(double elapsed) {
-    bool typing = false;
-    for (const auto& field : blockPressWhileTypingOn) {
-        if (!field || !field->hasFocus()) continue;
-        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
-        typing = true;
-        break;
-    }
-    EditorKeys::suspendVolumeKeys(typing);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    if (typing && justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
     if (!typing) {
         if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());

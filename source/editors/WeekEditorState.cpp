@@ -415,14 +415,8 @@ void WeekEditorState::update(double elapsed) {
     }
     if (notice_) followNotice(*notice_, noticeShown_);
 
-    bool typing = false;
-    for (const auto& field : blockPressWhileTypingOn) {
-        if (!field || !field->hasFocus()) continue;
-        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
-        typing = true;
-        break;
-    }
-    EditorKeys::suspendVolumeKeys(typing);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    if (typing && justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
     if (!typing) {
         if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());
