@@ -342,8 +342,7 @@ void CharacterEditorState::create() {
     }
 
     // Where the editor says what went wrong with a file: below the health bar, beside the icon.
-    notice_ = std::make_shared<MenuNotice>();
-    notice_->traceAs = "CharacterEditorState";
+    notice_ = MenuNotice::forEditor("CharacterEditorState");
     notice_->cameras = {camHUD};
     add(notice_);
 

@@ -177,8 +177,7 @@ void DialogueCharacterEditorState::create() {
 
     addEditorBox();
     // What the editor has to say about a file: along the bottom, left of the panels.
-    notice_ = std::make_shared<MenuNotice>();
-    notice_->traceAs = "DialogueCharacterEditorState";
+    notice_ = MenuNotice::forEditor("DialogueCharacterEditorState");
     notice_->cameras = {camHUD};
     add(notice_);
     if (FlxG::mouse) FlxG::mouse->setVisible(true);

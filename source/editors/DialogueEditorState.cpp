@@ -121,8 +121,7 @@ void DialogueEditorState::create() {
     animText = screenText(62, 24, "");
     add(animText);
     // What the editor has to say about a file: below the panel, out of the preview's way.
-    notice_ = std::make_shared<MenuNotice>();
-    notice_->traceAs = "DialogueEditorState";
+    notice_ = MenuNotice::forEditor("DialogueEditorState");
     add(notice_);
 
     daText = std::make_shared<TypedAlphabet>(DialogueBoxVexel::DEFAULT_TEXT_X, DialogueBoxVexel::DEFAULT_TEXT_Y,

@@ -120,8 +120,7 @@ void MenuCharacterEditorState::create() {
 
     addEditorBox();
 
-    notice_ = std::make_shared<MenuNotice>();
-    notice_->traceAs = "MenuCharacterEditorState";
+    notice_ = MenuNotice::forEditor("MenuCharacterEditorState");
     add(notice_);
 
     if (FlxG::mouse) FlxG::mouse->setVisible(true);

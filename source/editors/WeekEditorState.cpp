@@ -139,11 +139,7 @@ void WeekEditorState::tell(const std::string& line) {
     ++fileNoticeNumber;
 }
 
-std::shared_ptr<MenuNotice> WeekEditorState::makeNotice() {
-    auto notice = std::make_shared<MenuNotice>();
-    notice->traceAs = "WeekEditorState";
-    return notice;
-}
+std::shared_ptr<MenuNotice> WeekEditorState::makeNotice() { return MenuNotice::forEditor("WeekEditorState"); }
 
 void WeekEditorState::followNotice(MenuNotice& notice, unsigned& shown) {
     if (shown == fileNoticeNumber) return;
