@@ -11,8 +11,6 @@
 #include <cmath>
 
 namespace {
-// The free play help bar takes the bottom 26 pixels; the notice sits just above it.
-constexpr double BOTTOM_MARGIN = 26;
 constexpr double PADDING = 6;
 }  // namespace
 
@@ -33,6 +31,13 @@ MenuNotice::MenuNotice() {
     visible = false;
 }
 
+std::shared_ptr<MenuNotice> MenuNotice::forEditor(const std::string& editorName) {
+    auto notice = std::make_shared<MenuNotice>();
+    notice->traceAs = editorName;
+    notice->bottomMargin = 0;
+    return notice;
+}
+
 void MenuNotice::show(const std::string& line) {
     if (line.empty()) {
         hide();
@@ -43,7 +48,7 @@ void MenuNotice::show(const std::string& line) {
     const double H = FlxG::height;
     const double bandHeight = std::ceil(text->height) + PADDING * 2;
     band->makeGraphic(static_cast<int>(FlxG::width), static_cast<int>(bandHeight), 0xFF000000);
-    band->y = H - BOTTOM_MARGIN - bandHeight;
+    band->y = H - bottomMargin - bandHeight;
     text->y = band->y + PADDING;
     timeLeft_ = SHOWN_SECONDS;
     visible = true;

@@ -17,6 +17,9 @@ public:
     static constexpr double FADE_SECONDS = 0.5;
 
     MenuNotice();
+    // An editor's notice: at the screen's very foot (an editor has no help bar under it), each
+    // line traced after the editor's name.
+    static std::shared_ptr<MenuNotice> forEditor(const std::string& editorName);
 
     // Replaces whatever is showing and starts the time again; an empty line hides it.
     void show(const std::string& line);
@@ -31,6 +34,8 @@ public:
     // When set, each line shown is also traced after this name (the editors' notices are their
     // record of what went wrong with a file).
     std::string traceAs;
+    // Room left under the band: the free play help bar's 26 pixels.
+    double bottomMargin = 26;
 
     std::shared_ptr<FlxSprite> band;
     std::shared_ptr<FlxText> text;

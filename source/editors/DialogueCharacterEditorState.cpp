@@ -6,7 +6,6 @@
 #include "DiscordClient.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "TypedAlphabet.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"
@@ -178,8 +177,7 @@ void DialogueCharacterEditorState::create() {
 
     addEditorBox();
     // What the editor has to say about a file: along the bottom, left of the panels.
-    notice_ = std::make_shared<MenuNotice>();
-    notice_->traceAs = "DialogueCharacterEditorState";
+    notice_ = MenuNotice::forEditor("DialogueCharacterEditorState");
     notice_->cameras = {camHUD};
     add(notice_);
     if (FlxG::mouse) FlxG::mouse->setVisible(true);
@@ -389,10 +387,8 @@ void DialogueCharacterEditorState::update(double elapsed) {
         }
     }
 
-    for (const auto& field : blockPressWhileTypingOn) {
-        if (!field || !field->hasFocus()) continue;
-        EditorKeys::suspendVolumeKeys(true);
-        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
+    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn)) {
+        if (justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
         MusicBeatState::update(elapsed);
         return;
     }
@@ -400,7 +396,6 @@ void DialogueCharacterEditorState::update(double elapsed) {
         MusicBeatState::update(elapsed);
         return;
     }
-    EditorKeys::suspendVolumeKeys(false);
 
     const std::string& tab = UI_mainbox->selected_tab_id();
     if (justPressed(FlxKey::SPACE) && tab == "Character") {

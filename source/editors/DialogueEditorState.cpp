@@ -6,7 +6,6 @@
 #include "DiscordClient.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "TypedAlphabet.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"
@@ -122,8 +121,7 @@ void DialogueEditorState::create() {
     animText = screenText(62, 24, "");
     add(animText);
     // What the editor has to say about a file: below the panel, out of the preview's way.
-    notice_ = std::make_shared<MenuNotice>();
-    notice_->traceAs = "DialogueEditorState";
+    notice_ = MenuNotice::forEditor("DialogueEditorState");
     add(notice_);
 
     daText = std::make_shared<TypedAlphabet>(DialogueBoxVexel::DEFAULT_TEXT_X, DialogueBoxVexel::DEFAULT_TEXT_Y,
@@ -213,14 +211,7 @@ void DialogueEditorState::update(double elapsed) {
         }
     }
 
-    std::shared_ptr<FlxUIInputText> typing;
-    for (const auto& field : blockPressWhileTypingOn)
-        if (field && field->hasFocus()) {
-            typing = field;
-            break;
-        }
-    EditorKeys::suspendVolumeKeys(typing != nullptr);
-    if (typing) {
+    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn)) {
         if (justPressed(FlxKey::ENTER)) {
             if (typing == lineInputText) {
                 // The sprite font's line break, typed as its two characters.

@@ -4,6 +4,10 @@
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "input/FlxKeyboard.h"
+#include "ui/FlxUIInputText.h"
+
+#include <memory>
+#include <vector>
 
 // The keys every editor reads in its frame, and the guard that keeps the game's sound keys from
 // firing while the author types into a field.
@@ -25,6 +29,19 @@ inline void suspendVolumeKeys(bool typing) {
     FlxG::sound->muteKeys = TitleState::muteKeys;
     FlxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
     FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
+}
+
+// The first of `fields` that has the focus (null when none has), with the sound keys held back
+// while there is one: the guard each editor's frame starts with.
+inline std::shared_ptr<FlxUIInputText> typingIn(const std::vector<std::shared_ptr<FlxUIInputText>>& fields) {
+    std::shared_ptr<FlxUIInputText> typing;
+    for (const auto& field : fields)
+        if (field && field->hasFocus()) {
+            typing = field;
+            break;
+        }
+    suspendVolumeKeys(typing != nullptr);
+    return typing;
 }
 
 }  // namespace EditorKeys

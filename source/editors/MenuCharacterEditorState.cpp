@@ -4,7 +4,6 @@
 #include "MenuCharacter.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
@@ -121,8 +120,7 @@ void MenuCharacterEditorState::create() {
 
     addEditorBox();
 
-    notice_ = std::make_shared<MenuNotice>();
-    notice_->traceAs = "MenuCharacterEditorState";
+    notice_ = MenuNotice::forEditor("MenuCharacterEditorState");
     add(notice_);
 
     if (FlxG::mouse) FlxG::mouse->setVisible(true);
@@ -280,14 +278,8 @@ void MenuCharacterEditorState::updateOffset() {
 }
 
 void MenuCharacterEditorState::update(double elapsed) {
-    bool typing = false;
-    for (const auto& field : blockPressWhileTypingOn) {
-        if (!field || !field->hasFocus()) continue;
-        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
-        typing = true;
-        break;
-    }
-    EditorKeys::suspendVolumeKeys(typing);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    if (typing && justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
     if (!typing) {
         if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());

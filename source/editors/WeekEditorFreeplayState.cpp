@@ -6,7 +6,6 @@
 #include "HealthIcon.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "WeekData.h"
 #include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"

@@ -6,7 +6,6 @@
 #include "MenuItem.h"
 #include "MenuNotice.h"
 #include "Paths.h"
-#include "TitleState.h"
 #include "WeekData.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/EditorKeys.h"
@@ -140,11 +139,7 @@ void WeekEditorState::tell(const std::string& line) {
     ++fileNoticeNumber;
 }
 
-std::shared_ptr<MenuNotice> WeekEditorState::makeNotice() {
-    auto notice = std::make_shared<MenuNotice>();
-    notice->traceAs = "WeekEditorState";
-    return notice;
-}
+std::shared_ptr<MenuNotice> WeekEditorState::makeNotice() { return MenuNotice::forEditor("WeekEditorState"); }
 
 void WeekEditorState::followNotice(MenuNotice& notice, unsigned& shown) {
     if (shown == fileNoticeNumber) return;
@@ -419,14 +414,8 @@ void WeekEditorState::update(double elapsed) {
     }
     if (notice_) followNotice(*notice_, noticeShown_);
 
-    bool typing = false;
-    for (const auto& field : blockPressWhileTypingOn) {
-        if (!field || !field->hasFocus()) continue;
-        if (justPressed(FlxKey::ENTER)) field->setHasFocus(false);
-        typing = true;
-        break;
-    }
-    EditorKeys::suspendVolumeKeys(typing);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    if (typing && justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
     if (!typing) {
         if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());

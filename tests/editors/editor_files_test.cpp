@@ -34,21 +34,7 @@ protected:
 
     // Opens `entry` from the hub and clicks `save` while the dialog keeps its answer back.
     bool saveAndWait(const std::string& entry, const std::string& save) {
-        FlxTransitionableState::skipNextTransOut = true;
-        FlxG::switchState(std::make_shared<MainMenuState>());
-        FlxG::save.bind("rhymba", "tunesmith42");
-        run(2);
-        tap(SDLK_7);
-        runFor(0.6 + 0.2);
-        if (!current<MasterEditorMenu>()) return false;
-        runFor(0.8);
-        for (size_t i = 0;
-             i < 8 && current<MasterEditorMenu>()->options[size_t(current<MasterEditorMenu>()->curSelected)] != entry;
-             ++i)
-            tap(SDLK_DOWN);
-        tap(SDLK_RETURN);
-        runFor(0.6 + 0.2 + 0.8);
-        if (current<MasterEditorMenu>()) return false;
+        if (!openFromHub<MusicBeatState>(entry)) return false;
         dialog->hold = true;
         click(save);
         return dialog->requests.size() == 1;
