@@ -1,13 +1,18 @@
 // Resident size of the game headless: at the main menu after two seconds, then in the densest
 // built-in chart ("stress" on hard, on its tank stage) after five seconds of play:
 //   memory menu_rss_mib=<x> song_rss_mib=<y>
+// then what the first read of a pixel of the player's sheet costs once the sheet lives in its
+// texture alone (the pixels come back from the file), against a plain frame:
+//   memory first_pixel_read_ms=<r> frame_ms=<f> frame_with_first_read_ms=<g>
 // Set it against a bare window of the peer (the LÖVE program with N=0). Run it from a folder
 // whose assets/ and manifest/ are the generated ones (the build folder).
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "Boyfriend.h"
 #include "LoadingState.h"
 #include "MainMenuState.h"
 #include "PlayState.h"
@@ -30,6 +35,10 @@ double residentMiB() {
     return 0;
 }
 
+double wallMs(const std::chrono::steady_clock::time_point& from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
 }  // namespace
 
 int main() {
@@ -39,7 +48,7 @@ int main() {
     Assets::init();
     for (const std::string& name : Assets::defaultLibraryNames()) Assets::loadLibrary(name);
     PlayerSettings::init();
-    double menu = 0, song = 0;
+    double menu = 0, song = 0, firstRead = 0, frame = 0, frameWithRead = 0;
     {
         FlxTransitionableState::skipNextTransOut = true;
         FlxGame game(1280, 720, [] { return std::make_shared<MainMenuState>(); });
@@ -62,8 +71,20 @@ int main() {
             return 1;
         }
         song = residentMiB();
+
+        auto start = std::chrono::steady_clock::now();
+        game.step(1.0 / 60.0);
+        frame = wallMs(start);
+        start = std::chrono::steady_clock::now();
+        if (auto sheet = PlayState::instance->boyfriend ? PlayState::instance->boyfriend->pixels() : nullptr)
+            sheet->getPixel32(0, 0);
+        firstRead = wallMs(start);
+        game.step(1.0 / 60.0);
+        frameWithRead = wallMs(start);
     }
     std::printf("memory menu_rss_mib=%.1f song_rss_mib=%.1f\n", menu, song);
+    std::printf("memory first_pixel_read_ms=%.1f frame_ms=%.1f frame_with_first_read_ms=%.1f\n", firstRead, frame,
+                frameWithRead);
     Window::destroyCurrent();
     return 0;
 }

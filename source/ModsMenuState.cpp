@@ -85,7 +85,9 @@ void loadIcon(AttachedSprite& icon, const std::string& folder) {
     if (!packPng.empty() && FileSystem::exists(packPng) && !FileSystem::isDirectory(packPng)) {
         std::string why = "cannot be read";
         if (auto bytes = FileSystem::getBytes(packPng))
-            bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why);
+            bitmap =
+                BitmapData::fromMemory(bytes->data(), bytes->size(), &why,
+                                       {packPng, [](const std::string& file) { return FileSystem::getBytes(file); }});
         if (!bitmap) trace("ModsMenuState: " + packPng + " is not a readable image (" + why + ")");
     }
     if (!bitmap) {

@@ -454,7 +454,9 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
             std::string why = "cannot be read";
             if (!FileSystem::isDirectory(modKey))
                 if (auto bytes = FileSystem::getBytes(modKey))
-                    bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why);
+                    bitmap = BitmapData::fromMemory(
+                        bytes->data(), bytes->size(), &why,
+                        {modKey, [](const std::string& file) { return FileSystem::getBytes(file); }});
             if (bitmap) {
                 auto graphic = FlxGraphic::fromBitmapData(bitmap, false, modKey);
                 graphic->persist = true;
@@ -479,7 +481,8 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
                 std::shared_ptr<BitmapData> bitmap;
                 std::string why = "cannot be read";
                 if (auto bytes = Assets::getBytes(path))
-                    bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why);
+                    bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why,
+                                                    {path, [](const std::string& id) { return Assets::getBytes(id); }});
                 if (bitmap) graphic = FlxGraphic::fromBitmapData(bitmap, false, path);
                 else traceOnce("Paths: " + path + " is not a readable image (" + why + "); treated as missing");
             }

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -99,21 +102,53 @@ void notDecodable(std::string* why) {
     if (why != nullptr) *why = std::string("not a decodable image: ") + stbi_failure_reason();
 }
 
-std::shared_ptr<BitmapData> fromStbResult(unsigned char* data, int w, int h) {
-    if (data == nullptr || w <= 0 || h <= 0) {
-        if (data != nullptr) stbi_image_free(data);
-        return nullptr;
+// The file's bytes into straight 0xAARRGGBB pixels. False (and why) when they are no picture we take.
+bool decodePicture(const uint8_t* bytes, size_t size, std::string* why, std::vector<uint32_t>& out, int& w, int& h) {
+    if (bytes == nullptr || size == 0 || size > size_t(0x7FFFFFFF)) {
+        if (why != nullptr) *why = size == 0 ? "empty" : "too many bytes";
+        return false;
     }
-    auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
-    uint32_t* out = bmp->data();
-    size_t count = size_t(w) * size_t(h);
+    int n = 0;
+    std::vector<size_t> emptyData;
+    if (!pngChunksFit(bytes, size, why, emptyData)) return false;
+    std::vector<uint8_t> kept;
+    if (!emptyData.empty()) {
+        kept = withoutEmptyDataChunks(bytes, size, emptyData);
+        bytes = kept.data();
+        size = kept.size();
+    }
+    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
+        notDecodable(why);
+        return false;
+    }
+    if (!acceptableSize(w, h, why)) return false;
+    unsigned char* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+    if (data == nullptr) {
+        notDecodable(why);
+        return false;
+    }
+    if (w <= 0 || h <= 0) {
+        stbi_image_free(data);
+        return false;
+    }
+    const size_t count = size_t(w) * size_t(h);
+    out.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = data + i * 4;
         out[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
     }
     stbi_image_free(data);
-    bmp->markDirty();
-    return bmp;
+    return true;
+}
+
+size_t hashOf(const uint8_t* bytes, size_t size) {
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes), size));
+}
+
+std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -127,64 +162,58 @@ BitmapData::BitmapData(int width, int height, bool transparent, FlxColor fill)
 BitmapData::~BitmapData() = default;
 
 std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::vector<uint8_t>> bytes = readFile(path);
+    if (!bytes) {
         if (why != nullptr) *why = "cannot be opened";
         return nullptr;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
+    if (bytes->empty()) {
         if (why != nullptr) *why = "not a decodable image: empty";
         return nullptr;
     }
-    return fromMemory(bytes.data(), bytes.size(), why);
+    return fromMemory(bytes->data(), bytes->size(), why, Source{path, readFile});
 }
 
-std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t size, std::string* why) {
-    if (bytes == nullptr || size == 0 || size > size_t(0x7FFFFFFF)) {
-        if (why != nullptr) *why = size == 0 ? "empty" : "too many bytes";
-        return nullptr;
+std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t size, std::string* why, Source source) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!decodePicture(bytes, size, why, pixels, w, h)) return nullptr;
+    auto bmp = std::make_shared<BitmapData>(0, 0, true, 0);
+    bmp->width_ = w;
+    bmp->height_ = h;
+    bmp->pixels_ = std::move(pixels);
+    bmp->written();
+    if (source.read) {
+        auto origin = std::make_shared<Origin>();
+        origin->size = size;
+        origin->hash = hashOf(bytes, size);
+        origin->source = std::move(source);
+        bmp->origin_ = std::move(origin);
     }
-    int w = 0, h = 0, n = 0;
-    std::vector<size_t> emptyData;
-    if (!pngChunksFit(bytes, size, why, emptyData)) return nullptr;
-    std::vector<uint8_t> kept;
-    if (!emptyData.empty()) {
-        kept = withoutEmptyDataChunks(bytes, size, emptyData);
-        bytes = kept.data();
-        size = kept.size();
-    }
-    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
-        notDecodable(why);
-        return nullptr;
-    }
-    if (!acceptableSize(w, h, why)) return nullptr;
-    unsigned char* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
-    if (data == nullptr) notDecodable(why);
-    return fromStbResult(data, w, h);
+    return bmp;
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    return residentPixels()[size_t(y) * size_t(width_) + size_t(x)];
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (!transparent_) argb |= 0xFF000000u;
+    residentPixels();
     pixels_[size_t(y) * size_t(width_) + size_t(x)] = argb;
-    dirty_ = true;
-    ++version_;
+    written();
 }
 
 void BitmapData::fillRect(const FlxRect& rect, uint32_t argb) {
     if (!transparent_) argb |= 0xFF000000u;
+    residentPixels();
     int x0 = std::max(0, int(std::floor(rect.x))), y0 = std::max(0, int(std::floor(rect.y)));
     int x1 = std::min(width_, int(std::floor(rect.x + rect.width))),
         y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
     for (int y = y0; y < y1; ++y) std::fill_n(pixels_.begin() + long(y) * width_ + x0, std::max(0, x1 - x0), argb);
-    dirty_ = true;
-    ++version_;
+    written();
 }
 
 void BitmapData::copyPixels(const BitmapData& source, const FlxRect& sourceRect, const FlxPoint& destPoint,
@@ -192,20 +221,21 @@ void BitmapData::copyPixels(const BitmapData& source, const FlxRect& sourceRect,
     int sx0 = int(std::floor(sourceRect.x)), sy0 = int(std::floor(sourceRect.y));
     int w = int(std::floor(sourceRect.width)), h = int(std::floor(sourceRect.height));
     int dx0 = int(std::floor(destPoint.x)), dy0 = int(std::floor(destPoint.y));
+    const std::vector<uint32_t>& from = source.residentPixels();
+    residentPixels();
     for (int j = 0; j < h; ++j) {
         int sy = sy0 + j, dy = dy0 + j;
         if (sy < 0 || sy >= source.height_ || dy < 0 || dy >= height_) continue;
         for (int i = 0; i < w; ++i) {
             int sx = sx0 + i, dx = dx0 + i;
             if (sx < 0 || sx >= source.width_ || dx < 0 || dx >= width_) continue;
-            uint32_t s = source.pixels_[size_t(sy) * size_t(source.width_) + size_t(sx)];
+            uint32_t s = from[size_t(sy) * size_t(source.width_) + size_t(sx)];
             uint32_t& d = pixels_[size_t(dy) * size_t(width_) + size_t(dx)];
             d = mergeAlpha ? blendOver(d, s) : s;
             if (!transparent_) d |= 0xFF000000u;
         }
     }
-    dirty_ = true;
-    ++version_;
+    written();
 }
 
 void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const ColorTransform* ct, bool smoothing) {
@@ -223,6 +253,8 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Colo
     int y0 = edge(std::floor(*std::min_element(ys, ys + 4)), height_);
     int y1 = edge(std::ceil(*std::max_element(ys, ys + 4)), height_);
     Matrix inv = matrix.inverted();
+    source.residentPixels();
+    residentPixels();
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             double px = x + 0.5, py = y + 0.5;
@@ -252,11 +284,11 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Colo
             if (!transparent_) d |= 0xFF000000u;
         }
     }
-    dirty_ = true;
-    ++version_;
+    written();
 }
 
 void BitmapData::colorTransform(const FlxRect& rect, const ColorTransform& transform) {
+    residentPixels();
     int x0 = std::max(0, int(std::floor(rect.x))), y0 = std::max(0, int(std::floor(rect.y)));
     int x1 = std::min(width_, int(std::floor(rect.x + rect.width))),
         y1 = std::min(height_, int(std::floor(rect.y + rect.height)));
@@ -265,16 +297,19 @@ void BitmapData::colorTransform(const FlxRect& rect, const ColorTransform& trans
             uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
             p = transformPixel(p, transform);
         }
-    dirty_ = true;
-    ++version_;
+    written();
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
     auto copy = std::make_shared<BitmapData>(0, 0, transparent_);
     copy->width_ = width_;
     copy->height_ = height_;
-    copy->pixels_ = pixels_;
+    // A copy is a one-off read: a picture living in its texture stays there.
+    if (held_) copy->pixels_ = pixels_;
+    else fetchInto(copy->pixels_);
     copy->dirty_ = true;
+    // While the pixels equal the file's the copy can let them go as well.
+    copy->origin_ = origin_;
     return copy;
 }
 
@@ -282,14 +317,16 @@ void BitmapData::resize(int width, int height, uint32_t fill) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     pixels_.assign(size_t(width_) * size_t(height_), fill);
+    held_ = true;
     disposed_ = false;
-    dirty_ = true;
-    ++version_;
+    written();
 }
 
 void BitmapData::dispose() {
     pixels_.clear();
     pixels_.shrink_to_fit();
+    held_ = true;
+    origin_.reset();
     width_ = height_ = 0;
     texture_.reset();
     disposed_ = true;
@@ -298,15 +335,57 @@ void BitmapData::dispose() {
 }
 
 Texture& BitmapData::texture() {
-    if (!texture_) {
-        texture_ = std::make_unique<Texture>();
-        dirty_ = true;
-    }
+    if (!texture_) texture_ = std::make_unique<Texture>();
+    // Not made yet, or its context is gone with whatever it held.
+    if (!texture_->valid()) dirty_ = true;
     if (dirty_) {
         dirty_ = false;
-        if (width_ > 0 && height_ > 0) texture_->uploadArgb(pixels_.data(), width_, height_);
+        if (width_ > 0 && height_ > 0) {
+            // A picture that let its pixels go and lost its texture decodes them again for this
+            // upload only.
+            if (!held_) {
+                fetchInto(pixels_);
+                held_ = true;
+            }
+            if (origin_ && !used_) {
+                // Nothing reads or writes these pixels: they are converted where they lie and
+                // let go, so no second copy of the picture is made even for the upload.
+                readbackExact_ = texture_->uploadArgbInPlace(pixels_.data(), width_, height_);
+                std::vector<uint32_t>().swap(pixels_);
+                held_ = false;
+            } else {
+                readbackExact_ = texture_->uploadArgb(pixels_.data(), width_, height_);
+            }
+        }
     }
     return *texture_;
+}
+
+void BitmapData::fetchBack() const {
+    fetchInto(pixels_);
+    held_ = true;
+}
+
+void BitmapData::fetchInto(std::vector<uint32_t>& out) const {
+    const bool textureHolds = texture_ && texture_->valid() && !dirty_;
+    if (textureHolds && readbackExact_ && texture_->readArgb(out)) return;
+    if (decodeOrigin(out)) return;
+    const std::string name = origin_ ? origin_->source.name : std::string("a picture");
+    if (textureHolds && texture_->readArgb(out)) {
+        trace(name + ": changed or gone since it was loaded; its pixels are read back from the texture, "
+                     "where translucent ones may differ by a step");
+        return;
+    }
+    trace(name + ": changed or gone since it was loaded and no texture holds it; its pixels are lost");
+    out.assign(size_t(width_) * size_t(height_), 0);
+}
+
+bool BitmapData::decodeOrigin(std::vector<uint32_t>& out) const {
+    if (!origin_ || !origin_->source.read) return false;
+    const std::optional<std::vector<uint8_t>> bytes = origin_->source.read(origin_->source.name);
+    if (!bytes || bytes->size() != origin_->size || hashOf(bytes->data(), bytes->size()) != origin_->hash) return false;
+    int w = 0, h = 0;
+    return decodePicture(bytes->data(), bytes->size(), nullptr, out, w, h) && w == width_ && h == height_;
 }
 
 namespace {

@@ -11,6 +11,11 @@ Window*& currentWindow() {
     return w;
 }
 
+unsigned& generation() {
+    static unsigned count = 0;
+    return count;
+}
+
 }  // namespace
 
 Window* Window::create(const WindowAttributes& attributes) {
@@ -79,10 +84,13 @@ Window* Window::create(const WindowAttributes& attributes) {
     w->context_ = context;
     w->attributes_ = attributes;
     currentWindow() = w;
+    ++generation();
     return w;
 }
 
 Window* Window::current() { return currentWindow(); }
+
+unsigned Window::contextGeneration() { return generation(); }
 
 void Window::destroyCurrent() {
     delete currentWindow();

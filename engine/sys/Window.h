@@ -52,6 +52,8 @@ public:
     static Window* create(const WindowAttributes& attributes);
     static Window* current();
     static void destroyCurrent();
+    // Counts the contexts made so far: a GL name made under another count died with its context.
+    static unsigned contextGeneration();
 
     SDL_Window* handle() const { return window_; }
     const WindowAttributes& attributes() const { return attributes_; }
