@@ -13,6 +13,7 @@
 #include "editors/EditorFileDialog.h"
 #include "editors/MasterEditorMenu.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/DynamicConvert.h"
@@ -40,7 +41,6 @@
 #include "ui/FlxButton.h"
 #include "ui/FlxUI.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"
