@@ -12,7 +12,6 @@
 #include "core/Reflect.h"
 #include "core/StringTools.h"
 #include "sys/Alert.h"
-#include "sys/FileSystem.h"
 
 RhymbaLua::RhymbaLua(const std::string& script) {
     try {
@@ -42,6 +41,15 @@ void RhymbaLua::initHaxeModule() {
 }
 
 namespace {
+
+// The script's own code is on the stack while one lives (a stop then waits for it to return).
+struct Running {
+    explicit Running(int& count) : count(count) { ++count; }
+    ~Running() { --count; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    int& count;
+};
 
 bool isOfType(const Dynamic& value, RhymbaLua::ValueType type) {
     using T = RhymbaLua::ValueType;
@@ -74,27 +82,16 @@ RhymbaLua::~RhymbaLua() {
 }
 
 bool RhymbaLua::load(const std::string& script) {
-    int status = LUA_ERRFILE;
-    if (const std::optional<std::string> source = FileSystem::getText(script)) {
-        status = luaL_loadbuffer(lua, source->data(), source->size(), ("@" + script).c_str());
-    } else {
-        lua_pushstring(lua, ("cannot open " + script).c_str());
+    LuaBridge::Outcome ran;
+    {
+        const Running running(running_);
+        ran = LuaBridge::runFile(lua, script);
     }
-    if (status == 0) {
-        ++running_;
-        {
-            LuaBridge::Guarded guard(lua);
-            status = lua_pcall(lua, 0, 0, 0);
-        }
-        --running_;
-    }
-    if (status == 0) return true;
+    if (ran.status == 0) return true;
 
     // A value without a text form (a table raised as the error) still means the file did not run.
-    std::string message;
-    const int type = lua_type(lua, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) message = lua_tostring(lua, -1);
-    else message = "(error object is a " + typeToString(type) + " value)";
+    const std::string message =
+        ran.value.isString() ? ran.value.asString() : "(error object is a " + typeToString(ran.type) + " value)";
     LuaBridge::closeState(lua);
     lua = nullptr;
     trace("Error on lua script! " + message);
@@ -106,56 +103,33 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
     if (closed) return Dynamic(Function_Continue);
     lastCalledFunction = func;
     if (!lua || stopRequested_) return Dynamic(Function_Continue);
-    lua_State* L = lua;
-    const int top = lua_gettop(L);
     // What the hook does may drop the last other hold on this script (it removes itself from the
-    // running set): once it runs, the script must outlive its own call.
-    std::shared_ptr<Object> keep;
+    // running set): while it runs, the script must outlive its own call.
+    const std::shared_ptr<Object> keep = weak_from_this().lock();
     try {
-        lua_getglobal(L, func.c_str());
-        const int type = lua_type(L, -1);
-        if (type != LUA_TFUNCTION) {
-            lua_settop(L, top);
-            if (type > LUA_TNIL)
-                luaTrace("ERROR (" + func + "): attempt to call a " + typeToString(type) + " value", false, false,
-                         FlxColor::RED);
-            return Dynamic(Function_Continue);
-        }
-        if (!lua_checkstack(L, int(args.size()) + 1)) {
-            lua_settop(L, top);
-            return Dynamic(Function_Continue);
-        }
-        for (const Dynamic& arg : args) LuaBridge::push(L, arg);
-        keep = weak_from_this().lock();
-        int status = 0;
-        ++running_;
+        LuaBridge::Outcome called;
         {
-            LuaBridge::Guarded guard(L);
-            status = lua_pcall(L, int(args.size()), 1, 0);
+            const Running running(running_);
+            called = LuaBridge::callGlobal(lua, func, args);
         }
-        --running_;
-        Dynamic result;
-        if (status != 0) {
-            const std::string message = getErrorMessage(status);
-            lua_settop(L, top);
-            luaTrace("ERROR (" + func + "): " + message, false, false, FlxColor::RED);
-        } else {
-            result = LuaBridge::read(L, -1, -1);
-            lua_settop(L, top);
+        if (called.status == LuaBridge::NOT_A_FUNCTION) {
+            if (called.type > LUA_TNIL)
+                error("ERROR (" + func + "): attempt to call a " + typeToString(called.type) + " value");
+            return Dynamic(Function_Continue);
         }
+        if (called.status == LuaBridge::NO_ROOM) return Dynamic(Function_Continue);
+        if (called.status != 0) error("ERROR (" + func + "): " + messageOf(called.status, called.value));
         settle();
-        return result.isNull() ? Dynamic(Function_Continue) : result;
+        return called.status != 0 || called.value.isNull() ? Dynamic(Function_Continue) : called.value;
     } catch (const std::exception& e) {
         trace("ERROR (" + func + "): " + e.what());
-        if (lua) lua_settop(L, top);
         return Dynamic(Function_Continue);
     }
 }
 
 void RhymbaLua::set(const std::string& variable, const Dynamic& data) {
     if (!lua || stopRequested_) return;
-    LuaBridge::push(lua, data);
-    lua_setglobal(lua, variable.c_str());
+    LuaBridge::setGlobal(lua, variable, data);
 }
 
 void RhymbaLua::stop() {
@@ -177,20 +151,7 @@ void RhymbaLua::settle() {
     }
 }
 
-bool RhymbaLua::getBool(const std::string& variable) {
-    if (!lua) return false;
-    lua_getglobal(lua, variable.c_str());
-    bool result = false;
-    if (lua_type(lua, -1) == LUA_TBOOLEAN) {
-        result = lua_toboolean(lua, -1) != 0;
-    } else if (lua_type(lua, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* text = lua_tolstring(lua, -1, &length);
-        result = std::string_view(text, length) == "true";
-    }
-    lua_pop(lua, 1);
-    return result;
-}
+bool RhymbaLua::getBool(const std::string& variable) { return lua && LuaBridge::globalIsTrue(lua, variable); }
 
 Dynamic RhymbaLua::getGlobal(const std::string& variable) {
     if (!lua || !lua_checkstack(lua, 2)) return Dynamic();
@@ -221,12 +182,17 @@ void RhymbaLua::luaTrace(const std::string& text, bool ignoreCheck, bool depreca
 }
 
 std::string RhymbaLua::getErrorMessage(int status) {
-    std::string message;
+    Dynamic text;
     if (lua && lua_gettop(lua) > 0) {
         const int type = lua_type(lua, -1);
-        if (type == LUA_TSTRING || type == LUA_TNUMBER) message = StringTools::trim(lua_tostring(lua, -1));
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) text = Dynamic(std::string(lua_tostring(lua, -1)));
         lua_pop(lua, 1);
     }
+    return messageOf(status, text);
+}
+
+std::string RhymbaLua::messageOf(int status, const Dynamic& text) {
+    const std::string message = text.isString() ? StringTools::trim(text.asString()) : std::string();
     if (!message.empty()) return message;
     switch (status) {
         case 2:

@@ -15,11 +15,11 @@
 namespace {
 
 void deprecated(HostCall& call, const std::string& oldName, const std::string& newName, const char* end = "") {
-    call.script.luaTrace(oldName + " is deprecated! Use " + newName + " instead" + end, false, true);
+    call.script().deprecated(oldName + " is deprecated! Use " + newName + " instead" + end);
 }
 
 Dynamic forward(HostCall& call, HostFunction function, std::initializer_list<Dynamic> args) {
-    HostCall forwarded{call.script, HostArgs(std::span<const Dynamic>(args.begin(), args.size()))};
+    HostCall forwarded{call.caller, HostArgs(std::span<const Dynamic>(args.begin(), args.size())), call.function};
     return function(forwarded);
 }
 
@@ -94,7 +94,7 @@ Dynamic setLuaSpriteCamera(HostCall& call) {
     deprecated(call, "setLuaSpriteCamera", "setObjectCamera");
     const std::string tag = call.args.text(0, "");
     if (!isScriptSprite(tag)) {
-        call.script.luaTrace("Lua sprite with tag: " + tag + " doesn't exist!");
+        call.script().warn("Lua sprite with tag: " + tag + " doesn't exist!");
         return Dynamic(false);
     }
     return forward(call, RhymbaLuaLayout::setObjectCamera, {Dynamic(tag), Dynamic(call.args.text(1, ""))});
@@ -127,7 +127,7 @@ Dynamic setPropertyLuaSprite(HostCall& call) {
     deprecated(call, "setPropertyLuaSprite", "setProperty");
     const std::string tag = call.args.text(0, "");
     if (!isScriptSprite(tag)) {
-        call.script.luaTrace("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
+        call.script().warn("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
         return Dynamic(false);
     }
     forward(call, RhymbaLuaProperties::setProperty, {Dynamic(tag + "." + call.args.text(1, "")), call.args.value(2)});
