@@ -357,11 +357,11 @@ Outcome runFile(lua_State* L, const std::string& path) {
     return {};
 }
 
-Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, bool quiet) {
+Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules) {
     KeepTop keep(L);
     lua_getglobal(L, name.c_str());
     const int type = lua_type(L, -1);
-    if (type != LUA_TFUNCTION) return {NOT_A_FUNCTION, type, Dynamic()};
+    if (rules.functionsOnly && type != LUA_TFUNCTION) return {NOT_A_FUNCTION, type, Dynamic()};
     if (!lua_checkstack(L, int(args.size()) + 1)) return {NO_ROOM, type, Dynamic()};
     for (const Dynamic& arg : args) push(L, arg);
     int status = 0;
@@ -371,7 +371,7 @@ Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynami
     }
     if (status != 0) return failure(L, status);
     const int resultType = lua_type(L, -1);
-    if (quiet && !canHandOver(resultType)) return {0, resultType, Dynamic()};
+    if (rules.quiet && !canHandOver(resultType)) return {0, resultType, Dynamic()};
     return {0, resultType, read(L, -1, -1)};
 }
 

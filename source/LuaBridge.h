@@ -76,10 +76,17 @@ constexpr int NO_ROOM = -2;
 // Loads the file and runs it to its end under the memory cap; "cannot open <path>" when it
 // cannot be read. The stack is as it was afterwards.
 Outcome runFile(lua_State* L, const std::string& path);
-// Calls the global function with the arguments and keeps one result, under the memory cap. A
-// result Lua can hand over (nil, Boolean, number, text, table) is read out; another is traced as
-// `read` traces it unless `quiet`. The stack is as it was afterwards.
-Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, bool quiet = false);
+// How the two hosts call: a song hook is called only when its global is a function, and a result
+// of a kind Lua cannot hand over is traced as `read` traces it; the test play's note-type scripts
+// call whatever the global holds (nil fails as Lua's own "attempt to call" error) and leave such a
+// result unread and untraced.
+struct CallRules {
+    bool functionsOnly = true;
+    bool quiet = false;
+};
+// Calls the global with the arguments and keeps one result, under the memory cap. A result Lua can
+// hand over (nil, Boolean, number, text, table) is read out. The stack is as it was afterwards.
+Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules = {});
 void setGlobal(lua_State* L, const std::string& name, const Dynamic& value);
 // The global is true, or the text "true".
 bool globalIsTrue(lua_State* L, const std::string& name);
