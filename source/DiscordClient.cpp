@@ -136,14 +136,8 @@ void DiscordClient::changePresence(const std::string& details, const std::string
 
 namespace {
 
-Dynamic changePresenceFromScript(const HostArgs& args) {
-    std::optional<double> end;
-    if (args.given(4)) end = args.number(4);
-    DiscordClient::changePresence(args.text(0, ""), args.text(1, ""), args.text(2, ""), args.boolean(3), end);
-    return {};
-}
-
-constexpr PlainHostRow PRESENCE_ROWS[] = {{"changePresence", changePresenceFromScript}};
+// The song scripts' own row, for the hosts that add the presence alone (the test play's scripts).
+constexpr HostRow PRESENCE_ROWS[] = {{"changePresence", RhymbaLuaThisScript::changePresence}};
 
 }  // namespace
 

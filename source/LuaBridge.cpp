@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "RhymbaLua.h"
 #include "core/ListView.h"
 #include "core/Log.h"
+#include "core/ReadableLine.h"
 #include "core/Std.h"
+#include "sys/FileSystem.h"
 
 namespace LuaBridge {
 
@@ -216,13 +220,15 @@ void pushValue(lua_State* L, const Dynamic& value, int depth, Seen& seen) {
     }
 }
 
-int depth = 0;
+// Host calls running now, across every state: a host function that calls a script that calls a
+// host function again nests one deeper. Not the nesting of values, which the conversions count.
+int hostCallNesting = 0;
 
-struct DepthCount {
-    DepthCount() { ++depth; }
-    ~DepthCount() { --depth; }
-    DepthCount(const DepthCount&) = delete;
-    DepthCount& operator=(const DepthCount&) = delete;
+struct HostCallNested {
+    HostCallNested() { ++hostCallNesting; }
+    ~HostCallNested() { --hostCallNesting; }
+    HostCallNested(const HostCallNested&) = delete;
+    HostCallNested& operator=(const HostCallNested&) = delete;
 };
 
 constexpr int MAX_ARGUMENTS = 8;
@@ -236,30 +242,28 @@ void reportFailure(lua_State* L, const char* function, const char* cause) {
     try {
         const std::string text = std::string(function) + ": " + cause;
         RhymbaLua* owner = ownerOf(L);
-        if (owner && owner->getBool("luaDebugMode")) owner->luaTrace(text, true, false, FlxColor::RED);
+        if (owner && owner->getBool("luaDebugMode")) owner->error(text);
         else trace(text);
     } catch (const std::exception&) {
         // The report is a courtesy; the script's error goes on either way.
     }
 }
 
+// The state's owner is absent on a host without song scripts; a function that needs one fails
+// there (HostCall::script).
 Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
     RhymbaLua* owner = ownerOf(L);
-    // A song script's function on a state that belongs to no song script: nobody to act for.
-    if (!owner) throw std::runtime_error(std::string(row.name) + " needs a song script");
-    owner->holdWhileRunning();
-    HostCall call{*owner, args};
+    if (owner) owner->holdWhileRunning();
+    HostCall call{owner, args, row.name};
     return row.fn(call);
 }
-
-Dynamic invoke(lua_State*, const PlainHostRow& row, HostArgs args) { return row.fn(args); }
 
 // Everything of a host call that owns C++ objects, so that they are gone before the dispatcher
 // raises a Lua error. A host function's own failure is caught here, by type: a Lua error passing
 // through (a script called back into, a memory error) is not an exception of ours and must go on
 // unwinding to the protected call that waits for it.
-template <class Row> int serve(lua_State* L, const Row& row, int& missing) {
-    if (depth >= HOST_DEPTH_CAP) return TOO_DEEP;
+int serve(lua_State* L, const HostRow& row, int& missing) {
+    if (hostCallNesting >= HOST_DEPTH_CAP) return TOO_DEEP;
     const int given = lua_gettop(L);
     // Refused with the host error "> 5 arguments is not supported", which the script sees as
     // every host error.
@@ -274,7 +278,7 @@ template <class Row> int serve(lua_State* L, const Row& row, int& missing) {
     }
     Dynamic result;
     {
-        DepthCount nested;
+        HostCallNested nested;
         try {
             result = invoke(L, row, HostArgs(std::span<const Dynamic>(args, size_t(given))));
         } catch (const MissingArgument& e) {
@@ -293,8 +297,8 @@ template <class Row> int serve(lua_State* L, const Row& row, int& missing) {
     return 1;
 }
 
-template <class Row> int dispatch(lua_State* L) {
-    const auto* row = static_cast<const Row*>(lua_touserdata(L, lua_upvalueindex(1)));
+int dispatch(lua_State* L) {
+    const auto* row = static_cast<const HostRow*>(lua_touserdata(L, lua_upvalueindex(1)));
     int missing = 0;
     const int results = serve(L, *row, missing);
     if (results >= 0) return results;
@@ -304,14 +308,6 @@ template <class Row> int dispatch(lua_State* L) {
         lua_pushfstring(L, "bad argument #%d to '%s' (string expected, got nil)", missing, row->name);
     else lua_pushliteral(L, "C++ exception");
     return lua_error(L);
-}
-
-template <class Row> void defineRows(lua_State* L, std::span<const Row> rows) {
-    for (const Row& row : rows) {
-        lua_pushlightuserdata(L, const_cast<Row*>(&row));
-        lua_pushcclosure(L, dispatch<Row>, 1);
-        setGlobal(L, row.name);
-    }
 }
 
 }  // namespace
@@ -374,11 +370,98 @@ Dynamic read(lua_State* L, int index, int position) {
     return readValue(L, index, position, 0, path);
 }
 
-void registerFunctions(lua_State* L, std::span<const HostRow> rows) { defineRows(L, rows); }
+void registerFunctions(lua_State* L, std::span<const HostRow> rows) {
+    for (const HostRow& row : rows) {
+        lua_pushlightuserdata(L, const_cast<HostRow*>(&row));
+        lua_pushcclosure(L, dispatch, 1);
+        setGlobal(L, row.name);
+    }
+}
 
-void registerFunctions(lua_State* L, std::span<const PlainHostRow> rows) { defineRows(L, rows); }
+int hostDepth() { return hostCallNesting; }
 
-int hostDepth() { return depth; }
+namespace {
+
+// Puts the stack back as it was, on every way out (a conversion that throws included).
+class KeepTop {
+public:
+    explicit KeepTop(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
+    ~KeepTop() { lua_settop(L_, top_); }
+    KeepTop(const KeepTop&) = delete;
+    KeepTop& operator=(const KeepTop&) = delete;
+
+private:
+    lua_State* L_;
+    int top_;
+};
+
+// The error value on top of the stack: its type, and its text when it has one.
+Outcome failure(lua_State* L, int status) {
+    const int type = lua_type(L, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        // Only its start, which is all a message line shows: a script's error may be megabytes long.
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        return {status, type,
+                Dynamic(std::string(std::string_view(text, strnlen(text, std::min(length, READABLE_LINE_LIMIT * 4)))))};
+    }
+    return {status, type, Dynamic()};
+}
+
+bool canHandOver(int type) {
+    return type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
+}
+
+}  // namespace
+
+Outcome runFile(lua_State* L, const std::string& path) {
+    KeepTop keep(L);
+    int status = LUA_ERRFILE;
+    if (const std::optional<std::string> source = FileSystem::getText(path)) {
+        status = luaL_loadbuffer(L, source->data(), source->size(), ("@" + path).c_str());
+    } else {
+        lua_pushstring(L, ("cannot open " + path).c_str());
+    }
+    if (status == 0) {
+        Guarded guard(L);
+        status = lua_pcall(L, 0, 0, 0);
+    }
+    if (status != 0) return failure(L, status);
+    return {};
+}
+
+Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules) {
+    KeepTop keep(L);
+    getGlobal(L, name);
+    const int type = lua_type(L, -1);
+    if (rules.functionsOnly && type != LUA_TFUNCTION) return {NOT_A_FUNCTION, type, Dynamic()};
+    if (!lua_checkstack(L, int(args.size()) + 1)) return {NO_ROOM, type, Dynamic()};
+    for (const Dynamic& arg : args) push(L, arg);
+    int status = 0;
+    {
+        Guarded guard(L);
+        status = lua_pcall(L, int(args.size()), 1, 0);
+    }
+    if (status != 0) return failure(L, status);
+    const int resultType = lua_type(L, -1);
+    if (rules.quiet && !canHandOver(resultType)) return {0, resultType, Dynamic()};
+    return {0, resultType, read(L, -1, -1)};
+}
+
+void setGlobal(lua_State* L, const std::string& name, const Dynamic& value) {
+    push(L, value);
+    setGlobal(L, std::string_view(name));
+}
+
+bool globalIsTrue(lua_State* L, const std::string& name) {
+    KeepTop keep(L);
+    getGlobal(L, name);
+    if (lua_type(L, -1) == LUA_TBOOLEAN) return lua_toboolean(L, -1) != 0;
+    if (lua_type(L, -1) != LUA_TSTRING) return false;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    return std::string_view(text, length) == "true";
+}
 
 }  // namespace LuaBridge
 
@@ -386,6 +469,6 @@ void registerHostFunctions(RhymbaLua& script, std::span<const HostRow> rows) {
     if (script.lua) LuaBridge::registerFunctions(script.lua, rows);
 }
 
-void registerHostFunctions(lua_State* lua, std::span<const PlainHostRow> rows) {
+void registerHostFunctions(lua_State* lua, std::span<const HostRow> rows) {
     if (lua) LuaBridge::registerFunctions(lua, rows);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <lua.hpp>
@@ -21,7 +22,7 @@ constexpr int HOST_DEPTH_CAP = 100;
 constexpr int VALUE_DEPTH_CAP = 64;
 
 // A new state with the safe standard libraries open (LuaLibraries.h), owned by `owner` (null for a host without song
-// scripts, whose states serve plain rows only); null when Lua cannot make one.
+// scripts); null when Lua cannot make one.
 // The memory cap holds only while the state runs script code (inside `Guarded`), so the host's own
 // pushes never fail half way.
 lua_State* newState(RhymbaLua* owner);
@@ -63,12 +64,43 @@ void push(lua_State* L, const Dynamic& value);
 // `position`.
 Dynamic read(lua_State* L, int index, int position);
 
-// Defines every row as a global native function of the state that serves it for the state's owner.
-// Rows later in the table replace earlier ones of the same name.
+// Defines every row as a global native function of the state that serves it for the state's owner
+// (absent on a host without song scripts). Rows later in the table replace earlier ones of the
+// same name.
 void registerFunctions(lua_State* L, std::span<const HostRow> rows);
-void registerFunctions(lua_State* L, std::span<const PlainHostRow> rows);
 
 // How many host calls are running now, across every state (the nesting the cap counts).
 int hostDepth();
+
+// What running a file or calling a function gave: Lua's status (0 when it ran to its end), and
+// the one value it gave back with that value's Lua type (the result; or the error value, whose
+// text is the value when it has one, else null).
+struct Outcome {
+    int status = 0;
+    int type = LUA_TNIL;
+    Dynamic value;
+};
+// Outcome statuses of a call that never ran: the global is no function (type: what it is), or
+// the stack has no room for the arguments.
+constexpr int NOT_A_FUNCTION = -1;
+constexpr int NO_ROOM = -2;
+
+// Loads the file and runs it to its end under the memory cap; "cannot open <path>" when it
+// cannot be read. The stack is as it was afterwards.
+Outcome runFile(lua_State* L, const std::string& path);
+// How the two hosts call: a song hook is called only when its global is a function, and a result
+// of a kind Lua cannot hand over is traced as `read` traces it; the test play's note-type scripts
+// call whatever the global holds (nil fails as Lua's own "attempt to call" error) and leave such a
+// result unread and untraced.
+struct CallRules {
+    bool functionsOnly = true;
+    bool quiet = false;
+};
+// Calls the global with the arguments and keeps one result, under the memory cap. A result Lua can
+// hand over (nil, Boolean, number, text, table) is read out. The stack is as it was afterwards.
+Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules = {});
+void setGlobal(lua_State* L, const std::string& name, const Dynamic& value);
+// The global is true, or the text "true".
+bool globalIsTrue(lua_State* L, const std::string& name);
 
 }  // namespace LuaBridge

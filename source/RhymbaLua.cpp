@@ -20,7 +20,6 @@
 #include "flixel/shaders/FlxRuntimeShader.h"
 #include "flixel/system/FlxCamera.h"
 #include "sys/Alert.h"
-#include "sys/FileSystem.h"
 
 RhymbaLua::RhymbaLua(const std::string& script) {
     try {
@@ -60,6 +59,15 @@ bool sameText(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The script's own code is on the stack while one lives (a stop then waits for it to return).
+struct Running {
+    explicit Running(int& count) : count(count) { ++count; }
+    ~Running() { --count; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    int& count;
+};
+
 bool isOfType(const Dynamic& value, RhymbaLua::ValueType type) {
     using T = RhymbaLua::ValueType;
     switch (type) {
@@ -91,27 +99,16 @@ RhymbaLua::~RhymbaLua() {
 }
 
 bool RhymbaLua::load(const std::string& script) {
-    int status = LUA_ERRFILE;
-    if (const std::optional<std::string> source = FileSystem::getText(script)) {
-        status = luaL_loadbuffer(lua, source->data(), source->size(), ("@" + script).c_str());
-    } else {
-        lua_pushstring(lua, ("cannot open " + script).c_str());
+    LuaBridge::Outcome ran;
+    {
+        const Running running(running_);
+        ran = LuaBridge::runFile(lua, script);
     }
-    if (status == 0) {
-        ++running_;
-        {
-            LuaBridge::Guarded guard(lua);
-            status = lua_pcall(lua, 0, 0, 0);
-        }
-        --running_;
-    }
-    if (status == 0) return true;
+    if (ran.status == 0) return true;
 
     // A value without a text form (a table raised as the error) still means the file did not run.
-    std::string message;
-    const int type = lua_type(lua, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) message = lua_tostring(lua, -1);
-    else message = "(error object is a " + typeToString(type) + " value)";
+    const std::string message =
+        ran.value.isString() ? ran.value.asString() : "(error object is a " + typeToString(ran.type) + " value)";
     LuaBridge::closeState(lua);
     lua = nullptr;
     trace("Error on lua script! " + message);
@@ -139,9 +136,7 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
         const int type = lua_type(L, -1);
         if (type != LUA_TFUNCTION) {
             lua_settop(L, top);
-            if (type > LUA_TNIL)
-                luaTrace("ERROR (" + func + "): attempt to call a " + typeToString(type) + " value", false, false,
-                         FlxColor::RED);
+            if (type > LUA_TNIL) error("ERROR (" + func + "): attempt to call a " + typeToString(type) + " value");
             return Dynamic(Function_Continue);
         }
         for (const Dynamic& arg : args) LuaBridge::push(L, arg);
@@ -157,7 +152,7 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
         if (status != 0) {
             const std::string message = getErrorMessage(status);
             lua_settop(L, top);
-            luaTrace("ERROR (" + func + "): " + message, false, false, FlxColor::RED);
+            error("ERROR (" + func + "): " + message);
         } else {
             if (lua_type(L, -1) != LUA_TNIL) result = LuaBridge::read(L, -1, -1);
             lua_settop(L, top);
@@ -185,8 +180,7 @@ void RhymbaLua::holdWhileRunning() {
 
 void RhymbaLua::set(const std::string& variable, const Dynamic& data) {
     if (!lua || stopRequested_) return;
-    LuaBridge::push(lua, data);
-    LuaBridge::setGlobal(lua, variable);
+    LuaBridge::setGlobal(lua, variable, data);
 }
 
 void RhymbaLua::stop() {
@@ -209,20 +203,7 @@ void RhymbaLua::settle() {
     }
 }
 
-bool RhymbaLua::getBool(const std::string& variable) {
-    if (!lua) return false;
-    LuaBridge::getGlobal(lua, variable);
-    bool result = false;
-    if (lua_type(lua, -1) == LUA_TBOOLEAN) {
-        result = lua_toboolean(lua, -1) != 0;
-    } else if (lua_type(lua, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* text = lua_tolstring(lua, -1, &length);
-        result = std::string_view(text, length) == "true";
-    }
-    lua_pop(lua, 1);
-    return result;
-}
+bool RhymbaLua::getBool(const std::string& variable) { return lua && LuaBridge::globalIsTrue(lua, variable); }
 
 Dynamic RhymbaLua::getGlobal(const std::string& variable) {
     if (!lua || !lua_checkstack(lua, 2)) return Dynamic();
@@ -252,19 +233,24 @@ void RhymbaLua::luaTrace(const std::string& text, bool ignoreCheck, bool depreca
 }
 
 std::string RhymbaLua::getErrorMessage(int status) {
-    std::string message;
+    Dynamic text;
     if (lua && lua_gettop(lua) > 0) {
         const int type = lua_type(lua, -1);
         if (type == LUA_TSTRING || type == LUA_TNUMBER) {
             // Up to its first NUL, and only its start, which is all a message line shows: a
             // script's error may be megabytes long.
             size_t length = 0;
-            const char* text = lua_tolstring(lua, -1, &length);
-            message =
-                StringTools::trim(std::string_view(text, strnlen(text, std::min(length, READABLE_LINE_LIMIT * 4))));
+            const char* chars = lua_tolstring(lua, -1, &length);
+            text = Dynamic(
+                std::string(std::string_view(chars, strnlen(chars, std::min(length, READABLE_LINE_LIMIT * 4)))));
         }
         lua_pop(lua, 1);
     }
+    return messageOf(status, text);
+}
+
+std::string RhymbaLua::messageOf(int status, const Dynamic& text) {
+    const std::string message = text.isString() ? StringTools::trim(text.asString()) : std::string();
     if (!message.empty()) return message;
     switch (status) {
         case 2:

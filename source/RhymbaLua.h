@@ -78,9 +78,17 @@ public:
     // for messages (or ignoreCheck says always); deprecation notes need its second switch too.
     void luaTrace(const std::string& text, bool ignoreCheck = false, bool deprecated = false,
                   FlxColor color = FlxColor::WHITE);
+    // The message lines host functions and hooks give a script's author, under luaDebugMode: a
+    // failure in red, a warning in white, and a function called by an older name (which also
+    // needs luaDeprecatedWarnings).
+    void error(const std::string& text) { luaTrace(text, false, false, FlxColor::RED); }
+    void warn(const std::string& text) { luaTrace(text); }
+    void deprecated(const std::string& text) { luaTrace(text, false, true); }
     // Takes the error value off the top of the state's stack and gives its trimmed text, or the
     // status's fixed text when it has none.
     std::string getErrorMessage(int status);
+    // The trimmed text of an error value, or the status's fixed text when it has none.
+    static std::string messageOf(int status, const Dynamic& text);
     static std::string typeToString(int type);
 
     // Names of objects and properties as scripts and the "Set Property" event write them: tags of

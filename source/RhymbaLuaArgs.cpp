@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "RhymbaLuaHost.h"
 #include "core/Std.h"
@@ -54,6 +56,12 @@ int32_t parseScriptColor(const std::optional<std::string>& text) {
     const std::string given = text.value_or("null");
     if (given.size() >= 2 && given[0] == '0' && given[1] == 'x') return parseScriptInt(given);
     return parseScriptInt("0xff" + given);
+}
+
+RhymbaLua& HostCall::script() const {
+    // Raised as any failure of a host function: the script sees its error, the log its cause.
+    if (!caller) throw std::runtime_error(std::string(function) + " needs a song script");
+    return *caller;
 }
 
 const Dynamic& HostArgs::value(size_t i) const {

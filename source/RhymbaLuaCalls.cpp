@@ -80,7 +80,7 @@ Dynamic callOnLuas(HostCall& call) {
     const bool skipCaller = call.args.boolean(3, true);
     std::vector<std::string> skipScripts;
     for (const Dynamic& name : listOf(call.args.value(4))) skipScripts.push_back(Std::string(name));
-    const std::string caller = Std::string(call.script.getGlobal("scriptName"));
+    const std::string caller = Std::string(call.script().getGlobal("scriptName"));
     if (skipCaller && std::find(skipScripts.begin(), skipScripts.end(), caller) == skipScripts.end())
         skipScripts.push_back(caller);
     HostLookup::game().callOnLuas(function, std::span<const Dynamic>(args), ignoreStopRequests, skipScripts);
@@ -126,12 +126,12 @@ Dynamic isRunning(HostCall& call) {
 Dynamic addLuaScript(HostCall& call) {
     const std::optional<std::string> name = resolveScript("addLuaScript", call.args.text(0));
     if (!name) {
-        call.script.luaTrace("addLuaScript: Script doesn't exist!", false, false, FlxColor::RED);
+        call.script().error("addLuaScript: Script doesn't exist!");
         return {};
     }
     PlayState& game = HostLookup::game();
     if (!call.args.boolean(1, false) && firstRunning(game, *name)) {
-        call.script.luaTrace("addLuaScript: The script \"" + *name + "\" is already running!");
+        call.script().warn("addLuaScript: The script \"" + *name + "\" is already running!");
         return {};
     }
     const std::weak_ptr<Object> song = HostLookup::songOf(game);
@@ -144,7 +144,7 @@ Dynamic addLuaScript(HostCall& call) {
 Dynamic removeLuaScript(HostCall& call) {
     const std::optional<std::string> name = resolveScript("removeLuaScript", call.args.text(0));
     if (!name) {
-        call.script.luaTrace("removeLuaScript: Script doesn't exist!", false, false, FlxColor::RED);
+        call.script().error("removeLuaScript: Script doesn't exist!");
         return {};
     }
     if (call.args.boolean(1, false)) return {};

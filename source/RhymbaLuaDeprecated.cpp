@@ -21,11 +21,11 @@
 namespace {
 
 void deprecated(HostCall& call, const std::string& oldName, const std::string& newName, const char* end = "") {
-    call.script.luaTrace(oldName + " is deprecated! Use " + newName + " instead" + end, false, true);
+    call.script().deprecated(oldName + " is deprecated! Use " + newName + " instead" + end);
 }
 
 Dynamic forward(HostCall& call, HostFunction function, std::initializer_list<Dynamic> args) {
-    HostCall forwarded{call.script, HostArgs(std::span<const Dynamic>(args.begin(), args.size()))};
+    HostCall forwarded{call.caller, HostArgs(std::span<const Dynamic>(args.begin(), args.size())), call.function};
     return function(forwarded);
 }
 
@@ -114,7 +114,7 @@ Dynamic setLuaSpriteCamera(HostCall& call) {
     deprecated(call, "setLuaSpriteCamera", "setObjectCamera");
     const std::string tag = call.args.text(0, "");
     if (!isScriptSprite(tag)) {
-        call.script.luaTrace("Lua sprite with tag: " + tag + " doesn't exist!");
+        call.script().warn("Lua sprite with tag: " + tag + " doesn't exist!");
         return Dynamic(false);
     }
     return forward(call, RhymbaLuaLayout::setObjectCamera, {Dynamic(tag), Dynamic(call.args.text(1, ""))});
@@ -149,7 +149,7 @@ Dynamic setPropertyLuaSprite(HostCall& call) {
     const std::string tag = call.args.text(0, "");
     const std::shared_ptr<ModchartSprite> sprite = scriptSprite(tag);
     if (!sprite) {
-        call.script.luaTrace("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
+        call.script().warn("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
         return Dynamic(false);
     }
     const std::vector<std::string> parts = CoolUtil::split(call.args.text(1, ""), '.');

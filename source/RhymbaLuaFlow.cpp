@@ -168,9 +168,9 @@ Dynamic startDialogue(HostCall& call) {
         "data/" + Paths::formatToSongPath(Note::chartText("song").value_or("")) + "/" + call.args.text(0, "") + ".json";
     std::string path = Paths::modFolders(key);
     if (!fileThere(path)) path = Paths::getPath(key, AssetType::TEXT);
-    call.script.luaTrace("startDialogue: Trying to load dialogue: " + path);
+    call.script().warn("startDialogue: Trying to load dialogue: " + path);
     if (!fileThere(path)) {
-        call.script.luaTrace("startDialogue: Dialogue file not found", false, false, FlxColor::RED);
+        call.script().error("startDialogue: Dialogue file not found");
         goOn(game);
         return Dynamic(false);
     }
@@ -179,12 +179,12 @@ Dynamic startDialogue(HostCall& call) {
     // A file that is not a dialogue at all cannot be fixed by waiting: the song goes on as for a
     // missing one. An empty list is the script's to deal with.
     if (!lines.isArray() || lines.asArray().empty()) {
-        call.script.luaTrace("startDialogue: Your dialogue file is badly formatted!", false, false, FlxColor::RED);
+        call.script().error("startDialogue: Your dialogue file is badly formatted!");
         if (!lines.isArray()) goOn(game);
         return Dynamic(false);
     }
     game.startDialogue(file, call.args.text(1));
-    call.script.luaTrace("startDialogue: Successfully loaded dialogue", false, false, FlxColor(0xFF008000));
+    call.script().luaTrace("startDialogue: Successfully loaded dialogue", false, false, FlxColor(0xFF008000));
     return Dynamic(true);
 }
 
@@ -195,7 +195,7 @@ Dynamic startVideo(HostCall& call) {
         HostLookup::game().startVideo(name);
         return Dynamic(true);
     }
-    call.script.luaTrace("startVideo: Video file not found: " + name, false, false, FlxColor::RED);
+    call.script().error("startVideo: Video file not found: " + name);
     return Dynamic(false);
 }
 

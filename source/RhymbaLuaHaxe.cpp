@@ -13,14 +13,13 @@ namespace RhymbaLuaHaxe {
 namespace {
 
 void report(HostCall& call, const std::string& error) {
-    call.script.luaTrace(call.script.scriptName + ":" + call.script.lastCalledFunction + " - " + error, false, false,
-                         FlxColor::RED);
+    call.script().error(call.script().scriptName + ":" + call.script().lastCalledFunction + " - " + error);
 }
 
 }  // namespace
 
 Dynamic runHaxeCode(HostCall& call) {
-    call.script.initHaxeModule();
+    call.script().initHaxeModule();
     // Held for the run: inline code may end the song, and with it the shared interpreter.
     std::shared_ptr<HScript> hscript = RhymbaLua::hscript;
     Dynamic result;
@@ -38,7 +37,7 @@ Dynamic runHaxeCode(HostCall& call) {
 }
 
 Dynamic addHaxeLibrary(HostCall& call) {
-    call.script.initHaxeModule();
+    call.script().initHaxeModule();
     std::shared_ptr<HScript> hscript = RhymbaLua::hscript;
     try {
         const std::string libName = call.args.text(0, "");

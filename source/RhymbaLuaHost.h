@@ -56,11 +56,16 @@ private:
     std::span<const Dynamic> values_;
 };
 
-// One call as a host function sees it: the calling script and its arguments. What the function
-// gives back crosses into the script as exactly one value (null gives nil).
+// One call as a host function sees it: the calling script, its arguments and the name it was
+// called by. What the function gives back crosses into the script as exactly one value (null
+// gives nil).
 struct HostCall {
-    RhymbaLua& script;
+    // Absent on a host without song scripts (the test play's note-type scripts).
+    RhymbaLua* caller;
     HostArgs args;
+    const char* function = "";
+    // The calling song script: a function that needs one fails on a host without, naming itself.
+    RhymbaLua& script() const;
 };
 
 using HostFunction = Dynamic (*)(HostCall& call);
@@ -71,15 +76,6 @@ struct HostRow {
     HostFunction fn;
 };
 
-// A host function of a host that has no song script to act for (the chart editor's test play,
-// the presence client): it sees only its arguments, and reports through its result alone.
-using PlainHostFunction = Dynamic (*)(const HostArgs& args);
-
-struct PlainHostRow {
-    const char* name;
-    PlainHostFunction fn;
-};
-
 // Every registration, in the order scripts receive them; a name listed twice keeps its later row.
 std::span<const HostRow> hostFunctionTable();
 // Gives a running script these rows as global functions as well (the constructor gives it the
@@ -87,7 +83,7 @@ std::span<const HostRow> hostFunctionTable();
 void registerHostFunctions(RhymbaLua& script, std::span<const HostRow> rows);
 // Gives a state these rows as global functions, served by the same dispatcher as the song
 // scripts' table; each host keeps its own table, so neither replaces the other's names.
-void registerHostFunctions(lua_State* lua, std::span<const PlainHostRow> rows);
+void registerHostFunctions(lua_State* lua, std::span<const HostRow> rows);
 
 // The integer parse of script texts: "0x"/"0X" at the very start reads hexadecimal digits as an
 // unsigned 32-bit pattern (saturating); otherwise blanks, a sign and decimal digits, saturating at

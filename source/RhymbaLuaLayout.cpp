@@ -13,8 +13,6 @@
 
 namespace {
 
-void missing(HostCall& call, const std::string& message) { call.script.luaTrace(message, false, false, FlxColor::RED); }
-
 std::shared_ptr<FlxObject> objectByTagOrField(const std::string& name) {
     const Dynamic found = HostLookup::game().getLuaObject(name, true);
     if (!found.isNull()) return dynamicShared<FlxObject>(found);
@@ -64,7 +62,7 @@ Dynamic setGraphicSize(HostCall& call) {
     const std::string name = call.args.text(0, "");
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteByTagOrPath(name);
     if (!sprite) {
-        missing(call, "setGraphicSize: Couldnt find object: " + name);
+        call.script().error("setGraphicSize: Couldnt find object: " + name);
         return {};
     }
     sprite->setGraphicSize(call.args.integer(1), call.args.integer(2));
@@ -76,7 +74,7 @@ Dynamic scaleObject(HostCall& call) {
     const std::string name = call.args.text(0, "");
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteByTagOrPath(name);
     if (!sprite) {
-        missing(call, "scaleObject: Couldnt find object: " + name);
+        call.script().error("scaleObject: Couldnt find object: " + name);
         return {};
     }
     sprite->scale.set(call.args.number(1), call.args.number(2));
@@ -88,7 +86,7 @@ Dynamic updateHitbox(HostCall& call) {
     const std::string name = call.args.text(0, "");
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteOrField(name, true);
     if (!sprite) {
-        missing(call, "updateHitbox: Couldnt find object: " + name);
+        call.script().error("updateHitbox: Couldnt find object: " + name);
         return {};
     }
     sprite->updateHitbox();
@@ -108,7 +106,7 @@ Dynamic setObjectCamera(HostCall& call) {
     std::shared_ptr<FlxBasic> object =
         found.isNull() ? std::shared_ptr<FlxBasic>(HostLookup::spriteByPath(name)) : dynamicShared<FlxBasic>(found);
     if (!object) {
-        missing(call, "setObjectCamera: Object " + name + " doesn't exist!");
+        call.script().error("setObjectCamera: Object " + name + " doesn't exist!");
         return Dynamic(false);
     }
     object->cameras = {RhymbaLua::cameraFromString(call.args.text(1, ""))};
@@ -119,7 +117,7 @@ Dynamic setBlendMode(HostCall& call) {
     const std::string name = call.args.text(0, "");
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteByTagOrPath(name);
     if (!sprite) {
-        missing(call, "setBlendMode: Object " + name + " doesn't exist!");
+        call.script().error("setBlendMode: Object " + name + " doesn't exist!");
         return Dynamic(false);
     }
     sprite->blend = RhymbaLua::blendModeFromString(call.args.text(1, ""));
@@ -132,7 +130,7 @@ Dynamic screenCenter(HostCall& call) {
     std::shared_ptr<FlxObject> object =
         found.isNull() ? std::shared_ptr<FlxObject>(HostLookup::spriteByPath(name)) : dynamicShared<FlxObject>(found);
     if (!object) {
-        missing(call, "screenCenter: Object " + name + " doesn't exist!");
+        call.script().error("screenCenter: Object " + name + " doesn't exist!");
         return {};
     }
     const std::string pos = HostLookup::lowerCase(StringTools::trim(call.args.text(1, "xy")));

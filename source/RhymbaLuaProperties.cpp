@@ -45,9 +45,8 @@ Dynamic readGroupField(HostCall& call, const std::string& group, int index, cons
         return RhymbaLua::getGroupStuff(dynamicOf(members->basicAt(index)), Std::string(field));
     const Dynamic element = Reflect::index(container, index);
     if (element.isNull()) {
-        call.script.luaTrace("getPropertyFromGroup: Object #" + std::to_string(index) + " from group: " + group +
-                                 " doesn't exist!",
-                             false, false, FlxColor::RED);
+        call.script().error("getPropertyFromGroup: Object #" + std::to_string(index) + " from group: " + group +
+                            " doesn't exist!");
         return {};
     }
     if (field.isInt()) return Reflect::index(element, field.asInt());
@@ -146,7 +145,7 @@ Dynamic getObjectOrder(HostCall& call) {
     const std::string path = call.args.text(0, "");
     const std::shared_ptr<FlxBasic> object = dynamicShared<FlxBasic>(HostLookup::objectAt(path));
     if (!object) {
-        call.script.luaTrace("getObjectOrder: Object " + path + " doesn't exist!", false, false, FlxColor::RED);
+        call.script().error("getObjectOrder: Object " + path + " doesn't exist!");
         return Dynamic(-1);
     }
     return Dynamic(HostLookup::runningScreen().indexOfBasic(object));
@@ -157,7 +156,7 @@ Dynamic setObjectOrder(HostCall& call) {
     const int position = call.args.integer(1);
     const std::shared_ptr<FlxBasic> object = dynamicShared<FlxBasic>(HostLookup::objectAt(path));
     if (!object) {
-        call.script.luaTrace("setObjectOrder: Object " + path + " doesn't exist!", false, false, FlxColor::RED);
+        call.script().error("setObjectOrder: Object " + path + " doesn't exist!");
         return {};
     }
     FlxGroupBase& screen = HostLookup::runningScreen();

@@ -20,7 +20,7 @@ constexpr const char* DEFAULT_SAVE_FOLDER = "vexelenginemods";
 FlxSave* boundSlot(HostCall& call, const char* function, const std::string& name) {
     auto& saves = HostLookup::game().modchartSaves;
     if (auto it = saves.find(name); it != saves.end() && it->second) return it->second.get();
-    call.script.luaTrace(std::string(function) + ": Save file not initialized: " + name, false, false, FlxColor::RED);
+    call.script().error(std::string(function) + ": Save file not initialized: " + name);
     return nullptr;
 }
 
@@ -30,7 +30,7 @@ DynObject& record(FlxSave& save) {
 }
 
 void fileError(HostCall& call, const char* what, const std::string& path, const std::string& why) {
-    call.script.luaTrace(std::string(what) + path + ": " + why, false, false, FlxColor::RED);
+    call.script().error(std::string(what) + path + ": " + why);
 }
 
 // The file on disk behind an asset id ("library:assets/library/..." names assets/library/...).
@@ -65,15 +65,14 @@ Dynamic initSaveData(HostCall& call) {
     const std::string folder = call.args.text(1, DEFAULT_SAVE_FOLDER);
     auto& saves = HostLookup::game().modchartSaves;
     if (saves.count(name)) {
-        call.script.luaTrace("initSaveData: Save file already initialized: " + name);
+        call.script().warn("initSaveData: Save file already initialized: " + name);
         return {};
     }
     auto save = std::make_shared<FlxSave>();
     // The slot becomes a file in the save folder: a name or folder that would lead out of it is
     // refused, and the slot stays unbound.
     if (!save->bind(name, folder)) {
-        call.script.luaTrace("initSaveData: " + name + " under " + folder + " is not a save slot", false, false,
-                             FlxColor::RED);
+        call.script().error("initSaveData: " + name + " under " + folder + " is not a save slot");
         return {};
     }
     saves[name] = save;

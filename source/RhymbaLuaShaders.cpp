@@ -19,14 +19,14 @@ bool RhymbaLua::initLuaShader(const std::string& name, int glslVersion) {
     if (!ClientPrefs::shaders || !PlayState::instance) return false;
     auto& cache = PlayState::instance->runtimeShaders;
     if (cache.count(name)) {
-        luaTrace("Shader " + name + " was already initialized!");
+        warn("Shader " + name + " was already initialized!");
         return true;
     }
     if (std::optional<Paths::ShaderSources> sources = Paths::modShaderSources(name)) {
         cache[name] = {sources->fragment, sources->vertex};
         return true;
     }
-    luaTrace("Missing shader " + name + " .frag AND .vert files!", false, false, FlxColor::RED);
+    error("Missing shader " + name + " .frag AND .vert files!");
     return false;
 }
 
@@ -62,7 +62,7 @@ namespace RhymbaLuaShaders {
 
 Dynamic initLuaShader(HostCall& call) {
     if (!ClientPrefs::shaders) return Dynamic(false);
-    return Dynamic(call.script.initLuaShader(call.args.text(0, ""), call.args.integer(1, 120)));
+    return Dynamic(call.script().initLuaShader(call.args.text(0, ""), call.args.integer(1, 120)));
 }
 
 Dynamic setSpriteShader(HostCall& call) {
@@ -71,8 +71,8 @@ Dynamic setSpriteShader(HostCall& call) {
     if (!ClientPrefs::shaders) return Dynamic(false);
     PlayState& game = HostLookup::game();
     // The sources come first, so a shader is reported missing whatever the object.
-    if (!game.runtimeShaders.count(shader) && !call.script.initLuaShader(shader)) {
-        call.script.luaTrace("setSpriteShader: Shader " + shader + " is missing!", false, false, FlxColor::RED);
+    if (!game.runtimeShaders.count(shader) && !call.script().initLuaShader(shader)) {
+        call.script().error("setSpriteShader: Shader " + shader + " is missing!");
         return Dynamic(false);
     }
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteByPath(obj);

@@ -127,9 +127,8 @@ Dynamic makeGraphic(HostCall& call) {
     // A size no image can have would fail deep in the renderer, or take all the memory there is.
     if (width <= 0 || height <= 0 || width > MAX_GRAPHIC_SIDE || height > MAX_GRAPHIC_SIDE ||
         static_cast<long long>(width) * height > MAX_GRAPHIC_PIXELS) {
-        call.script.luaTrace("makeGraphic: " + std::to_string(width) + "x" + std::to_string(height) +
-                                 " is not a size an image can have (" + name + ")",
-                             false, false, FlxColor::RED);
+        call.script().error("makeGraphic: " + std::to_string(width) + "x" + std::to_string(height) +
+                            " is not a size an image can have (" + name + ")");
         return {};
     }
     sprite->makeGraphic(width, height, color);

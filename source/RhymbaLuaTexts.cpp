@@ -16,7 +16,7 @@ namespace {
 FlxText* textOf(HostCall& call, const char* function) {
     const std::string tag = call.args.text(0, "");
     if (auto* text = dynamicPtr<FlxText>(RhymbaLua::getTextObject(tag))) return text;
-    call.script.luaTrace(std::string(function) + ": Object " + tag + " doesn't exist!", false, false, FlxColor::RED);
+    call.script().error(std::string(function) + ": Object " + tag + " doesn't exist!");
     return nullptr;
 }
 

@@ -12,13 +12,13 @@ Dynamic debugPrint(HostCall& call) {
     std::string text;
     for (size_t i = 0; i < 5; ++i)
         if (call.args.given(i)) text += Std::string(call.args.value(i));
-    call.script.luaTrace(text, true, false, FlxColor::WHITE);
+    call.script().luaTrace(text, true, false, FlxColor::WHITE);
     return Dynamic();
 }
 
 Dynamic close(HostCall& call) {
-    call.script.closed = true;
-    return Dynamic(call.script.closed);
+    call.script().closed = true;
+    return Dynamic(call.script().closed);
 }
 
 // What the script leaves out takes the presence's own defaults.

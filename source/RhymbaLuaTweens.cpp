@@ -57,12 +57,11 @@ Dynamic objectTween(HostCall& call, const std::string& property, const char* nam
     const Dynamic object = RhymbaLua::tweenShit(tag, target);
     const std::string prefix = name;
     if (object.isNull()) {
-        call.script.luaTrace(prefix + ": Couldnt find object: " + target, false, false, FlxColor::RED);
+        call.script().error(prefix + ": Couldnt find object: " + target);
         return {};
     }
     if (!numericProperty(object, property)) {
-        call.script.luaTrace(prefix + ": Couldnt tween " + property + " of object: " + target, false, false,
-                             FlxColor::RED);
+        call.script().error(prefix + ": Couldnt tween " + property + " of object: " + target);
         return {};
     }
     startPropertyTween(game, tag, object, property, call);
@@ -177,7 +176,7 @@ Dynamic doTweenColor(HostCall& call) {
     const std::string target = call.args.text(1, "");
     const Dynamic object = RhymbaLua::tweenShit(tag, target);
     if (object.isNull()) {
-        call.script.luaTrace("doTweenColor: Couldnt find object: " + target, false, false, FlxColor::RED);
+        call.script().error("doTweenColor: Couldnt find object: " + target);
         return {};
     }
     const FlxColor to(static_cast<uint32_t>(parseScriptColor(call.args.text(2))));

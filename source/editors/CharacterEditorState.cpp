@@ -18,6 +18,7 @@
 #include "editors/EditorKeys.h"
 #include "editors/MasterEditorMenu.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/DynamicConvert.h"
@@ -45,7 +46,6 @@
 #include "ui/FlxButton.h"
 #include "ui/FlxUI.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"

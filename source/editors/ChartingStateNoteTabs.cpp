@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "Conductor.h"
+#include "FlxUIDropDownMenuCustom.h"
 #include "Paths.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "sys/FileSystem.h"
 #include "ui/FlxButton.h"
 #include "ui/FlxUI.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "Conductor.h"
+#include "FlxUIDropDownMenuCustom.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "editors/ChartingStateInternal.h"
 #include "input/FlxKey.h"
 #include "input/FlxMouse.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 

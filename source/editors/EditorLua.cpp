@@ -44,35 +44,37 @@ std::shared_ptr<FlxSprite> spriteMember(const std::string& name) {
     return dynamicShared<FlxSprite>(Reflect::getProperty(testPlay(), name));
 }
 
-// The walk of the property functions: every piece but the last read on the value reached so far.
-Dynamic holderOf(const std::vector<std::string>& parts) {
+// The test play's walk, not the song's (HostLookup::holderOf): plain members from the test play
+// itself, every piece but the last read on the value reached so far; the test play has no tags,
+// script values or running screen for a path to start at.
+Dynamic testPlayHolder(const std::vector<std::string>& parts) {
     Dynamic object = testPlay();
     for (size_t i = 0; i + 1 < parts.size(); ++i) object = Reflect::getProperty(object, parts[i]);
     return object;
 }
 
-Dynamic getProperty(const HostArgs& args) {
-    const std::string path = args.text(0, "");
+Dynamic getProperty(HostCall& call) {
+    const std::string path = call.args.text(0, "");
     if (path.find('.') == std::string::npos) return Reflect::getProperty(testPlay(), path);
     const std::vector<std::string> parts = CoolUtil::split(path, '.');
-    return Reflect::getProperty(holderOf(parts), parts.back());
+    return Reflect::getProperty(testPlayHolder(parts), parts.back());
 }
 
-Dynamic setProperty(const HostArgs& args) {
-    const std::string path = args.text(0, "");
+Dynamic setProperty(HostCall& call) {
+    const std::string path = call.args.text(0, "");
     if (path.find('.') == std::string::npos) {
-        Reflect::setProperty(testPlay(), path, args.value(1));
+        Reflect::setProperty(testPlay(), path, call.args.value(1));
     } else {
         const std::vector<std::string> parts = CoolUtil::split(path, '.');
-        Reflect::setProperty(holderOf(parts), parts.back(), args.value(1));
+        Reflect::setProperty(testPlayHolder(parts), parts.back(), call.args.value(1));
     }
     return {};
 }
 
-Dynamic getPropertyFromGroup(const HostArgs& args) {
-    const std::string group = args.text(0, "");
-    const int index = args.integer(1);
-    const Dynamic& field = args.value(2);
+Dynamic getPropertyFromGroup(HostCall& call) {
+    const std::string group = call.args.text(0, "");
+    const int index = call.args.integer(1);
+    const Dynamic& field = call.args.value(2);
     const Dynamic container = groupOf(group);
     // A member past the end reads as nothing: a note type's onCreate may look into a group the
     // test play has not filled yet.
@@ -84,11 +86,11 @@ Dynamic getPropertyFromGroup(const HostArgs& args) {
     return Reflect::getProperty(entry, Std::string(field));
 }
 
-Dynamic setPropertyFromGroup(const HostArgs& args) {
-    const int index = args.integer(1);
-    const Dynamic& field = args.value(2);
-    const Dynamic& value = args.value(3);
-    const Dynamic container = groupOf(args.text(0, ""));
+Dynamic setPropertyFromGroup(HostCall& call) {
+    const int index = call.args.integer(1);
+    const Dynamic& field = call.args.value(2);
+    const Dynamic& value = call.args.value(3);
+    const Dynamic container = groupOf(call.args.text(0, ""));
     if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
         if (const std::shared_ptr<FlxBasic> member = members->basicAt(index))
             Reflect::setProperty(dynamicOf(member), Std::string(field), value);
@@ -101,42 +103,40 @@ Dynamic setPropertyFromGroup(const HostArgs& args) {
     return {};
 }
 
-Dynamic removeFromGroup(const HostArgs& args) {
-    const std::string group = args.text(0, "");
-    HostLookup::removeAt(groupOf(group), args.integer(1), args.boolean(2), group);
+Dynamic removeFromGroup(HostCall& call) {
+    const std::string group = call.args.text(0, "");
+    HostLookup::removeAt(groupOf(group), call.args.integer(1), call.args.boolean(2), group);
     return {};
 }
 
-Dynamic getColorFromHex(const HostArgs& args) { return Dynamic(int(parseScriptColor(args.text(0)))); }
-
-Dynamic setGraphicSize(const HostArgs& args) {
-    if (const std::shared_ptr<FlxSprite> sprite = spriteMember(args.text(0, ""))) {
-        sprite->setGraphicSize(args.integer(1), args.integer(2));
+Dynamic setGraphicSize(HostCall& call) {
+    if (const std::shared_ptr<FlxSprite> sprite = spriteMember(call.args.text(0, ""))) {
+        sprite->setGraphicSize(call.args.integer(1), call.args.integer(2));
         sprite->updateHitbox();
     }
     return {};
 }
 
-Dynamic scaleObject(const HostArgs& args) {
-    if (const std::shared_ptr<FlxSprite> sprite = spriteMember(args.text(0, ""))) {
-        sprite->scale.set(args.number(1), args.number(2));
+Dynamic scaleObject(HostCall& call) {
+    if (const std::shared_ptr<FlxSprite> sprite = spriteMember(call.args.text(0, ""))) {
+        sprite->scale.set(call.args.number(1), call.args.number(2));
         sprite->updateHitbox();
     }
     return {};
 }
 
-Dynamic updateHitbox(const HostArgs& args) {
-    if (const std::shared_ptr<FlxSprite> sprite = spriteMember(args.text(0, ""))) sprite->updateHitbox();
+Dynamic updateHitbox(HostCall& call) {
+    if (const std::shared_ptr<FlxSprite> sprite = spriteMember(call.args.text(0, ""))) sprite->updateHitbox();
     return {};
 }
 
-constexpr PlainHostRow ROWS[] = {
+constexpr HostRow ROWS[] = {
     {"getProperty", getProperty},
     {"setProperty", setProperty},
     {"getPropertyFromGroup", getPropertyFromGroup},
     {"setPropertyFromGroup", setPropertyFromGroup},
     {"removeFromGroup", removeFromGroup},
-    {"getColorFromHex", getColorFromHex},
+    {"getColorFromHex", RhymbaLuaUtil::getColorFromHex},
     {"setGraphicSize", setGraphicSize},
     {"scaleObject", scaleObject},
     {"updateHitbox", updateHitbox},
@@ -144,7 +144,7 @@ constexpr PlainHostRow ROWS[] = {
 
 }  // namespace
 
-std::span<const PlainHostRow> editorHostFunctionTable() { return ROWS; }
+std::span<const HostRow> editorHostFunctionTable() { return ROWS; }
 
 EditorLua::EditorLua(const std::string& script) {
     try {
@@ -167,23 +167,14 @@ EditorLua::EditorLua(const std::string& script) {
 EditorLua::~EditorLua() { stop(); }
 
 bool EditorLua::load(const std::string& script) {
-    int status = LUA_ERRFILE;
-    if (const std::optional<std::string> source = FileSystem::getText(script)) {
-        status = luaL_loadbuffer(lua, source->data(), source->size(), ("@" + script).c_str());
-    } else {
-        lua_pushstring(lua, ("cannot open " + script).c_str());
-    }
-    if (status == 0) {
-        LuaBridge::Guarded guard(lua);
-        status = lua_pcall(lua, 0, 0, 0);
-    }
-    if (status == 0) return true;
+    const LuaBridge::Outcome ran = LuaBridge::runFile(lua, script);
+    if (ran.status == 0) return true;
 
-    // An error value without a text form still means the file did not run to its end.
-    const int type = lua_type(lua, -1);
-    const std::string message = type == LUA_TSTRING || type == LUA_TNUMBER
-                                    ? std::string(lua_tostring(lua, -1))
-                                    : "(error object is a " + std::string(lua_typename(lua, type)) + " value)";
+    // An error value without a text form still means the file did not run to its end. Its kind
+    // is named as Lua names it, where the song scripts' host has its own words.
+    const std::string message = ran.value.isString()
+                                    ? ran.value.asString()
+                                    : "(error object is a " + std::string(lua_typename(lua, ran.type)) + " value)";
     stop();
     Alert::show(message, "Error on .LUA script!");
     trace("Error on .LUA script! " + message);
@@ -222,31 +213,15 @@ void EditorLua::setGlobals() {
 
 Dynamic EditorLua::call(const std::string& event, std::span<const Dynamic> args) {
     if (!lua) return Dynamic(Function_Continue);
-    lua_State* L = lua;
-    const int top = lua_gettop(L);
-    if (!lua_checkstack(L, int(args.size()) + 1)) return Dynamic(Function_Continue);
-    LuaBridge::getGlobal(L, event);
-    for (const Dynamic& arg : args) LuaBridge::push(L, arg);
-    int status = 0;
-    {
-        LuaBridge::Guarded guard(L);
-        status = lua_pcall(L, int(args.size()), 1, 0);
-    }
-    // A note-type script's own failure (a missing "onCreate" included) is not shown anywhere.
-    if (status != 0) {
-        lua_settop(L, top);
-        return Dynamic(Function_Continue);
-    }
-    Dynamic result(Function_Continue);
-    if (resultIsAllowed(L, -1)) result = LuaBridge::read(L, -1, -1);
-    lua_settop(L, top);
-    return result;
+    // A note-type script's own failure (a missing "onCreate" included) is not shown anywhere, and
+    // unlike a song hook's, a nil answer stays nil.
+    const LuaBridge::Outcome called = LuaBridge::callGlobal(lua, event, args, {.functionsOnly = false, .quiet = true});
+    if (called.status != 0 || !isAllowedType(called.type)) return Dynamic(Function_Continue);
+    return called.value;
 }
 
 void EditorLua::set(const std::string& variable, const Dynamic& data) {
-    if (!lua) return;
-    LuaBridge::push(lua, data);
-    LuaBridge::setGlobal(lua, variable);
+    if (lua) LuaBridge::setGlobal(lua, variable, data);
 }
 
 void EditorLua::stop() {
@@ -255,30 +230,12 @@ void EditorLua::stop() {
     lua = nullptr;
 }
 
-bool EditorLua::getBool(const std::string& variable) {
-    if (!lua) return false;
-    LuaBridge::getGlobal(lua, variable);
-    std::string text;
-    switch (lua_type(lua, -1)) {
-        case LUA_TBOOLEAN:
-            text = lua_toboolean(lua, -1) ? "true" : "false";
-            break;
-        case LUA_TSTRING:
-        case LUA_TNUMBER: {
-            size_t length = 0;
-            const char* chars = lua_tolstring(lua, -1, &length);
-            text.assign(chars, length);
-            break;
-        }
-        default:
-            break;
-    }
-    lua_pop(lua, 1);
-    return text == "true";
-}
+bool EditorLua::getBool(const std::string& variable) { return lua && LuaBridge::globalIsTrue(lua, variable); }
 
-bool EditorLua::resultIsAllowed(lua_State* state, int index) {
-    switch (lua_type(state, index)) {
+bool EditorLua::resultIsAllowed(lua_State* state, int index) { return isAllowedType(lua_type(state, index)); }
+
+bool EditorLua::isAllowedType(int type) {
+    switch (type) {
         case LUA_TNIL:
         case LUA_TBOOLEAN:
         case LUA_TNUMBER:

@@ -35,6 +35,7 @@ public:
     bool getBool(const std::string& variable);
     // The value at the index is one that can be converted out of Lua.
     static bool resultIsAllowed(lua_State* state, int index);
+    static bool isAllowedType(int type);
 
 private:
     bool load(const std::string& script);
@@ -42,4 +43,4 @@ private:
 };
 
 // The host functions of note-type scripts in the test play, in the order they are registered.
-std::span<const PlainHostRow> editorHostFunctionTable();
+std::span<const HostRow> editorHostFunctionTable();

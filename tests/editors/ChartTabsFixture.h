@@ -2,11 +2,11 @@
 
 #include "editors/ChartEditorFixture.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "flixel/system/FlxCamera.h"
 #include "input/FlxMouse.h"
 #include "ui/FlxButton.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUITabMenu.h"
 

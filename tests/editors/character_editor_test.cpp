@@ -6,6 +6,7 @@
 #include "editors/EditorFileDialog.h"
 #include "editors/MasterEditorMenu.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "MainMenuState.h"
 #include "core/Json.h"
 #include "flixel/sound/FlxSound.h"
@@ -15,7 +16,6 @@
 #include "sys/FileReference.h"
 #include "ui/FlxButton.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"

@@ -1,6 +1,8 @@
 #include "editors/ChartTabsFixture.h"
 
 #include "Conductor.h"
+#include "FlxUIDropDownHeader.h"
+#include "FlxUIDropDownMenuCustom.h"
 #include "HealthIcon.h"
 #include "MenuNotice.h"
 #include "Note.h"
@@ -16,8 +18,6 @@
 #include "ui/FlxButton.h"
 #include "ui/FlxUI.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownHeader.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUISpriteButton.h"

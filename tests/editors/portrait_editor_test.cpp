@@ -6,6 +6,7 @@
 #include "editors/DialogueCharacterEditorState.h"
 #include "editors/DialogueEditorState.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "core/Json.h"
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -14,7 +15,6 @@
 #include "flixel/system/FlxCamera.h"
 #include "ui/FlxButton.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"

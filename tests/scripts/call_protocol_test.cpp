@@ -168,7 +168,7 @@ TEST_F(CallProtocol, ClosedAndStoppedScripts) {
 // Asked to stop from inside its own call, a script runs to the end of that call first.
 TEST_F(CallProtocol, StopWhileTheScriptRuns) {
     static const HostRow rows[] = {{"stopMe", [](HostCall& call) {
-                                        call.script.stop();
+                                        call.script().stop();
                                         return Dynamic(true);
                                     }}};
     auto s = script("function hook() local stopped = stopMe() return stopped and 7 or 0 end");

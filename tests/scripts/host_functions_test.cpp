@@ -28,10 +28,10 @@ const HostRow TEST_ROWS[] = {
          Probe probe;
          throw DynamicError("Invalid field:noSuchField");
      }},
-    {"reenter", [](HostCall& call) { return call.script.call("again", {}); }},
+    {"reenter", [](HostCall& call) { return call.script().call("again", {}); }},
     {"oldName",
      [](HostCall& call) {
-         call.script.luaTrace("oldName is deprecated! Use newName instead", false, true);
+         call.script().luaTrace("oldName is deprecated! Use newName instead", false, true);
          return Dynamic(1);
      }},
 };

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "KitScreen.h"
 #include "core/DynamicConvert.h"
 #include "flixel/system/FlxG.h"
@@ -10,7 +11,6 @@
 #include "ui/FlxUI.h"
 #include "ui/FlxUIButton.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUISlider.h"

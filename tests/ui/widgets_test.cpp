@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "KitScreen.h"
 #include "core/ClassInfo.h"
 #include "core/DynamicConvert.h"
@@ -13,7 +14,6 @@
 #include "support/GameHarness.h"
 #include "ui/FlxUI.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUISlider.h"

@@ -1,4 +1,4 @@
-#include "ui/FlxUIDropDownMenuCustom.h"
+#include "FlxUIDropDownMenuCustom.h"
 
 #include <algorithm>
 #include <cmath>

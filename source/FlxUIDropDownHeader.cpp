@@ -1,4 +1,4 @@
-#include "ui/FlxUIDropDownHeader.h"
+#include "FlxUIDropDownHeader.h"
 
 #include <cmath>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "FlxUIDropDownHeader.h"
 #include "core/Dynamic.h"
 #include "ui/FlxUI9SliceSprite.h"
 #include "ui/FlxUIButton.h"
-#include "ui/FlxUIDropDownHeader.h"
 #include "ui/FlxUIGroup.h"
 #include "ui/StrNameLabel.h"
 
