@@ -9,6 +9,7 @@
 #include "Paths.h"
 #include "editors/CharacterEditorStateInternal.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "core/Json.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
@@ -18,7 +19,6 @@
 #include "sys/FileSystem.h"
 #include "ui/FlxUI.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 

@@ -9,6 +9,7 @@
 #include "HealthIcon.h"
 #include "editors/CharacterEditorStateInternal.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Std.h"
@@ -19,7 +20,6 @@
 #include "ui/FlxButton.h"
 #include "ui/FlxUI.h"
 #include "ui/FlxUICheckBox.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"

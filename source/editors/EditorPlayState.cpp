@@ -241,7 +241,7 @@ void EditorPlayState::generateSong(const std::string& song) {
         }
     }
     std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
-                     [](const auto& a, const auto& b) { return PlayState::sortByShit(a, b) < 0; });
+                     [](const auto& a, const auto& b) { return sortByShit(a, b) < 0; });
     generatedMusic = true;
 }
 
@@ -472,6 +472,14 @@ void EditorPlayState::onKeyPress(const FlxKeyEvent& event) {
         spr->playAnim("pressed");
         spr->resetAnim = 0;
     }
+}
+
+int EditorPlayState::sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
+    return PlayState::sortHitNotes(a, b);
+}
+
+int EditorPlayState::sortByShit(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
+    return PlayState::sortByShit(a, b);
 }
 
 void EditorPlayState::onKeyRelease(const FlxKeyEvent& event) {
@@ -716,6 +724,16 @@ REFLECT_CLASS(EditorPlayState, "editors.EditorPlayState", MusicBeatState)
     .method(REFLECTED(EditorPlayState::startSong))
     .method(REFLECTED(EditorPlayState::endSong))
     .method(REFLECTED(EditorPlayState::sayGo))
+    .methodFn("sortHitNotes", 2,
+              [](EditorPlayState&, std::vector<Dynamic>& a) {
+                  return EditorPlayState::sortHitNotes(valueOr<std::shared_ptr<Note>>(a, 0, nullptr),
+                                                       valueOr<std::shared_ptr<Note>>(a, 1, nullptr));
+              })
+    .methodFn("sortByShit", 2,
+              [](EditorPlayState&, std::vector<Dynamic>& a) {
+                  return EditorPlayState::sortByShit(valueOr<std::shared_ptr<Note>>(a, 0, nullptr),
+                                                     valueOr<std::shared_ptr<Note>>(a, 1, nullptr));
+              })
     .field(REFLECTED(EditorPlayState::noteTypeMap))
     .method(REFLECTED(EditorPlayState::generateSong))
     .method(REFLECTED(EditorPlayState::generateStaticArrows))

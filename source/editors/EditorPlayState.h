@@ -70,6 +70,9 @@ public:
     void endSong();
     // Shows the "go" image with its sound; nothing in the test play calls it.
     void sayGo();
+    // The song's own orderings: the test play judges and spawns its notes as a song does.
+    static int sortHitNotes(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b);
+    static int sortByShit(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b);
     void keyShit();
     void onKeyPress(const FlxKeyEvent& event);
     void onKeyRelease(const FlxKeyEvent& event);

@@ -1,5 +1,6 @@
 #include "editors/DialogueEditorsFixture.h"
 
+#include "FlxUIDropDownMenuCustom.h"
 #include "MenuNotice.h"
 #include "core/Json.h"
 #include "editors/CharacterEditorState.h"
@@ -9,7 +10,6 @@
 #include "editors/MenuCharacterEditorState.h"
 #include "editors/WeekEditorState.h"
 #include "flixel/text/FlxText.h"
-#include "ui/FlxUIDropDownMenuCustom.h"
 #include "ui/FlxUIInputText.h"
 
 #include <filesystem>
