@@ -1,3 +1,4 @@
+#include "FolderSnapshot.h"
 #include "FreePlaySongFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Every file under a folder with its text, so a test can tell that nothing in it changed.
-std::string snapshot(const fs::path& folder) {
-    std::string out;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file()) out += it->path().string() + "=" + readAll(it->path()) + "\n";
-    return out;
-}
+using FolderSnapshot::readAll;
+using FolderSnapshot::snapshot;
 
 class ScriptFiles : public FreePlaySongTest {
 protected:

@@ -1,3 +1,4 @@
+#include "FolderSnapshot.h"
 #include "FreePlaySongFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Every entry under a folder with the text of its files.
-std::string snapshot(const fs::path& folder) {
-    std::string out;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        out += it->path().string() + "=" + (it->is_regular_file() ? readAll(it->path()) : "") + "\n";
-    return out;
-}
+using FolderSnapshot::readAll;
+using FolderSnapshot::snapshot;
 
 using ScriptSafety = FreePlaySongTest;
 
