@@ -4,6 +4,7 @@
 
 #include "MainMenuState.h"
 #include "editors/MasterEditorMenu.h"
+#include "editors/WeekEditorState.h"
 #include "flixel/FlxObject.h"
 #include "flixel/system/FlxTransitionableState.h"
 #include "support/StandInDialog.h"
@@ -33,6 +34,14 @@ protected:
     void TearDown() override {
         FileDialog::setBackend(nullptr);
         GameplayTest::TearDown();
+    }
+
+    // The week editor's statics as at program start: they outlive its screens.
+    static void resetWeekEditor() {
+        WeekEditorState::weekFileName = "week1";
+        WeekEditorState::loadedWeek = Dynamic();
+        WeekEditorState::loadError = false;
+        WeekEditorState::fileNotice.clear();
     }
 
     template <class T> std::shared_ptr<T> openFromHub(const std::string& entry) {

@@ -100,11 +100,7 @@ class TextsOnScreen : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        // The week editor's statics as at program start.
-        WeekEditorState::weekFileName = "week1";
-        WeekEditorState::loadedWeek = Dynamic();
-        WeekEditorState::loadError = false;
-        WeekEditorState::fileNotice.clear();
+        resetWeekEditor();
     }
 
     // The texts of the running screen that do not lie wholly on it: cut at an edge or placed

@@ -24,10 +24,7 @@ class WeekEditor : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        WeekEditorState::weekFileName = "week1";
-        WeekEditorState::loadedWeek = Dynamic();
-        WeekEditorState::loadError = false;
-        WeekEditorState::fileNotice.clear();
+        resetWeekEditor();
     }
     void TearDown() override {
         WeekEditorState::_file.end();

@@ -89,6 +89,22 @@ protected:
         return chooseOnMainMenu<FreeplayState>(1);
     }
 
+    // A song of the broken mod started from free play and played past its countdown; what was
+    // traced on the way in `traced`.
+    std::shared_ptr<PlayState> playTraced(const std::string& song, std::string& traced) {
+        auto menu = openFreeplay();
+        if (!menu) return nullptr;
+        select(*menu, song);
+        ::testing::internal::CaptureStdout();
+        tap(SDLK_RETURN);
+        runFor(0.7);
+        auto game = current<PlayState>();
+        for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
+        runFor(1);
+        traced = ::testing::internal::GetCapturedStdout();
+        return game;
+    }
+
     void select(FreeplayState& menu, const std::string& song) {
         int row = -1;
         for (size_t i = 0; i < menu.songs.size(); ++i)
@@ -250,16 +266,8 @@ TEST_F(ModMessages, StoryModeShowsWhyAWeekCannotStart) {
 // A song that plays though its files are not right: every stand-in is one line naming the file
 // and what was used instead, and the game plays with those stand-ins.
 TEST_F(ModMessages, EveryStandInOfASongIsNamedInTheLog) {
-    auto menu = openFreeplay();
-    ASSERT_NE(menu, nullptr);
-    select(*menu, "Odd Song");
-    ::testing::internal::CaptureStdout();
-    tap(SDLK_RETURN);
-    runFor(0.7);
-    auto game = current<PlayState>();
-    for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
-    runFor(1);
-    const std::string traced = ::testing::internal::GetCapturedStdout();
+    std::string traced;
+    auto game = playTraced("Odd Song", traced);
     ASSERT_NE(game, nullptr);
 
     const std::string stage = std::string(MOD) + "stages/oddstage.json: ";
@@ -290,16 +298,8 @@ TEST_F(ModMessages, EveryStandInOfASongIsNamedInTheLog) {
 // frames and a sheet that is missing, and a needsVoices that is not true or false: one line each,
 // naming the file, the key or animation, and what was used.
 TEST_F(ModMessages, StrayStageCharacterAndChartKeysAreNamedInTheLog) {
-    auto menu = openFreeplay();
-    ASSERT_NE(menu, nullptr);
-    select(*menu, "Stray Song");
-    ::testing::internal::CaptureStdout();
-    tap(SDLK_RETURN);
-    runFor(0.7);
-    auto game = current<PlayState>();
-    for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
-    runFor(1);
-    const std::string traced = ::testing::internal::GetCapturedStdout();
+    std::string traced;
+    auto game = playTraced("Stray Song", traced);
     ASSERT_NE(game, nullptr);
 
     const std::string rival = std::string(MOD) + "characters/oddrival.json: ";
