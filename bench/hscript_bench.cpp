@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "BenchClock.h"
 #include "BenchGame.h"
@@ -71,7 +72,7 @@ int main() {
             std::fclose(f);
         }
         RhymbaLua script("mods/bench.lua");
-        auto luaCall = [&](const char* fn) { check += script.call(fn, {}).toFloat(); };
+        auto luaCall = [&](std::string_view fn) { check += script.call(fn, {}).toFloat(); };
         luaAddMs = best(runs, [&] { luaCall("addLoop"); });
         luaFieldMs = best(runs, [&] { luaCall("fieldLoop"); });
         luaInlineMs = best(runs, [&] { luaCall("inlineAdd"); });

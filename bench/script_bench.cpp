@@ -2,13 +2,15 @@
 // loop of lua_getglobal and lua_pcall over the same Lua states with the same argument; then a hook
 // no script defines, with the heap bytes it took (C++ and Lua, collector stopped) per call:
 //   script scripts=<n> hook_ns=<x> bare_ns=<y> ratio=<x/y> missing_ns=<m> missing_bytes=<b>
-// The times are per callOnLuas (all n scripts), the best of five rounds.
+// The times are per callOnLuas (all n scripts), the best of nine rounds, the hook's and the bare
+// loop's taken in turn.
 // Then, on a running gameplay state (the built-in tutorial, headless), property functions called
 // from Lua against the reflection walk they stand on, a group element read on lists of 100 and
 // 5,000 notes, and what 1,000 mixed property calls in one onUpdate add to the frame:
 //   properties get_ns=<x> walk_ns=<y> ratio=<x/y>
 //   properties group_ns_100=<a> group_ns_5000=<b>
 //   properties frame_ms=<f> frame_with_calls_ms=<g> added_ms=<g-f>
+// With the argument "hooks" only the hook figures are taken.
 // Run it from a folder holding the generated assets/ and manifest/ (the build folder).
 #include <fcntl.h>
 #include <lua.hpp>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchClock.h"
@@ -53,6 +56,21 @@ template <class F> double bestNs(int iterations, F body) {
         best = std::min(best, (nowNs() - start) / iterations);
     }
     return best;
+}
+
+// Rounds of the two bodies in turn, so that both see the machine in the same state (a clock that
+// changes speed between them would move their ratio); the best round of each.
+template <class A, class B> std::pair<double, double> bestOfBoth(int iterations, A first, B second) {
+    double best[2] = {1e300, 1e300};
+    for (int round = 0; round < 9; ++round) {
+        double start = nowNs();
+        for (int i = 0; i < iterations; ++i) first();
+        best[0] = std::min(best[0], (nowNs() - start) / iterations);
+        start = nowNs();
+        for (int i = 0; i < iterations; ++i) second();
+        best[1] = std::min(best[1], (nowNs() - start) / iterations);
+    }
+    return {best[0], best[1]};
 }
 
 // Each script traces that it loaded; only the figures are printed.
@@ -167,7 +185,9 @@ void* operator new(size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
-int main() {
+int main(int argc, char** argv) {
+    // "hooks": the hook figures alone, for a profiler.
+    const bool hooksOnly = argc > 1 && std::string(argv[1]) == "hooks";
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "grimtune-script-bench";
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "hook.lua").string();
@@ -186,16 +206,17 @@ int main() {
         const int iterations = std::max(2000, 400000 / count);
         const double elapsed = 1.0 / 60;
 
-        const double hookNs = bestNs(iterations, [&] { play->callOnLuas("onUpdate", {Dynamic(elapsed)}); });
-        const double bareNs = bestNs(iterations, [&] {
-            for (const auto& s : scripts) {
-                lua_State* L = s->lua;
-                lua_getglobal(L, "onUpdate");
-                lua_pushnumber(L, elapsed);
-                lua_pcall(L, 1, 1, 0);
-                lua_pop(L, 1);
-            }
-        });
+        const auto [hookNs, bareNs] = bestOfBoth(
+            iterations, [&] { play->callOnLuas("onUpdate", {Dynamic(elapsed)}); },
+            [&] {
+                for (const auto& s : scripts) {
+                    lua_State* L = s->lua;
+                    lua_getglobal(L, "onUpdate");
+                    lua_pushnumber(L, elapsed);
+                    lua_pcall(L, 1, 1, 0);
+                    lua_pop(L, 1);
+                }
+            });
         const double missingNs = bestNs(iterations, [&] { play->callOnLuas("onNothing", {Dynamic(elapsed)}); });
 
         for (const auto& s : scripts) lua_gc(s->lua, LUA_GCSTOP, 0);
@@ -210,7 +231,7 @@ int main() {
                     count, hookNs, bareNs, hookNs / bareNs, missingNs, missingBytes);
         play->luaArray.clear();
     }
-    const int status = propertyFigures(folder);
+    const int status = hooksOnly ? 0 : propertyFigures(folder);
     std::filesystem::remove_all(folder);
     return status;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-void toScripts(const std::string& hook, std::initializer_list<Dynamic> args) {
+void toScripts(HookName hook, std::initializer_list<Dynamic> args) {
     if (PlayState::instance) PlayState::instance->callOnLuas(hook, args);
 }
 

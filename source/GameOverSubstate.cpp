@@ -26,7 +26,7 @@
 #include <algorithm>
 
 namespace {
-void toScripts(const std::string& hook, const std::vector<Dynamic>& args) {
+void toScripts(HookName hook, const std::vector<Dynamic>& args) {
     if (PlayState::instance) PlayState::instance->callOnLuas(hook, args);
 }
 

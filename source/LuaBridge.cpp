@@ -346,21 +346,17 @@ int internName(lua_State* L, std::string_view name) {
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-void getGlobal(lua_State* L, int key) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-}
-
 void setGlobal(lua_State* L, std::string_view name) {
     lua_pushlstring(L, name.data(), name.size());
     lua_insert(L, -2);
     lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
-Guarded::Guarded(lua_State* L) : count_(&dataOf(L)->guarded) { ++*count_; }
-Guarded::~Guarded() { --*count_; }
+int* guardCount(lua_State* L) { return &dataOf(L)->guarded; }
 
-void push(lua_State* L, const Dynamic& value) {
+Guarded::Guarded(lua_State* L) : Guarded(guardCount(L)) {}
+
+void pushConverted(lua_State* L, const Dynamic& value) {
     Seen seen;
     pushValue(L, value, 0, seen);
 }

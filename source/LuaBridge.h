@@ -37,13 +37,21 @@ void setGlobal(lua_State* L, std::string_view name);
 // A name kept interned in the state, for a global the host reads often (a hook): getGlobal by the
 // key finds it without hashing the name again. Valid until the state closes.
 int internName(lua_State* L, std::string_view name);
-void getGlobal(lua_State* L, int key);
+inline void getGlobal(lua_State* L, int key) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+// The count Guarded keeps for the state; valid until it closes.
+int* guardCount(lua_State* L);
 
 // Script code is running on this state: the memory cap applies. Nested guards count.
 class Guarded {
 public:
     explicit Guarded(lua_State* L);
-    ~Guarded();
+    // On the count guardCount gave, for a caller that keeps it.
+    explicit Guarded(int* count) : count_(count) { ++*count_; }
+    ~Guarded() { --*count_; }
     Guarded(const Guarded&) = delete;
     Guarded& operator=(const Guarded&) = delete;
 
@@ -55,7 +63,12 @@ private:
 // tables of their entries (a copy). What Lua has no form for (engine objects, maps, functions) is
 // traced and pushed as nil; a list or record met again inside itself, or nested past the depth
 // cap, becomes nil.
-void push(lua_State* L, const Dynamic& value);
+void pushConverted(lua_State* L, const Dynamic& value);
+// The same; numbers, what hooks are mostly given, go straight in.
+inline void push(lua_State* L, const Dynamic& value) {
+    if (value.isNumber()) lua_pushnumber(L, lua_Number(value.asFloat()));
+    else pushConverted(L, value);
+}
 // Lua value out to the game. Whole numbers from -1 to 255 become Int, other numbers Float. A table
 // whose keys are all whole, non-negative and dense enough becomes a list (key k at k - 1, key 0
 // dropped); any other non-empty table a record of its text and number keys; an empty one an empty

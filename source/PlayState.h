@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HookName.h"
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
 #include "core/FlxColor.h"
@@ -346,12 +347,16 @@ public:
     void addBehindBF(const std::shared_ptr<FlxBasic>& obj);
     void addBehindDad(const std::shared_ptr<FlxBasic>& obj);
 
-    Dynamic callOnLuas(const std::string& event, std::span<const Dynamic> args, bool ignoreStops = true,
+    Dynamic callOnLuas(HookName event, std::span<const Dynamic> args, bool ignoreStops = true,
                        const std::vector<std::string>& exclusions = {});
     // The form every hook call in the state uses: the arguments stay where they are written, so
     // the frame's hooks cost no allocation.
-    Dynamic callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops = true,
-                       const std::vector<std::string>& exclusions = {});
+    Dynamic callOnLuas(HookName event, std::initializer_list<Dynamic> args, bool ignoreStops = true,
+                       const std::vector<std::string>& exclusions = {}) {
+        // (0 is the scripts' "go on".)
+        if (luaArray.empty()) return Dynamic(0);
+        return callOnLuas(event, std::span<const Dynamic>(args.begin(), args.size()), ignoreStops, exclusions);
+    }
     // Takes the script at `index` out of `luaArray` and stops it; a pass over the scripts that is
     // running goes on with the script that followed it. The script is freed once nothing that runs
     // still holds it (its own call keeps it until it returns).

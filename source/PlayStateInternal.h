@@ -46,7 +46,7 @@ inline double numberAt(const Dynamic& list, size_t index, double fallback) {
 }
 
 // Script answers are compared with the return codes by value.
-inline bool isCode(const Dynamic& value, int code) { return value.isNumber() && value.toFloat() == code; }
+inline bool isCode(const Dynamic& value, int code) { return value.isNumber() && value.asFloat() == code; }
 
 // Callbacks of timers, tweens and cutscenes can outlive the screen that set them: each one
 // looks its screen up again and does nothing once it is gone.

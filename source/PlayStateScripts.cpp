@@ -49,8 +49,9 @@ void PlayState::addBehindBF(const std::shared_ptr<FlxBasic>& obj) { insertBelow(
 
 void PlayState::addBehindDad(const std::shared_ptr<FlxBasic>& obj) { insertBelow(dadGroup, obj); }
 
-Dynamic PlayState::callOnLuas(const std::string& event, std::span<const Dynamic> args, bool ignoreStops,
+Dynamic PlayState::callOnLuas(HookName event, std::span<const Dynamic> args, bool ignoreStops,
                               const std::vector<std::string>& exclusions) {
+    const HookName hook = event.numbered();
     Dynamic returnVal(RhymbaLua::Function_Continue);
     // A hook may load or remove scripts: the list is read by position, its length each time, and
     // a removal before the current place moves the place back with it.
@@ -66,19 +67,15 @@ Dynamic PlayState::callOnLuas(const std::string& event, std::span<const Dynamic>
         // function (the only way it can be dropped).
         RhymbaLua* script = luaArray[pass.next++].get();
         if (!script) continue;
-        if (std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end()) continue;
-        const Dynamic myValue = script->call(event, args);
+        if (!exclusions.empty() &&
+            std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end())
+            continue;
+        const Dynamic myValue = script->call(hook, args);
         if (isCode(myValue, RhymbaLua::Function_Continue)) continue;
         if (isCode(myValue, RhymbaLua::Function_StopLua) && !ignoreStops) break;
         if (myValue.isNull() || !myValue.isNumber() || myValue.toFloat() != 0) returnVal = myValue;
     }
     return returnVal;
-}
-
-Dynamic PlayState::callOnLuas(const std::string& event, std::initializer_list<Dynamic> args, bool ignoreStops,
-                              const std::vector<std::string>& exclusions) {
-    if (luaArray.empty()) return Dynamic(RhymbaLua::Function_Continue);
-    return callOnLuas(event, std::span<const Dynamic>(args.begin(), args.size()), ignoreStops, exclusions);
 }
 
 void PlayState::removeLuaScript(size_t index) {

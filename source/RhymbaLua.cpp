@@ -28,6 +28,7 @@ RhymbaLua::RhymbaLua(const std::string& script) {
             trace("Error on lua script! not enough memory to start " + script);
             return;
         }
+        guarded_ = LuaBridge::guardCount(lua);
         if (!load(script)) return;
         scriptName = script;
         initHaxeModule();
@@ -49,15 +50,6 @@ void RhymbaLua::initHaxeModule() {
 }
 
 namespace {
-
-// Equal texts, compared in place: the names compared on every hook are a few letters long, and
-// a call into the C library would cost more than the comparison.
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
 
 // The script's own code is on the stack while one lives (a stop then waits for it to return).
 struct Running {
@@ -111,14 +103,16 @@ bool RhymbaLua::load(const std::string& script) {
         ran.value.isString() ? ran.value.asString() : "(error object is a " + typeToString(ran.type) + " value)";
     LuaBridge::closeState(lua);
     lua = nullptr;
+    guarded_ = nullptr;
     trace("Error on lua script! " + message);
     Alert::show(message, "Error on lua script!");
     return false;
 }
 
-Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) {
+Dynamic RhymbaLua::call(HookName hook, std::span<const Dynamic> args) {
+    const std::string_view func = hook.text();
     if (closed) return Dynamic(Function_Continue);
-    if (!sameText(lastCalledFunction, func)) lastCalledFunction = func;
+    if (!HookName::same(lastCalledFunction, func)) lastCalledFunction = func;
     if (!lua || stopRequested_) return Dynamic(Function_Continue);
     lua_State* L = lua;
     // Outside the script's own calls nothing is left on its stack.
@@ -131,47 +125,57 @@ Dynamic RhymbaLua::call(const std::string& func, std::span<const Dynamic> args) 
         // one of this script's own host calls may not.
         if ((running_ > 0 || args.size() + 2 > LUA_MINSTACK) && !lua_checkstack(L, int(args.size()) + 2))
             return Dynamic(Function_Continue);
-        if (const int key = hookKey(func); key > 0) LuaBridge::getGlobal(L, key);
+        if (const int key = hookKey(hook); key > 0) LuaBridge::getGlobal(L, key);
         else LuaBridge::getGlobal(L, func);
         const int type = lua_type(L, -1);
         if (type != LUA_TFUNCTION) {
             lua_settop(L, top);
-            if (type > LUA_TNIL) error("ERROR (" + func + "): attempt to call a " + typeToString(type) + " value");
+            if (type > LUA_TNIL) hookFailed(func, "attempt to call a " + typeToString(type) + " value");
             return Dynamic(Function_Continue);
         }
         for (const Dynamic& arg : args) LuaBridge::push(L, arg);
         int status = 0;
         ++running_;
         {
-            LuaBridge::Guarded guard(L);
-            status = lua_pcall(L, int(args.size()), 1, 0);
+            LuaBridge::Guarded guard(guarded_);
+            // As many results as the hook gives: a hook that returns nothing, the usual kind,
+            // then leaves nothing to look at or take off.
+            status = lua_pcall(L, int(args.size()), LUA_MULTRET, 0);
         }
         --running_;
-        if (running_ == 0) keep = std::move(hold_);
-        Dynamic result;
+        if (running_ == 0 && hold_) keep = std::move(hold_);
         if (status != 0) {
             const std::string message = getErrorMessage(status);
             lua_settop(L, top);
-            error("ERROR (" + func + "): " + message);
-        } else {
-            if (lua_type(L, -1) != LUA_TNIL) result = LuaBridge::read(L, -1, -1);
+            hookFailed(func, message);
+        } else if (lua_gettop(L) > top) {
+            // The first result is the answer.
+            Dynamic result;
+            if (lua_type(L, top + 1) != LUA_TNIL) result = LuaBridge::read(L, top + 1, -1);
             lua_settop(L, top);
+            settle();
+            if (!result.isNull()) return result;
+            return Dynamic(Function_Continue);
         }
         settle();
-        return result.isNull() ? Dynamic(Function_Continue) : result;
+        return Dynamic(Function_Continue);
     } catch (const std::exception& e) {
-        trace("ERROR (" + func + "): " + e.what());
+        trace("ERROR (" + std::string(func) + "): " + e.what());
         if (lua) lua_settop(L, top);
         return Dynamic(Function_Continue);
     }
 }
 
-int RhymbaLua::hookKey(const std::string& name) {
-    for (const HookKey& known : hookKeys_)
-        if (sameText(known.name, name)) return known.key;
-    if (hookKeys_.size() >= 48) return 0;
-    hookKeys_.push_back({name, LuaBridge::internName(lua, name)});
-    return hookKeys_.back().key;
+void RhymbaLua::hookFailed(std::string_view func, const std::string& message) {
+    error("ERROR (" + std::string(func) + "): " + message);
+}
+
+int RhymbaLua::hookKey(HookName name) {
+    const int slot = name.slot();
+    if (slot < 0) return 0;
+    int& key = hookKeys_[size_t(slot)];
+    if (key == 0) key = LuaBridge::internName(lua, name.text());
+    return key;
 }
 
 void RhymbaLua::holdWhileRunning() {
@@ -193,7 +197,8 @@ void RhymbaLua::stop() {
     }
     LuaBridge::closeState(lua);
     lua = nullptr;
-    hookKeys_.clear();
+    hookKeys_.fill(0);
+    guarded_ = nullptr;
 }
 
 void RhymbaLua::settle() {

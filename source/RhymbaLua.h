@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HookName.h"
 #include "core/Dynamic.h"
 #include "core/FlxColor.h"
 #include "core/Object.h"
@@ -58,7 +60,7 @@ public:
 
     // The hook's answer, converted out of the script; Function_Continue from a closed or stopped
     // script, for a missing hook, a failed one or one that gave nothing.
-    virtual Dynamic call(const std::string& func, std::span<const Dynamic> args);
+    virtual Dynamic call(HookName func, std::span<const Dynamic> args);
     // Writes one global; a closed script still receives it.
     void set(const std::string& variable, const Dynamic& data);
     // Closes the state for good. Asked while the script's own code runs, it closes once the
@@ -136,16 +138,18 @@ private:
     // Closes the state when a stop came while code was running and nothing runs any more.
     void settle();
 
-    // The interned key of a hook's name in the state (see LuaBridge::internName); the names
-    // asked for so far, up to a few dozen, keep theirs.
-    int hookKey(const std::string& name);
+    // The red line of a hook that could not run or failed. Kept out of call's way: a hook that
+    // runs pays nothing for it.
+    [[gnu::cold, gnu::noinline]] void hookFailed(std::string_view func, const std::string& message);
+    // The interned key of a hook's name in the state (see LuaBridge::internName), or 0 for a name
+    // without a number, which is looked up by its text.
+    int hookKey(HookName name);
 
     int running_ = 0;
     bool stopRequested_ = false;
     std::shared_ptr<Object> hold_;
-    struct HookKey {
-        std::string name;
-        int key;
-    };
-    std::vector<HookKey> hookKeys_;
+    // By the name's number (HookName); 0 until the first call of the hook interns it.
+    std::array<int, HOOK_NAME_SLOTS> hookKeys_{};
+    // The state's count of running guards (LuaBridge::Guarded), found once.
+    int* guarded_ = nullptr;
 };

@@ -18,10 +18,6 @@ const Dynamic& nullValue() {
     return value;
 }
 
-[[noreturn]] void wrongKind(Dynamic::Kind have, std::string_view want) {
-    throw DynamicError("Expected " + std::string(want) + ", got " + std::string(kindName(have)));
-}
-
 // Leading base-10 integer of a text: "12" 12, "1.9" 1, "abc" 0.
 int32_t leadingInt(const std::string& text) {
     size_t i = 0;
@@ -293,20 +289,8 @@ bool Dynamic::toBool() const {
 
 std::string Dynamic::toString() const { return Std::string(*this); }
 
-bool Dynamic::asBool() const {
-    if (!isBool()) wrongKind(kind(), "Bool");
-    return std::get<bool>(v_);
-}
-
-int32_t Dynamic::asInt() const {
-    if (!isInt()) wrongKind(kind(), "Int");
-    return std::get<int32_t>(v_);
-}
-
-double Dynamic::asFloat() const {
-    if (isInt()) return std::get<int32_t>(v_);
-    if (!isFloat()) wrongKind(kind(), "Float");
-    return std::get<double>(v_);
+void Dynamic::wrongKind(Kind have, std::string_view want) {
+    throw DynamicError("Expected " + std::string(want) + ", got " + std::string(kindName(have)));
 }
 
 const std::string& Dynamic::asString() const {

@@ -124,7 +124,7 @@ public:
     Dynamic(Dynamic&&) noexcept = default;
     Dynamic& operator=(const Dynamic&) = default;
     Dynamic& operator=(Dynamic&&) noexcept = default;
-    ~Dynamic() {
+    [[gnu::always_inline]] ~Dynamic() {
         if (v_.index() >= FIRST_CONTAINER && v_.index() <= LAST_CONTAINER) releaseContainer();
     }
     Dynamic(std::nullptr_t) {}
@@ -176,9 +176,20 @@ public:
     std::string toString() const;
 
     // Raw access; each throws DynamicError on the wrong kind.
-    bool asBool() const;
-    int32_t asInt() const;
-    double asFloat() const;
+    // (The number and Boolean ones are inline: hooks and host calls read them on every call.)
+    bool asBool() const {
+        if (!isBool()) wrongKind(kind(), "Bool");
+        return *std::get_if<bool>(&v_);
+    }
+    int32_t asInt() const {
+        if (!isInt()) wrongKind(kind(), "Int");
+        return *std::get_if<int32_t>(&v_);
+    }
+    double asFloat() const {
+        if (isInt()) return *std::get_if<int32_t>(&v_);
+        if (!isFloat()) wrongKind(kind(), "Float");
+        return *std::get_if<double>(&v_);
+    }
     const std::string& asString() const;
     DynArray& asArray() const;
     DynObject& asObject() const;
@@ -208,6 +219,7 @@ public:
     const void* identity() const;
 
 private:
+    [[noreturn]] static void wrongKind(Kind have, std::string_view want);
     using Storage =
         std::variant<std::monostate, bool, int32_t, double, std::string, std::shared_ptr<DynArray>,
                      std::shared_ptr<DynObject>, std::shared_ptr<DynMap>, InstanceRef, std::shared_ptr<DynFunction>,

@@ -18,8 +18,8 @@ public:
     AnsweringScript(const std::string& name, Dynamic answer) : RhymbaLua(name), answer(std::move(answer)) {
         scriptName = name;
     }
-    Dynamic call(const std::string& func, std::span<const Dynamic>) override {
-        calls.push_back(func);
+    Dynamic call(HookName func, std::span<const Dynamic>) override {
+        calls.emplace_back(func.text());
         return answer;
     }
     Dynamic answer;

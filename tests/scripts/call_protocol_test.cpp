@@ -36,6 +36,10 @@ TEST_F(CallProtocol, ValuesComingOutOfTheScript) {
         {"{[1e9] = 1}", Dynamic::Kind::Object, "{1000000000: 1}"},
         {"{[2.5] = 'half'}", Dynamic::Kind::Object, "{2.5: half}"},
         {"print", Dynamic::Kind::Int, "0"},
+        // The first of several results is the answer.
+        {"7, 'more'", Dynamic::Kind::Int, "7"},
+        {"nil, 5", Dynamic::Kind::Int, "0"},
+        {"unpack({3, 4}, 1, 5000)", Dynamic::Kind::Int, "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.returned);
@@ -115,10 +119,30 @@ TEST_F(CallProtocol, MissingAndBrokenHooks) {
           Case{"spaced", "ERROR (spaced): out of tune\n"}, Case{"empty", "ERROR (empty): Runtime Error\n"},
           Case{"none", "ERROR (none): Runtime Error\n"}, Case{"tableError", "ERROR (tableError): Runtime Error\n"}}) {
         Dynamic result;
-        EXPECT_EQ(traced([&] { result = s->call(c.hook, {}); }), c.line) << c.hook;
+        EXPECT_EQ(traced([&] { result = s->call(std::string_view(c.hook), {}); }), c.line) << c.hook;
         EXPECT_EQ(text(result), "0") << c.hook;
     }
     EXPECT_EQ(s->lastCalledFunction, "tableError");
+}
+
+// Scripts may call any names on each other, many more than the game's own hooks: each name keeps
+// reaching its own function in every script, whether or not it was given a number.
+TEST_F(CallProtocol, AnyNumberOfNames) {
+    std::string source;
+    for (int i = 0; i < 150; ++i)
+        source += "function f" + std::to_string(i) + "() return " + std::to_string(i) + " end\n";
+    auto first = script(source, "mods/scripts/first.lua");
+    auto second = script(source + "function onUpdate() return 200 end\n", "mods/scripts/second.lua");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = "f" + std::to_string(i);
+            EXPECT_EQ(first->call(name, {}).toInt(), i) << name;
+            EXPECT_EQ(second->call(name, {}).toInt(), i) << name;
+        }
+        EXPECT_EQ(text(first->call("onUpdate", {})), "0");
+        EXPECT_EQ(second->call("onUpdate", {}).toInt(), 200);
+        EXPECT_EQ(second->call(std::string("onUpdate"), {}).toInt(), 200) << "a game hook's name made at run time";
+    }
 }
 
 TEST_F(CallProtocol, ReadersOfTheProtocol) {

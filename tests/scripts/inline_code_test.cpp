@@ -47,7 +47,8 @@ TEST_F(InlineCode, ErrorsNameTheScriptAndTheFunction) {
         function quiet() luaDebugMode = false return tostring(runHaxeCode('var = 1')) end
     )");
     std::string out = traced([&] {
-        for (const char* f : {"broken", "broken", "failing", "thrown"}) EXPECT_EQ(text(s->call(f, {})), "nil") << f;
+        for (const char* f : {"broken", "broken", "failing", "thrown"})
+            EXPECT_EQ(text(s->call(std::string_view(f), {})), "nil") << f;
     });
     std::istringstream in(out);
     std::vector<std::string> lines;
