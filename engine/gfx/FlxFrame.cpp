@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ClassBuilder.h"
 #include "gfx/FlxGraphic.h"
 
 namespace {
@@ -82,3 +83,15 @@ uint32_t FlxFrame::getPixel32(int x, int y) const {
     pictureToSheet(angle, frame.width, frame.height, px, py, sx, sy);
     return parent->bitmap()->getPixel32(int(std::floor(frame.x + sx)), int(std::floor(frame.y + sy)));
 }
+
+// Scripts reach a frame through its collection's `frames` or a sprite's `frame`; the angle reads
+// as its degrees.
+REFLECT_CLASS(FlxFrame, "flixel.graphics.frames.FlxFrame")
+    .field(REFLECTED(FlxFrame::name))
+    .field(REFLECTED(FlxFrame::parent))
+    .field(REFLECTED(FlxFrame::frame))
+    .field(REFLECTED(FlxFrame::sourceSize))
+    .field(REFLECTED(FlxFrame::offset))
+    .field(REFLECTED(FlxFrame::angle))
+    .field(REFLECTED(FlxFrame::flipX))
+    .field(REFLECTED(FlxFrame::flipY));

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "AtlasFixture.h"
+#include "Character.h"
+#include "Paths.h"
+#include "RhymbaLuaHost.h"
 #include "animateatlas/displayobject/SpriteMovieClip.h"
 #include "animateatlas/displayobject/SpriteSymbol.h"
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
 #include "core/Type.h"
+#include "support/PngBytes.h"
+#include "support/TestGameFolder.h"
+#include "support/TraceCapture.h"
 
 using namespace atlasfix;
 
@@ -115,4 +121,80 @@ TEST(AtlasByName, LibraryTablesParsingAndFrameMaker) {
                                 {dynamicOf(clip), Dynamic("run")});
     ASSERT_TRUE(frames.isArray());
     EXPECT_EQ(frames.asArray().size(), 2u);
+}
+
+// A script reads an atlas character's frame sizes as getProperty walks a path: every frame of a
+// label has the size of the label's first frame, while its own rectangle keeps its own size.
+TEST(AtlasByName, AtlasCharacterFrameSizesReadAlongAScriptPath) {
+    TestGameFolder folder;
+    Paths::currentModDirectory.clear();
+    const std::string doc =
+        animation(symbol("main", {layer("L", {frame(0, 1, {sprite("small")}, "run"), frame(1, 1, {sprite("big")})})}));
+    folder.writeFile("mods/images/characters/grim/Animation.json", doc);
+    folder.writeFile("mods/images/characters/grim/spritemap.json",
+                     spritemap({{"small", 0, 0, 3, 2}, {"big", 0, 0, 5, 4}}));
+    folder.writeFile("mods/images/characters/grim/spritemap.png", solidPng(5, 4, 0xFFFF0000));
+    folder.writeFile("mods/characters/grim.json",
+                     R"({"animations":[{"anim":"idle","name":"run","fps":24,"loop":false}],)"
+                     R"("image":"characters/grim","position":[0,0],"camera_position":[0,0]})");
+    TraceCapture traces;
+    auto grim = std::make_shared<Character>(0, 0, "grim");
+    ASSERT_TRUE(grim->frames() && grim->frames()->numFrames() == 2) << traces.text();
+
+    const Dynamic character = dynamicOf(grim);
+    auto read = [&](const std::string& path) { return HostLookup::readPath(HostLookup::holderFrom(character, path)); };
+    const struct {
+        const char* path;
+        double value;
+    } sizes[] = {
+        {"frames.frames[0].sourceSize.x", 3},
+        {"frames.frames[0].sourceSize.y", 2},
+        {"frames.frames[1].sourceSize.x", 3},
+        {"frames.frames[1].sourceSize.y", 2},
+        {"frames.frames[1].frame.width", 5},
+        {"frames.frames[1].frame.height", 4},
+        {"frame.sourceSize.x", 3},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(read(c.path).toFloat(), c.value) << c.path;
+    EXPECT_EQ(read("frames.frames[1].name").toString(), "run1");
+
+    // The frame reached by name is the collection's own: a write lands in it.
+    const Dynamic second = read("frames.frames[1]");
+    EXPECT_EQ(second.identity(), addr(grim->frames()->frames[1].get()));
+    HostLookup::writePath(HostLookup::holderFrom(character, "frames.frames[1].sourceSize.x"), Dynamic(7.0));
+    EXPECT_EQ(grim->frames()->frames[1]->sourceSize.x, 7);
+}
+
+// The symbol's sheet scratch values read as the rectangle and point of the last copy; the shared
+// matrix reads as the last element matrix set and takes a whole matrix by name.
+TEST(AtlasByName, SymbolScratchValues) {
+    const std::string main = symbol("main", {layer("L", {frame(0, 1, {sprite("dot", 3, 4)})})});
+    auto lib = library(animation(main), spritemap({{"dot", 1, 2, 2, 3}}), std::make_shared<BitmapData>(4, 6, true, 0));
+    auto clip = lib->createAnimation(false);
+    clip->symbol->set_currentFrame(0);
+    auto shown = std::dynamic_pointer_cast<SpriteSymbol>(clip->symbol->getLayer(0)->getChildAt(0));
+    ASSERT_TRUE(shown);
+
+    const Dynamic symbol = dynamicOf(shown);
+    const Dynamic rect = Reflect::field(symbol, "_tempRect");
+    EXPECT_EQ(rect.identity(), addr(&shown->tempRect()));
+    EXPECT_EQ(Reflect::field(rect, "x").toFloat(), 1);
+    EXPECT_EQ(Reflect::field(rect, "y").toFloat(), 2);
+    EXPECT_EQ(Reflect::field(rect, "width").toFloat(), 2);
+    EXPECT_EQ(Reflect::field(rect, "height").toFloat(), 3);
+    const Dynamic point = Reflect::field(symbol, "_zeroPoint");
+    EXPECT_EQ(Reflect::field(point, "x").toFloat(), 0);
+    EXPECT_EQ(Reflect::field(point, "y").toFloat(), 0);
+
+    const Dynamic cls(ClassInfo::byName("animateatlas.displayobject.SpriteSymbol"));
+    const Dynamic scratch = Reflect::field(cls, "sMatrix");
+    EXPECT_EQ(scratch.identity(), addr(&SpriteSymbol::sMatrix));
+    EXPECT_EQ(Reflect::field(scratch, "a").toFloat(), 1);
+    Reflect::setField(scratch, "tx", Dynamic(9.0));
+    EXPECT_EQ(SpriteSymbol::sMatrix.tx, 9);
+    auto other = std::make_shared<Matrix>(2, 0, 0, 2, 5, 6);
+    Reflect::setField(cls, "sMatrix", dynamicOf(other));
+    EXPECT_EQ(SpriteSymbol::sMatrix.a, 2);
+    EXPECT_EQ(SpriteSymbol::sMatrix.ty, 6);
+    SpriteSymbol::sMatrix.identity();
 }

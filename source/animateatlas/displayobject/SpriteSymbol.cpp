@@ -355,6 +355,13 @@ REFLECT_CLASS(SpriteSymbol, "animateatlas.displayobject.SpriteSymbol", DisplayCo
             })
     .reader("_layers", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return layerRefs(s.get_layers()); })
     .reader("_texture", [](const std::shared_ptr<void>&, SpriteSymbol& s) { return dynamicOf(s.getTexture()); })
+    // The symbol's own rectangle and point, not copies: what a script reads is what the next
+    // sheet copy compares against.
+    .reader("_tempRect",
+            [](const std::shared_ptr<void>& owner, SpriteSymbol& s) { return dynamicRef(owner, &s.tempRect()); })
+    .reader("_zeroPoint",
+            [](const std::shared_ptr<void>& owner, SpriteSymbol& s) { return dynamicRef(owner, &s.zeroPoint()); })
+    .staticField(REFLECTED(SpriteSymbol::sMatrix))
     .method(REFLECTED(SpriteSymbol::getLayer))
     .method(REFLECTED(SpriteSymbol::getLayerData))
     .method(REFLECTED(SpriteSymbol::getFrameData))

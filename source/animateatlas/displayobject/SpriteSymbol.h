@@ -76,6 +76,9 @@ public:
 
     // The symbol's sheet piece (none until one is shown).
     const std::shared_ptr<DisplayBitmap>& bitmap() const { return _bitmap; }
+    // The sheet rectangle last copied into the piece, and where in the piece it went.
+    const FlxRect& tempRect() const { return _tempRect; }
+    const FlxPoint& zeroPoint() const { return _zeroPoint; }
     int composedFrame() const { return _composedFrame; }
     const std::shared_ptr<SymbolData>& data() const { return _data; }
     std::shared_ptr<SpriteAnimationLibrary> library() const { return _library.lock(); }
