@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
     // "hooks": the hook figures alone, for a profiler.
     const bool hooksOnly = argc > 1 && std::string(argv[1]) == "hooks";
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "grimtune-script-bench";
+    // What a run that was stopped half way left behind.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "hook.lua").string();
     std::ofstream(path) << "function onUpdate(elapsed) end\n";
