@@ -24,9 +24,8 @@ constexpr size_t hashOf(std::string_view name) {
 }
 
 struct Table {
-    // The numbered names: the built-in ones view their own constants, the others `kept`.
+    // The numbered names: the built-in ones view their own constants, the others keptNames().
     std::array<std::string_view, HOOK_NAME_SLOTS> names{};
-    std::array<std::string, HOOK_NAME_SLOTS> kept{};
     int used = 0;
     // A name's number by its hash, open-addressed; -1 where nothing is.
     std::array<int8_t, TABLE_SIZE> bySlot{};
@@ -49,6 +48,13 @@ struct Table {
 // the game is built.
 constinit Table table;
 
+// The texts of the names numbered while the game runs, which `table` views. Apart from it: not
+// every standard library can make texts before the program starts.
+std::array<std::string, HOOK_NAME_SLOTS>& keptNames() {
+    static std::array<std::string, HOOK_NAME_SLOTS> kept;
+    return kept;
+}
+
 constexpr bool numberedInOrder() {
     const Table t;
     for (int i = 0; i < BUILT_IN_HOOK_COUNT; ++i)
@@ -66,7 +72,7 @@ int HookName::slotOf(std::string_view name) {
         if (same(table.names[size_t(slot)], name)) return slot;
     }
     if (table.used == HOOK_NAME_SLOTS) return UNNUMBERED;
-    std::string& kept = table.kept[size_t(table.used)];
+    std::string& kept = keptNames()[size_t(table.used)];
     kept = name;
     return table.add(kept);
 }
