@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DGRIMTUNE_SANITIZE=ON \
+cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DGRIMTUNE_SANITIZE=ON -DGRIMTUNE_SHARED_GAME=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$root/build-test" --parallel "$(nproc)"
 cd "$root/build-test"
