@@ -5,7 +5,7 @@
 
 DebugLuaText::DebugLuaText(const std::string& text, const std::shared_ptr<FlxTypedGroup<DebugLuaText>>& group,
                            FlxColor color)
-    : FlxText(10, 10, 0, text, 16), parentGroup(group), message(text) {
+    : FlxText(10, 10, 0, text, 16), message(text), parentGroup(group) {
     setFormat(Paths::font("vcr.ttf"), 20, color, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE, FlxColor::BLACK);
     scrollFactor.set(0, 0);
     setBorderSize(1);

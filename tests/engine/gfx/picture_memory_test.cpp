@@ -207,9 +207,10 @@ TEST_F(PictureMemory, APictureWhoseFileChangedStillReadsBack) {
         for (size_t i = 0; i < back.size(); ++i) {
             const uint32_t want = c.picture.argb[i], got = back[i];
             EXPECT_EQ(got >> 24, want >> 24);
-            if ((want >> 24) >= 128)
+            if ((want >> 24) >= 128) {
                 for (int shift = 0; shift < 24; shift += 8)
                     EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1) << i;
+            }
         }
     }
 }
