@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LuaLibraries.h"
@@ -25,8 +27,10 @@ namespace {
 // Hangs off the allocator's user pointer, so every entry from Lua finds it without a lookup.
 struct StateData {
     RhymbaLua* owner = nullptr;
-    size_t used = 0;
+    std::shared_ptr<LuaMemoryBudget> budget;
     int guarded = 0;
+    // Set before the state closes: what runs then (finalizers) reaches no host function.
+    bool closing = false;
 };
 
 StateData* dataOf(lua_State* L) {
@@ -37,15 +41,16 @@ StateData* dataOf(lua_State* L) {
 
 void* allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* data = static_cast<StateData*>(ud);
+    LuaMemoryBudget& budget = *data->budget;
     if (nsize == 0) {
         std::free(ptr);
-        data->used -= osize;
+        budget.resized(osize, 0);
         return nullptr;
     }
-    // Past the cap Lua raises "not enough memory" in the script, which the game survives.
-    if (nsize > osize && data->guarded > 0 && data->used - osize + nsize > MEMORY_CAP) return nullptr;
+    // Past the budget Lua raises "not enough memory" in the script, which the game survives.
+    if (data->guarded > 0 && !budget.allows(osize, nsize)) return nullptr;
     void* grown = std::realloc(ptr, nsize);
-    if (grown) data->used = data->used - osize + nsize;
+    if (grown) budget.resized(osize, nsize);
     return grown;
 }
 
@@ -249,6 +254,17 @@ void reportFailure(lua_State* L, const char* function, const char* cause) {
     }
 }
 
+// A script's code runs inside the host's guarded calls. Lua code that calls a host function
+// outside them, or while its state closes, is a finalizer: Lua runs one when it collects a value,
+// as the host writes into the state (the script may have closed itself by then), and runs every
+// one left when the state closes (its script removed, its song over, the game leaving). The script
+// is done: its host functions do nothing and give nil, and none can raise an error that no
+// protected call would catch.
+bool hasEnded(lua_State* L) {
+    const StateData* data = dataOf(L);
+    return data->closing || data->guarded == 0;
+}
+
 // The state's owner is absent on a host without song scripts; a function that needs one fails
 // there (HostCall::script).
 Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
@@ -263,6 +279,10 @@ Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
 // through (a script called back into, a memory error) is not an exception of ours and must go on
 // unwinding to the protected call that waits for it.
 int serve(lua_State* L, const HostRow& row, int& missing) {
+    if (hasEnded(L)) {
+        lua_pushnil(L);
+        return 1;
+    }
     if (hostCallNesting >= HOST_DEPTH_CAP) return TOO_DEEP;
     const int given = lua_gettop(L);
     // Refused with the host error "> 5 arguments is not supported", which the script sees as
@@ -312,8 +332,9 @@ int dispatch(lua_State* L) {
 
 }  // namespace
 
-lua_State* newState(RhymbaLua* owner) {
-    auto* data = new StateData{owner};
+lua_State* newState(RhymbaLua* owner, std::shared_ptr<LuaMemoryBudget> budget) {
+    if (!budget) budget = std::make_shared<LuaMemoryBudget>();
+    auto* data = new StateData{owner, std::move(budget)};
     lua_State* L = lua_newstate(allocate, data);
     if (!L) {
         delete data;
@@ -330,7 +351,11 @@ lua_State* newState(RhymbaLua* owner) {
 void closeState(lua_State* L) {
     if (!L) return;
     StateData* data = dataOf(L);
-    lua_close(L);
+    data->closing = true;
+    {
+        Guarded finalizers(&data->guarded);
+        lua_close(L);
+    }
     delete data;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include <lua.hpp>
 
+#include "LuaMemoryBudget.h"
 #include "RhymbaLuaHost.h"
 #include "core/Dynamic.h"
 
@@ -14,18 +16,18 @@
 // and the dispatcher that runs host functions for the script whose state called them.
 namespace LuaBridge {
 
-// What a script may allocate before it gets "not enough memory".
-constexpr size_t MEMORY_CAP = size_t(256) << 20;
 // How deep host functions may call back into scripts that call host functions again.
 constexpr int HOST_DEPTH_CAP = 100;
 // How deep a table is followed into nested tables (and a value into nested lists and records).
 constexpr int VALUE_DEPTH_CAP = 64;
 
 // A new state with the safe standard libraries open (LuaLibraries.h), owned by `owner` (null for a host without song
-// scripts); null when Lua cannot make one.
-// The memory cap holds only while the state runs script code (inside `Guarded`), so the host's own
-// pushes never fail half way.
-lua_State* newState(RhymbaLua* owner);
+// scripts) and drawing on `budget` with the other states of its song (a budget of its own when null); null when Lua
+// cannot make one. Past the budget a script gets "not enough memory". It holds only while the state runs script
+// code (inside `Guarded`), so the host's own pushes never fail half way.
+lua_State* newState(RhymbaLua* owner, std::shared_ptr<LuaMemoryBudget> budget = nullptr);
+// Closes the state for good. The finalizers Lua runs as it closes are script code too: they run under the budget,
+// and the host functions they call do nothing.
 void closeState(lua_State* L);
 RhymbaLua* ownerOf(lua_State* L);
 

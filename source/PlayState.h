@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "HookName.h"
+#include "LuaMemoryBudget.h"
 #include "MusicBeatState.h"
 #include "core/Dynamic.h"
 #include "core/FlxColor.h"
@@ -234,6 +236,10 @@ public:
     double boyfriendIdleTime = 0;
     bool boyfriendIdled = false;
     std::vector<std::shared_ptr<RhymbaLua>> luaArray;
+    // The memory the song's scripts hold, all of them together.
+    const std::shared_ptr<LuaMemoryBudget> scriptMemory = std::make_shared<LuaMemoryBudget>();
+    // The script files whose failure to load an alert has shown this song.
+    std::set<std::string> scriptAlertsShown;
     std::shared_ptr<FlxTypedGroup<DebugLuaText>> luaDebugGroup;
     std::string introSoundsSuffix;
     std::vector<int> debugKeysChart;

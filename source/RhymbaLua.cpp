@@ -23,7 +23,7 @@
 
 RhymbaLua::RhymbaLua(const std::string& script) {
     try {
-        lua = LuaBridge::newState(this);
+        lua = LuaBridge::newState(this, PlayState::instance ? PlayState::instance->scriptMemory : nullptr);
         if (!lua) {
             trace("Error on lua script! not enough memory to start " + script);
             return;
@@ -104,6 +104,12 @@ bool RhymbaLua::load(const std::string& script) {
     LuaBridge::closeState(lua);
     lua = nullptr;
     guarded_ = nullptr;
+    // The alert waits for the player: a script starting a broken file again and again would stop
+    // the game behind alert after alert. One per file and song; the rest are message lines.
+    if (PlayState::instance && !PlayState::instance->scriptAlertsShown.insert(script).second) {
+        PlayState::instance->addTextToDebug("Error on lua script! " + message, FlxColor::RED);
+        return false;
+    }
     trace("Error on lua script! " + message);
     Alert::show(message, "Error on lua script!");
     return false;

@@ -148,7 +148,8 @@ std::span<const HostRow> editorHostFunctionTable() { return ROWS; }
 
 EditorLua::EditorLua(const std::string& script) {
     try {
-        lua = LuaBridge::newState(nullptr);
+        const EditorPlayState* play = EditorPlayState::instance;
+        lua = LuaBridge::newState(nullptr, play ? play->scriptMemory : nullptr);
         if (!lua) {
             trace("Error on .LUA script! not enough memory to start " + script);
             return;

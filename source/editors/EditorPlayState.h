@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaMemoryBudget.h"
 #include "MusicBeatState.h"
 #include "flixel/group/FlxTypedGroup.h"
 #include "input/FlxKeyboard.h"
@@ -27,6 +28,8 @@ public:
 
     // The running test play, for the note-type scripts' host.
     static inline EditorPlayState* instance = nullptr;
+    // The memory the note-type scripts hold, all of them together.
+    const std::shared_ptr<LuaMemoryBudget> scriptMemory = std::make_shared<LuaMemoryBudget>();
 
     std::shared_ptr<FlxSprite> strumLine;
     std::shared_ptr<FlxTypedGroup<FlxSprite>> comboGroup;

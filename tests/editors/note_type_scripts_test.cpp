@@ -1,6 +1,10 @@
 #include "editors/ChartEditorFixture.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "Conductor.h"
+#include "LuaMemoryBudget.h"
 #include "core/Std.h"
 #include "editors/EditorLua.h"
 #include "editors/EditorPlayState.h"
@@ -281,4 +285,36 @@ TEST_F(NoteTypeScripts, ScriptsAndTheirTimersEndWithTheTestPlay) {
     runFor(0.5);
     EXPECT_NE(current<ChartingState>(), nullptr);
     EXPECT_EQ(lua->call("onCreate", {}), Dynamic(EditorLua::Function_Continue)) << "a stopped script answers nothing";
+}
+
+// The test play's scripts share one memory budget: of two that keep 200 MB each, the second gets
+// "not enough memory" and the test play goes on. A finalizer that runs as its script stops reaches
+// nothing of the test play.
+TEST_F(NoteTypeScripts, ScriptsShareOneBudgetAndTheirFinalizersReachNothing) {
+    const std::string hoard = "function onCreate()\n"
+                              "    local block = string.rep('x', 1048576)\n"
+                              "    hoard = {}\n"
+                              "    for i = 1, 200 do hoard[i] = block .. i end\n"
+                              "    done = true\n"
+                              "end\n";
+    const std::string haunt = "keep = newproxy(true)\n"
+                              "getmetatable(keep).__gc = function()\n"
+                              "    local got = tostring(setProperty('songMisses', 99)) .. ' ' .. "
+                              "tostring(getProperty('songMisses'))\n"
+                              "    local f = io.open('mods/gc.txt', 'w') f:write(got) f:close()\n"
+                              "end\n";
+    testPlay({typed(5000, 0, "Hoard A"), typed(5000, 1, "Hoard B")},
+             {{"mods/custom_notetypes/Hoard A.lua", haunt + hoard}, {"mods/custom_notetypes/Hoard B.lua", hoard}});
+    ASSERT_EQ(play->noteTypeScripts().size(), 2u);
+    EXPECT_TRUE(play->noteTypeScripts()[0]->getBool("done"));
+    EXPECT_FALSE(play->noteTypeScripts()[1]->getBool("done"));
+    EXPECT_LE(play->scriptMemory->used(), LuaMemoryBudget::CAP);
+
+    runFor(0.5);
+    EXPECT_TRUE(play->noteTypeScripts().empty());
+    EXPECT_EQ(play->scriptMemory->used(), 0u) << "the closed states gave all of it back";
+    std::ifstream in("mods/gc.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "nil nil") << "the finalizer ran, and got nothing";
+    EXPECT_NE(play->songMisses, 99);
+    EXPECT_EQ(current<EditorPlayState>(), play);
 }

@@ -1,0 +1,224 @@
+#include "FolderSnapshot.h"
+#include "FreePlaySongFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Conductor.h"
+#include "LuaMemoryBudget.h"
+#include "PlayState.h"
+#include "RhymbaLua.h"
+#include "core/Std.h"
+#include "flixel/text/FlxText.h"
+
+// What a song's scripts can still do once they are done, and how much they can take together:
+// a closed script's leftovers (its finalizers) reach nothing, all the song's scripts share one
+// memory budget, and a file that does not load stops the game for one alert only.
+namespace {
+
+namespace fs = std::filesystem;
+
+using FolderSnapshot::readAll;
+
+using ScriptLifetime = FreePlaySongTest;
+
+// A value whose finalizer tries everything a script's leftovers could do to the game, and writes
+// what each host function gave into mods/gc/<name>.txt (Lua's own file functions stay a script's
+// own). With `hoard`, its last word says whether it could take 400 MB.
+std::string haunting(bool hoard) {
+    return std::string(R"(
+local function haunt(name)
+    local p = newproxy(true)
+    getmetatable(p).__gc = function()
+        local got = {}
+        local function try(value) got[#got + 1] = tostring(value) end
+        try(getProperty('health'))
+        try(setProperty('scoreTxt.text', 'haunted ' .. name))
+        try(makeLuaSprite('ghost_' .. name, '', 0, 0))
+        try(addLuaSprite('ghost_' .. name))
+        try(playSound('confirmMenu', 1, 'boo_' .. name))
+        try(debugPrint('haunted ' .. name))
+        try(addLuaScript('haunt/again'))
+        try(loadSong())
+)") +
+           (hoard ? R"(
+        try(pcall(function()
+            local t = {}
+            for i = 1, 400 do t[i] = string.rep('y', 1048576) .. i end
+        end))
+)"
+                  : "") +
+           R"(
+        local f = io.open('mods/gc/' .. name .. '.txt', 'w')
+        f:write(table.concat(got, ' '))
+        f:close()
+    end
+    return p
+end
+)";
+}
+
+// What a finalizer that reached nothing wrote: every host function gave nil (and, run as its
+// state closed, the memory was not there).
+constexpr const char* REACHED_NOTHING = "nil nil nil nil nil nil nil nil";
+const std::string REACHED_NOTHING_CAPPED = std::string(REACHED_NOTHING) + " false";
+
+std::string ask(RhymbaLua& script, const std::string& code) {
+    return Std::string(script.call("eval", std::vector<Dynamic>{Dynamic(code)}));
+}
+
+}  // namespace
+
+// A finalizer runs when Lua collects its value, which may be long after its script is done: once
+// the script has closed itself, once it is removed, and when the song ends (Lua runs every
+// finalizer left as it closes a state). Each time its host functions do nothing, so it can neither
+// change the song nor the screen after it, nor send the player back into the song.
+TEST_F(ScriptLifetime, AClosedScriptsFinalizersReachNothing) {
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        fs::create_directories("mods/gc");
+        writeFile("mods/haunt/again.lua", "io.open('mods/gc/again.txt', 'w'):close()");
+        writeFile("mods/scripts/a_ended.lua",
+                  haunting(true) + "function onCreate() luaDebugMode = true keep = haunt('ended') end\n" + EVAL_LUA);
+        // The value is dropped as onCreate returns; collecting at every step, Lua finalizes it
+        // during the next writes the game makes into the closed script.
+        writeFile("mods/scripts/b_closed.lua", haunting(false) + "function onCreate()\n"
+                                                                 "    collectgarbage('setpause', 0)\n"
+                                                                 "    collectgarbage('setstepmul', 1000000)\n"
+                                                                 "    collectgarbage()\n"
+                                                                 "    local dropped = haunt('closed')\n"
+                                                                 "    close()\n"
+                                                                 "end\n");
+        writeFile("mods/scripts/c_removed.lua",
+                  haunting(true) + "function onCreate() keep = haunt('removed') end\n"
+                                   "function onBeatHit() if curBeat >= 1 then removeLuaScript('scripts/c_removed') end "
+                                   "end\n");
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    ASSERT_EQ(g.luaArray.size(), 3u);
+    RhymbaLua& watcher = *g.luaArray[0];
+    EXPECT_TRUE(g.luaArray[1]->closed);
+    for (int i = 0; i < 200; ++i) g.setOnLuas("poke", Dynamic("poke " + std::to_string(i)));
+    for (int i = 0; i < 60 * 3 && g.luaArray.size() == 3; ++i) run(1);
+    ASSERT_EQ(g.luaArray.size(), 2u) << "c_removed removed itself";
+    run(30);
+
+    struct Case {
+        const char* name;
+        std::string wrote;
+    };
+    for (const Case& c : {Case{"closed", REACHED_NOTHING}, Case{"removed", REACHED_NOTHING_CAPPED}}) {
+        const std::string name = c.name;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists("mods/gc/" + name + ".txt")) << "the finalizer ran during the song";
+        EXPECT_EQ(readAll("mods/gc/" + name + ".txt"), c.wrote);
+        EXPECT_EQ(ask(watcher, std::string("return tostring(luaSpriteExists('ghost_") + name +
+                                   "')) .. ' ' .. tostring(luaSoundExists('boo_" + name + "'))"),
+                  "false false");
+    }
+    EXPECT_EQ(current<PlayState>(), game) << "still the same song";
+    EXPECT_EQ(g.scoreTxt->text().find("haunted"), std::string::npos);
+    for (const auto& line : g.luaDebugGroup->members)
+        if (line) EXPECT_EQ(line->text().find("haunted"), std::string::npos) << line->text();
+    EXPECT_FALSE(fs::exists("mods/gc/again.txt")) << "no script was started";
+    EXPECT_EQ(g.luaArray.size(), 2u);
+
+    // The song ends (after the pop-up of the achievement it earns); free play comes back and stays.
+    ask(watcher, "endSong()");
+    game.reset();
+    for (int i = 0; i < 60 * 10 && !current<FreeplayState>(); ++i) run(1);
+    runFor(1);
+    EXPECT_NE(current<FreeplayState>(), nullptr);
+    EXPECT_EQ(PlayState::instance, nullptr);
+    ASSERT_TRUE(fs::exists("mods/gc/ended.txt")) << "the finalizer ran as the song ended";
+    EXPECT_EQ(readAll("mods/gc/ended.txt"), REACHED_NOTHING_CAPPED);
+    EXPECT_FALSE(fs::exists("mods/gc/again.txt"));
+    runFor(2);
+    EXPECT_NE(current<FreeplayState>(), nullptr) << "the player is not sent back into the song";
+    keep("_after_the_song");
+}
+
+// Six copies of a script that keeps 200 MB share the song's 256 MiB: the first gets its memory,
+// the others "not enough memory", and the song plays on.
+TEST_F(ScriptLifetime, AllTheSongsScriptsShareOneMemoryBudget) {
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/hoard/big.lua", "function onCreate()\n"
+                                        "    luaDebugMode = true\n"
+                                        "    local block = string.rep('x', 1048576)\n"
+                                        "    hoard = {}\n"
+                                        "    for i = 1, 200 do hoard[i] = block .. i end\n"
+                                        "    done = true\n"
+                                        "end\n");
+        writeFile("mods/scripts/copies.lua",
+                  "function onCreate() for i = 1, 6 do addLuaScript('hoard/big', true) end end");
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    ASSERT_EQ(g.luaArray.size(), 7u);
+    int full = 0;
+    for (const std::shared_ptr<RhymbaLua>& script : g.luaArray)
+        if (script->getBool("done")) ++full;
+    EXPECT_EQ(full, 1);
+    EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
+    EXPECT_GT(g.scriptMemory->used(), size_t(200) << 20);
+    const std::vector<std::string> red = lines(g, FlxColor::RED);
+    ASSERT_FALSE(red.empty());
+    EXPECT_EQ(red[0].rfind("ERROR (onCreate): not enough memory", 0), 0u) << red[0];
+
+    const double before = Conductor::songPosition;
+    runFor(2);
+    EXPECT_EQ(current<PlayState>(), game);
+    EXPECT_GT(Conductor::songPosition, before + 1500);
+    EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
+}
+
+// A script starting broken files in a loop: each file shows its alert once a song, every later
+// failure is a red line and a line in the log, and the song plays on. The next song shows them
+// again.
+TEST_F(ScriptLifetime, AFileThatDoesNotLoadShowsOneAlertASong) {
+    ::testing::internal::CaptureStdout();
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/broken/bad.lua", "function onCreate(");
+        writeFile("mods/broken/worse.lua", "error('worse')");
+        writeFile("mods/scripts/loop.lua", "function onCreate()\n"
+                                           "    for i = 1, 50 do addLuaScript('broken/bad') end\n"
+                                           "    for i = 1, 50 do addLuaScript('broken/worse') end\n"
+                                           "end\n" +
+                                               std::string(EVAL_LUA));
+    });
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].rfind("Error on lua script! | mods/broken/bad.lua:1:", 0), 0u) << alerts[0];
+    EXPECT_EQ(alerts[1], "Error on lua script! | mods/broken/worse.lua:1: worse");
+    EXPECT_EQ(g.luaArray.size(), 101u) << "each failed file stays in the list, as ever";
+    // The 49 later failures of each file, as one counted line each.
+    const std::vector<std::string> red = lines(g, FlxColor::RED);
+    ASSERT_EQ(red.size(), 2u);
+    EXPECT_EQ(red[0], "Error on lua script! mods/broken/worse.lua:1: worse (\xC3\x97"
+                      "49)");
+    EXPECT_EQ(red[1].rfind("Error on lua script! mods/broken/bad.lua:1:", 0), 0u) << red[1];
+    EXPECT_EQ(red[1].substr(red[1].size() - 6), "(\xC3\x97"
+                                                "49)")
+        << red[1];
+    EXPECT_NE(traced.find(red[1] + "\n"), std::string::npos) << "the log counts them too";
+
+    const double before = Conductor::songPosition;
+    runFor(1);
+    EXPECT_EQ(current<PlayState>(), game);
+    EXPECT_GT(Conductor::songPosition, before + 500);
+
+    // The script that started them is the last in the list: it joins it once its onCreate is over.
+    ask(*g.luaArray.back(), "restartSong(true)");
+    game.reset();
+    run(2);
+    auto again = current<PlayState>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again.get(), &g);
+    EXPECT_EQ(again->luaArray.size(), 101u);
+    EXPECT_EQ(alerts.size(), 4u) << "a new song shows each file's alert again";
+}
