@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -429,20 +430,53 @@ Outcome failure(lua_State* L, int status) {
     return {status, type, Dynamic()};
 }
 
+// Whether LuaJIT would take the chunk for compiled code: its first byte, after a byte-order mark
+// and a "#" first line, is the escape that starts every dump.
+bool isCompiled(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.starts_with('#')) {
+        const size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) return false;
+        // "\r\n" and "\n\r" end a line as one.
+        const bool pair =
+            end + 1 < text.size() && (text[end + 1] == '\r' || text[end + 1] == '\n') && text[end + 1] != text[end];
+        text.remove_prefix(end + (pair ? 2 : 1));
+    }
+    return text.starts_with('\x1b');
+}
+
+// Raises the text its light user data points at (a std::string), for lua_cpcall.
+int raiseText(lua_State* L) {
+    const auto* text = static_cast<const std::string*>(lua_touserdata(L, 1));
+    lua_pushlstring(L, text->data(), text->size());
+    return lua_error(L);
+}
+
 bool canHandOver(int type) {
     return type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
 }
 
 }  // namespace
 
+int loadFile(lua_State* L, std::string_view path) {
+    const std::optional<std::string> source = FileSystem::getText(path);
+    if (!source) return LUA_ERRFILE;
+    // Compiled code is not checked by LuaJIT: a patched chunk reads and writes any memory. The text
+    // mode keeps it out; the look at the first byte only gives the refusal words a person can act on.
+    if (isCompiled(*source)) {
+        std::string refusal = std::string(path) + ": compiled Lua is not run; ship the script's text";
+        // Pushed inside a protected call, as the compiler pushes its messages: a script near its
+        // memory cap gets "not enough memory" instead of an error thrown through this frame.
+        return lua_cpcall(L, raiseText, &refusal) == LUA_ERRMEM ? LUA_ERRMEM : LUA_ERRSYNTAX;
+    }
+    const std::string chunkName = "@" + std::string(path);
+    return luaL_loadbufferx(L, source->data(), source->size(), chunkName.c_str(), "t");
+}
+
 Outcome runFile(lua_State* L, const std::string& path) {
     KeepTop keep(L);
-    int status = LUA_ERRFILE;
-    if (const std::optional<std::string> source = FileSystem::getText(path)) {
-        status = luaL_loadbuffer(L, source->data(), source->size(), ("@" + path).c_str());
-    } else {
-        lua_pushstring(L, ("cannot open " + path).c_str());
-    }
+    int status = loadFile(L, path);
+    if (status == LUA_ERRFILE) lua_pushstring(L, ("cannot open " + path).c_str());
     if (status == 0) {
         Guarded guard(L);
         status = lua_pcall(L, 0, 0, 0);

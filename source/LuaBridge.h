@@ -100,6 +100,12 @@ struct Outcome {
 constexpr int NOT_A_FUNCTION = -1;
 constexpr int NO_ROOM = -2;
 
+// Reads a script file and compiles its text into a chunk named after it, left on the stack. A
+// compiled (bytecode) file is never loaded: it is refused with "<path>: compiled Lua is not run;
+// ship the script's text". Lua's status (the message on the stack when it is not 0), or
+// LUA_ERRFILE with nothing pushed when the file cannot be read. Every script file becomes a chunk
+// here.
+int loadFile(lua_State* L, std::string_view path);
 // Loads the file and runs it to its end under the memory cap; "cannot open <path>" when it
 // cannot be read. The stack is as it was afterwards.
 Outcome runFile(lua_State* L, const std::string& path);

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "LuaBridge.h"
 #include "Paths.h"
 #include "sys/FileSystem.h"
 
@@ -38,19 +39,21 @@ bool readsOnly(const char* mode) { return std::strpbrk(mode, "wa+") == nullptr; 
 
 enum class Load { Loaded, Failed, Missing, Refused };
 
-// Compiles a confined Lua source file (never a compiled chunk): Loaded pushes the chunk, Failed
-// pushes the compiler's message; Missing and Refused push nothing.
+// Compiles a confined Lua source file as every script file is compiled (never a compiled chunk):
+// Loaded pushes the chunk, Failed pushes the compiler's message or the refusal; Missing and
+// Refused push nothing.
 Load loadConfined(lua_State* L, const char* path, size_t length) noexcept {
     if (!allowed(path, length, true)) return Load::Refused;
     try {
-        const std::string_view given(path, length);
-        if (FileSystem::isDirectory(given)) return Load::Missing;
-        const std::optional<std::string> text = FileSystem::getText(given);
-        if (!text) return Load::Missing;
-        const std::string chunkName = "@" + std::string(given);
         // Protected inside: a compile error or a memory error comes back as the status.
-        return luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") == 0 ? Load::Loaded
-                                                                                            : Load::Failed;
+        switch (LuaBridge::loadFile(L, std::string_view(path, length))) {
+            case 0:
+                return Load::Loaded;
+            case LUA_ERRFILE:
+                return Load::Missing;
+            default:
+                return Load::Failed;
+        }
     } catch (const std::exception&) {
         return Load::Missing;
     }

@@ -15,16 +15,8 @@
 #include "sys/FileSystem.h"
 
 #include <algorithm>
-#include <set>
 
 namespace {
-
-// A script that sets a bad mod folder would otherwise repeat the same line on every lookup.
-void traceOnce(const std::string& line) {
-    static std::set<std::string> seen;
-    if (seen.size() > 512) seen.clear();
-    if (seen.insert(line).second) trace(line);
-}
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -399,12 +391,6 @@ std::optional<Paths::ShaderSources> Paths::modShaderSources(const std::string& n
         const bool hasFrag = FileSystem::exists(fragPath) && !FileSystem::isDirectory(fragPath);
         const bool hasVert = FileSystem::exists(vertPath) && !FileSystem::isDirectory(vertPath);
         if (!hasFrag && !hasVert) continue;
-        // A mod may hold links; a shader's text is only ever read from inside mods/.
-        for (const std::string& path : {hasFrag ? fragPath : std::string(), hasVert ? vertPath : std::string()})
-            if (!path.empty() && !FileSystem::staysInside(path, "mods")) {
-                traceOnce("Paths: " + path + " leads out of mods/; treated as missing");
-                return std::nullopt;
-            }
         ShaderSources sources;
         if (hasFrag && !(sources.fragment = FileSystem::getText(fragPath))) {
             trace("Paths: " + fragPath + " could not be read");

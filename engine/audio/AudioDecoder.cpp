@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "sys/FileSystem.h"
 
 namespace {
 
@@ -60,17 +63,14 @@ bool validFormat(int channels, long rate, std::string& error) {
 }  // namespace
 
 bool AudioDecoder::decodeFile(const std::string& path, PcmData& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Through the file system as every content read goes: a mod's link out of the game's folders
+    // is no sound.
+    const std::optional<std::vector<std::uint8_t>> bytes = FileSystem::getBytes(path);
+    if (!bytes) {
         error = "cannot open file";
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read file";
-        return false;
-    }
-    return decodeMemory(bytes.data(), bytes.size(), out, error);
+    return decodeMemory(bytes->data(), bytes->size(), out, error);
 }
 
 bool AudioDecoder::decodeMemory(const std::uint8_t* data, std::size_t size, PcmData& out, std::string& error) {

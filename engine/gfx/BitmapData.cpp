@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
+#include "sys/FileSystem.h"
 
 namespace {
 
@@ -145,11 +145,9 @@ size_t hashOf(const uint8_t* bytes, size_t size) {
     return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// Through the file system as every content read goes, so that a mod's link out of the game's
+// folders is no picture here either (nor when a pixel read decodes the file again).
+std::optional<std::vector<uint8_t>> readFile(const std::string& path) { return FileSystem::getBytes(path); }
 
 }  // namespace
 

@@ -39,6 +39,94 @@ bool pathExists(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
+bool isInside(const fs::path& real, const fs::path& folder) {
+    const fs::path rel = real.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// Where a path really is, every link on it followed as far as it exists; nothing for a link that
+// leads nowhere, since where it would lead cannot be vouched for.
+std::optional<fs::path> realPlace(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec)) return std::nullopt;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) real = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return std::nullopt;
+    return real;
+}
+
+// The game folder and the real places of its mods/ and assets/ (either may itself be a link, as
+// in a packaged install). Taken again when the working directory moves or files change.
+struct ContentRoots {
+    fs::path home;
+    fs::path mods;
+    fs::path assets;
+    bool stale = true;
+};
+
+ContentRoots& contentRootsCache() {
+    static ContentRoots roots;
+    return roots;
+}
+
+const ContentRoots& contentRoots() {
+    ContentRoots& roots = contentRootsCache();
+    std::error_code ec;
+    fs::path home = fs::current_path(ec);
+    if (roots.stale || home != roots.home) {
+        roots.mods = realPlace(home / "mods").value_or(home / "mods");
+        roots.assets = realPlace(home / "assets").value_or(home / "assets");
+        roots.home = std::move(home);
+        roots.stale = false;
+    }
+    return roots;
+}
+
+// Whether a path names something inside the game folder's mods/ by its words: mod content, which
+// may come with links in it (a mod archive can hold them). Most lookups are of the game's own
+// assets/ and are told apart here without a look at the disk.
+bool namesModContent(const fs::path& path) {
+    const auto startsInMods = [](const fs::path& p) {
+        for (const fs::path& part : p) {
+            if (part == ".") continue;
+            return FileSystem::equalsCaseInsensitive(part.string(), "mods");
+        }
+        return false;
+    };
+    const fs::path relative = path.is_absolute() ? path.lexically_relative(contentRoots().home) : path;
+    return startsInMods(relative) || startsInMods(relative.lexically_normal());
+}
+
+// Mod content is only what really lies in the game's folders: a link in a mod that leads anywhere
+// else is not followed. Links that stay inside (into assets/ too) are fine.
+bool staysInGameFolders(const fs::path& path) {
+    if (!namesModContent(path)) return true;
+    const ContentRoots& roots = contentRoots();
+    const std::optional<fs::path> real = realPlace(path);
+    return real && (isInside(*real, roots.mods) || isInside(*real, roots.assets));
+}
+
+void refuseLink(const fs::path& path) {
+    traceOnce("FileSystem: \"" + path.string() + "\" leads out of the game folders; treated as missing");
+}
+
+// A whole file, read at the size it has (a chart is megabytes), then whatever it grew by since.
+template <class Bytes> std::optional<Bytes> readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    Bytes bytes(ec ? 0 : static_cast<size_t>(size), 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (in) {
+        char block[16384];
+        while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 std::string FileSystem::normalise(std::string_view path) {
@@ -65,6 +153,15 @@ bool FileSystem::equalsCaseInsensitive(std::string_view a, std::string_view b) {
 }
 
 std::optional<fs::path> FileSystem::resolve(std::string_view path) {
+    std::optional<fs::path> found = locate(path);
+    if (found && !staysInGameFolders(*found)) {
+        refuseLink(*found);
+        return std::nullopt;
+    }
+    return found;
+}
+
+std::optional<fs::path> FileSystem::locate(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
     fs::path wanted(normalise(path));
     if (pathExists(wanted)) return wanted;
@@ -102,25 +199,14 @@ std::optional<std::string> FileSystem::getText(std::string_view path) {
     auto p = resolve(path);
     std::error_code ec;
     if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
-    std::ifstream in(*p, std::ios::binary);
-    if (!in) return std::nullopt;
-    // One read at the size the file has (a chart is megabytes), then whatever it grew by since.
-    const uintmax_t size = fs::file_size(*p, ec);
-    std::string text(ec ? 0 : static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in) {
-        char block[16384];
-        while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) return std::nullopt;
-    return text;
+    return readWhole<std::string>(*p);
 }
 
 std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path) {
-    auto text = getText(path);
-    if (!text) return std::nullopt;
-    return std::vector<uint8_t>(text->begin(), text->end());
+    auto p = resolve(path);
+    std::error_code ec;
+    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
+    return readWhole<std::vector<uint8_t>>(*p);
 }
 
 bool FileSystem::saveContent(std::string_view path, std::string_view bytes) {
@@ -167,12 +253,8 @@ bool FileSystem::remove(std::string_view path) {
     const fs::path real =
         fs::weakly_canonical(target->parent_path().empty() ? fs::path(".") : target->parent_path(), ec) /
         target->filename();
-    auto inside = [](const fs::path& p, const fs::path& folder) {
-        auto rel = p.lexically_relative(folder);
-        return !rel.empty() && *rel.begin() != "..";
-    };
-    if (ec || !inside(real, home)) return refuse("outside the game folder");
-    if (inside(real, home / "assets")) return refuse("the game's own content");
+    if (ec || !isInside(real, home)) return refuse("outside the game folder");
+    if (isInside(real, home / "assets")) return refuse("the game's own content");
     bool removed = fs::remove(*target, ec);
     invalidateCache();
     if (ec) return refuse(ec.message().c_str());
@@ -180,25 +262,27 @@ bool FileSystem::remove(std::string_view path) {
 }
 
 bool FileSystem::staysInside(std::string_view path, std::string_view folder) {
-    std::error_code ec;
-    const fs::path given = resolve(path).value_or(fs::path(normalise(path)));
-    const fs::file_status link = fs::symlink_status(given, ec);
-    if (fs::is_symlink(link) && !fs::exists(given, ec)) return false;
-    const fs::path real = fs::weakly_canonical(fs::absolute(given, ec), ec);
-    if (ec) return false;
-    const fs::path root = fs::weakly_canonical(fs::absolute(fs::path(normalise(folder)), ec), ec);
-    if (ec) return false;
-    const fs::path rel = real.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
+    const std::optional<fs::path> real = realPlace(locate(path).value_or(fs::path(normalise(path))));
+    if (!real) return false;
+    const std::optional<fs::path> root = realPlace(fs::path(normalise(folder)));
+    return root && isInside(*real, *root);
 }
 
 std::vector<std::string> FileSystem::readDirectory(std::string_view path) {
     auto p = resolve(path.empty() ? std::string_view(".") : path);
     std::error_code ec;
     if (!p || !fs::is_directory(*p, ec)) return {};
+    // Inside a folder that really is in the game's folders only a link can lead elsewhere.
+    const bool modFolder = namesModContent(*p);
     std::vector<std::string> names;
-    for (fs::directory_iterator d(*p, ec), end; !ec && d != end; d.increment(ec))
+    for (fs::directory_iterator d(*p, ec), end; !ec && d != end; d.increment(ec)) {
+        std::error_code linkError;
+        if (modFolder && d->is_symlink(linkError) && !staysInGameFolders(d->path())) {
+            refuseLink(d->path());
+            continue;
+        }
         names.push_back(d->path().filename().string());
+    }
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return lessCaseInsensitive(a, b); });
     return names;
@@ -213,6 +297,7 @@ uint64_t& generationCounter() {
 
 void FileSystem::invalidateCache() {
     listingCache().clear();
+    contentRootsCache().stale = true;
     ++generationCounter();
 }
 

@@ -13,7 +13,10 @@
 // case-insensitively so that every "file system order" is stable.
 class FileSystem {
 public:
-    // The on-disk path that `path` names, exact first, then by the case-insensitive fallback.
+    // The on-disk path that `path` names, exact first, then by the case-insensitive fallback. Every
+    // read, test and listing below goes through here. A path into mods/ counts only where it really
+    // ends, links followed: when that is not inside the game folder's real mods/ or assets/ it is
+    // missing (one trace line names it), and listings of mod folders leave such links out.
     static std::optional<std::filesystem::path> resolve(std::string_view path);
 
     static bool exists(std::string_view path);
@@ -47,4 +50,6 @@ public:
 
 private:
     static std::string normalise(std::string_view path);
+    // resolve() without the check of where a mod's path ends.
+    static std::optional<std::filesystem::path> locate(std::string_view path);
 };

@@ -135,6 +135,29 @@ TEST_F(NoteTypeScripts, AScriptThatDoesNotLoadShowsTheAlertAndTheTestPlayGoesOn)
     EXPECT_EQ(play->songMisses, 3);
 }
 
+// A note type's script that is compiled code (here a dump the reduced host's own string.dump made)
+// is refused with the line that names it, as a script that does not load, and the test play goes on.
+TEST_F(NoteTypeScripts, ACompiledScriptIsRefusedAndTheTestPlayGoesOn) {
+    openOn(chartOf(120, {sectionOf(4, true)}));  // the game folder, for the script that makes the dump
+    const std::string dump =
+        Std::string(script("function dump() return string.dump(function() makeLuaSprite('ran', '', 0, 0) end) end")
+                        ->call("dump", {}));
+    ASSERT_EQ(dump.substr(0, 3), "\x1bLJ");
+    ::testing::internal::CaptureStdout();
+    testPlay({typed(5000, 0, "Dumped Note"), typed(5500, 1, "")}, {{"mods/custom_notetypes/Dumped Note.lua", dump}});
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    const std::string line = "mods/custom_notetypes/Dumped Note.lua: compiled Lua is not run; ship the script's text";
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Error on .LUA script! | " + line);
+    EXPECT_NE(traced.find("Error on .LUA script! " + line), std::string::npos) << traced;
+    ASSERT_EQ(play->noteTypeScripts().size(), 1u);
+    EXPECT_EQ(play->noteTypeScripts()[0]->lua, nullptr);
+
+    for (int i = 0; i < 60 * 8 && Conductor::songPosition < 6000; ++i) run(1);
+    EXPECT_EQ(current<EditorPlayState>(), play);
+    EXPECT_EQ(play->songMisses, 2) << "the notes came and passed";
+}
+
 TEST_F(NoteTypeScripts, TheReducedHostGivesItsOwnGlobalsAndFunctions) {
     testPlay({typed(5000, 0, "")});
     auto lua = script(R"(

@@ -2,14 +2,19 @@
 // input is read by the script as a list of calls (a function, up to nine arguments from a pool of
 // awkward values and made-up texts), each made in a protected call. Whatever the calls do, the
 // game must neither crash nor reach outside its folders; the script's own errors are its own.
+// Among the calls: compiled chunks (dumps of the pool's functions, a byte changed) written where
+// the game's loaders look for scripts, and paths through the mod's links out of the game folders;
+// each input ends by starting the chunk it left as a script of its own.
 #include "FuzzGame.h"
 
 #include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "RhymbaLua.h"
@@ -17,6 +22,7 @@
 #include "audio/AudioDevice.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
+#include "sys/FileSystem.h"
 #include "sys/Window.h"
 
 namespace {
@@ -113,9 +119,32 @@ local pool = {
     'scripts/fuzz', '0xFF00FF', 'FF0000', 'left', 'SPACE', 'quadOut', 'linear', 'add', 'sparrow', 'r', 'w', 'a+',
     '*a', '*l', '%s %d %q', '%', 'a.b', '[0]', 'onUpdate', 'Function_Stop', 'luaDebugMode', 'flixel.FlxG',
     'PlayState', 'ClientPrefs', 'downScroll', 'Conductor', 'songPosition', string.rep('long ', 200),
+    'mods/chunk.lua', 'chunk', 'scripts/chunk', 'mods/scripts/chunk.lua', 'mods.chunk', 'mods/link.lua', 'link',
+    'mods/away/evil.lua', 'away/evil', 'mods.away.evil', 'link.png', 'images/link', 'data/link.txt',
+    'mods/data/link.txt', 'mods/away',
     {}, {1, 2, 3}, {a = 1, b = {c = 2}}, {[1e9] = 1}, print, function() return 1 end,
     function() error('inner') end, coroutine.create(function() end), newproxy(true),
 }
+local dumps = {
+    string.dump(function() return 1 end),
+    string.dump(function(a) local up = a return function() up = up .. 'x' return up end end),
+    string.dump(function() makeLuaSprite('chunk', '', 0, 0) return debugPrint('compiled code ran') end),
+}
+pool[#pool + 1] = dumps[1]
+
+-- Writes a compiled chunk (one of the dumps, one byte of it changed) where a mod's file may go.
+function writeChunk(path, which, at, value)
+    local code = dumps[(tonumber(which) or 0) % #dumps + 1] or dumps[1]
+    if type(at) == 'number' and at == at and math.abs(at) < 1e9 then
+        local i = math.floor(at) % #code + 1
+        code = code:sub(1, i - 1) .. string.char(math.floor(tonumber(value) or 0) % 256) .. code:sub(i + 1)
+    end
+    local file = io.open(type(path) == 'string' and path or 'mods/chunk.lua', 'wb')
+    if file then
+        file:write(code)
+        file:close()
+    end
+end
 local pools = #pool
 -- Found at the first call: the host's functions arrive after the main chunk has run.
 local functions, count
@@ -152,6 +181,8 @@ function fuzz(input)
 end
 )";
 
+const char* const CHUNK = "mods/chunk.lua";
+
 struct Host {
     std::unique_ptr<FlxGame> game;
     std::string script;
@@ -172,9 +203,22 @@ Host& host() {
         std::string names = "NAMES = {";
         for (const HostRow& row : hostFunctionTable()) names += std::string("'") + row.name + "', ";
         for (const char* name : LIBRARY) names += std::string("'") + name + "', ";
-        names += "}\n";
+        names += "'writeChunk', }\n";
         made.script = "mods/scripts/fuzz.lua";
         fuzz::writeFile(made.script, names + DRIVER);
+        // A mod's links out of the game folders: to a script, a picture and a text, and a folder.
+        fuzz::writeFile("outside/evil.lua", "makeLuaSprite('escaped', '', 0, 0) debugPrint('escaped')");
+        fuzz::writeFile("outside/link.png", fuzz::sheetPng(8, 8));
+        fuzz::writeFile("outside/link.txt", "outside");
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::error_code ignored;
+        std::filesystem::create_directories("mods/images", ignored);
+        std::filesystem::create_directories("mods/data", ignored);
+        std::filesystem::create_symlink(here / "outside/evil.lua", "mods/link.lua", ignored);
+        std::filesystem::create_symlink(here / "outside/link.png", "mods/images/link.png", ignored);
+        std::filesystem::create_symlink(here / "outside/link.txt", "mods/data/link.txt", ignored);
+        std::filesystem::create_directory_symlink(here / "outside", "mods/away", ignored);
+        FileSystem::invalidateCache();
         return made;
     }();
     return h;
@@ -188,5 +232,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto script = std::make_shared<RhymbaLua>(h.script);
     script->call("fuzz", std::vector<Dynamic>{Dynamic(std::string(reinterpret_cast<const char*>(data), size))});
     script->stop();
+    // What the calls left as a script file is started as the game starts one, then cleared away.
+    FileSystem::invalidateCache();
+    if (FileSystem::exists(CHUNK)) {
+        std::make_shared<RhymbaLua>(CHUNK)->stop();
+        fuzz::removeFile(CHUNK);
+    }
     return 0;
 }

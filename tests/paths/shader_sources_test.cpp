@@ -99,7 +99,10 @@ TEST_F(ShaderSources, AFileLinkedOutOfModsCountsAsMissing) {
     write("mods/shaders/l.vert", "inside");
     fs::create_symlink(fs::current_path() / "outside" / "l.frag", "mods/shaders/l.frag");
     TraceCapture trace;
-    EXPECT_FALSE(Paths::modShaderSources("l").has_value());
+    const std::optional<Paths::ShaderSources> linked = Paths::modShaderSources("l");
+    ASSERT_TRUE(linked.has_value()) << "the shader's own file is there";
+    EXPECT_FALSE(linked->fragment.has_value());
+    EXPECT_EQ(linked->vertex, std::optional<std::string>("inside"));
     fs::create_directory("outside/shaders");
     write("outside/shaders/o.frag", "outside");
     fs::create_directory_symlink(fs::current_path() / "outside", "mods/away");

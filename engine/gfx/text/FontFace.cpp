@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include "sys/FileSystem.h"
 
 // The FreeType library handle is shared by every face and lives as long as the last of them.
 class FreeTypeLibrary {
@@ -45,8 +48,12 @@ int64_t toSize26_6(float size) { return std::max<int64_t>(64, std::llround(stati
 std::shared_ptr<FontFace> FontFace::load(const std::string& path) {
     auto library = FreeTypeLibrary::shared();
     if (!library->get()) return nullptr;
+    // FreeType opens the file itself; where it really is is asked of the file system first, as for
+    // every content read, so that a mod's link out of the game's folders is no font.
+    const std::optional<std::filesystem::path> real = FileSystem::resolve(path);
+    if (!real) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(library->get(), path.c_str(), 0, &face) != 0 || !face) return nullptr;
+    if (FT_New_Face(library->get(), real->c_str(), 0, &face) != 0 || !face) return nullptr;
     if (!face->charmap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     return std::shared_ptr<FontFace>(new FontFace(std::move(library), face, path));
 }

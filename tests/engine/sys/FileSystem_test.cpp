@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
@@ -130,6 +133,76 @@ TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder) {
         }
     }
     EXPECT_TRUE(FileSystem::readDirectory("mods/notes").empty());
+    fs::current_path(before);
+}
+
+// A mod's file counts only where it really is: a link in mods/ that leads out of the game folder's
+// real mods/ and assets/ is a missing file to every read, test and listing, one trace line naming
+// it. The folders themselves may be links (a packaged install, the tests' assets), and links that
+// stay inside them work.
+TEST_F(FolderTest, ModLinksOutOfTheGameFoldersAreMissing) {
+    write("built/assets/data/a.txt", "asset");
+    write("install/mods/notes/own.txt", "own");
+    write("install/mods/songs/tune.ogg", "OggS");
+    write("outside/secret.txt", "secret");
+    write("outside/folder/deep.txt", "deep");
+    const fs::path game = root / "game";
+    fs::create_directories(game);
+    fs::create_directory_symlink(root / "built/assets", game / "assets");
+    fs::create_directory_symlink(root / "install/mods", game / "mods");
+    const fs::path mods = root / "install/mods";
+    fs::create_symlink(root / "outside/secret.txt", mods / "notes/out.txt");
+    fs::create_directory_symlink(root / "outside", mods / "away");
+    fs::create_symlink(root / "outside/gone.txt", mods / "dangling.txt");
+    fs::create_symlink(mods / "notes/own.txt", mods / "inner.txt");
+    fs::create_symlink(game / "assets/data/a.txt", mods / "asset.txt");
+    fs::create_directory_symlink(game / "assets/data", mods / "data");
+    fs::create_symlink("../../outside/secret.txt", mods / "relative.txt");
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    FileSystem::invalidateCache();
+
+    struct Case {
+        std::string path;
+        const char* text;  // null: missing
+    };
+    const Case cases[] = {
+        {"mods/notes/own.txt", "own"},
+        {"mods/inner.txt", "own"},
+        {"mods/asset.txt", "asset"},
+        {"mods/data/a.txt", "asset"},
+        {"assets/data/a.txt", "asset"},
+        {"mods/notes/out.txt", nullptr},
+        {"MODS/Notes/OUT.txt", nullptr},
+        {"./mods/notes/out.txt", nullptr},
+        {(game / "mods/notes/out.txt").string(), nullptr},
+        {"mods/away/secret.txt", nullptr},
+        {"mods/away/folder/deep.txt", nullptr},
+        {"mods/dangling.txt", nullptr},
+        {"mods/relative.txt", nullptr},
+        {(root / "outside/secret.txt").string(), "secret"},  // not a mod's file
+    };
+    ::testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileSystem::exists(c.path), c.text != nullptr);
+        EXPECT_EQ(FileSystem::resolve(c.path).has_value(), c.text != nullptr);
+        const std::optional<std::string> text = FileSystem::getText(c.path);
+        EXPECT_EQ(text, c.text ? std::optional<std::string>(c.text) : std::nullopt);
+        EXPECT_EQ(FileSystem::getBytes(c.path).has_value(), c.text != nullptr);
+    }
+    EXPECT_FALSE(FileSystem::isDirectory("mods/away"));
+    EXPECT_TRUE(FileSystem::isDirectory("mods/data"));
+    EXPECT_EQ(FileSystem::readDirectory("mods"),
+              (std::vector<std::string>{"asset.txt", "data", "inner.txt", "notes", "songs"}));
+    EXPECT_EQ(FileSystem::readDirectory("mods/notes"), std::vector<std::string>{"own.txt"});
+    EXPECT_TRUE(FileSystem::readDirectory("mods/away").empty());
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    const std::string line = "FileSystem: \"mods/notes/out.txt\" leads out of the game folders; treated as missing\n";
+    const size_t first = traced.find(line);
+    EXPECT_NE(first, std::string::npos) << traced;
+    EXPECT_EQ(traced.find(line, first + 1), std::string::npos) << "one line, however often it is asked";
+    EXPECT_NE(traced.find("\"mods/away\" leads out"), std::string::npos) << traced;
     fs::current_path(before);
 }
 
