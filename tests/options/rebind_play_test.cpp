@@ -103,11 +103,12 @@ TEST_F(RebindAndPlay, TheNewKeyHitsAndTheReplacedOneNoLongerDoes) {
 }
 
 // A third key in a stored list: kept through a load, the controls page and its save, shown in
-// neither column yet playing its column as the two shown keys do.
+// neither column yet playing its column as the two shown keys do. A list of one code stays one.
 TEST_F(RebindAndPlay, AThirdStoredKeyIsKeptAndPlays) {
     openHub();
     const std::vector<int> three = {FlxKey::A, FlxKey::LEFT, FlxKey::J};
     ClientPrefs::keyBinds["note_left"] = three;
+    ClientPrefs::keyBinds["reset"] = {FlxKey::R};
     ClientPrefs::saveSettings();
     ClientPrefs::keyBinds["note_left"] = ClientPrefs::defaultKeys.at("note_left");
     ClientPrefs::loadPrefs();
@@ -125,6 +126,7 @@ TEST_F(RebindAndPlay, AThirdStoredKeyIsKeptAndPlays) {
     FlxSave reread;
     ASSERT_TRUE(reread.bind("controls_v2", "tunesmith42"));
     EXPECT_EQ(reread.data["customControls"]["note_left"].toString(), "[65,37,74]");
+    EXPECT_EQ(reread.data["customControls"]["reset"].toString(), "[82]") << "shown, not padded";
     tap(SDLK_ESCAPE);  // the hub, back to the main menu
     runFor(1.5);
     ASSERT_NE(current<MainMenuState>(), nullptr);
