@@ -242,6 +242,9 @@ double Alphabet::set_scaleX(double value) {
         if (letter->spawnScale.x != 0)
             letter->x = x + (letter->spawnPos.x - layoutOrigin.x) * (value / letter->spawnScale.x);
     }
+    // The width a screen reads right after scaling (to place a value beside a label) is that of
+    // the scaled letters, not the one the next frame would measure.
+    refreshExtent();
     scaleX = value;
     return value;
 }
@@ -258,6 +261,7 @@ double Alphabet::set_scaleY(double value) {
         if (letter->spawnScale.y != 0)
             letter->y = y + (letter->spawnPos.y - layoutOrigin.y) * (value / letter->spawnScale.y);
     }
+    refreshExtent();
     scaleY = value;
     return value;
 }

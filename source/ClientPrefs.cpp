@@ -77,17 +77,16 @@ template <class F> bool forEachEntry(const Dynamic& value, F&& func) {
     return false;
 }
 
-// A stored binding as the primary and alternate key: a shorter list is padded with empty slots
-// (-1), later entries are dropped, and an entry that is not a number is an empty slot, so readers
-// can always take both keys of a pair.
-std::vector<int> bindingPair(const DynArray& codes) {
-    std::vector<int> pair(2, FlxKey::NONE);
-    for (size_t i = 0; i < pair.size() && i < codes.size(); ++i)
-        if (codes[i].isNumber()) pair[i] = codes[i].toInt();
-    return pair;
+// A stored binding with every code it holds, in its order; an entry that is not a number is an
+// empty slot (-1), never a key code that some key might have.
+std::vector<int> storedCodes(const DynArray& codes) {
+    std::vector<int> out;
+    out.reserve(codes.size());
+    for (const Dynamic& code : codes) out.push_back(code.isNumber() ? code.toInt() : int(FlxKey::NONE));
+    return out;
 }
 
-// Bindings from a stored or written map: each entry that is a list becomes a pair of its own;
+// Bindings from a stored or written map: each entry that is a list becomes a list of its own;
 // other entries are left out. A value that is not a map gives nothing.
 bool readBindings(const Dynamic& value, const char* what, std::map<std::string, std::vector<int>>& out) {
     const bool isMap = forEachEntry(value, [&](const std::string& name, const Dynamic& codes) {
@@ -95,7 +94,7 @@ bool readBindings(const Dynamic& value, const char* what, std::map<std::string, 
             trace(std::string("ClientPrefs: ") + what + " \"" + name + "\" skipped, its value is not a list");
             return;
         }
-        out[name] = bindingPair(codes.asArray());
+        out[name] = storedCodes(codes.asArray());
     });
     if (!isMap && !value.isNull()) trace(std::string("ClientPrefs: ") + what + " ignored, the value is not a map");
     return isMap;

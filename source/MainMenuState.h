@@ -38,8 +38,8 @@ public:
     void changeItem(int huh = 0);
     void giveAchievement();
 
-    // The screen an entry (or "editors", the debug key's target) opens; null while that screen
-    // is not part of the game yet, so the menu plays "cancelMenu" and stays usable.
+    // The screen an entry (or "editors", the debug key's target) opens; null for an entry that
+    // names no screen, so the menu plays "cancelMenu" and stays usable.
     static std::shared_ptr<FlxState> screenFor(const std::string& entry);
 
     static const std::vector<std::string> ENTRIES;

@@ -212,6 +212,12 @@ void CharacterEditorState::create() {
     healthBarBG->scrollFactor = FlxPoint(0, 0);
     add(healthBarBG);
     healthBarBG->cameras = {camHUD};
+    healthBarFill_ = std::make_shared<FlxSprite>(healthBarBG->x + 4, healthBarBG->y + 4);
+    healthBarFill_->makeGraphic(std::max(1, int(healthBarBG->width) - 8), std::max(1, int(healthBarBG->height) - 8),
+                                FlxColor::WHITE);
+    healthBarFill_->scrollFactor = FlxPoint(0, 0);
+    add(healthBarFill_);
+    healthBarFill_->cameras = {camHUD};
 
     leHealthIcon = std::make_shared<HealthIcon>(char_->healthIcon.value_or("bf"), false);
     leHealthIcon->y = FlxG::height - 150;

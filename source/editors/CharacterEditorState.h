@@ -139,6 +139,9 @@ private:
     void placeCharacter(Character& target) const;
 
     std::shared_ptr<FlxUICheckBox> playableCheck_;
+    // The chosen colour filling the frame's inside, where a song draws its bar: the frame's own
+    // inside is dark, so its tint alone would hardly show.
+    std::shared_ptr<FlxSprite> healthBarFill_;
     std::shared_ptr<MenuNotice> notice_;
     // The opened file's keys that the editor does not know, in their order (an object).
     Dynamic unknownKeys_;

@@ -210,6 +210,7 @@ void CharacterEditorState::tintHealthBar() {
     const std::vector<int>& c = char_->healthColorArray;
     healthBarBG->color = FlxColor(0xFF000000u | uint32_t(clampByte(at(c, 0))) << 16 |
                                   uint32_t(clampByte(at(c, 1))) << 8 | uint32_t(clampByte(at(c, 2))));
+    if (healthBarFill_) healthBarFill_->color = healthBarBG->color;
 }
 
 void CharacterEditorState::resetHealthBarColor() {

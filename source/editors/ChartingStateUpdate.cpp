@@ -19,11 +19,10 @@
 #include "core/DynamicConvert.h"
 #include "core/FlxColor.h"
 #include "core/FlxMath.h"
-#include "core/Log.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
-#include "core/Type.h"
 #include "editors/ChartingStateInternal.h"
+#include "editors/EditorPlayState.h"
 #include "editors/MasterEditorMenu.h"
 #include "flixel/FlxObject.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -258,16 +257,9 @@ void ChartingState::handleKeys() {
     const bool shift = pressed(FlxKey::SHIFT), control = pressed(FlxKey::CONTROL);
 
     if (justPressed(FlxKey::ESCAPE)) {
-        // The test play is made by its registered name, as the editors' hub makes the editors.
-        const ClassInfo* testPlay = Type::resolveClass("editors.EditorPlayState");
-        std::shared_ptr<FlxState> next =
-            testPlay ? dynamicShared<FlxState>(Type::createInstance(testPlay, {Dynamic(sectionStartTime())})) : nullptr;
-        if (next) {
-            autosaveSong();
-            MusicBeatState::switchState(LoadingState::getNextState(next, false));
-        } else {
-            trace("ChartingState: the test play is not available");
-        }
+        autosaveSong();
+        MusicBeatState::switchState(
+            LoadingState::getNextState(std::make_shared<EditorPlayState>(sectionStartTime()), false));
     }
     if (justPressed(FlxKey::ENTER)) {
         autosaveSong();

@@ -12,7 +12,6 @@
 #include "core/ClassBuilder.h"
 #include "core/ClassInfo.h"
 #include "core/DynamicConvert.h"
-#include "core/Log.h"
 #include "core/Std.h"
 #include "core/Type.h"
 #include "flixel/sound/FlxSound.h"
@@ -28,8 +27,7 @@
 namespace {
 
 // Each entry with the class it opens, its arguments and whether the asset library is chosen
-// first. The editors are made by their registered names; a name that makes nothing is traced and
-// the menu stays.
+// first. The editors are made by their registered names.
 struct EditorEntry {
     const char* entry;
     const char* className;
@@ -120,8 +118,6 @@ void MasterEditorMenu::update(double elapsed) {
             MusicBeatState::switchState(editor);
             if (FlxG::sound->music) FlxG::sound->music->setVolume(0);
             FreeplayState::destroyFreeplayVocals();
-        } else {
-            trace("MasterEditorMenu: \"" + options[size_t(curSelected)] + "\" is not part of the game yet");
         }
     }
 

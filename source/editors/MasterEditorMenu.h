@@ -32,6 +32,6 @@ public:
     void changeSelection(int change = 0);
     void changeDirectory(int change = 0);
 
-    // The editor an entry opens, or null while that editor is not part of the game.
+    // The editor an entry opens, or null for a text that names none.
     static std::shared_ptr<FlxState> editorFor(const std::string& entry);
 };

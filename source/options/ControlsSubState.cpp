@@ -54,6 +54,12 @@ std::vector<int>& ControlsSubState::pairOf(const std::string& action) {
     return pair;
 }
 
+int ControlsSubState::codeAt(const std::string& action, size_t index) {
+    const auto it = ClientPrefs::keyBinds.find(action);
+    if (it == ClientPrefs::keyBinds.end() || index >= it->second.size()) return FlxKey::NONE;
+    return it->second[index];
+}
+
 ControlsSubState::ControlsSubState() : optionShit(ROWS) {
     auto bg = std::make_shared<FlxSprite>();
     bg->loadGraphic(Paths::image("menuDesat"));
@@ -101,15 +107,15 @@ bool ControlsSubState::unselectableCheck(int num, bool checkDefaultKey) const {
 }
 
 void ControlsSubState::addBindTexts(const std::shared_ptr<Alphabet>& optionText, int num) {
-    const std::vector<int> keys = pairOf(optionShit[static_cast<size_t>(num)][1]);
+    const std::string& action = optionShit[static_cast<size_t>(num)][1];
 
-    auto text1 = std::make_shared<AttachedText>(InputFormatter::getKeyName(keys[0]), 400, -55);
+    auto text1 = std::make_shared<AttachedText>(InputFormatter::getKeyName(codeAt(action, 0)), 400, -55);
     text1->setPosition(optionText->x + 400, optionText->y - 55);
     text1->sprTracker = optionText;
     grpInputs.push_back(text1);
     add(text1);
 
-    auto text2 = std::make_shared<AttachedText>(InputFormatter::getKeyName(keys[1]), 650, -55);
+    auto text2 = std::make_shared<AttachedText>(InputFormatter::getKeyName(codeAt(action, 1)), 650, -55);
     text2->setPosition(optionText->x + 650, optionText->y - 55);
     text2->sprTracker = optionText;
     grpInputsAlt.push_back(text2);

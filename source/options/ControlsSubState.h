@@ -41,6 +41,9 @@ public:
 
 private:
     void highlight();
-    // The pair of an action, made two long (-1 for a missing key) in the map itself.
+    // The codes of an action as the two columns edit them: a list shorter than two is given
+    // empty slots (-1) in the map itself; codes past the second stay as they are.
     static std::vector<int>& pairOf(const std::string& action);
+    // The code an action holds at `index`, -1 where its list is shorter; the map is not changed.
+    static int codeAt(const std::string& action, size_t index);
 };

@@ -174,3 +174,29 @@ TEST_F(SongSetUp, ScriptFoldersInOrder) {
     run(1);
     EXPECT_EQ(PlayState::instance, nullptr);
 }
+
+// A see-through health bar shows the frame's dark inside through its fills, as the bar always
+// has; at full opacity the fills are the characters' colours themselves.
+TEST_F(SongSetUp, HealthBarFillsUnderTransparency) {
+    struct Case {
+        double alpha;
+        uint32_t left, right;
+    };
+    const Case cases[] = {
+        {1.0, 0xFFA5004D, 0xFF31B0D1},
+        {0.5, 0xFF6D1140, 0xFF336982},
+    };
+    for (const Case& c : cases) {
+        ClientPrefs::healthBarAlpha = c.alpha;
+        openSong("tutorial", "tutorial");
+        run(2);
+        const FlxBar& bar = *state->healthBar;
+        const int y = int(bar.y + bar.height / 2);
+        const uint32_t left = harness->pixel(int(bar.x + bar.width / 4), y);
+        const uint32_t right = harness->pixel(int(bar.x + bar.width * 3 / 4), y);
+        harness->dumpPicture("_" + std::to_string(int(c.alpha * 100)));
+        EXPECT_TRUE(rgbNear(left, c.left, 4)) << std::hex << left << " at alpha " << c.alpha;
+        EXPECT_TRUE(rgbNear(right, c.right, 4)) << std::hex << right << " at alpha " << c.alpha;
+    }
+    ClientPrefs::healthBarAlpha = 1;
+}

@@ -6,6 +6,7 @@
 #include "GameplayOption.h"
 #include "HealthIcon.h"
 #include "ResetScoreSubState.h"
+#include "support/TextWalk.h"
 
 #include "flixel/animation/FlxAnimation.h"
 #include "flixel/text/FlxText.h"
@@ -262,6 +263,38 @@ TEST_F(FreePlay, ModifiersScreenChangesTheMapAndSavesOnClose) {
     EXPECT_TRUE(menu->persistentUpdate);
     ASSERT_TRUE(FlxG::save.data["gameplaySettings"].isMap());
     EXPECT_EQ(FlxG::save.data["gameplaySettings"].asMap().get(Dynamic("practice")), Dynamic(true));
+}
+
+// Every label, value and box of the modifiers screen stays on the screen with each row selected,
+// with the values at their defaults and at their widest.
+TEST_F(FreePlay, ModifiersScreenKeepsItsTextsOnScreen) {
+    struct Case {
+        const char* name;
+        double speed, rate, gain, loss;
+    };
+    const Case cases[] = {{"defaults", 1, 1, 1, 1}, {"widest", 2.85, 2.85, 4.5, 4.5}};
+    auto menu = open();
+    ASSERT_NE(menu, nullptr);
+    tap(SDLK_LCTRL);
+    auto mods = std::dynamic_pointer_cast<GameplayChangersSubstate>(menu->subState);
+    ASSERT_NE(mods, nullptr);
+    std::string cut;
+    for (const Case& c : cases) {
+        for (const auto& [key, value] : {std::pair<const char*, double>{"scrollspeed", c.speed},
+                                         {"songspeed", c.rate},
+                                         {"healthgain", c.gain},
+                                         {"healthloss", c.loss}})
+            ClientPrefs::gameplaySettings.asMap().set(Dynamic(key), Dynamic(value));
+        for (const auto& option : mods->optionsArray) mods->updateTextFrom(*option);
+        for (size_t row = 0; row < mods->optionsArray.size(); ++row) {
+            runFor(0.6);  // the rows glide to their slots
+            const std::string screen = std::string(c.name) + " " + mods->optionsArray[row]->name;
+            if (row == 3 || row == 4) keep("_" + std::string(c.name) + "_" + std::to_string(row));
+            cut += TextWalk::cutTexts(mods, screen);
+            tap(SDLK_DOWN);
+        }
+    }
+    EXPECT_EQ(cut, "");
 }
 
 // The first frames of the screen ignore the value keys and ACCEPT, not the moves.

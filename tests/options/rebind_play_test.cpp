@@ -1,5 +1,6 @@
 #include "OptionsFixture.h"
 
+#include "AttachedText.h"
 #include "MainMenuState.h"
 #include "Note.h"
 #include "PlayState.h"
@@ -99,4 +100,53 @@ TEST_F(RebindAndPlay, TheNewKeyHitsAndTheReplacedOneNoLongerDoes) {
     EXPECT_FALSE(second->wasGoodHit);
     EXPECT_EQ(game->songHits, 1);
     EXPECT_EQ(game->songMisses, 1) << "the note went by unhit";
+}
+
+// A third key in a stored list: kept through a load, the controls page and its save, shown in
+// neither column yet playing its column as the two shown keys do. A list of one code stays one.
+TEST_F(RebindAndPlay, AThirdStoredKeyIsKeptAndPlays) {
+    openHub();
+    const std::vector<int> three = {FlxKey::A, FlxKey::LEFT, FlxKey::J};
+    ClientPrefs::keyBinds["note_left"] = three;
+    ClientPrefs::keyBinds["reset"] = {FlxKey::R};
+    ClientPrefs::saveSettings();
+    ClientPrefs::keyBinds["note_left"] = ClientPrefs::defaultKeys.at("note_left");
+    ClientPrefs::loadPrefs();
+    ASSERT_EQ(ClientPrefs::keyBinds["note_left"], three);
+
+    chooseEntry("Controls");
+    auto page = std::dynamic_pointer_cast<ControlsSubState>(hub->subState);
+    ASSERT_NE(page, nullptr);
+    run(5);
+    ASSERT_FALSE(page->grpInputs.empty());
+    EXPECT_EQ(page->grpInputs[0]->text, "A");
+    EXPECT_EQ(page->grpInputsAlt[0]->text, "Left");
+    tap(SDLK_ESCAPE);  // the page, saved by the hub as it closes
+    ASSERT_EQ(hub->subState, nullptr);
+    FlxSave reread;
+    ASSERT_TRUE(reread.bind("controls_v2", "tunesmith42"));
+    EXPECT_EQ(reread.data["customControls"]["note_left"].toString(), "[65,37,74]");
+    EXPECT_EQ(reread.data["customControls"]["reset"].toString(), "[82]") << "shown, not padded";
+    tap(SDLK_ESCAPE);  // the hub, back to the main menu
+    runFor(1.5);
+    ASSERT_NE(current<MainMenuState>(), nullptr);
+
+    writeSong();
+    const JsonResult chart = Song::loadFromJson("rebound", "rebound");
+    ASSERT_TRUE(chart.ok()) << chart.error;
+    PlayState::SONG = chart.value;
+    FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+    runFor(0.8);
+    auto game = current<PlayState>();
+    ASSERT_NE(game, nullptr);
+    const auto first = head(*game, 1500);
+    const auto second = head(*game, 3000);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    pressAt(1500, SDLK_j);
+    EXPECT_TRUE(first->wasGoodHit) << "the third key";
+    pressAt(3000, SDLK_a);
+    EXPECT_TRUE(second->wasGoodHit) << "the first key";
+    EXPECT_EQ(game->songHits, 2);
 }

@@ -71,12 +71,33 @@ TEST_F(KeyBindingsTest, BindingsPersistAcrossRuns) {
     ASSERT_EQ(ClientPrefs::keyBinds.count("taunt"), 0u);
     startTitle();
     EXPECT_EQ(ClientPrefs::keyBinds.at("note_up"), (std::vector<int>{FlxKey::I, FlxKey::NONE}));
-    // Read back as a pair, the missing alternate an empty slot.
-    EXPECT_EQ(ClientPrefs::keyBinds.at("taunt"), (std::vector<int>{FlxKey::Y, FlxKey::NONE}));
+    // Read back as stored: one code stays one code.
+    EXPECT_EQ(ClientPrefs::keyBinds.at("taunt"), std::vector<int>{FlxKey::Y});
     EXPECT_EQ(PlayerSettings::player1->controls->getInputsFor(Control::NOTE_UP, Device::Keys()),
               std::vector<int>{FlxKey::I});
     ClientPrefs::saveSettings();
-    EXPECT_EQ(readSlot("controls_v2")["customControls"].asMap().get(Dynamic("taunt")).toString(), "[89,-1]");
+    EXPECT_EQ(readSlot("controls_v2")["customControls"].asMap().get(Dynamic("taunt")).toString(), "[89]");
+}
+
+// A stored list keeps every code it holds, however many, through a load and the next save; each
+// of them drives the action.
+TEST_F(KeyBindingsTest, AStoredListKeepsAllItsCodes) {
+    const std::vector<int> four = {FlxKey::SPACE, FlxKey::ENTER, FlxKey::Z, FlxKey::NONE};
+    writeSlot("controls_v2",
+              {{"customControls",
+                bindingMap({{"accept", list({FlxKey::SPACE, FlxKey::ENTER, FlxKey::Z, -1})}, {"reset", list({})}})}});
+    startTitle();
+    EXPECT_EQ(ClientPrefs::keyBinds.at("accept"), four);
+    EXPECT_TRUE(ClientPrefs::keyBinds.at("reset").empty());
+    EXPECT_EQ(PlayerSettings::player1->controls->getInputsFor(Control::ACCEPT, Device::Keys()),
+              (std::vector<int>{FlxKey::SPACE, FlxKey::ENTER, FlxKey::Z}));
+    frame({keyDown(SDLK_z, SDL_SCANCODE_Z)});
+    EXPECT_TRUE(PlayerSettings::player1->controls->ACCEPT());
+
+    ClientPrefs::saveSettings();
+    const Dynamic saved = readSlot("controls_v2")["customControls"];
+    EXPECT_EQ(saved.asMap().get(Dynamic("accept")).toString(), "[32,13,90,-1]");
+    EXPECT_EQ(saved.asMap().get(Dynamic("reset")).toString(), "[]");
 }
 
 TEST_F(KeyBindingsTest, AnEmptySoundBindingLeavesTheEngineWithoutThatKey) {

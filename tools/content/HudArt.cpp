@@ -129,8 +129,6 @@ cairo_surface_t* pixelLettering(const Word& w) {
 
 // A bar's frame: a dark rounded band with a moon-lit rim; the bar itself fills the inside,
 // 4 pixels in from every edge.
-// The inside is drawn light: a song covers it with the bar itself, and the character editor tints
-// the frame alone with the chosen colour, which shows only on a light inside.
 cairo_surface_t* barFrame(int w, int h, const Rgba& body) {
     cairo_surface_t* s = canvas::surface(w, h);
     cairo_t* cr = cairo_create(s);
@@ -142,7 +140,7 @@ cairo_surface_t* barFrame(int w, int h, const Rgba& body) {
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     canvas::roundedRect(cr, 4, 4, w - 8, h - 8, (h - 8) / 2.0);
-    canvas::setColor(cr, Palette::get("moon"));
+    canvas::setColor(cr, Palette::get("night"));
     cairo_fill(cr);
     cairo_destroy(cr);
     return s;
