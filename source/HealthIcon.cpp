@@ -45,15 +45,17 @@ void HealthIcon::changeIcon(const std::string& character) {
 
     // The name comes from a character file or a chart: it must stay one file in the icons folder.
     const bool nameable = Paths::isValidName(character + ".png");
-    if (!nameable) trace("HealthIcon: \"" + character + "\" cannot name an icon; the face icon stands in");
+    missingLine.clear();
+    if (!nameable) missingLine = "HealthIcon: \"" + character + "\" cannot name an icon; the face icon stands in";
     std::string name = "icons/" + character;
     if (!nameable || !Paths::fileExists("images/" + name + ".png", AssetType::IMAGE)) name = "icons/icon-" + character;
     if (!nameable || !Paths::fileExists("images/" + name + ".png", AssetType::IMAGE)) {
         if (nameable)
-            trace("HealthIcon: no image images/icons/" + character + ".png or images/icons/icon-" + character +
-                  ".png in " + Paths::searchedFolders() + "; the face icon stands in");
+            missingLine = "HealthIcon: no image images/icons/" + character + ".png or images/icons/icon-" + character +
+                          ".png in " + Paths::searchedFolders() + "; the face icon stands in";
         name = "icons/icon-face";
     }
+    if (tellsMissing && !missingLine.empty()) trace(missingLine);
 
     std::shared_ptr<FlxGraphic> file = Paths::image(name);
     if (!file || file->width() < 2 || file->height() < 1) {

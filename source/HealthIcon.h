@@ -18,6 +18,11 @@ public:
     std::string iconChar;
     // Draw offset kept through updateHitbox, so scaling the icon does not move it.
     std::vector<double> iconOffsets = {0, 0};
+    // Why the last change of icon shows the face in its place ("" when the icon was found).
+    std::string missingLine;
+    // Off while a name is still being typed: each partial name would have its line, so it waits in
+    // missingLine for the name the author stops at.
+    bool tellsMissing = true;
 
     explicit HealthIcon(const std::string& character = "bf", bool isPlayer = false);
 

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 
 #include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
 #include "flixel/text/FlxText.h"
 
 #include <algorithm>
@@ -38,16 +39,29 @@ std::shared_ptr<MenuNotice> MenuNotice::forEditor(const std::string& editorName)
     return notice;
 }
 
+std::shared_ptr<MenuNotice> MenuNotice::onRunningScreen(const std::string& editorName) {
+    const std::shared_ptr<FlxState> state = FlxG::state();
+    if (!state) return nullptr;
+    for (const auto& member : state->members)
+        if (auto notice = std::dynamic_pointer_cast<MenuNotice>(member); notice && !notice->traceAs.empty())
+            return notice;
+    auto notice = forEditor(editorName);
+    state->add(notice);
+    return notice;
+}
+
 void MenuNotice::show(const std::string& line) {
     if (line.empty()) {
         hide();
         return;
     }
     if (!traceAs.empty()) trace(traceAs + ": " + line);
+    const double bandWidth = std::max(1.0, FlxG::width - rightMargin);
+    text->setFieldWidth(std::max(1.0, bandWidth - 40));
     text->setText(line);
     const double H = FlxG::height;
     const double bandHeight = std::ceil(text->height) + PADDING * 2;
-    band->makeGraphic(static_cast<int>(FlxG::width), static_cast<int>(bandHeight), 0xFF000000);
+    band->makeGraphic(static_cast<int>(bandWidth), static_cast<int>(bandHeight), 0xFF000000);
     band->y = H - bottomMargin - bandHeight;
     text->y = band->y + PADDING;
     timeLeft_ = SHOWN_SECONDS;

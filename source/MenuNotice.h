@@ -20,6 +20,10 @@ public:
     // An editor's notice: at the screen's very foot (an editor has no help bar under it), each
     // line traced after the editor's name.
     static std::shared_ptr<MenuNotice> forEditor(const std::string& editorName);
+    // The editor's notice the running screen shows, or, when it has none, one made by forEditor
+    // and added at its foot: where a word goes that the screen itself did not ask for (a save
+    // that outlived its editor, the week screens' shared dialog). Null when no screen runs.
+    static std::shared_ptr<MenuNotice> onRunningScreen(const std::string& editorName);
 
     // Replaces whatever is showing and starts the time again; an empty line hides it.
     void show(const std::string& line);
@@ -36,6 +40,8 @@ public:
     std::string traceAs;
     // Room left under the band: the free play help bar's 26 pixels.
     double bottomMargin = 26;
+    // Room left beside the band on the right, where an editor's help lines run down to the foot.
+    double rightMargin = 0;
 
     std::shared_ptr<FlxSprite> band;
     std::shared_ptr<FlxText> text;

@@ -6,7 +6,6 @@
 #include "Conductor.h"
 #include "Paths.h"
 #include "PlayState.h"
-#include "editors/ChartingState.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
@@ -423,7 +422,7 @@ void Note::reloadNote(const std::string& prefix, const std::string& textureName,
     if (!animName.empty()) playNoteAnim(animName, true);
 
     if (inEditor) {
-        setGraphicSize(ChartingState::GRID_SIZE, ChartingState::GRID_SIZE);
+        setGraphicSize(EDITOR_CELL, EDITOR_CELL);
         updateHitbox();
     }
 }

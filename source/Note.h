@@ -45,6 +45,8 @@ class Note : public FlxSprite {
 public:
     // Width of one note column on screen.
     static inline double swagWidth = 160 * 0.7;
+    // The side of a cell of the chart editor's grid, the size of a note drawn in it.
+    static constexpr int EDITOR_CELL = 40;
 
     Note(double strumTime, int noteData, const std::shared_ptr<Note>& prevNote = nullptr, bool sustainNote = false,
          bool inEditor = false);

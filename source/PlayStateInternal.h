@@ -32,6 +32,8 @@ inline Dynamic chartField(const char* key) {
     return Reflect::field(PlayState::SONG, key);
 }
 
+// The chart's names (song, stage, characters), any kind written as text. The skins are read
+// by Note::chartText alone, which takes only texts and keeps them while notes are made.
 inline std::string chartText(const char* key) {
     const Dynamic value = chartField(key);
     return value.isNull() ? std::string() : value.toString();

@@ -254,9 +254,9 @@ void CharacterEditorState::create() {
         }
     }
     const size_t n = pieces.size();
+    const double helpLeft = FlxG::width - 320;
     for (size_t i = 0; i + 1 < n; ++i) {
-        auto line =
-            std::make_shared<FlxText>(FlxG::width - 320, FlxG::height - 15 - 16.0 * double(n - i), 300, pieces[i], 12);
+        auto line = std::make_shared<FlxText>(helpLeft, FlxG::height - 15 - 16.0 * double(n - i), 300, pieces[i], 12);
         line->setFormat("", 12, FlxColor::WHITE, FlxTextAlign::RIGHT, FlxTextBorderStyle::OUTLINE_FAST,
                         FlxColor::BLACK);
         line->setBorderSize(1);
@@ -267,6 +267,8 @@ void CharacterEditorState::create() {
 
     // Where the editor says what went wrong with a file: below the health bar, beside the icon.
     notice_ = MenuNotice::forEditor("CharacterEditorState");
+    // Clear of the help lines in the lower right corner.
+    notice_->rightMargin = FlxG::width - helpLeft;
     notice_->cameras = {camHUD};
     add(notice_);
 

@@ -138,6 +138,17 @@ private:
     void tintHealthBar();
     void placeCharacter(Character& target) const;
 
+    // The Character page's edits of the character, each named as the widget that asks for it.
+    void setHealthIcon(const std::string& icon);
+    void setImageFile(const std::string& image);
+    void setScale(double scale);
+    void setSingDuration(double steps);
+    // `axis` 0 is x, 1 is y.
+    void setPosition(size_t axis, double value);
+    void setCameraPosition(size_t axis, double value);
+    // `channel` 0 is red, 1 green, 2 blue.
+    void setHealthColor(size_t channel, double value);
+
     std::shared_ptr<FlxUICheckBox> playableCheck_;
     // The chosen colour filling the frame's inside, where a song draws its bar: the frame's own
     // inside is dark, so its tint alone would hardly show.

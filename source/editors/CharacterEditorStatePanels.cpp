@@ -3,6 +3,9 @@
 
 #include "editors/CharacterEditorState.h"
 
+#include <functional>
+#include <utility>
+
 #include "Character.h"
 #include "ClientPrefs.h"
 #include "CoolUtil.h"
@@ -380,50 +383,66 @@ void CharacterEditorState::getEvent(const std::string& name, const Dynamic& send
     if (!char_) return;
     if (name == FlxUIInputText::CHANGE_EVENT) {
         FlxUIInputText* field = dynamicPtr<FlxUIInputText>(sender);
-        if (!field) return;
-        if (field == healthIconInputText.get()) {
-            leHealthIcon->changeIcon(field->text());
-            char_->healthIcon = field->text();
-            updatePresence();
-        } else if (field == imageInputText.get()) {
-            char_->imageFile = field->text();
-        }
+        if (field && field == healthIconInputText.get()) setHealthIcon(field->text());
+        else if (field && field == imageInputText.get()) setImageFile(field->text());
         return;
     }
     if (name != FlxUINumericStepper::CHANGE_EVENT) return;
     FlxUINumericStepper* stepper = dynamicPtr<FlxUINumericStepper>(sender);
     if (!stepper) return;
-    const double value = stepper->value();
-    if (stepper == scaleStepper.get()) {
-        reloadCharacterImage();
-        char_->jsonScale = value;
-        char_->setGraphicSize(std::trunc(char_->width * char_->jsonScale));
-        char_->updateHitbox();
-        ghostChar->setGraphicSize(std::trunc(ghostChar->width * char_->jsonScale));
-        ghostChar->updateHitbox();
-        reloadGhost();
-        updatePointerPos();
-        if (char_->animation->curAnim()) char_->playAnim(char_->animation->name(), true);
-    } else if (stepper == positionXStepper.get()) {
-        put(char_->positionArray, 0, value);
-        char_->x = char_->positionArray[0] + OFFSET_X + 100;
-        updatePointerPos();
-    } else if (stepper == singDurationStepper.get()) {
-        char_->singDuration = value;
-    } else if (stepper == positionYStepper.get()) {
-        put(char_->positionArray, 1, value);
-        char_->y = char_->positionArray[1];
-        updatePointerPos();
-    } else if (stepper == positionCameraXStepper.get()) {
-        put(char_->cameraPosition, 0, value);
-        updatePointerPos();
-    } else if (stepper == positionCameraYStepper.get()) {
-        put(char_->cameraPosition, 1, value);
-        updatePointerPos();
-    } else if (stepper == healthColorStepperR.get() || stepper == healthColorStepperG.get() ||
-               stepper == healthColorStepperB.get()) {
-        const size_t which = stepper == healthColorStepperR.get() ? 0 : stepper == healthColorStepperG.get() ? 1 : 2;
-        put(char_->healthColorArray, which, roundHalfUp(value));
-        tintHealthBar();
-    }
+    const std::pair<FlxUINumericStepper*, std::function<void(double)>> edits[] = {
+        {scaleStepper.get(), [this](double v) { setScale(v); }},
+        {positionXStepper.get(), [this](double v) { setPosition(0, v); }},
+        {positionYStepper.get(), [this](double v) { setPosition(1, v); }},
+        {singDurationStepper.get(), [this](double v) { setSingDuration(v); }},
+        {positionCameraXStepper.get(), [this](double v) { setCameraPosition(0, v); }},
+        {positionCameraYStepper.get(), [this](double v) { setCameraPosition(1, v); }},
+        {healthColorStepperR.get(), [this](double v) { setHealthColor(0, v); }},
+        {healthColorStepperG.get(), [this](double v) { setHealthColor(1, v); }},
+        {healthColorStepperB.get(), [this](double v) { setHealthColor(2, v); }},
+    };
+    for (const auto& [widget, edit] : edits)
+        if (widget == stepper) {
+            edit(stepper->value());
+            return;
+        }
+}
+
+void CharacterEditorState::setHealthIcon(const std::string& icon) {
+    leHealthIcon->changeIcon(icon);
+    char_->healthIcon = icon;
+    updatePresence();
+}
+
+void CharacterEditorState::setImageFile(const std::string& image) { char_->imageFile = image; }
+
+void CharacterEditorState::setScale(double scale) {
+    reloadCharacterImage();
+    char_->jsonScale = scale;
+    char_->setGraphicSize(std::trunc(char_->width * char_->jsonScale));
+    char_->updateHitbox();
+    ghostChar->setGraphicSize(std::trunc(ghostChar->width * char_->jsonScale));
+    ghostChar->updateHitbox();
+    reloadGhost();
+    updatePointerPos();
+    if (char_->animation->curAnim()) char_->playAnim(char_->animation->name(), true);
+}
+
+void CharacterEditorState::setSingDuration(double steps) { char_->singDuration = steps; }
+
+void CharacterEditorState::setPosition(size_t axis, double value) {
+    put(char_->positionArray, axis, value);
+    if (axis == 0) char_->x = char_->positionArray[0] + OFFSET_X + 100;
+    else char_->y = char_->positionArray[1];
+    updatePointerPos();
+}
+
+void CharacterEditorState::setCameraPosition(size_t axis, double value) {
+    put(char_->cameraPosition, axis, value);
+    updatePointerPos();
+}
+
+void CharacterEditorState::setHealthColor(size_t channel, double value) {
+    put(char_->healthColorArray, channel, roundHalfUp(value));
+    tintHealthBar();
 }

@@ -2,13 +2,31 @@
 
 #include <cmath>
 
+#include "core/Reflect.h"
+
 namespace ChartEdits {
 
 namespace {
 
-DynArray* rowsOf(const Dynamic& song, int sec) {
+const DynArray* rowsIn(const Dynamic& song, int sec) {
     const Dynamic rows = song["notes"].at(sec)["sectionNotes"];
     return rows.isArray() ? &rows.asArray() : nullptr;
+}
+
+DynArray* rowsOf(Dynamic& song, int sec) {
+    const Dynamic rows = song["notes"].at(sec)["sectionNotes"];
+    return rows.isArray() ? &rows.asArray() : nullptr;
+}
+
+// Takes the first row that `matches` out of `rows` and gives it back.
+template <class Match> Dynamic removeFirst(DynArray& rows, Match matches) {
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (!it->isArray() || !matches(*it)) continue;
+        Dynamic removed = *it;
+        rows.erase(it);
+        return removed;
+    }
+    return Dynamic();
 }
 
 // A note row with every element written out, so the copy stands apart from the row it came from.
@@ -35,7 +53,7 @@ int columnOf(const Dynamic& r) {
     return c.isNumber() ? int(c.toInt()) : 0;
 }
 
-void setColumn(const Dynamic& r, int column) {
+void setColumn(Dynamic& r, int column) {
     if (r.isArray() && r.asArray().size() > 1) r.asArray()[1] = Dynamic(column);
 }
 
@@ -44,7 +62,7 @@ void setColumn(const Dynamic& r, int column) {
 Dynamic copySection(const Dynamic& song, int sec, Span span) {
     Dynamic kept = Dynamic::array();
     DynArray& clip = kept.asArray();
-    if (const DynArray* rows = rowsOf(song, sec))
+    if (const DynArray* rows = rowsIn(song, sec))
         for (const Dynamic& r : *rows) clip.push_back(r);
     const Dynamic events = song["events"];
     if (!events.isArray()) return kept;
@@ -54,7 +72,7 @@ Dynamic copySection(const Dynamic& song, int sec, Span span) {
     return kept;
 }
 
-void pasteSection(const Dynamic& song, int sec, const Dynamic& clip, double shift, bool notes, bool events) {
+void pasteSection(Dynamic& song, int sec, const Dynamic& clip, double shift, bool notes, bool events) {
     if (!clip.isArray()) return;
     DynArray* rows = rowsOf(song, sec);
     const Dynamic list = song["events"];
@@ -74,7 +92,7 @@ void pasteSection(const Dynamic& song, int sec, const Dynamic& clip, double shif
     }
 }
 
-void clearSection(const Dynamic& song, int sec, Span span, bool notes, bool events) {
+void clearSection(Dynamic& song, int sec, Span span, bool notes, bool events) {
     const Dynamic section = song["notes"].at(sec);
     if (notes && section.isObject()) section.asObject().set("sectionNotes", Dynamic::array());
     const Dynamic list = song["events"];
@@ -84,14 +102,14 @@ void clearSection(const Dynamic& song, int sec, Span span, bool notes, bool even
         if (within(entries[i], span)) entries.erase(entries.begin() + std::ptrdiff_t(i));
 }
 
-void swapSection(const Dynamic& song, int sec) {
-    if (const DynArray* rows = rowsOf(song, sec))
-        for (const Dynamic& r : *rows) setColumn(r, ((columnOf(r) + 4) % 8 + 8) % 8);
+void swapSection(Dynamic& song, int sec) {
+    if (DynArray* rows = rowsOf(song, sec))
+        for (Dynamic& r : *rows) setColumn(r, ((columnOf(r) + 4) % 8 + 8) % 8);
 }
 
-void copyLastSection(const Dynamic& song, int source, int target, double shift, Span sourceSpan) {
+void copyLastSection(Dynamic& song, int source, int target, double shift, Span sourceSpan) {
     DynArray* into = rowsOf(song, target);
-    if (const DynArray* from = rowsOf(song, source); from && into) {
+    if (const DynArray* from = rowsIn(song, source); from && into) {
         const DynArray rows = *from;
         for (const Dynamic& r : rows) into->push_back(noteCopy(r, r.at(0).toFloat() + shift));
     }
@@ -104,7 +122,7 @@ void copyLastSection(const Dynamic& song, int source, int target, double shift, 
                 Dynamic::array(DynArray{Dynamic(entry.at(0).toFloat() + shift), eventsCopy(entry.at(1))}));
 }
 
-void duetNotes(const Dynamic& song, int sec) {
+void duetNotes(Dynamic& song, int sec) {
     DynArray* rows = rowsOf(song, sec);
     if (!rows) return;
     DynArray added;
@@ -115,12 +133,58 @@ void duetNotes(const Dynamic& song, int sec) {
     rows->insert(rows->end(), added.begin(), added.end());
 }
 
-void mirrorNotes(const Dynamic& song, int sec) {
-    if (const DynArray* rows = rowsOf(song, sec))
-        for (const Dynamic& r : *rows) {
+void mirrorNotes(Dynamic& song, int sec) {
+    if (DynArray* rows = rowsOf(song, sec))
+        for (Dynamic& r : *rows) {
             const int c = columnOf(r);
             setColumn(r, 3 - ((c % 4) + 4) % 4 + (c > 3 ? 4 : 0));
         }
 }
+
+bool rowAt(const Dynamic& row, double time) { return row.at(0).isNumber() && row.at(0).toFloat() == time; }
+
+bool rowAt(const Dynamic& row, double time, int column) {
+    return rowAt(row, time) && row.at(1).isNumber() && row.at(1).toFloat() == column;
+}
+
+Dynamic addNote(Dynamic& song, int sec, double time, int column, const Dynamic& type) {
+    DynArray* rows = rowsOf(song, sec);
+    if (!rows) return Dynamic();
+    rows->push_back(Dynamic::array({Dynamic(time), Dynamic(column), Dynamic(0.0), type}));
+    return rows->back();
+}
+
+Dynamic addEvent(Dynamic& song, double time, const std::string& name, const std::string& value1,
+                 const std::string& value2) {
+    Dynamic events = song["events"];
+    if (!events.isArray()) {
+        events = Dynamic::array();
+        Reflect::setField(song, "events", events);
+    }
+    events.asArray().push_back(Dynamic::array(
+        {Dynamic(time), Dynamic::array({Dynamic::array({Dynamic(name), Dynamic(value1), Dynamic(value2)})})}));
+    return events.asArray().back();
+}
+
+Dynamic deleteNote(Dynamic& song, int sec, double time, int column) {
+    DynArray* rows = rowsOf(song, sec);
+    if (!rows) return Dynamic();
+    return removeFirst(*rows, [&](const Dynamic& r) { return rowAt(r, time, column); });
+}
+
+Dynamic deleteEvent(Dynamic& song, double time) {
+    const Dynamic events = song["events"];
+    if (!events.isArray()) return Dynamic();
+    return removeFirst(events.asArray(), [&](const Dynamic& r) { return rowAt(r, time); });
+}
+
+void clearNotes(Dynamic& song) {
+    const Dynamic notes = song["notes"];
+    if (!notes.isArray()) return;
+    for (const Dynamic& sec : notes.asArray())
+        if (sec.isObject()) sec.asObject().set("sectionNotes", Dynamic::array());
+}
+
+void clearEvents(Dynamic& song) { Reflect::setField(song, "events", Dynamic::array()); }
 
 }  // namespace ChartEdits

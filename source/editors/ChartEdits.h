@@ -2,9 +2,12 @@
 
 #include "core/Dynamic.h"
 
-// The Section tab's edits of a chart record, apart from the screen that offers them. The editor
-// gives each the record (`_song`), the section and the times it works out from the chart's
-// tempo; each changes only the record, and the editor redraws its grid after.
+#include <string>
+
+// The chart editor's edits of a chart record, apart from the screen that offers them: the
+// Section tab's, the notes and events placed and removed on the grid, and the whole song
+// cleared. The editor gives each the record (`_song`), the section and the times it works out
+// from the chart's tempo; each changes only the record, and the editor redraws its grid after.
 namespace ChartEdits {
 
 // A stretch of the song in milliseconds: [start, end).
@@ -18,18 +21,38 @@ struct Span {
 Dynamic copySection(const Dynamic& song, int sec, Span span);
 // Adds the kept notes (when `notes`) to section `sec` and the kept events (when `events`) to the
 // song, each `shift` ms later than it was copied.
-void pasteSection(const Dynamic& song, int sec, const Dynamic& clip, double shift, bool notes, bool events);
+void pasteSection(Dynamic& song, int sec, const Dynamic& clip, double shift, bool notes, bool events);
 // Empties section `sec` of its notes (when `notes`) and the song of its events in `span` (when
 // `events`).
-void clearSection(const Dynamic& song, int sec, Span span, bool notes, bool events);
+void clearSection(Dynamic& song, int sec, Span span, bool notes, bool events);
 // Moves each note of section `sec` to the other side's same lane.
-void swapSection(const Dynamic& song, int sec);
+void swapSection(Dynamic& song, int sec);
 // Copies the notes of section `source` into section `target` and the events in `sourceSpan`,
 // each `shift` ms later. Both sections must exist.
-void copyLastSection(const Dynamic& song, int source, int target, double shift, Span sourceSpan);
+void copyLastSection(Dynamic& song, int source, int target, double shift, Span sourceSpan);
 // Gives each note of section `sec` a twin on the other side.
-void duetNotes(const Dynamic& song, int sec);
+void duetNotes(Dynamic& song, int sec);
 // Turns each note of section `sec` to the mirrored lane of its own side.
-void mirrorNotes(const Dynamic& song, int sec);
+void mirrorNotes(Dynamic& song, int sec);
+
+// Whether a row lies at exactly `time` (a NaN matches nothing), and in `column`: how the notes
+// drawn on the grid find their rows.
+bool rowAt(const Dynamic& row, double time);
+bool rowAt(const Dynamic& row, double time, int column);
+
+// Adds the note row [time, column, 0, type] to section `sec` and gives it back; null when the
+// section has no note list.
+Dynamic addNote(Dynamic& song, int sec, double time, int column, const Dynamic& type);
+// Adds the event row [time, [[name, value 1, value 2]]] to the song (its list made when it has
+// none) and gives it back.
+Dynamic addEvent(Dynamic& song, double time, const std::string& name, const std::string& value1,
+                 const std::string& value2);
+// Removes the first note row of section `sec` at exactly `time` in `column`, the first event
+// row at exactly `time`; each gives back the row removed, null when none matched.
+Dynamic deleteNote(Dynamic& song, int sec, double time, int column);
+Dynamic deleteEvent(Dynamic& song, double time);
+// Empties every section of its notes; sets the song's events to an empty list.
+void clearNotes(Dynamic& song);
+void clearEvents(Dynamic& song);
 
 }  // namespace ChartEdits

@@ -214,8 +214,8 @@ void ChartingState::create() {
     // chart's type numbers into names, and a number it cannot name would be dropped.
     loadNoteTypes();
 
-    vortex = ChartingKeys::savedOption("chart_vortex");
-    ignoreWarnings = ChartingKeys::savedOption("ignoreWarnings");
+    vortex = ChartingOptions::savedOption("chart_vortex");
+    ignoreWarnings = ChartingOptions::savedOption("ignoreWarnings");
 
     auto bg = std::make_shared<FlxSprite>();
     bg->loadGraphic(Paths::image("menuDesat"));
@@ -347,7 +347,9 @@ void ChartingState::create() {
     zoomTxt->scrollFactor = FlxPoint(0, 0);
     add(zoomTxt);
 
-    notice = std::make_shared<MenuNotice>();
+    notice = MenuNotice::forEditor("ChartingState");
+    // The key help runs under the tab box down to the screen's foot.
+    notice->rightMargin = FlxG::width - UI_box->x;
     add(notice);
 
     updateGrid();
@@ -479,7 +481,7 @@ void ChartingState::reloadGridLayer() {
     const double zoom = zoomFactor();
     gridBG = std::make_shared<GridStrip>(GRID_SIZE, GRID_SIZE * 9, int(GRID_SIZE * getSectionBeats() * 4 * zoom));
 
-    if (ChartingKeys::savedOption("chart_waveformInst") || ChartingKeys::savedOption("chart_waveformVoices"))
+    if (ChartingOptions::savedOption("chart_waveformInst") || ChartingOptions::savedOption("chart_waveformVoices"))
         updateWaveform();
 
     double height = std::trunc(gridBG->height);

@@ -75,7 +75,7 @@ public:
     // --- outlive one editor ---------------------------------------------------------------------
     static inline bool vortex = false;
     static inline int curSec = 0;
-    static constexpr int GRID_SIZE = 40;
+    static constexpr int GRID_SIZE = Note::EDITOR_CELL;
     static inline int quantization = 16;
     static inline int curQuant = 3;
     static inline std::vector<std::string> noteTypeList = {"",          "Alt Animation", "Hey!",
@@ -276,7 +276,6 @@ public:
     void onSaveError(const FileEvent& event);
 
     // Shows a line over the editor (a load or a save that did not happen, and why).
-    void showNotice(const std::string& line);
 
     // The events of a chart row's list, their names joined by ", ".
     std::string getEventName(const Dynamic& names) const;
@@ -303,7 +302,8 @@ private:
     std::shared_ptr<AttachedFlxText> noteTypeLabel(const std::shared_ptr<Note>& note, const std::string& label);
     std::shared_ptr<AttachedFlxText> eventLabel(const std::shared_ptr<Note>& note);
     void handleKeys();
-    bool keysBlocked();
+    // One of the drop-down lists is open: the keys belong to it.
+    bool listOpen() const;
     void keepInSong();
     void clickPass();
     void playbackPass(double elapsed);

@@ -17,6 +17,7 @@
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
+#include "editors/ChartEdits.h"
 #include "flixel/system/FlxG.h"
 #include "sys/FileSystem.h"
 
@@ -31,11 +32,6 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
-void ChartingState::showNotice(const std::string& line) {
-    trace("ChartingState: " + line);
-    if (notice) notice->show(line);
-}
-
 void ChartingState::loadJson(const std::string& song) {
     const std::string name = lowerCase(song);
     const int index = PlayState::storyDifficulty;
@@ -46,7 +42,7 @@ void ChartingState::loadJson(const std::string& song) {
                            : Song::loadFromJson(name, name);
     // The open chart stays until another has been read.
     if (!chart.ok() || !chart.value.isObject()) {
-        showNotice("Could not reload the chart: " + chart.error);
+        notice->show("Could not reload the chart: " + chart.error);
         return;
     }
     PlayState::SONG = chart.value;
@@ -56,12 +52,12 @@ void ChartingState::loadJson(const std::string& song) {
 void ChartingState::loadAutosave() {
     const Dynamic stored = FlxG::save.data["autosave"];
     if (!stored.isString()) {
-        showNotice("There is no autosave to load.");
+        notice->show("There is no autosave to load.");
         return;
     }
     JsonResult chart = Song::parseJSONshit(stored.asString());
     if (!chart.ok() || !chart.value.isObject()) {
-        showNotice("The autosave is not a chart: " + chart.error);
+        notice->show("The autosave is not a chart: " + chart.error);
         return;
     }
     PlayState::SONG = chart.value;
@@ -72,7 +68,7 @@ void ChartingState::loadEvents() {
     const std::string folder = Paths::formatToSongPath(songName(_song));
     // The song title is typed by the user: it may only ever name one folder under data/.
     if (!Paths::isValidName(folder)) {
-        showNotice("\"" + folder + "\" cannot name a song folder.");
+        notice->show("\"" + folder + "\" cannot name a song folder.");
         return;
     }
     const std::string path = "data/" + folder + "/events.json";
@@ -80,7 +76,7 @@ void ChartingState::loadEvents() {
         return;
     JsonResult events = Song::loadFromJson("events", folder);
     if (!events.ok() || !events.value["events"].isArray()) {
-        showNotice("Could not load the events: " + (events.ok() ? path + " holds no event list" : events.error));
+        notice->show("Could not load the events: " + (events.ok() ? path + " holds no event list" : events.error));
         return;
     }
     clearEvents();
@@ -89,15 +85,12 @@ void ChartingState::loadEvents() {
 }
 
 void ChartingState::clearSong() {
-    const Dynamic notes = _song["notes"];
-    if (notes.isArray())
-        for (const Dynamic& sec : notes.asArray())
-            if (sec.isObject()) sec.asObject().set("sectionNotes", Dynamic::array());
+    ChartEdits::clearNotes(_song);
     updateGrid();
 }
 
 void ChartingState::clearEvents() {
-    Reflect::setField(_song, "events", Dynamic::array());
+    ChartEdits::clearEvents(_song);
     updateGrid();
 }
 
@@ -152,11 +145,11 @@ void ChartingState::saveEvents() {
 void ChartingState::offerFile(const Dynamic& root, const std::string& suggestedName) {
     const std::string data = StringTools::trim(Json::stringifyPretty(root, "\t"));
     if (_file.save(data, suggestedName) == EditorFileDialog::Started::Refused)
-        showNotice(EditorFileDialog::ALREADY_OPEN);
+        notice->show(EditorFileDialog::ALREADY_OPEN);
 }
 
 void ChartingState::onSaveComplete(const FileEvent&) { _file.end(); }
 
 void ChartingState::onSaveCancel(const FileEvent&) { _file.end(); }
 
-void ChartingState::onSaveError(const FileEvent& event) { showNotice(_file.endFailedSave(event)); }
+void ChartingState::onSaveError(const FileEvent& event) { notice->show(_file.endFailedSave(event)); }

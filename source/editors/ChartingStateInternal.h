@@ -3,18 +3,12 @@
 #include <cmath>
 
 #include "core/FlxSave.h"
-#include "editors/EditorKeys.h"
 #include "flixel/system/FlxG.h"
 
-// Small helpers shared by the chart editor's files.
-namespace ChartingKeys {
+// The chart editor's options as the main save slot keeps them.
+namespace ChartingOptions {
 
-// The keys every editor reads, under the names the chart editor's files know.
-using EditorKeys::justPressed;
-using EditorKeys::pressed;
-
-// An editor option kept in the main save slot: a number counts by its whole part, anything
-// else but true is false.
+// A number counts by its whole part, anything else but true is false.
 inline bool savedOption(const char* key) {
     const Dynamic value = FlxG::save.data[key];
     if (value.isBool()) return value.asBool();
@@ -22,4 +16,7 @@ inline bool savedOption(const char* key) {
     return false;
 }
 
-}  // namespace ChartingKeys
+}  // namespace ChartingOptions
+
+// The name the waveform's file reads the options under.
+namespace ChartingKeys = ChartingOptions;

@@ -10,7 +10,9 @@
 #include "FlxUIDropDownMenuCustom.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
+#include "editors/ChartEdits.h"
 #include "editors/ChartingStateInternal.h"
+#include "editors/EditorKeys.h"
 #include "input/FlxKey.h"
 #include "input/FlxMouse.h"
 #include "ui/FlxUIInputText.h"
@@ -18,10 +20,9 @@
 
 namespace {
 
-// Rows match drawn notes by exact time (a NaN matches nothing) and column.
-bool sameTime(const Dynamic& row, double time) { return row.at(0).isNumber() && row.at(0).toFloat() == time; }
-
-bool sameColumn(const Dynamic& row, int column) { return row.at(1).isNumber() && row.at(1).toFloat() == column; }
+bool isSelected(const Dynamic& row, const Dynamic& selected) {
+    return !row.isNull() && !selected.isNull() && row.identity() == selected.identity();
+}
 
 std::string plainNumber(const Dynamic& value) { return value.isNull() ? std::string("null") : Std::string(value); }
 
@@ -38,11 +39,10 @@ void ChartingState::addNote(std::optional<double> strum, std::optional<int> data
 
     const auto typeEntry = noteTypeIntMap.find(daType);
     const Dynamic typeName = typeEntry == noteTypeIntMap.end() ? Dynamic() : Dynamic(typeEntry->second);
-    const Dynamic rows = section(curSec)["sectionNotes"];
     if (noteData > -1) {
-        if (!rows.isArray()) return;
-        rows.asArray().push_back(Dynamic::array({Dynamic(noteStrum), Dynamic(noteData), Dynamic(0.0), typeName}));
-        curSelectedNote = rows.asArray().back();
+        Dynamic row = ChartEdits::addNote(_song, curSec, noteStrum, noteData, typeName);
+        if (row.isNull()) return;
+        curSelectedNote = row;
     } else {
         int n = 0;
         if (eventDropDown) {
@@ -51,21 +51,13 @@ void ChartingState::addNote(std::optional<double> strum, std::optional<int> data
         const std::string name = n >= 0 && n < int(eventStuff.size()) ? eventStuff[size_t(n)].first : std::string();
         const std::string value1 = value1InputText ? value1InputText->text() : std::string();
         const std::string value2 = value2InputText ? value2InputText->text() : std::string();
-        Dynamic events = _song["events"];
-        if (!events.isArray()) {
-            events = Dynamic::array();
-            Reflect::setField(_song, "events", events);
-        }
-        events.asArray().push_back(Dynamic::array(
-            {Dynamic(noteStrum), Dynamic::array({Dynamic::array({Dynamic(name), Dynamic(value1), Dynamic(value2)})})}));
-        curSelectedNote = events.asArray().back();
+        curSelectedNote = ChartEdits::addEvent(_song, noteStrum, name, value1, value2);
         curEventSelected = 0;
     }
     changeEventSelected();
 
-    if (ChartingKeys::pressed(FlxKey::CONTROL) && noteData > -1)
-        rows.asArray().push_back(
-            Dynamic::array({Dynamic(noteStrum), Dynamic((noteData + 4) % 8), Dynamic(0.0), typeName}));
+    if (EditorKeys::pressed(FlxKey::CONTROL) && noteData > -1)
+        ChartEdits::addNote(_song, curSec, noteStrum, (noteData + 4) % 8, typeName);
 
     if (strumTimeInputText) strumTimeInputText->setText(plainNumber(curSelectedNote.at(0)));
     updateGrid();
@@ -73,30 +65,14 @@ void ChartingState::addNote(std::optional<double> strum, std::optional<int> data
 }
 
 void ChartingState::deleteNote(const Note& note) {
-    const int column = chartColumn(note);
     if (note.noteData > -1) {
-        const Dynamic rows = section(curSec)["sectionNotes"];
-        if (rows.isArray()) {
-            DynArray& list = rows.asArray();
-            for (auto it = list.begin(); it != list.end(); ++it) {
-                if (!it->isArray() || !sameTime(*it, note.strumTime) || !sameColumn(*it, column)) continue;
-                if (it->identity() == curSelectedNote.identity()) curSelectedNote = Dynamic();
-                list.erase(it);
-                break;
-            }
-        }
+        const Dynamic removed = ChartEdits::deleteNote(_song, curSec, note.strumTime, chartColumn(note));
+        if (isSelected(removed, curSelectedNote)) curSelectedNote = Dynamic();
     } else {
-        const Dynamic events = _song["events"];
-        DynArray empty;
-        DynArray& list = events.isArray() ? events.asArray() : empty;
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (!it->isArray() || !sameTime(*it, note.strumTime)) continue;
-            if (it->identity() == curSelectedNote.identity()) {
-                curSelectedNote = Dynamic();
-                changeEventSelected();
-            }
-            list.erase(it);
-            break;
+        const Dynamic removed = ChartEdits::deleteEvent(_song, note.strumTime);
+        if (isSelected(removed, curSelectedNote)) {
+            curSelectedNote = Dynamic();
+            changeEventSelected();
         }
     }
     updateGrid();
@@ -110,7 +86,7 @@ void ChartingState::selectNote(const Note& note) {
         if (rows.isArray()) {
             for (const Dynamic& row : rows.asArray()) {
                 if (!row.isArray() || row.identity() == current) continue;
-                if (row.asArray().size() > 2 && sameTime(row, note.strumTime) && sameColumn(row, column)) {
+                if (row.asArray().size() > 2 && ChartEdits::rowAt(row, note.strumTime, column)) {
                     curSelectedNote = row;
                     break;
                 }
@@ -120,7 +96,7 @@ void ChartingState::selectNote(const Note& note) {
         const Dynamic events = _song["events"];
         static const DynArray none;
         for (const Dynamic& row : events.isArray() ? events.asArray() : none) {
-            if (!row.isArray() || row.identity() == current || !sameTime(row, note.strumTime)) continue;
+            if (!row.isArray() || row.identity() == current || !ChartEdits::rowAt(row, note.strumTime)) continue;
             curSelectedNote = row;
             const Dynamic list = row.at(1);
             curEventSelected = list.isArray() ? int(list.asArray().size()) - 1 : 0;

@@ -33,7 +33,7 @@ bool option(const char* key) {
     if (!FlxG::save.data.isObject()) FlxG::save.data = Dynamic::object();
     DynObject& data = FlxG::save.data.asObject();
     if (data.get(key).isNull()) data.set(key, Dynamic(false));
-    return ChartingKeys::savedOption(key);
+    return ChartingOptions::savedOption(key);
 }
 
 // Kept for the next flush of the slot, which the autosave or a settings save makes.
@@ -84,14 +84,14 @@ void ChartingState::addChartingUI() {
         if (FlxG::sound && FlxG::sound->music) FlxG::sound->music->setVolume(check_mute_inst->checked() ? 0 : 1);
     };
     mouseScrollingQuant = optionBox(10, 200, "Mouse Scrolling Quantization", "mouseScrollingQuant",
-                                    [this] { mouseQuant = ChartingKeys::savedOption("mouseScrollingQuant"); });
-    mouseQuant = ChartingKeys::savedOption("mouseScrollingQuant");
+                                    [this] { mouseQuant = ChartingOptions::savedOption("mouseScrollingQuant"); });
+    mouseQuant = ChartingOptions::savedOption("mouseScrollingQuant");
     check_vortex = optionBox(10, 160, "Vortex Editor (BETA)", "chart_vortex", [this] {
-        vortex = ChartingKeys::savedOption("chart_vortex");
+        vortex = ChartingOptions::savedOption("chart_vortex");
         reloadGridLayer();
     });
     check_warnings = optionBox(10, 120, "Ignore Progress Warnings", "ignoreWarnings",
-                               [this] { ignoreWarnings = ChartingKeys::savedOption("ignoreWarnings"); });
+                               [this] { ignoreWarnings = ChartingOptions::savedOption("ignoreWarnings"); });
 
     auto check_mute_vocals = box(check_mute_inst->x + 120, check_mute_inst->y, "Mute Vocals (in editor)");
     FlxUICheckBox* muteVocals = check_mute_vocals.get();

@@ -9,6 +9,7 @@
 #include "Conductor.h"
 #include "CoolUtil.h"
 #include "FlxUIDropDownMenuCustom.h"
+#include "MenuNotice.h"
 #include "Note.h"
 #include "Paths.h"
 #include "core/Reflect.h"
@@ -188,8 +189,8 @@ void ChartingState::addSongUI() {
             if (!found) {
                 if (had) Reflect::setField(_song, "arrowSkin", before);
                 else if (_song.isObject()) _song.asObject().remove("arrowSkin");
-                showNotice("No note texture \"" + skin + "\" (images/" + skin +
-                           ".png and .xml): the notes keep theirs.");
+                notice->show("No note texture \"" + skin + "\" (images/" + skin +
+                             ".png and .xml): the notes keep theirs.");
             }
             updateGrid();
         });

@@ -22,6 +22,7 @@
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "editors/ChartingStateInternal.h"
+#include "editors/EditorKeys.h"
 #include "editors/EditorPlayState.h"
 #include "editors/MasterEditorMenu.h"
 #include "flixel/FlxObject.h"
@@ -37,8 +38,8 @@
 #include "ui/FlxUINumericStepper.h"
 #include "ui/FlxUITabMenu.h"
 
-using ChartingKeys::justPressed;
-using ChartingKeys::pressed;
+using EditorKeys::justPressed;
+using EditorKeys::pressed;
 
 namespace {
 
@@ -62,14 +63,7 @@ int ChartingState::chartColumn(const Note& note) const {
     return c;
 }
 
-bool ChartingState::keysBlocked() {
-    bool blocked = false;
-    for (const auto& field : blockPressWhileTypingOn)
-        if (field && field->hasFocus()) blocked = true;
-    for (const auto& stepper : blockPressWhileTypingOnStepper)
-        if (stepper && stepper->text_field && stepper->text_field->hasFocus()) blocked = true;
-    EditorKeys::suspendVolumeKeys(blocked);
-    if (blocked) return true;
+bool ChartingState::listOpen() const {
     for (const auto& list : blockPressWhileScrolling)
         if (list && list->dropPanel && list->dropPanel->visible) return true;
     return false;
@@ -121,7 +115,8 @@ void ChartingState::update(double elapsed) {
         if (FlxG::mouse->justPressed()) clickPass();
     }
 
-    if (!keysBlocked()) {
+    const bool typing = EditorKeys::typingIn(blockPressWhileTypingOn, blockPressWhileTypingOnStepper) != nullptr;
+    if (!typing && !listOpen()) {
         handleKeys();
         // BACKSPACE left for the hub: the frame ends there.
         if (leaving_) return;

@@ -5,8 +5,6 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/StringTools.h"
-#include "flixel/system/FlxG.h"
-#include "flixel/system/FlxState.h"
 #include "sys/FileSystem.h"
 
 #include <filesystem>
@@ -26,14 +24,17 @@ std::string EditorFileDialog::suggestedName(const std::string& stem) {
 }
 
 std::string EditorFileDialog::shownPath(const std::string& path) {
+    // The name alone would not tell the author where to look: the folder always goes with it.
     std::error_code ec;
-    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec).lexically_normal();
+    if (ec) return path;
     const std::filesystem::path game = std::filesystem::current_path(ec);
     if (!ec) {
         const std::filesystem::path inside = whole.lexically_relative(game);
-        if (!inside.empty() && *inside.begin() != "..") return inside.generic_string();
+        if (!inside.empty() && *inside.begin() != "..")
+            return inside.has_parent_path() ? inside.generic_string() : "./" + inside.generic_string();
     }
-    return std::filesystem::path(path).filename().string();
+    return whole.generic_string();
 }
 
 namespace {
@@ -59,8 +60,10 @@ std::string failureLine(const std::string& path, const FileEvent& event) {
     if (path.empty())
         return "The file was not saved: " + (event.text.empty() ? std::string("it could not be written") : event.text);
     const std::string shown = EditorFileDialog::shownPath(path);
-    // The reason names the whole path; once is enough, in its short form.
-    const std::string reason = StringTools::replace(event.text, path, shown);
+    // The reason names the path again; once is enough. A bare name is left alone, as it could
+    // be a piece of a word of the reason.
+    const std::string reason =
+        path.find('/') == std::string::npos ? event.text : StringTools::replace(event.text, path, "it");
     return "The file was not saved as " + shown + ": " + (reason.empty() ? "it could not be written" : reason);
 }
 
@@ -113,12 +116,9 @@ void EditorFileDialog::leave() {
     open->addEventListener(FileReference::CANCEL, [key](const FileEvent&) { forget(key); });
     open->addEventListener(FileReference::IO_ERROR, [key](const FileEvent& event) {
         const std::string line = failureLine(key->path(), event);
-        trace(line);
-        if (const std::shared_ptr<FlxState> state = FlxG::state()) {
-            auto notice = std::make_shared<MenuNotice>();
-            state->add(notice);
+        if (const std::shared_ptr<MenuNotice> notice = MenuNotice::onRunningScreen("EditorFileDialog"))
             notice->show(line);
-        }
+        else trace("EditorFileDialog: " + line);
         forget(key);
     });
     detachedSaves().push_back(open);

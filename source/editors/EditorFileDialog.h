@@ -37,7 +37,8 @@ public:
     // field, or be empty) is cut to its last component, or else becomes "untitled", so the dialog
     // never starts in a folder of its choosing nor offers a hidden file.
     static std::string suggestedName(const std::string& stem);
-    // A path as a notice shows it: inside the game folder from there, elsewhere by its file name.
+    // A path as a notice shows it: inside the game folder from there ("./name" at its top),
+    // elsewhere whole.
     static std::string shownPath(const std::string& path);
 
     static constexpr const char* ALREADY_OPEN = "A file dialog is already open: answer it first.";

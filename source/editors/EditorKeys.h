@@ -5,6 +5,7 @@
 #include "flixel/system/FlxG.h"
 #include "input/FlxKeyboard.h"
 #include "ui/FlxUIInputText.h"
+#include "ui/FlxUINumericStepper.h"
 
 #include <memory>
 #include <vector>
@@ -31,15 +32,20 @@ inline void suspendVolumeKeys(bool typing) {
     FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
 }
 
-// The first of `fields` that has the focus (null when none has), with the sound keys held back
-// while there is one: the guard each editor's frame starts with.
-inline std::shared_ptr<FlxUIInputText> typingIn(const std::vector<std::shared_ptr<FlxUIInputText>>& fields) {
+// The first of `fields`, then of the steppers' own fields, that has the focus (null when none
+// has), with the sound keys held back while there is one: the guard each editor's frame starts with.
+inline std::shared_ptr<FlxUIInputText>
+typingIn(const std::vector<std::shared_ptr<FlxUIInputText>>& fields,
+         const std::vector<std::shared_ptr<FlxUINumericStepper>>& steppers = {}) {
     std::shared_ptr<FlxUIInputText> typing;
     for (const auto& field : fields)
         if (field && field->hasFocus()) {
             typing = field;
             break;
         }
+    for (size_t i = 0; !typing && i < steppers.size(); ++i)
+        if (steppers[i] && steppers[i]->text_field && steppers[i]->text_field->hasFocus())
+            typing = steppers[i]->text_field;
     suspendVolumeKeys(typing != nullptr);
     return typing;
 }

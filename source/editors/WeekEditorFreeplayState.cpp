@@ -59,8 +59,6 @@ double colorPart(const DynArray& row, size_t i) {
 
 WeekEditorFreeplayState::WeekEditorFreeplayState(const Dynamic& given) {
     weekFile = given.isObject() ? given : WeekData::createWeekFile();
-    // What was said before this screen stood was seen on the screen before.
-    noticeShown_ = WeekEditorState::fileNoticeNumber;
 }
 
 DynArray* WeekEditorFreeplayState::selectedRow() {
@@ -116,7 +114,7 @@ void WeekEditorFreeplayState::create() {
     }
 
     addEditorBox();
-    notice_ = WeekEditorState::makeNotice();
+    notice_ = MenuNotice::forEditor("WeekEditorState");
     add(notice_);
     changeSelection();
     MusicBeatState::create();
@@ -169,6 +167,7 @@ void WeekEditorFreeplayState::addFreeplayUI() {
     });
 
     iconInputText = std::make_shared<FlxUIInputText>(10, bgColorStepperR->y + 70, 100, "", 8);
+    blockPressWhileTypingOn.push_back(iconInputText);
 
     hideFreeplayCheckbox =
         std::make_shared<FlxUICheckBox>(10, iconInputText->y + 30, "", "", "Hide Week from Freeplay?", 100);
@@ -264,7 +263,13 @@ void WeekEditorFreeplayState::getEvent(const std::string& name, const Dynamic& s
         DynArray* row = selectedRow();
         if (!row) return;
         (*row)[1] = Dynamic(field->text());
-        if (size_t(curSelected) < iconArray.size()) iconArray[size_t(curSelected)]->changeIcon(field->text());
+        if (size_t(curSelected) < iconArray.size()) {
+            HealthIcon& icon = *iconArray[size_t(curSelected)];
+            icon.tellsMissing = false;
+            icon.changeIcon(field->text());
+            icon.tellsMissing = true;
+            iconTyped_ = true;
+        }
     } else if (name == FlxUINumericStepper::CHANGE_EVENT) {
         FlxUINumericStepper* stepper = dynamicPtr<FlxUINumericStepper>(sender);
         if (stepper &&
@@ -284,11 +289,16 @@ void WeekEditorFreeplayState::update(double elapsed) {
         WeekEditorState::loadedWeek = Dynamic();
         return;
     }
-    if (notice_) WeekEditorState::followNotice(*notice_, noticeShown_);
 
-    EditorKeys::suspendVolumeKeys(iconInputText->hasFocus());
-    if (iconInputText->hasFocus()) {
-        if (justPressed(FlxKey::ENTER)) iconInputText->setHasFocus(false);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    if (!typing && iconTyped_) {
+        // The author has stopped at this name: a missing icon is said once, for it.
+        iconTyped_ = false;
+        if (size_t(curSelected) < iconArray.size() && !iconArray[size_t(curSelected)]->missingLine.empty())
+            trace(iconArray[size_t(curSelected)]->missingLine);
+    }
+    if (typing) {
+        if (justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
     } else {
         if (justPressed(FlxKey::ESCAPE)) {
             MusicBeatState::switchState(std::make_shared<MasterEditorMenu>());

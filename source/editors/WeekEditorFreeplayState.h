@@ -58,5 +58,6 @@ private:
     DynArray* selectedRow();
 
     std::shared_ptr<MenuNotice> notice_;
-    unsigned noticeShown_ = 0;
+    // An icon name was typed since the field last lost the focus.
+    bool iconTyped_ = false;
 };

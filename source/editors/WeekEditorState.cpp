@@ -104,13 +104,10 @@ WeekEditorState::WeekEditorState(const Dynamic& given) {
         weekFile = given;
     } else {
         weekFileName = "week1";
-        // A week loaded while no week screen ran (or a word about an old file) belongs to an
-        // earlier visit: a fresh editor must not pick it up on its first frame.
+        // A week loaded while no week screen ran belongs to an earlier visit: a fresh editor
+        // must not pick it up on its first frame.
         loadedWeek = Dynamic();
-        fileNotice.clear();
     }
-    // What was said before this screen stood was seen on the screen before.
-    noticeShown_ = fileNoticeNumber;
 }
 
 EditorFileDialog WeekEditorState::_file{static_cast<WeekEditorState*>(nullptr)};
@@ -135,16 +132,7 @@ bool WeekEditorState::imageExists(const std::string& key) {
 }
 
 void WeekEditorState::tell(const std::string& line) {
-    fileNotice = line;
-    ++fileNoticeNumber;
-}
-
-std::shared_ptr<MenuNotice> WeekEditorState::makeNotice() { return MenuNotice::forEditor("WeekEditorState"); }
-
-void WeekEditorState::followNotice(MenuNotice& notice, unsigned& shown) {
-    if (shown == fileNoticeNumber) return;
-    shown = fileNoticeNumber;
-    notice.show(fileNotice);
+    if (const std::shared_ptr<MenuNotice> notice = MenuNotice::onRunningScreen("WeekEditorState")) notice->show(line);
 }
 
 std::string WeekEditorState::notice() const { return notice_ ? notice_->line() : std::string(); }
@@ -210,7 +198,7 @@ void WeekEditorState::create() {
     add(txtWeekTitle);
 
     addEditorBox();
-    notice_ = makeNotice();
+    notice_ = MenuNotice::forEditor("WeekEditorState");
     add(notice_);
     reloadAllShit();
 
@@ -412,7 +400,6 @@ void WeekEditorState::update(double elapsed) {
         loadedWeek = Dynamic();
         reloadAllShit();
     }
-    if (notice_) followNotice(*notice_, noticeShown_);
 
     const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
     if (typing && justPressed(FlxKey::ENTER)) typing->setHasFocus(false);

@@ -60,11 +60,8 @@ public:
     // The dialog of both week screens, by name `_file`.
     static EditorFileDialog _file;
     static std::shared_ptr<FileReference> fileReference() { return _file.reference(); }
-    // What the last load or save had to say (a refused file, a failed write, a week without
-    // songs), "" once there is nothing to say; its number moves with each new word, so that
-    // whichever week screen runs shows it once.
-    static inline std::string fileNotice;
-    static inline unsigned fileNoticeNumber = 0;
+    // What a load or save has to say (a refused file, a failed write, a week without songs), on
+    // whichever screen runs when the dialog answers; "" takes an earlier word away.
     static void tell(const std::string& line);
 
     void update(double elapsed) override;
@@ -99,12 +96,7 @@ public:
     static DynArray* songRows(const Dynamic& week);
     static std::string rowText(const Dynamic& row, size_t i);
     static bool imageExists(const std::string& key);
-    // The notice both week screens draw, and what keeps it up to date with fileNotice
-    // (`shown` is the screen's own record of the number it last showed).
-    static std::shared_ptr<MenuNotice> makeNotice();
-    static void followNotice(MenuNotice& notice, unsigned& shown);
 
 private:
     std::shared_ptr<MenuNotice> notice_;
-    unsigned noticeShown_ = 0;
 };

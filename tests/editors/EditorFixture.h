@@ -41,7 +41,6 @@ protected:
         WeekEditorState::weekFileName = "week1";
         WeekEditorState::loadedWeek = Dynamic();
         WeekEditorState::loadError = false;
-        WeekEditorState::fileNotice.clear();
     }
 
     template <class T> std::shared_ptr<T> openFromHub(const std::string& entry) {

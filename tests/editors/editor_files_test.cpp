@@ -13,6 +13,7 @@
 #include "ui/FlxUIInputText.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -20,7 +21,6 @@ class EditorFiles : public DialogueEditorsTest {
 protected:
     void TearDown() override {
         WeekEditorState::_file.end();
-        WeekEditorState::fileNotice.clear();
         DialogueEditorsTest::TearDown();
     }
 
@@ -29,6 +29,25 @@ protected:
         for (const auto& member : FlxG::state()->members)
             if (auto notice = std::dynamic_pointer_cast<MenuNotice>(member); notice && notice->showing())
                 return notice->line();
+        return "";
+    }
+
+    // The first fixed text of the running screen (a help line, a label) that the showing notice's
+    // band lies over; "" when it covers none.
+    static std::string textUnderNotice() {
+        std::shared_ptr<MenuNotice> notice;
+        for (const auto& member : FlxG::state()->members)
+            if (auto n = std::dynamic_pointer_cast<MenuNotice>(member); n && n->showing()) notice = n;
+        if (!notice) return "";
+        const FlxSprite& band = *notice->band;
+        for (const auto& member : FlxG::state()->members) {
+            auto text = std::dynamic_pointer_cast<FlxText>(member);
+            if (!text || !text->visible || text->alpha <= 0 || text->text().empty()) continue;
+            if (text->scrollFactor.x != 0 || text->scrollFactor.y != 0 || text->cameras != notice->cameras) continue;
+            const bool apart = text->x + text->width <= band.x || band.x + band.width <= text->x ||
+                               text->y + text->height <= band.y || band.y + band.height <= text->y;
+            if (!apart) return text->text();
+        }
         return "";
     }
 
@@ -99,9 +118,24 @@ TEST_F(EditorFiles, ALateSaveThatFailsIsToldOnTheNextScreen) {
     harness->dumpPicture("_late_failure_on_hub");
 }
 
-// A failed save, in each editor, names the file the author chose.
-TEST_F(EditorFiles, AFailedSaveNamesTheChosenPath) {
+// A failed save, in each editor, names the file the author chose with its folder: inside the game
+// folder from there, outside it whole. The notice leaves the screen's help lines readable.
+TEST_F(EditorFiles, AFailedSaveNamesTheChosenPathWithItsFolder) {
     writeFile("blocked", "a file where a folder is wanted");
+    std::filesystem::create_directories("taken.json");
+    const std::filesystem::path outside =
+        std::filesystem::current_path().parent_path() / (std::filesystem::current_path().filename().string() + "-out");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "blocked") << "a file where a folder is wanted";
+    const std::string outsidePath = (outside / "blocked" / "x.json").string();
+    struct Where {
+        std::string chosen, shown;
+    };
+    const Where places[] = {
+        {"blocked/x.json", "as blocked/x.json:"},
+        {"taken.json", "as ./taken.json:"},
+        {outsidePath, "as " + outsidePath + ":"},
+    };
     struct Case {
         const char* entry;
         const char* button;
@@ -111,19 +145,25 @@ TEST_F(EditorFiles, AFailedSaveNamesTheChosenPath) {
         {"Dialogue Editor", "Save Dialogue"},   {"Dialogue Portrait Editor", "Save Character"},
         {"Week Editor", "Save Week"},           {"Chart Editor", "Save"},
     };
+    size_t n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        dialog->answers = {chosen("blocked/x.json")};
+        const Where& where = places[n++ % std::size(places)];
+        dialog->answers = {chosen(where.chosen)};
         dialog->requests.clear();
         ASSERT_TRUE(saveAndWait(c.entry, c.button));
         dialog->answerHeld();
         dialog->hold = false;
         run(2);
         const std::string line = screenNotice();
-        EXPECT_NE(line.find("blocked/x.json"), std::string::npos) << line;
+        EXPECT_NE(line.find(where.shown), std::string::npos) << line;
         EXPECT_EQ(line.find(".tmp-"), std::string::npos) << line;
-        EXPECT_EQ(line.find(std::filesystem::current_path().string() + "/blocked"), std::string::npos)
-            << "the path inside the game folder: " << line;
+        if (where.chosen != outsidePath) {
+            EXPECT_EQ(line.find(std::filesystem::current_path().string()), std::string::npos)
+                << "the path inside the game folder: " << line;
+        }
+        EXPECT_EQ(textUnderNotice(), "");
+        harness->dumpPicture("_save_failed_" + std::to_string(n));
         if (std::string(c.entry) == "Dialogue Portrait Editor") {
             harness->dumpPicture("_portrait_save_failed");
             for (const auto& member : FlxG::state()->members) {
@@ -134,6 +174,7 @@ TEST_F(EditorFiles, AFailedSaveNamesTheChosenPath) {
             }
         }
     }
+    std::filesystem::remove_all(outside);
 }
 
 // A chart whose song has no name is offered as "chart.json", not as the hidden file ".json".

@@ -317,6 +317,51 @@ TEST_F(WeekEditor, TheFreeplayViewEditsIconsAndColoursOfTheSameWeek) {
     EXPECT_EQ(WeekEditorState::weekFileName, "other");
 }
 
+// An icon name typed letter by letter shows each partial name's icon, but a missing icon is said
+// once, for the name the author stops at.
+TEST_F(WeekEditor, ATypedIconNameThatIsMissingIsSaidOnceForTheWholeName) {
+    auto editor = open();
+    ASSERT_NE(editor, nullptr);
+    click("Freeplay");
+    editor.reset();
+    auto view = settle<WeekEditorFreeplayState>();
+    ASSERT_NE(view, nullptr);
+    ::testing::internal::CaptureStdout();
+    view->iconInputText->setHasFocus(true);
+    harness->keyDown(SDLK_LCTRL);
+    run(1);
+    tap(SDLK_a);
+    harness->keyUp(SDLK_LCTRL);
+    run(1);
+    tap(SDLK_BACKSPACE);
+    for (const char* letter : {"n", "o", "p", "e"}) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, letter, sizeof e.text.text - 1);
+        harness->push(e);
+        run(1);
+    }
+    EXPECT_EQ(view->iconArray[0]->getCharacter(), "nope") << "the icon follows the typing";
+    const std::string whileTyping = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(whileTyping.find("HealthIcon:"), std::string::npos) << whileTyping;
+
+    ::testing::internal::CaptureStdout();
+    tap(SDLK_RETURN);
+    run(2);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = out.find("HealthIcon:"); at != std::string::npos; at = out.find("HealthIcon:", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << out;
+    EXPECT_NE(out.find("images/icons/nope.png"), std::string::npos) << out;
+
+    // A name that is found says nothing.
+    ::testing::internal::CaptureStdout();
+    typeInto(*view->iconInputText, "bf");
+    run(2);
+    const std::string found = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(found.find("HealthIcon:"), std::string::npos) << found;
+}
+
 // The whole way: a menu character and a week made in the editors and saved into a mod are played
 // from story mode and listed in free play.
 TEST_F(WeekEditor, AWeekAndAMenuCharacterMadeInTheEditorsPlayFromAMod) {
