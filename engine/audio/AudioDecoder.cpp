@@ -60,17 +60,23 @@ bool validFormat(int channels, long rate, std::string& error) {
 }  // namespace
 
 bool AudioDecoder::decodeFile(const std::string& path, PcmData& out, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(path, bytes, error)) return false;
+    return decodeMemory(bytes.data(), bytes.size(), out, error);
+}
+
+bool AudioDecoder::readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open file";
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         error = "cannot read file";
         return false;
     }
-    return decodeMemory(bytes.data(), bytes.size(), out, error);
+    return true;
 }
 
 bool AudioDecoder::decodeMemory(const std::uint8_t* data, std::size_t size, PcmData& out, std::string& error) {

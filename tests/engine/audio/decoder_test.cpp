@@ -147,8 +147,8 @@ TEST_F(DecoderTest, FilesDecodeOnceThroughTheCache) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->frames(), 800);
     EXPECT_NEAR(first->lengthMs(), 100.0, 1e-9);
-    EXPECT_EQ(first->byteLength(), 1600u);
-    EXPECT_EQ(first->bytes()[0] | (first->bytes()[1] << 8), std::uint16_t(first->samples()[0]));
+    ASSERT_NE(first->pcm(), nullptr);
+    EXPECT_EQ(first->pcm()->samples.size(), 800u);
 
     SoundBuffer::uncache(dir);
     EXPECT_FALSE(SoundBuffer::isCached(dir + "/a.wav"));
