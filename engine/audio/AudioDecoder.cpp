@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -66,13 +67,27 @@ bool AudioDecoder::decodeFile(const std::string& path, PcmData& out, std::string
 }
 
 bool AudioDecoder::readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::error_code failed;
+    if (!std::filesystem::exists(path, failed)) {
+        error = "cannot open file";
+        return false;
+    }
+    // A folder or a device has no length to read in one piece (a folder may claim any).
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(path, failed) ? std::filesystem::file_size(path, failed) : std::uintmax_t(-1);
+    if (failed || size == std::uintmax_t(-1)) {
+        error = "not a file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open file";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // A song is tens of MiB: read in one piece, not character by character.
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) {
         error = "cannot read file";
         return false;
     }

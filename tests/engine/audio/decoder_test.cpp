@@ -154,6 +154,20 @@ TEST_F(DecoderTest, FilesDecodeOnceThroughTheCache) {
     EXPECT_FALSE(SoundBuffer::isCached(dir + "/a.wav"));
     EXPECT_NE(SoundBuffer::fromFile(dir + "/a.wav"), first);
     SoundBuffer::uncache(dir);
+
+    // What is no sound file on disk gives no samples and a reason, and is not remembered.
+    std::ofstream(dir + "/empty.ogg").close();
+    std::filesystem::create_directories(dir + "/folder.ogg");
+    for (const char* name : {"missing.ogg", "empty.ogg", "folder.ogg"}) {
+        const std::string path = dir + "/" + name;
+        PcmData out;
+        std::string error;
+        EXPECT_FALSE(AudioDecoder::decodeFile(path, out, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_TRUE(SoundBuffer::fromFile(path)->empty()) << name;
+        EXPECT_EQ(SoundBuffer::fromFile(path)->pcm(), nullptr) << name;
+        EXPECT_FALSE(SoundBuffer::isCached(path)) << name;
+    }
 }
 
 }  // namespace
