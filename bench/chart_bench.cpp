@@ -1,9 +1,11 @@
 // A chart of about 5 MB read from disk, parsed and made into notes by the gameplay state's chart
 // loading, against simdjson parsing the same bytes (the floor a parser can reach):
-//   chart bytes=<n> load_ms=<x> simdjson_ms=<y>
-// Each figure is the best of five runs; the standard error stream has the load's two halves, the
-// chart read into values and the values made into notes, each the best of its runs. Run it from a folder holding the
-// generated assets/ and manifest/ (the build folder).
+//   chart bytes=<n> first_load_ms=<f> load_ms=<x> simdjson_ms=<y>
+// The first load is the process's first (a player's first song: every page it touches is new);
+// the load figure is the best of the five after it, simdjson's the best of its five. The standard
+// error stream has the later loads' two halves, the chart read into values and the values made
+// into notes, each the best of its runs. Run it from a folder holding the generated assets/ and
+// manifest/ (the build folder).
 #include <unistd.h>
 
 #include <simdjson.h>
@@ -76,7 +78,43 @@ int main() {
     std::ofstream(root / "mods/data/bench-big/bench-big.json", std::ios::binary) << text;
     fs::current_path(root);
 
-    double simdMs = 1e30, loadMs = 1e30, readMs = 1e30, notesMs = 1e30;
+    double firstMs = 0, loadMs = 1e30, readMs = 1e30, notesMs = 1e30, simdMs = 1e30;
+    WindowAttributes attributes;
+    attributes.title = "chart";
+    attributes.hidden = true;
+    if (Window::create(attributes) == nullptr) return 1;
+    size_t notes = 0;
+    {
+        FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
+        loadDefaultLibraries();
+        // As the loading screen leaves it for a song on the default stage.
+        Paths::setCurrentLevel("shared");
+        game.step(1.0 / 60.0);
+        for (int run = 0; run < 6; ++run) {
+            auto state = std::make_shared<PlayState>();
+            PlayState::instance = state.get();
+            const double start = nowMs();
+            PlayState::SONG = Song::loadFromJson("bench-big", "bench-big").value;
+            const double read = nowMs();
+            state->generateSong("bench-big");
+            const double end = nowMs();
+            if (run == 0) {
+                firstMs = end - start;
+            } else {
+                loadMs = std::min(loadMs, end - start);
+                readMs = std::min(readMs, read - start);
+                notesMs = std::min(notesMs, end - read);
+            }
+            notes = state->unspawnNotes.size();
+            // The previous run's notes and chart go outside the timing, as a chart loads into a
+            // game that holds no other.
+            state->destroy();
+            PlayState::SONG = Dynamic();
+        }
+    }
+    Window::destroyCurrent();
+    // After the game's loads, so that the first of them is the process's first touch of this much
+    // memory.
     {
         simdjson::dom::parser parser;
         for (int run = 0; run < 5; ++run) {
@@ -90,40 +128,10 @@ int main() {
             simdMs = std::min(simdMs, nowMs() - start);
         }
     }
-
-    WindowAttributes attributes;
-    attributes.title = "chart";
-    attributes.hidden = true;
-    if (Window::create(attributes) == nullptr) return 1;
-    size_t notes = 0;
-    {
-        FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
-        loadDefaultLibraries();
-        // As the loading screen leaves it for a song on the default stage.
-        Paths::setCurrentLevel("shared");
-        game.step(1.0 / 60.0);
-        for (int run = 0; run < 5; ++run) {
-            auto state = std::make_shared<PlayState>();
-            PlayState::instance = state.get();
-            const double start = nowMs();
-            PlayState::SONG = Song::loadFromJson("bench-big", "bench-big").value;
-            const double read = nowMs();
-            state->generateSong("bench-big");
-            const double end = nowMs();
-            loadMs = std::min(loadMs, end - start);
-            readMs = std::min(readMs, read - start);
-            notesMs = std::min(notesMs, end - read);
-            notes = state->unspawnNotes.size();
-            // The previous run's notes and chart go outside the timing, as a chart loads into a
-            // game that holds no other.
-            state->destroy();
-            PlayState::SONG = Dynamic();
-        }
-    }
-    Window::destroyCurrent();
     fs::current_path(build);
     fs::remove_all(root);
-    std::printf("chart bytes=%zu load_ms=%.3f simdjson_ms=%.3f\n", text.size(), loadMs, simdMs);
+    std::printf("chart bytes=%zu first_load_ms=%.3f load_ms=%.3f simdjson_ms=%.3f\n", text.size(), firstMs, loadMs,
+                simdMs);
     std::fprintf(stderr, "notes made: %zu read_ms=%.3f notes_ms=%.3f\n", notes, readMs, notesMs);
     return 0;
 }

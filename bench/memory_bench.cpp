@@ -1,5 +1,8 @@
-// Resident size of the game headless: at the main menu after two seconds, then in the densest
-// built-in chart ("stress" on hard, on its tank stage) after five seconds of play:
+// Resident size of the game headless, with the audio device open as in a player's game (the song's
+// tracks are then decoded and in the device's buffers; OpenAL Soft's silent "null" output unless
+// ALSOFT_DRIVERS names another, and no figure at all when none opens): at the main menu after two
+// seconds, then in the densest built-in chart ("stress" on hard, on its tank stage) after five
+// seconds of play:
 //   memory menu_rss_mib=<x> song_rss_mib=<y>
 // then what the first read of a pixel of the player's sheet costs once the sheet lives in its
 // texture alone (the pixels come back from the file), against a plain frame:
@@ -8,6 +11,7 @@
 // whose assets/ and manifest/ are the generated ones (the build folder).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +23,10 @@
 #include "PlayerSettings.h"
 #include "Song.h"
 
+#include "audio/AudioDevice.h"
+#include "audio/SoundBuffer.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxTransitionableState.h"
@@ -42,6 +50,12 @@ double wallMs(const std::chrono::steady_clock::time_point& from) {
 }  // namespace
 
 int main() {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!AudioDevice::instance().openDefault()) {
+        std::fprintf(stderr, "memory: no audio device could be opened, so the song's tracks would be left out of "
+                             "the figure\n");
+        return 1;
+    }
     WindowAttributes attributes;
     attributes.title = "memory";
     if (Window::create(attributes) == nullptr) return 1;
@@ -68,6 +82,11 @@ int main() {
         for (int i = 0; i < 300; ++i) game.step(1.0 / 60.0);
         if (!PlayState::instance) {
             std::fprintf(stderr, "memory: the song did not start\n");
+            return 1;
+        }
+        const auto& track = FlxG::sound->music ? FlxG::sound->music->buffer() : nullptr;
+        if (!track || track->empty() || track->samplesHeld() || !AudioDevice::instance().isOpen()) {
+            std::fprintf(stderr, "memory: the song's instrumental is not in the audio device's buffer\n");
             return 1;
         }
         song = residentMiB();

@@ -1,5 +1,7 @@
 // The chart editor's waveform on a three-minute 44.1 kHz stereo song (a mod song of its own,
 // headless), the instrumental's waveform on:
+//   - the first section drawn after the editor opens, the track's samples decoded again from its
+//     file first (they play from the audio device's buffer alone), taken once;
 //   - one section reduced and drawn (its rows that the camera sees turned into the frame's batch
 //     of quads, which the frame sends to the graphics card with the rest) at zoom 1, and at the
 //     deepest zoom with the song deep in the section;
@@ -7,9 +9,11 @@
 //   - a section change (notes, heads, waveform) to a section of the same length, and one to a
 //     section of another length (the grid layer rebuilt as well, its pictures uploaded);
 //   - ten seconds of playback through the real frame loop, sections turning over by themselves.
-// Each figure but the playback's is the best of RUNS (5) runs, in wall-clock milliseconds:
-//   waveform section_ms=<a> deepest_ms=<b> song_ms=<c> sections=<n> change_ms=<d> rebuild_ms=<e>
-//            play_frames=<f> play_mean_frame_ms=<g> play_max_frame_ms=<h> play_max_frame_cpu_ms=<i>
+// Each figure but the first section's and the playback's is the best of RUNS (5) runs, in
+// wall-clock milliseconds:
+//   waveform first_section_ms=<s> section_ms=<a> deepest_ms=<b> song_ms=<c> sections=<n>
+//            change_ms=<d> rebuild_ms=<e> play_frames=<f> play_mean_frame_ms=<g>
+//            play_max_frame_ms=<h> play_max_frame_cpu_ms=<i>
 // (the last the main thread's own CPU time in its longest frame, which a busy machine does not
 // lengthen as it does the wall-clock time)
 // Run it from a folder holding the generated assets/ and manifest/ (the build folder).
@@ -120,8 +124,8 @@ int main() {
     std::ofstream("mods/songs/bench-wave/Inst.ogg", std::ios::binary) << wavBytes(song(), 2, bench::AUDIO_RATE);
     if (!bench::openHeadless("waveform")) return 1;
     const int runs = bench::envInt("RUNS", 5);
-    double sectionMs = 0, deepestMs = 0, songMs = 0, changeMs = 0, rebuildMs = 0, meanFrameMs = 0, maxFrameMs = 0,
-           maxFrameCpuMs = 0;
+    double firstSectionMs = 0, sectionMs = 0, deepestMs = 0, songMs = 0, changeMs = 0, rebuildMs = 0, meanFrameMs = 0,
+           maxFrameMs = 0, maxFrameCpuMs = 0;
     int sections = 0, frames = 0;
     {
         FlxGame game(1280, 720, [] { return std::make_shared<FlxState>(); });
@@ -141,8 +145,9 @@ int main() {
         for (int i = 0; i < 3; ++i) bench::frame(game);
         auto editor = std::dynamic_pointer_cast<ChartingState>(FlxG::state());
         if (!editor || !FlxG::sound->music || !FlxG::sound->music->buffer() ||
-            FlxG::sound->music->buffer()->frames() < SECONDS * bench::AUDIO_RATE) {
-            std::fprintf(stderr, "waveform: the editor did not open on the song\n");
+            FlxG::sound->music->buffer()->frames() < SECONDS * bench::AUDIO_RATE ||
+            FlxG::sound->music->buffer()->samplesHeld()) {
+            std::fprintf(stderr, "waveform: the editor did not open on the song, played from the audio device\n");
             return 1;
         }
         WaveformSprite& canvas = *editor->waveformSprite;
@@ -153,6 +158,11 @@ int main() {
 
         editor->changeSection(10);
         for (int i = 0; i < 2; ++i) bench::frame(game);
+        // As on the editor's opening: the samples it read then are let go, so they are read again.
+        editor->waveInst = {};
+        const double firstStart = nowMs();
+        redraw();
+        firstSectionMs = nowMs() - firstStart;
         sectionMs = best(runs, redraw);
 
         // The deepest zoom, the song half-way down the section.
@@ -222,9 +232,10 @@ int main() {
         }
     }
     bench::closeHeadless();
-    std::printf("waveform section_ms=%.3f deepest_ms=%.3f song_ms=%.3f sections=%d change_ms=%.3f rebuild_ms=%.3f "
-                "play_frames=%d play_mean_frame_ms=%.3f play_max_frame_ms=%.3f play_max_frame_cpu_ms=%.3f\n",
-                sectionMs, deepestMs, songMs, sections, changeMs, rebuildMs, frames, meanFrameMs, maxFrameMs,
-                maxFrameCpuMs);
+    std::printf("waveform first_section_ms=%.3f section_ms=%.3f deepest_ms=%.3f song_ms=%.3f sections=%d "
+                "change_ms=%.3f rebuild_ms=%.3f play_frames=%d play_mean_frame_ms=%.3f play_max_frame_ms=%.3f "
+                "play_max_frame_cpu_ms=%.3f\n",
+                firstSectionMs, sectionMs, deepestMs, songMs, sections, changeMs, rebuildMs, frames, meanFrameMs,
+                maxFrameMs, maxFrameCpuMs);
     return 0;
 }

@@ -63,14 +63,21 @@ bool validFormat(int channels, long rate, std::string& error) {
 }  // namespace
 
 bool AudioDecoder::decodeFile(const std::string& path, PcmData& out, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(path, bytes, error)) return false;
+    return decodeMemory(bytes.data(), bytes.size(), out, error);
+}
+
+bool AudioDecoder::readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     // Through the file system as every content read goes: a mod's link out of the game's folders
     // is no sound.
-    const std::optional<std::vector<std::uint8_t>> bytes = FileSystem::getBytes(path);
-    if (!bytes) {
+    std::optional<std::vector<std::uint8_t>> read = FileSystem::getBytes(path);
+    if (!read) {
         error = "cannot open file";
         return false;
     }
-    return decodeMemory(bytes->data(), bytes->size(), out, error);
+    bytes = std::move(*read);
+    return true;
 }
 
 bool AudioDecoder::decodeMemory(const std::uint8_t* data, std::size_t size, PcmData& out, std::string& error) {

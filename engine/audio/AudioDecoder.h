@@ -20,6 +20,8 @@ class AudioDecoder {
 public:
     // On failure returns false and leaves a short reason in `error`.
     static bool decodeFile(const std::string& path, PcmData& out, std::string& error);
+    // The file's bytes as they are to be decoded; false with a short reason when it cannot be read.
+    static bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
     static bool decodeMemory(const std::uint8_t* data, std::size_t size, PcmData& out, std::string& error);
 
     static constexpr int MAX_CHANNELS = 8;

@@ -5,6 +5,8 @@
 
 #include <AL/al.h>
 
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -12,6 +14,10 @@ namespace {
 std::unordered_map<std::string, std::shared_ptr<SoundBuffer>>& cache() {
     static auto* map = new std::unordered_map<std::string, std::shared_ptr<SoundBuffer>>();
     return *map;
+}
+
+std::size_t hashOf(const std::vector<std::uint8_t>& bytes) {
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 ALenum alFormatFor(int channels) {
@@ -41,12 +47,17 @@ std::shared_ptr<SoundBuffer> SoundBuffer::fromFile(const std::string& path) {
     if (it != map.end()) return it->second;
     auto buffer = std::make_shared<SoundBuffer>();
     buffer->path_ = path;
+    std::vector<std::uint8_t> bytes;
+    PcmData pcm;
     std::string error;
-    if (!AudioDecoder::decodeFile(path, buffer->pcm_, error)) {
+    if (!AudioDecoder::readFile(path, bytes, error) ||
+        !AudioDecoder::decodeMemory(bytes.data(), bytes.size(), pcm, error)) {
         trace("Sound: could not load \"" + path + "\": " + error);
-        buffer->pcm_ = PcmData{};
         return buffer;
     }
+    buffer->fileSize_ = bytes.size();
+    buffer->fileHash_ = hashOf(bytes);
+    buffer->hold(std::move(pcm));
     map.emplace(path, buffer);
     return buffer;
 }
@@ -58,7 +69,7 @@ std::shared_ptr<SoundBuffer> SoundBuffer::fromPcm(PcmData pcm) {
         return buffer;
     }
     pcm.samples.resize(pcm.samples.size() - pcm.samples.size() % static_cast<std::size_t>(pcm.channels));
-    buffer->pcm_ = std::move(pcm);
+    buffer->hold(std::move(pcm));
     return buffer;
 }
 
@@ -79,29 +90,70 @@ SoundBuffer::~SoundBuffer() {
     AudioDevice::instance().removeBuffer(this);
 }
 
+void SoundBuffer::hold(PcmData pcm) {
+    channels_ = pcm.channels;
+    sampleRate_ = pcm.sampleRate;
+    frames_ = pcm.frames();
+    pcm_ = std::make_shared<const PcmData>(std::move(pcm));
+}
+
 double SoundBuffer::lengthMs() const {
-    if (pcm_.sampleRate <= 0) return 0.0;
-    return static_cast<double>(frames()) * 1000.0 / pcm_.sampleRate;
+    if (sampleRate_ <= 0) return 0.0;
+    return static_cast<double>(frames()) * 1000.0 / sampleRate_;
+}
+
+std::shared_ptr<const PcmData> SoundBuffer::pcm() const {
+    if (empty()) return nullptr;
+    if (pcm_) return pcm_;
+    if (auto lent = lent_.lock()) return lent;
+    auto again = decodeAgain();
+    lent_ = again;
+    return again;
+}
+
+std::shared_ptr<const PcmData> SoundBuffer::decodeAgain() const {
+    std::vector<std::uint8_t> bytes;
+    PcmData pcm;
+    std::string error;
+    // Whatever reads the samples back must get the ones the device plays, not a file put there
+    // since.
+    const bool same = AudioDecoder::readFile(path_, bytes, error) && bytes.size() == fileSize_ &&
+                      hashOf(bytes) == fileHash_ && AudioDecoder::decodeMemory(bytes.data(), bytes.size(), pcm, error);
+    if (!same || pcm.channels != channels_ || pcm.sampleRate != sampleRate_ || pcm.frames() != frames_) {
+        trace("Sound: \"" + path_ + "\" changed or went since it was loaded; its samples are not read again");
+        return nullptr;
+    }
+    return std::make_shared<const PcmData>(std::move(pcm));
 }
 
 unsigned SoundBuffer::alBuffer() {
     AudioDevice& device = AudioDevice::instance();
     if (!device.isOpen() || empty()) return 0;
     if (alBuffer_ != 0 && uploadedGeneration_ == device.generation()) return alBuffer_;
-    ALenum format = alFormatFor(pcm_.channels);
+    ALenum format = alFormatFor(channels_);
     if (format == 0 || format == AL_NONE) return 0;
-    if (byteLength() > static_cast<std::size_t>(0x7FFFFFFF)) return 0;  // AL sizes are 32-bit signed
+    // A device opened again after the samples were let go needs them decoded once more.
+    const std::shared_ptr<const PcmData> pcm = this->pcm();
+    if (!pcm) return 0;
+    const std::size_t byteLength = pcm->samples.size() * sizeof(std::int16_t);
+    if (byteLength > static_cast<std::size_t>(0x7FFFFFFF)) return 0;  // AL sizes are 32-bit signed
     alGetError();
     ALuint name = 0;
     alGenBuffers(1, &name);
     if (alGetError() != AL_NO_ERROR) return 0;
-    alBufferData(name, format, pcm_.samples.data(), static_cast<ALsizei>(byteLength()), pcm_.sampleRate);
+    alBufferData(name, format, pcm->samples.data(), static_cast<ALsizei>(byteLength), sampleRate_);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &name);
         return 0;
     }
     alBuffer_ = name;
     uploadedGeneration_ = device.generation();
+    // The device keeps its own copy; a file's samples can be had from the file again. A reader
+    // that already holds them shares them with later asks until it lets go.
+    if (!path_.empty() && pcm_) {
+        lent_ = pcm_;
+        pcm_.reset();
+    }
     return alBuffer_;
 }
 

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
-// A decoded sound: interleaved signed 16-bit PCM with its channel count and sample rate, kept
-// whole in memory (songs are minutes long; seeking is then exact) and uploaded to the audio
-// device on first play. Files are decoded once: fromFile caches by path.
+// A decoded sound: interleaved signed 16-bit PCM with its channel count and sample rate, decoded
+// whole (songs are minutes long; seeking is then exact) and uploaded to the audio device on first
+// play. Files are decoded once for playing: fromFile caches by path. Once the device holds a
+// file's samples they are let go here, so a song's tracks are not held twice; whatever reads them
+// back decodes the file again (pcm). Sounds made from samples in memory keep theirs.
 class SoundBuffer {
 public:
     // Never null. A missing or undecodable file gives an empty buffer (no frames) and one trace
@@ -25,17 +27,20 @@ public:
     SoundBuffer(const SoundBuffer&) = delete;
     SoundBuffer& operator=(const SoundBuffer&) = delete;
 
-    int channels() const { return pcm_.channels; }
-    int sampleRate() const { return pcm_.sampleRate; }
-    std::int64_t frames() const { return pcm_.frames(); }
+    int channels() const { return channels_; }
+    int sampleRate() const { return sampleRate_; }
+    std::int64_t frames() const { return frames_; }
     bool empty() const { return frames() == 0; }
     double lengthMs() const;
     const std::string& path() const { return path_; }
 
-    const std::vector<std::int16_t>& samples() const { return pcm_.samples; }
-    // The same samples as little-endian bytes, for code that walks raw sample data.
-    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(pcm_.samples.data()); }
-    std::size_t byteLength() const { return pcm_.samples.size() * sizeof(std::int16_t); }
+    // The decoded samples, for code that reads them back. While this buffer holds them they are
+    // its own; once they live in the device's buffer alone the file is decoded again, and that
+    // copy lasts as long as some caller keeps it (asks meanwhile share it). Null for an empty
+    // buffer, and when the file changed or went since it was loaded (one trace line names it).
+    std::shared_ptr<const PcmData> pcm() const;
+    // Whether the samples are held here too, not only in the device's buffer.
+    bool samplesHeld() const { return pcm_ != nullptr; }
 
     // The AL buffer name on the current device, uploading first if needed; 0 without a device
     // or for an empty buffer.
@@ -43,8 +48,18 @@ public:
     void releaseAlBuffer();
 
 private:
-    PcmData pcm_;
+    void hold(PcmData pcm);
+    std::shared_ptr<const PcmData> decodeAgain() const;
+
+    std::shared_ptr<const PcmData> pcm_;
+    mutable std::weak_ptr<const PcmData> lent_;
+    int channels_ = 0;
+    int sampleRate_ = 0;
+    std::int64_t frames_ = 0;
     std::string path_;
+    // The loaded file's size and hash, so a file changed since is not taken for these samples.
+    std::size_t fileSize_ = 0;
+    std::size_t fileHash_ = 0;
     unsigned alBuffer_ = 0;
     std::uint32_t uploadedGeneration_ = 0;
 };

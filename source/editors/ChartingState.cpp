@@ -1050,9 +1050,11 @@ REFLECT_CLASS(ChartingState, "editors.ChartingState", MusicBeatState)
         const Dynamic& lists = argAt(a, 4);
         const Dynamic& rows = argAt(a, 5);
         const Dynamic& multiply = argAt(a, 3);
+        // A script's call is one ask: the samples are decoded for it and let go after.
+        const SoundBuffer* buffer = dynamicPtr<SoundBuffer>(argAt(a, 0));
+        const std::shared_ptr<const PcmData> samples = buffer ? buffer->pcm() : nullptr;
         return DynamicConvert<ChartingState::WaveLists>::toDynamic(ChartingState::waveformData(
-            dynamicPtr<SoundBuffer>(argAt(a, 0)), argAt(a, 1).toFloat(), argAt(a, 2).toFloat(),
-            multiply.isNull() ? 1.0 : multiply.toFloat(),
+            samples.get(), argAt(a, 1).toFloat(), argAt(a, 2).toFloat(), multiply.isNull() ? 1.0 : multiply.toFloat(),
             lists.isNull() ? std::nullopt : std::optional(DynamicConvert<ChartingState::WaveLists>::fromDynamic(lists)),
             rows.isNull() ? 1280 : rows.toInt()));
     });

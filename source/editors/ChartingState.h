@@ -33,6 +33,7 @@ class MenuNotice;
 class SoundBuffer;
 class WaveformSprite;
 struct FileEvent;
+struct PcmData;
 
 // A text label that follows another sprite at an offset, fading and turning with it (the note
 // type numbers and event descriptions on the grid).
@@ -178,6 +179,14 @@ public:
     // negative sample, 1 the most positive.
     using WaveLists = std::vector<std::vector<std::vector<double>>>;
     WaveLists wavData = {{{0}, {0}}, {{0}, {0}}};
+    // A track's samples as the waveform reads them: decoded again from the track's file on the
+    // first drawing (the device holds the playing copy) and kept while the editor is open, so a
+    // section's redraw only walks them. Asked again when the track is another sound.
+    struct WaveSource {
+        std::weak_ptr<const SoundBuffer> buffer;
+        std::shared_ptr<const PcmData> samples;
+    };
+    WaveSource waveInst, waveVoices;
     // The save dialog in progress.
     EditorFileDialog _file{this};
     // One line at the foot of the screen saying why a load or a save did not happen.
@@ -219,7 +228,7 @@ public:
     void updateWaveform();
     // The extremes of the samples between two song times, one entry per row of `rows`, added to
     // `lists` when given (a second track adds to the rows of the first).
-    static WaveLists waveformData(const SoundBuffer* buffer, double startTime, double endTime, double multiply = 1,
+    static WaveLists waveformData(const PcmData* buffer, double startTime, double endTime, double multiply = 1,
                                   std::optional<WaveLists> lists = std::nullopt, int rows = 1280);
 
     // --- notes on the grid ----------------------------------------------------------------------

@@ -29,27 +29,36 @@ void addAt(std::vector<double>& list, size_t row, double value) {
     list[row] += value;
 }
 
-const SoundBuffer* samplesOf(const std::shared_ptr<FlxSound>& sound) {
-    if (!sound || !sound->buffer() || sound->buffer()->empty()) return nullptr;
-    return sound->buffer().get();
+const PcmData* samplesOf(const std::shared_ptr<FlxSound>& sound, ChartingState::WaveSource& kept) {
+    const std::shared_ptr<SoundBuffer> buffer = sound ? sound->buffer() : nullptr;
+    if (!buffer || buffer->empty()) {
+        kept = {};
+        return nullptr;
+    }
+    // One ask per track: a file that cannot be read again is not read again each section.
+    if (kept.buffer.lock() != buffer) {
+        kept.buffer = buffer;
+        kept.samples = buffer->pcm();
+    }
+    return kept.samples.get();
 }
 
 }  // namespace
 
-ChartingState::WaveLists ChartingState::waveformData(const SoundBuffer* buffer, double startTime, double endTime,
+ChartingState::WaveLists ChartingState::waveformData(const PcmData* buffer, double startTime, double endTime,
                                                      double multiply, std::optional<WaveLists> lists, int rows) {
-    if (!buffer || buffer->empty()) return {{{0}, {0}}, {{0}, {0}}};
+    if (!buffer || buffer->frames() == 0) return {{{0}, {0}}, {{0}, {0}}};
     WaveLists out = lists ? std::move(*lists) : WaveLists{{{0}, {0}}, {{0}, {0}}};
     shape(out);
 
-    const double perMs = buffer->sampleRate() / 1000.0;
-    const int channels = buffer->channels();
+    const double perMs = buffer->sampleRate / 1000.0;
+    const int channels = buffer->channels;
     const int64_t frames = buffer->frames();
     const double span = (endTime - startTime) * perMs;
     if (rows <= 0 || !(span > 0) || !std::isfinite(span) || !std::isfinite(startTime)) return out;
     const double first = std::trunc(startTime * perMs);
     const double perRow = span / rows;
-    const int16_t* samples = buffer->samples().data();
+    const int16_t* samples = buffer->samples.data();
     const size_t stride = size_t(channels);
 
     // Each row covers its own share of the section, so the picture keeps to the grid's time at
@@ -109,11 +118,11 @@ void ChartingState::updateWaveform() {
     const double et = st + steps * Conductor::stepCrochet;
     const int rows = std::min(height, WaveformSprite::MAX_ROWS);
     if (fromInst) {
-        if (const SoundBuffer* inst = samplesOf(FlxG::sound ? FlxG::sound->music : nullptr))
+        if (const PcmData* inst = samplesOf(FlxG::sound ? FlxG::sound->music : nullptr, waveInst))
             wavData = waveformData(inst, st, et, 1, std::move(wavData), rows);
     }
     if (fromVoices) {
-        if (const SoundBuffer* voices = samplesOf(vocals))
+        if (const PcmData* voices = samplesOf(vocals, waveVoices))
             wavData = waveformData(voices, st, et, 1, std::move(wavData), rows);
     }
 

@@ -1,5 +1,6 @@
 #include "editors/ChartTabsFixture.h"
 
+#include "audio/AudioDecoder.h"
 #include "audio/SoundBuffer.h"
 #include "editors/WaveformSprite.h"
 #include "flixel/sound/FlxSound.h"
@@ -13,12 +14,20 @@ namespace {
 constexpr int RATE_HZ = 1000;  // one frame per ms keeps the cases readable
 constexpr uint32_t BLUE = 0xFF0000FF;
 
-std::shared_ptr<SoundBuffer> pcm(int channels, std::vector<int16_t> samples, int rate = RATE_HZ) {
+PcmData pcm(int channels, std::vector<int16_t> samples, int rate = RATE_HZ) {
     PcmData data;
     data.channels = channels;
     data.sampleRate = rate;
     data.samples = std::move(samples);
-    return SoundBuffer::fromPcm(std::move(data));
+    return data;
+}
+
+// A track's samples straight from its file, whatever the sound itself still holds.
+PcmData decodedFile(const FlxSound& sound) {
+    PcmData out;
+    std::string error;
+    EXPECT_TRUE(AudioDecoder::decodeFile(sound.buffer()->path(), out, error)) << error;
+    return out;
 }
 
 bool isBlue(uint32_t argb) { return rgbNear(argb, BLUE, 8); }
@@ -51,19 +60,19 @@ TEST(ChartWaveformData, SamplesReduceToTheExtremesOfEachRow) {
     stereo.resize(400, 0);
     const auto track = pcm(2, stereo);
 
-    const Lists rows = ChartingState::waveformData(track.get(), 0, 100, 1, std::nullopt, 2);
+    const Lists rows = ChartingState::waveformData(&track, 0, 100, 1, std::nullopt, 2);
     EXPECT_EQ(rows, (Lists{{{full, one}, {0, 0}}, {{0, 0}, {top, 0}}})) << "0x8000 is -32768 / 65535";
-    const Lists scaled = ChartingState::waveformData(track.get(), 50, 100, 2, std::nullopt, 1);
+    const Lists scaled = ChartingState::waveformData(&track, 50, 100, 2, std::nullopt, 1);
     EXPECT_EQ(scaled, (Lists{{{2 * one}, {0}}, {{0}, {0}}}));
 
     // A mono track gives the right side the left side's values.
     const auto mono = pcm(1, std::vector<int16_t>(100, int16_t(-16384)));
-    const Lists m = ChartingState::waveformData(mono.get(), 0, 100, 1, std::nullopt, 4);
+    const Lists m = ChartingState::waveformData(&mono, 0, 100, 1, std::nullopt, 4);
     EXPECT_EQ(m[1], m[0]);
     EXPECT_EQ(m[0][0], std::vector<double>(4, 16384 / 65535.0));
 
     // Given lists are added to, row by row: both tracks in one picture.
-    const Lists twice = ChartingState::waveformData(track.get(), 0, 100, 1, rows, 2);
+    const Lists twice = ChartingState::waveformData(&track, 0, 100, 1, rows, 2);
     EXPECT_EQ(twice, (Lists{{{2 * full, 2 * one}, {0, 0}}, {{0, 0}, {2 * top, 0}}}));
 
     // The walk ends with the track: a section past its end gives no rows, one across its end
@@ -76,12 +85,13 @@ TEST(ChartWaveformData, SamplesReduceToTheExtremesOfEachRow) {
     };
     for (const Case& c :
          {Case{300, 500, 10, 0}, Case{150, 250, 10, 5}, Case{0, 10, 40, 40}, Case{0, 200, 1280, 1280}}) {
-        const Lists l = ChartingState::waveformData(track.get(), c.start, c.end, 1, Lists{{{}, {}}, {{}, {}}}, c.rows);
+        const Lists l = ChartingState::waveformData(&track, c.start, c.end, 1, Lists{{{}, {}}, {{}, {}}}, c.rows);
         EXPECT_EQ(l[0][0].size(), c.length) << c.start << ".." << c.end << " over " << c.rows;
         EXPECT_LE(l[1][1].size(), size_t(c.rows));
     }
     EXPECT_EQ(ChartingState::waveformData(nullptr, 0, 100), (Lists{{{0}, {0}}, {{0}, {0}}}));
-    EXPECT_EQ(ChartingState::waveformData(pcm(2, {}).get(), 0, 100), (Lists{{{0}, {0}}, {{0}, {0}}}));
+    const PcmData none = pcm(2, {});
+    EXPECT_EQ(ChartingState::waveformData(&none, 0, 100), (Lists{{{0}, {0}}, {{0}, {0}}}));
 }
 
 TEST_F(ChartWaveform, TheBuiltInSongsWaveformIsDrawnBlueBesideTheGridFromTheChosenTrack) {
@@ -98,8 +108,13 @@ TEST_F(ChartWaveform, TheBuiltInSongsWaveformIsDrawnBlueBesideTheGridFromTheChos
     EXPECT_EQ(canvas.canvasWidth(), 320);
     EXPECT_EQ(canvas.canvasHeight(), 640);
     EXPECT_GT(canvas.paintedRows(), 600) << "about one row per pixel of the section";
-    const auto inst = ChartingState::waveformData(FlxG::sound->music->buffer().get(), editor->sectionStartTime(),
-                                                  editor->sectionStartTime(1), 1, std::nullopt, 640);
+    // The tracks play from the device's buffers alone; the waveform reads their files again and
+    // draws what they hold.
+    EXPECT_FALSE(FlxG::sound->music->buffer()->samplesHeld());
+    EXPECT_FALSE(editor->vocals->buffer()->samplesHeld());
+    const PcmData instFile = decodedFile(*FlxG::sound->music);
+    const auto inst = ChartingState::waveformData(&instFile, editor->sectionStartTime(), editor->sectionStartTime(1), 1,
+                                                  std::nullopt, 640);
     EXPECT_EQ(editor->wavData[0][1], std::vector<double>(inst[0][1].begin(), inst[0][1].end()));
     run(2);
     keep("_instrumental");
@@ -119,7 +134,8 @@ TEST_F(ChartWaveform, TheBuiltInSongsWaveformIsDrawnBlueBesideTheGridFromTheChos
     // The voices' box turns the instrumental's off and draws the vocals instead.
     tick(*editor->waveformUseVoices);
     EXPECT_FALSE(editor->waveformUseInstrumental->checked());
-    const auto voices = ChartingState::waveformData(editor->vocals->buffer().get(), editor->sectionStartTime(),
+    const PcmData voicesFile = decodedFile(*editor->vocals);
+    const auto voices = ChartingState::waveformData(&voicesFile, editor->sectionStartTime(),
                                                     editor->sectionStartTime(1), 1, std::nullopt, 640);
     EXPECT_EQ(editor->wavData[1][1], voices[1][1]);
     EXPECT_NE(editor->wavData[1][1], inst[1][1]);

@@ -147,13 +147,27 @@ TEST_F(DecoderTest, FilesDecodeOnceThroughTheCache) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->frames(), 800);
     EXPECT_NEAR(first->lengthMs(), 100.0, 1e-9);
-    EXPECT_EQ(first->byteLength(), 1600u);
-    EXPECT_EQ(first->bytes()[0] | (first->bytes()[1] << 8), std::uint16_t(first->samples()[0]));
+    ASSERT_NE(first->pcm(), nullptr);
+    EXPECT_EQ(first->pcm()->samples.size(), 800u);
 
     SoundBuffer::uncache(dir);
     EXPECT_FALSE(SoundBuffer::isCached(dir + "/a.wav"));
     EXPECT_NE(SoundBuffer::fromFile(dir + "/a.wav"), first);
     SoundBuffer::uncache(dir);
+
+    // What is no sound file on disk gives no samples and a reason, and is not remembered.
+    std::ofstream(dir + "/empty.ogg").close();
+    std::filesystem::create_directories(dir + "/folder.ogg");
+    for (const char* name : {"missing.ogg", "empty.ogg", "folder.ogg"}) {
+        const std::string path = dir + "/" + name;
+        PcmData out;
+        std::string error;
+        EXPECT_FALSE(AudioDecoder::decodeFile(path, out, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_TRUE(SoundBuffer::fromFile(path)->empty()) << name;
+        EXPECT_EQ(SoundBuffer::fromFile(path)->pcm(), nullptr) << name;
+        EXPECT_FALSE(SoundBuffer::isCached(path)) << name;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/tweens/FlxTweenManager.h"
 #include "input/FlxKeyboard.h"
+#include "support/TraceCapture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -369,17 +370,51 @@ TEST_F(SoundTest, VolumeKeysChangeVolumeAndTheTraySavesOnClose) {
     EXPECT_NEAR(front->volume(), 1.0, 1e-12);
 }
 
-TEST_F(SoundTest, DecodedSamplesAreReachable) {
-    auto sound = front->load(oggTone("t.ogg", 0.5, 2));
-    const auto& buffer = sound->buffer();
+TEST_F(SoundTest, AFileSoundLeavesItsSamplesToTheDeviceAndReadersDecodeTheFileAgain) {
+    const std::string path = oggTone("t.ogg", 0.5, 2);
+    PcmData file;
+    std::string error;
+    ASSERT_TRUE(AudioDecoder::decodeFile(path, file, error)) << error;
+    auto sound = front->load(path);
+    const std::shared_ptr<SoundBuffer> buffer = sound->buffer();
     ASSERT_NE(buffer, nullptr);
+    EXPECT_NE(buffer->alBuffer(), 0u);
+    EXPECT_FALSE(buffer->samplesHeld()) << "the device's buffer holds them";
     EXPECT_EQ(buffer->channels(), 2);
     EXPECT_EQ(buffer->sampleRate(), RATE);
-    EXPECT_EQ(buffer->byteLength(), static_cast<std::size_t>(buffer->frames()) * 4);
-    // Bytes are little-endian 16-bit samples, interleaved left, right.
-    const std::uint8_t* b = buffer->bytes();
-    std::int16_t first = static_cast<std::int16_t>(b[400] | (b[401] << 8));
-    EXPECT_EQ(first, buffer->samples()[200]);
+    EXPECT_EQ(buffer->frames(), file.frames());
+
+    // A reader gets the file's samples; asks while it holds them share them.
+    std::shared_ptr<const PcmData> read = buffer->pcm();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->samples, file.samples);
+    EXPECT_EQ(buffer->pcm(), read);
+    const std::weak_ptr<const PcmData> gone = read;
+    read.reset();
+    EXPECT_TRUE(gone.expired()) << "the copy lasts only as long as the reader keeps it";
+    EXPECT_FALSE(buffer->samplesHeld());
+
+    // A device opened anew gets them decoded once more, and plays them.
+    AudioDevice::instance().close();
+    ASSERT_TRUE(AudioDevice::instance().openLoopback(RATE, 2));
+    sound->play();
+    frames(10);
+    EXPECT_GT(leftEnergy(), 0.0);
+    EXPECT_FALSE(buffer->samplesHeld());
+
+    // Samples made in memory have no file to come back from: they stay.
+    auto made = SoundBuffer::fromPcm(file);
+    EXPECT_NE(made->alBuffer(), 0u);
+    EXPECT_TRUE(made->samplesHeld());
+    EXPECT_EQ(made->pcm()->samples, file.samples);
+
+    // A file replaced since it was loaded is not taken for the samples the device plays.
+    writeOgg(path, sineTone(0.5, 880.0, RATE, 2));
+    TraceCapture trace;
+    EXPECT_EQ(buffer->pcm(), nullptr);
+    EXPECT_TRUE(trace.has(path)) << trace.text();
+    std::filesystem::remove(path);
+    EXPECT_EQ(buffer->pcm(), nullptr);
 }
 
 }  // namespace
