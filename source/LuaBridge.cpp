@@ -32,6 +32,10 @@ struct StateData {
     int guarded = 0;
     // Set before the state closes: what runs then (finalizers) reaches no host function.
     bool closing = false;
+    // The error the dispatcher last raised in this state, and where in the script the failed
+    // call was made: the hook that the error ends names that place (placeOfHostError).
+    std::string raised;
+    std::string raisedAt;
 };
 
 StateData* dataOf(lua_State* L) {
@@ -242,17 +246,28 @@ constexpr int FAILED = -1;
 constexpr int TOO_DEEP = -2;
 constexpr int MISSING = -3;
 
+// Where in the script the running host call was made, as Lua's own errors name it
+// ("mods/scripts/a.lua:12: "); the script's file alone when a function of Lua's own made the call
+// (pcall(setProperty, ...)), nothing on a host without song scripts.
+std::string callPlace(lua_State* L) {
+    lua_Debug caller;
+    if (lua_getstack(L, 1, &caller) && lua_getinfo(L, "Sl", &caller) && caller.currentline > 0)
+        return std::string(caller.short_src) + ":" + std::to_string(caller.currentline) + ": ";
+    const RhymbaLua* owner = ownerOf(L);
+    return owner && !owner->scriptName.empty() ? owner->scriptName + ": " : std::string();
+}
+
+// The error the script is about to receive, and the place of the call that failed.
+void raise(lua_State* L, std::string text) {
+    StateData* data = dataOf(L);
+    data->raised = std::move(text);
+    data->raisedAt = callPlace(L);
+}
+
 // The script sees only "C++ exception"; its author reads which function failed and why in the
 // log, and as a red line too while the script's luaDebugMode is on.
 void reportFailure(lua_State* L, const char* function, const char* cause) {
-    try {
-        const std::string text = std::string(function) + ": " + cause;
-        RhymbaLua* owner = ownerOf(L);
-        if (owner && owner->getBool("luaDebugMode")) owner->error(text);
-        else trace(text);
-    } catch (const std::exception&) {
-        // The report is a courtesy; the script's error goes on either way.
-    }
+    reportLine(L, std::string(function) + ": " + cause);
 }
 
 // A script's code runs inside the host's guarded calls. Lua code that calls a host function
@@ -279,17 +294,21 @@ Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
 // raises a Lua error. A host function's own failure is caught here, by type: a Lua error passing
 // through (a script called back into, a memory error) is not an exception of ours and must go on
 // unwinding to the protected call that waits for it.
-int serve(lua_State* L, const HostRow& row, int& missing) {
+int serve(lua_State* L, const HostRow& row) {
     if (hasEnded(L)) {
         lua_pushnil(L);
         return 1;
     }
-    if (hostCallNesting >= HOST_DEPTH_CAP) return TOO_DEEP;
+    if (hostCallNesting >= HOST_DEPTH_CAP) {
+        raise(L, "stack overflow (host functions nested too deep)");
+        return TOO_DEEP;
+    }
     const int given = lua_gettop(L);
     // Refused with the host error "> 5 arguments is not supported", which the script sees as
     // every host error.
     if (given > MAX_ARGUMENTS) {
         reportFailure(L, row.name, "> 5 arguments is not supported");
+        raise(L, "C++ exception");
         return FAILED;
     }
     Dynamic args[MAX_ARGUMENTS];
@@ -301,12 +320,14 @@ int serve(lua_State* L, const HostRow& row, int& missing) {
     {
         HostCallNested nested;
         try {
-            result = invoke(L, row, HostArgs(std::span<const Dynamic>(args, size_t(given))));
+            result = invoke(L, row, HostArgs(std::span<const Dynamic>(args, size_t(given)), &row, L));
         } catch (const MissingArgument& e) {
-            missing = e.position;
+            raise(L,
+                  "bad argument #" + std::to_string(e.position) + " to '" + row.name + "' (string expected, got nil)");
             return MISSING;
         } catch (const std::exception& e) {
             reportFailure(L, row.name, e.what());
+            raise(L, "C++ exception");
             return FAILED;
         }
     }
@@ -320,14 +341,11 @@ int serve(lua_State* L, const HostRow& row, int& missing) {
 
 int dispatch(lua_State* L) {
     const auto* row = static_cast<const HostRow*>(lua_touserdata(L, lua_upvalueindex(1)));
-    int missing = 0;
-    const int results = serve(L, *row, missing);
+    const int results = serve(L, *row);
     if (results >= 0) return results;
     // No C++ object lives in this frame any more: the error unwinds only through Lua.
-    if (results == TOO_DEEP) lua_pushliteral(L, "stack overflow (host functions nested too deep)");
-    else if (results == MISSING)
-        lua_pushfstring(L, "bad argument #%d to '%s' (string expected, got nil)", missing, row->name);
-    else lua_pushliteral(L, "C++ exception");
+    const std::string& raised = dataOf(L)->raised;
+    lua_pushlstring(L, raised.data(), raised.size());
     return lua_error(L);
 }
 
@@ -361,6 +379,26 @@ void closeState(lua_State* L) {
 }
 
 RhymbaLua* ownerOf(lua_State* L) { return dataOf(L)->owner; }
+
+void reportLine(lua_State* L, const std::string& text) {
+    try {
+        const std::string line = callPlace(L) + text;
+        RhymbaLua* owner = ownerOf(L);
+        if (owner && owner->getBool("luaDebugMode")) owner->error(line);
+        else trace(line);
+    } catch (const std::exception&) {
+        // The report is a courtesy; the call goes on either way.
+    }
+}
+
+std::string placeOfHostError(lua_State* L, const std::string& message) {
+    StateData* data = L ? dataOf(L) : nullptr;
+    if (!data || data->raised.empty() || message != data->raised) return message;
+    std::string placed = data->raisedAt + message;
+    data->raised.clear();
+    data->raisedAt.clear();
+    return placed;
+}
 
 void getGlobal(lua_State* L, std::string_view name) {
     lua_pushlstring(L, name.data(), name.size());

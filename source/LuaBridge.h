@@ -31,6 +31,14 @@ lua_State* newState(RhymbaLua* owner, std::shared_ptr<LuaMemoryBudget> budget = 
 void closeState(lua_State* L);
 RhymbaLua* ownerOf(lua_State* L);
 
+// A line about the host call running in the state for the script's author, after the place in the
+// script that made the call, as Lua's own errors begin: in the log always, and in red over the
+// song too while the script's luaDebugMode is on.
+void reportLine(lua_State* L, const std::string& text);
+// The message of an error that ended a hook, with the place of the host call that raised it in
+// front when it is that error ("C++ exception" has none of its own); any other message as it is.
+std::string placeOfHostError(lua_State* L, const std::string& message);
+
 // A script's globals as the host reads and writes them: raw, so that a metamethod a script puts
 // on its global table (strict globals raise on unknown names) never runs outside the script's
 // own protected call. getGlobal pushes the value; setGlobal pops the top value into the global.

@@ -510,15 +510,21 @@ std::shared_ptr<SoundBuffer> Paths::returnSound(const std::string& path, const s
     std::string id = getPath(path + "/" + key + "." + SOUND_EXT, AssetType::SOUND, library);
     const size_t colon = id.find(':');
     std::string diskPath = colon == std::string::npos ? id : id.substr(colon + 1);
-    if (diskPath.empty()) return std::make_shared<SoundBuffer>();
+    // Silence is the sound that is not there, as a missing picture is nothing; its author still
+    // needs the name that was asked for and where it was looked for.
+    const auto missing = [&] {
+        trace("Paths: no sound " + path + "/" + key + "." + SOUND_EXT + " in " + searchedFolders() +
+              (library.empty() ? std::string() : " (library " + library + ")"));
+        return std::make_shared<SoundBuffer>();
+    };
+    if (diskPath.empty()) return missing();
     auto tracked = currentTrackedSounds.find(diskPath);
     if (tracked == currentTrackedSounds.end()) {
         // Read from the library file's place on disk, as the libraries lay their files out; a
-        // file that is not there gives a silent sound, cached like any other.
+        // file that is not there gives a silent sound, cached like any other (so said once).
         auto disk = FileSystem::resolve(diskPath);
-        std::shared_ptr<SoundBuffer> buffer = disk && !FileSystem::isDirectory(diskPath)
-                                                  ? SoundBuffer::fromFile(disk->string())
-                                                  : std::make_shared<SoundBuffer>();
+        std::shared_ptr<SoundBuffer> buffer =
+            disk && !FileSystem::isDirectory(diskPath) ? SoundBuffer::fromFile(disk->string()) : missing();
         tracked = currentTrackedSounds.emplace(diskPath, buffer).first;
     }
     localTrackedAssets.push_back(diskPath);

@@ -173,7 +173,7 @@ Dynamic RhymbaLua::call(HookName hook, std::span<const Dynamic> args) {
 }
 
 void RhymbaLua::hookFailed(std::string_view func, const std::string& message) {
-    error("ERROR (" + std::string(func) + "): " + message);
+    error("ERROR (" + std::string(func) + "): " + LuaBridge::placeOfHostError(lua, message));
 }
 
 int RhymbaLua::hookKey(HookName name) {

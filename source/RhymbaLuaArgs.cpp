@@ -1,11 +1,15 @@
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "LuaBridge.h"
 #include "RhymbaLuaHost.h"
+#include "core/ListView.h"
+#include "core/Log.h"
 #include "core/Std.h"
 
 namespace {
@@ -34,7 +38,99 @@ std::optional<int32_t> leadingDecimal(std::string_view text) {
     return int32_t(negative ? -value : value);
 }
 
+// The whole text, blanks aside, is a decimal number (as Lua reads "12" or " -1.5e3 "); when
+// `whole` is set, one without a fraction or exponent.
+bool isDecimal(std::string_view text, bool whole) {
+    size_t i = 0, end = text.size();
+    while (i < end && isBlank(text[i])) ++i;
+    while (end > i && isBlank(text[end - 1])) --end;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    if (!whole && i < end && text[i] == '.')
+        for (++i; i < end && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    if (digits == 0) return false;
+    if (!whole && i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+        const size_t first = i;
+        while (i < end && text[i] >= '0' && text[i] <= '9') ++i;
+        if (i == first) return false;
+    }
+    return i == end;
+}
+
+// A colour text as parseScriptColor reads it whole: after its "0x", when it has one, one or more
+// hexadecimal digits and nothing else ("red" and "#FF0000" are read only in part).
+bool isColourText(std::string_view text) {
+    if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') text.remove_prefix(2);
+    if (text.empty()) return false;
+    for (char c : text)
+        if (hexDigit(c) < 0) return false;
+    return true;
+}
+
+bool isTable(const Dynamic& value) {
+    return value.isArray() || value.isObject() || value.isMap() || ListView::of(value) != nullptr;
+}
+
+// A quoted text in a message line: short, since a line is short.
+std::string quoted(const std::string& text) {
+    constexpr size_t SHOWN = 40;
+    return "\"" + (text.size() > SHOWN ? text.substr(0, SHOWN) + "..." : text) + "\"";
+}
+
+std::string numberText(double value) { return Std::string(Dynamic(value)); }
+
 }  // namespace
+
+std::optional<std::string> misfit(ArgKind kind, const Dynamic& value) {
+    switch (value.kind()) {
+        case Dynamic::Kind::Null:
+            return std::nullopt;
+        case Dynamic::Kind::Bool:
+            if (kind != ArgKind::Colour && kind != ArgKind::List) return std::nullopt;
+            return std::string("the Boolean ") + (value.asBool() ? "true" : "false");
+        case Dynamic::Kind::Int:
+        case Dynamic::Kind::Float:
+            if (kind != ArgKind::Colour && kind != ArgKind::List) return std::nullopt;
+            return "the number " + Std::string(value);
+        case Dynamic::Kind::String: {
+            const std::string& text = value.asString();
+            bool fits = true;
+            if (kind == ArgKind::Integer || kind == ArgKind::Boolean) fits = isDecimal(text, true);
+            else if (kind == ArgKind::Number) fits = isDecimal(text, false);
+            else if (kind == ArgKind::Colour) fits = isColourText(text);
+            else if (kind == ArgKind::List) fits = false;
+            if (fits) return std::nullopt;
+            return "the text " + quoted(text);
+        }
+        default:
+            if (kind == ArgKind::List &&
+                (ListView::of(value) || value.isArray() || (value.isObject() && value.asObject().size() == 0)))
+                return std::nullopt;
+            if (kind == ArgKind::List && value.isObject()) return std::string("a table with named keys");
+            return isTable(value) ? std::string("a table") : std::string(kindName(value.kind()));
+    }
+}
+
+std::string_view kindPhrase(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::Text:
+            return "a text";
+        case ArgKind::Integer:
+            return "an integer";
+        case ArgKind::Number:
+            return "a number";
+        case ArgKind::Boolean:
+            return "a Boolean";
+        case ArgKind::Colour:
+            return "a colour text such as \"FF0000\"";
+        case ArgKind::List:
+            return "a list";
+    }
+    return "";
+}
 
 std::optional<int32_t> readScriptInt(std::string_view text) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -69,11 +165,35 @@ const Dynamic& HostArgs::value(size_t i) const {
     return i < values_.size() ? values_[i] : none;
 }
 
+void HostArgs::tell(const std::string& text) const {
+    const std::string line = row_ ? std::string(row_->name) + ": " + text : text;
+    if (from_) LuaBridge::reportLine(from_, line);
+    else trace(line);
+}
+
+void HostArgs::misfitAt(size_t i, ArgKind kind, const std::string& got, const std::string& used) const {
+    // The parameter's name from the row's list, else its position.
+    std::string name = "argument " + std::to_string(i + 1);
+    if (row_) {
+        std::string_view names = row_->params;
+        for (size_t k = 0; k < i && !names.empty(); ++k) {
+            const size_t comma = names.find(", ");
+            names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 2);
+        }
+        if (const std::string_view own = names.substr(0, names.find(", ")); !own.empty()) name = own;
+    }
+    tell(name + " is " + got + ", not " + std::string(kindPhrase(kind)) +
+         (used.empty() ? "" : "; " + used + " is used"));
+}
+
 std::optional<std::string> HostArgs::text(size_t i) const {
     const Dynamic& v = value(i);
     if (v.isNull()) return std::nullopt;
     if (v.isString()) return v.asString();
-    return Std::string(v);
+    std::string shown = Std::string(v);
+    if (auto got = misfit(ArgKind::Text, v)) [[unlikely]]
+        misfitAt(i, ArgKind::Text, *got, "the text " + quoted(shown));
+    return shown;
 }
 
 std::string HostArgs::text(size_t i, std::string_view fallback) const {
@@ -89,6 +209,7 @@ std::string HostArgs::required(size_t i) const {
 
 int32_t HostArgs::integer(size_t i, int32_t fallback) const {
     const Dynamic& v = value(i);
+    int32_t read = 0;
     switch (v.kind()) {
         case Dynamic::Kind::Null:
             return fallback;
@@ -99,10 +220,13 @@ int32_t HostArgs::integer(size_t i, int32_t fallback) const {
         case Dynamic::Kind::Float:
             return Std::toInt32(v.asFloat());
         case Dynamic::Kind::String:
-            return leadingDecimal(v.asString()).value_or(0);
+            read = leadingDecimal(v.asString()).value_or(0);
+            break;
         default:
-            return 0;
+            break;
     }
+    if (auto got = misfit(ArgKind::Integer, v)) misfitAt(i, ArgKind::Integer, *got, std::to_string(read));
+    return read;
 }
 
 double HostArgs::number(size_t i, double fallback) const {
@@ -114,15 +238,18 @@ double HostArgs::number(size_t i, double fallback) const {
             return v.asBool() ? 1 : 0;
         case Dynamic::Kind::Int:
         case Dynamic::Kind::Float:
-        case Dynamic::Kind::String:
             return v.toFloat();
         default:
-            return 0;
+            break;
     }
+    const double read = v.isString() ? v.toFloat() : 0;
+    if (auto got = misfit(ArgKind::Number, v)) misfitAt(i, ArgKind::Number, *got, numberText(read));
+    return read;
 }
 
 bool HostArgs::boolean(size_t i, bool fallback) const {
     const Dynamic& v = value(i);
+    bool read = false;
     switch (v.kind()) {
         case Dynamic::Kind::Null:
             return fallback;
@@ -133,8 +260,32 @@ bool HostArgs::boolean(size_t i, bool fallback) const {
         case Dynamic::Kind::Float:
             return std::trunc(v.asFloat()) != 0 && !std::isnan(v.asFloat());
         case Dynamic::Kind::String:
-            return leadingDecimal(v.asString()).value_or(0) != 0;
+            read = leadingDecimal(v.asString()).value_or(0) != 0;
+            break;
         default:
-            return false;
+            break;
     }
+    if (auto got = misfit(ArgKind::Boolean, v)) misfitAt(i, ArgKind::Boolean, *got, read ? "true" : "false");
+    return read;
+}
+
+int32_t HostArgs::colour(size_t i) const {
+    const Dynamic& v = value(i);
+    if (v.isString()) [[likely]] {
+        if (isColourText(v.asString())) return parseScriptColor(v.asString());
+    } else if (v.isNull()) {
+        return parseScriptColor(std::nullopt);
+    }
+    // Read as the text it gives, as colours always were; the line says what the script gave.
+    const int32_t read = parseScriptColor(v.isString() ? v.asString() : Std::string(v));
+    if (auto got = misfit(ArgKind::Colour, v)) misfitAt(i, ArgKind::Colour, *got, "");
+    return read;
+}
+
+const Dynamic& HostArgs::list(size_t i) const {
+    const Dynamic& v = value(i);
+    if (v.isArray()) [[likely]]
+        return v;
+    if (auto got = misfit(ArgKind::List, v)) misfitAt(i, ArgKind::List, *got, "");
+    return v;
 }

@@ -75,11 +75,11 @@ Dynamic getRunningScripts(HostCall& call) {
 
 Dynamic callOnLuas(HostCall& call) {
     const std::string function = call.args.required(0);
-    const std::vector<Dynamic> args = listOf(call.args.value(1));
+    const std::vector<Dynamic> args = listOf(call.args.list(1));
     const bool ignoreStopRequests = call.args.boolean(2, false);
     const bool skipCaller = call.args.boolean(3, true);
     std::vector<std::string> skipScripts;
-    for (const Dynamic& name : listOf(call.args.value(4))) skipScripts.push_back(Std::string(name));
+    for (const Dynamic& name : listOf(call.args.list(4))) skipScripts.push_back(Std::string(name));
     const std::string caller = Std::string(call.script().getGlobal("scriptName"));
     if (skipCaller && std::find(skipScripts.begin(), skipScripts.end(), caller) == skipScripts.end())
         skipScripts.push_back(caller);
@@ -90,7 +90,7 @@ Dynamic callOnLuas(HostCall& call) {
 Dynamic callScript(HostCall& call) {
     const std::optional<std::string> path = call.args.required(0);
     const std::string function = call.args.required(1);
-    const std::vector<Dynamic> args = listOf(call.args.value(2));
+    const std::vector<Dynamic> args = listOf(call.args.list(2));
     const std::optional<std::string> name = resolveScript("callScript", path);
     if (!name) return {};
     if (const std::shared_ptr<RhymbaLua> target = firstRunning(HostLookup::game(), *name)) target->call(function, args);

@@ -17,9 +17,7 @@ FlxSpriteGroup* characterGroup(const std::string& role) {
     return game.boyfriendGroup.get();
 }
 
-FlxColor colourArg(HostCall& call, size_t i) {
-    return FlxColor(static_cast<uint32_t>(parseScriptColor(call.args.text(i))));
-}
+FlxColor colourArg(HostCall& call, size_t i) { return FlxColor(static_cast<uint32_t>(call.args.colour(i))); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 class Object;
 class RhymbaLua;
 struct lua_State;
+struct HostRow;
 class FlxBasic;
 class FlxGroupBase;
 
@@ -26,11 +27,27 @@ struct MissingArgument : std::exception {
     int position;
 };
 
+// The kinds of the scripting reference that host functions read their arguments in and fields
+// hold their values in.
+enum class ArgKind { Text, Integer, Number, Boolean, Colour, List };
+// What a script's value is when its reading in the kind loses what the script meant ("a table"
+// as a number, the text "true" as a Boolean, a number as a colour): "the number 3", "a table",
+// the text "far"; nothing when the value reads well. A value left out reads well.
+std::optional<std::string> misfit(ArgKind kind, const Dynamic& value);
+// "a number", "a Boolean", a colour text such as "FF0000", ...
+std::string_view kindPhrase(ArgKind kind);
+
 // The arguments of one host-function call, already converted out of Lua, read by position in the
-// kinds the functions declare. Left out and nil are the same: the parameter's default.
+// kinds the functions declare. Left out and nil are the same: the parameter's default. A value of
+// another kind is read as the kinds' table says, and the script's author is told so, by the
+// function's and the parameter's names.
 class HostArgs {
 public:
     explicit HostArgs(std::span<const Dynamic> values) : values_(values) {}
+    // The arguments of the row's function, called from the state: a misfit is told to that
+    // script's author, at the place of the call.
+    HostArgs(std::span<const Dynamic> values, const HostRow* row, lua_State* from)
+        : values_(values), row_(row), from_(from) {}
 
     size_t count() const { return values_.size(); }
     // Null when left out.
@@ -51,9 +68,23 @@ public:
     // Boolean: a number is true unless its integer part is 0; a text only when its leading digits
     // read as a non-zero integer (so "true" is false); a table is false.
     bool boolean(size_t i, bool fallback = false) const;
+    // Colour: a text, read by parseScriptColor; left out it reads as the text "null".
+    int32_t colour(size_t i) const;
+    // List: the value as it is (a Lua table arrives as a list, an empty one as an empty record);
+    // another value is told and reads as no entries.
+    const Dynamic& list(size_t i) const;
+
+    // A line about this call for the script's author ("<function>: " before the text), as a
+    // misfit is told; without a calling script it is only traced.
+    void tell(const std::string& text) const;
 
 private:
+    // Tells that argument i is `got`, not the kind, and what is used instead ("" for nothing).
+    [[gnu::cold]] void misfitAt(size_t i, ArgKind kind, const std::string& got, const std::string& used) const;
+
     std::span<const Dynamic> values_;
+    const HostRow* row_ = nullptr;
+    lua_State* from_ = nullptr;
 };
 
 // One call as a host function sees it: the calling script, its arguments and the name it was
@@ -70,10 +101,13 @@ struct HostCall {
 
 using HostFunction = Dynamic (*)(HostCall& call);
 
-// One registration: the global name a script calls and the function behind it.
+// One registration: the global name a script calls, the function behind it and the names of its
+// parameters in order, ", " between them, as the scripting reference lists them (the names the
+// messages about a call's arguments use).
 struct HostRow {
     const char* name;
     HostFunction fn;
+    const char* params = "";
 };
 
 // Every registration, in the order scripts receive them; a name listed twice keeps its later row.
@@ -111,7 +145,9 @@ PathEnd holderOf(const std::string& path, const Dynamic& screen);
 // The same walk from a given object: every piece but the last is a member of the one before.
 PathEnd holderFrom(const Dynamic& start, const std::string& path);
 Dynamic readPath(const PathEnd& end);
-void writePath(const PathEnd& end, const Dynamic& value);
+// A value of another kind than the field holds is read as the field's type reads it; with a call,
+// its author is told, the field named by `path`.
+void writePath(const PathEnd& end, const Dynamic& value, const HostCall* call = nullptr, const std::string& path = "");
 // The value a dotted path names, a path of one piece being a member of the running screen.
 Dynamic readPath(const std::string& path);
 // The object a path names: a path of one piece is an object by name (tags first), a longer one is

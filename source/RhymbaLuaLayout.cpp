@@ -20,8 +20,8 @@ std::shared_ptr<FlxObject> objectByTagOrField(const std::string& name) {
 }
 
 void recolour(FlxBar* bar, HostCall& call) {
-    const FlxColor left = FlxColor(static_cast<uint32_t>(parseScriptColor(call.args.text(0))));
-    const FlxColor right = FlxColor(static_cast<uint32_t>(parseScriptColor(call.args.text(1))));
+    const FlxColor left = FlxColor(static_cast<uint32_t>(call.args.colour(0)));
+    const FlxColor right = FlxColor(static_cast<uint32_t>(call.args.colour(1)));
     if (!bar) return;
     bar->createFilledBar(left, right);
     bar->updateBar();

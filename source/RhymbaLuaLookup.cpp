@@ -1,4 +1,5 @@
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,10 @@
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
+#include "core/ClassInfo.h"
 #include "core/ListView.h"
 #include "core/Reflect.h"
+#include "core/Std.h"
 #include "flixel/group/FlxTypedGroup.h"
 
 // Which lookup the host functions use, as the names they are given are read:
@@ -92,7 +95,50 @@ PathEnd holderFrom(const Dynamic& start, const std::string& path) {
 
 Dynamic readPath(const PathEnd& end) { return RhymbaLua::getVarInArray(end.holder, end.last); }
 
-void writePath(const PathEnd& end, const Dynamic& value) { RhymbaLua::setVarInArray(end.holder, end.last, value); }
+namespace {
+
+// The kind the field at the path's end holds, as the registry knows it from the field's type;
+// nothing for a script value (which holds anything), an indexed piece or a field of no known kind.
+std::optional<ArgKind> fieldKind(const PathEnd& end) {
+    if (end.last.find('[') != std::string::npos) return std::nullopt;
+    if (PlayState::instance && PlayState::instance->variables.count(end.last)) return std::nullopt;
+    ValueKind holds = ValueKind::Unknown;
+    if (end.holder.isInstance()) {
+        InstanceRef self = end.holder.asInstance();
+        if (const ClassInfo* cls = self.cls)
+            if (const MemberInfo* m = cls->findMember(end.last, self)) holds = m->holds;
+    } else if (end.holder.isClass()) {
+        if (const StaticInfo* s = end.holder.asClass()->findStatic(end.last)) holds = s->holds;
+    }
+    switch (holds) {
+        case ValueKind::Boolean:
+            return ArgKind::Boolean;
+        case ValueKind::Integer:
+            return ArgKind::Integer;
+        case ValueKind::Number:
+            return ArgKind::Number;
+        case ValueKind::Text:
+            return ArgKind::Text;
+        case ValueKind::List:
+            return ArgKind::List;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void writePath(const PathEnd& end, const Dynamic& value, const HostCall* call, const std::string& path) {
+    RhymbaLua::setVarInArray(end.holder, end.last, value);
+    // Only a script's value that is no number, Boolean or text can misfit a field of its kind,
+    // unless it is a text: a write of the right kind costs this one test.
+    if (!call || value.isNull() || value.isNumber() || value.isBool()) return;
+    const std::optional<ArgKind> kind = fieldKind(end);
+    if (!kind || (value.isString() && *kind == ArgKind::Text)) return;
+    if (const std::optional<std::string> got = misfit(*kind, value))
+        call->args.tell(path + " takes " + std::string(kindPhrase(*kind)) + ", not " + *got + "; " +
+                        Std::string(readPath(end)) + " is used");
+}
 
 Dynamic readPath(const std::string& path) { return readPath(holderOf(path, RhymbaLua::getInstance())); }
 

@@ -90,7 +90,7 @@ Dynamic getProperty(HostCall& call) {
 Dynamic setProperty(HostCall& call) {
     const std::string path = call.args.text(0, "");
     try {
-        HostLookup::writePath(HostLookup::holderOf(path, RhymbaLua::getInstance()), call.args.value(1));
+        HostLookup::writePath(HostLookup::holderOf(path, RhymbaLua::getInstance()), call.args.value(1), &call, path);
     } catch (const std::exception& e) {
         failAt(objectPartOf(path), e);
     }
@@ -133,7 +133,8 @@ Dynamic setPropertyFromClass(HostCall& call) {
     const std::string className = call.args.text(0, "");
     const std::string path = call.args.text(1, "");
     try {
-        HostLookup::writePath(HostLookup::holderFrom(classValue(className), path), call.args.value(2));
+        HostLookup::writePath(HostLookup::holderFrom(classValue(className), path), call.args.value(2), &call,
+                              className + "." + path);
     } catch (const std::exception& e) {
         const size_t dot = path.rfind('.');
         failAt(dot == std::string::npos ? className : className + "." + path.substr(0, dot), e);

@@ -128,7 +128,7 @@ Dynamic setShaderBool(HostCall& call) {
 
 Dynamic setShaderBoolArray(HostCall& call) {
     if (auto shader = RhymbaLua::getShader(call.args.text(0, "")))
-        shader->setBoolArray(call.args.text(1, ""), listOf<bool>(call.args.value(2), truth));
+        shader->setBoolArray(call.args.text(1, ""), listOf<bool>(call.args.list(2), truth));
     return {};
 }
 
@@ -141,7 +141,7 @@ Dynamic setShaderInt(HostCall& call) {
 Dynamic setShaderIntArray(HostCall& call) {
     if (auto shader = RhymbaLua::getShader(call.args.text(0, "")))
         shader->setIntArray(call.args.text(1, ""),
-                            listOf<int>(call.args.value(2), [](const Dynamic& v) { return v.toInt(); }));
+                            listOf<int>(call.args.list(2), [](const Dynamic& v) { return v.toInt(); }));
     return {};
 }
 
@@ -154,7 +154,7 @@ Dynamic setShaderFloat(HostCall& call) {
 Dynamic setShaderFloatArray(HostCall& call) {
     if (auto shader = RhymbaLua::getShader(call.args.text(0, "")))
         shader->setFloatArray(call.args.text(1, ""),
-                              listOf<double>(call.args.value(2), [](const Dynamic& v) { return v.toFloat(); }));
+                              listOf<double>(call.args.list(2), [](const Dynamic& v) { return v.toFloat(); }));
     return {};
 }
 

@@ -121,7 +121,7 @@ Dynamic makeGraphic(HostCall& call) {
     const std::string name = call.args.text(0, "");
     const int width = call.args.integer(1);
     const int height = call.args.integer(2);
-    const FlxColor color = FlxColor(static_cast<uint32_t>(parseScriptColor(call.args.text(3))));
+    const FlxColor color = FlxColor(static_cast<uint32_t>(call.args.colour(3)));
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteOrField(name);
     if (!sprite) return {};
     // A size no image can have would fail deep in the renderer, or take all the memory there is.
@@ -148,7 +148,7 @@ Dynamic addAnimation(HostCall& call) {
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteOrField(call.args.text(0, ""));
     if (!sprite) return {};
     const std::string anim = call.args.text(1, "");
-    std::vector<int> frames = framesOf(call.args.value(2));
+    std::vector<int> frames = framesOf(call.args.list(2));
     // A frame the sheet does not have would show nothing, or another sprite's memory.
     std::erase_if(frames, [&](int frame) { return frame < 0 || frame >= sprite->numFrames(); });
     sprite->animation->add(anim, frames, call.args.integer(3, 24), call.args.boolean(4, true));

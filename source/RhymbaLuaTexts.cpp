@@ -20,9 +20,7 @@ FlxText* textOf(HostCall& call, const char* function) {
     return nullptr;
 }
 
-FlxColor colourArg(HostCall& call, size_t i) {
-    return FlxColor(static_cast<uint32_t>(parseScriptColor(call.args.text(i))));
-}
+FlxColor colourArg(HostCall& call, size_t i) { return FlxColor(static_cast<uint32_t>(call.args.colour(i))); }
 
 // One changing function: the change on the text found, true; false for a missing text.
 template <class Change> Dynamic change(HostCall& call, const char* function, Change apply) {

@@ -179,7 +179,7 @@ Dynamic doTweenColor(HostCall& call) {
         call.script().error("doTweenColor: Couldnt find object: " + target);
         return {};
     }
-    const FlxColor to(static_cast<uint32_t>(parseScriptColor(call.args.text(2))));
+    const FlxColor to(static_cast<uint32_t>(call.args.colour(2)));
     TweenOptions options;
     options.ease = RhymbaLua::getFlxEaseByString(call.args.text(4));
     options.onComplete = [tag, song = songOf(game)](FlxTween& tween) {

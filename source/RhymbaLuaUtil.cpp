@@ -45,7 +45,7 @@ Dynamic listOf(const std::vector<std::string>& texts) {
 
 namespace RhymbaLuaUtil {
 
-Dynamic getColorFromHex(HostCall& call) { return Dynamic(int(parseScriptColor(call.args.text(0)))); }
+Dynamic getColorFromHex(HostCall& call) { return Dynamic(int(call.args.colour(0))); }
 
 Dynamic getRandomInt(HostCall& call) {
     const int32_t min = call.args.integer(0);

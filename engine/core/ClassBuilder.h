@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -14,6 +15,7 @@
 
 #include "core/ClassInfo.h"
 #include "core/DynamicConvert.h"
+#include "core/FlxColor.h"
 #include "core/ListView.h"
 #include "core/MapView.h"
 
@@ -28,6 +30,27 @@ template <class K, class V> struct IsKeyedMap<std::map<K, V>> {
     static constexpr bool value = std::is_same_v<K, std::string> || std::is_integral_v<K> || std::is_enum_v<K>;
 };
 template <class K, class V> struct IsKeyedMap<std::unordered_map<K, V>> : IsKeyedMap<std::map<K, V>> {};
+
+template <class T> struct IsSharedPtr : std::false_type {};
+template <class E> struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
+
+// What a member of type M holds to scripts (see ValueKind).
+template <class M> constexpr ValueKind valueKindOf() {
+    using D = std::remove_cvref_t<M>;
+    if constexpr (std::is_same_v<D, bool>) return ValueKind::Boolean;
+    // A colour is an Int by name (its DynamicConvert), as is an enumeration without names.
+    else if constexpr (std::is_integral_v<D> || std::is_same_v<D, FlxColor>) return ValueKind::Integer;
+    else if constexpr (std::is_floating_point_v<D>) return ValueKind::Number;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::optional<std::string>>)
+        return ValueKind::Text;
+    else if constexpr (IsVector<D>::value || std::is_same_v<D, std::shared_ptr<DynArray>>) return ValueKind::List;
+    else if constexpr (IsKeyedMap<D>::value) return ValueKind::Map;
+    else if constexpr (std::is_same_v<D, Dynamic> || std::is_void_v<D>) return ValueKind::Unknown;
+    else if constexpr (IsSharedPtr<D>::value || std::is_pointer_v<D>) return ValueKind::Object;
+    else if constexpr (HasDynamicConvert<D>) return ValueKind::Unknown;
+    else if constexpr (std::is_class_v<D>) return ValueKind::Object;
+    else return ValueKind::Unknown;
+}
 
 template <class M> Dynamic valueToDynamic(const std::shared_ptr<void>& owner, M& value);
 template <class M> void assignFromDynamic(M& target, const Dynamic& value);
@@ -310,6 +333,7 @@ public:
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberKind::Field;
+        m.holds = reflect_detail::valueKindOf<M>();
         m.get = [member](const InstanceRef& self) {
             return reflect_detail::valueToDynamic(self.ptr, static_cast<C&>(reflect_detail::selfOf<T>(self)).*member);
         };
@@ -329,6 +353,7 @@ public:
         m.name = std::move(name);
         m.kind = MemberKind::Property;
         if constexpr (std::is_member_object_pointer_v<G>) {
+            m.holds = reflect_detail::valueKindOf<std::remove_reference_t<decltype(std::declval<T&>().*getter)>>();
             m.get = [getter](const InstanceRef& self) {
                 return reflect_detail::valueToDynamic(self.ptr, reflect_detail::selfOf<T>(self).*getter);
             };
@@ -336,6 +361,7 @@ public:
                 reflect_detail::assignFromDynamic(reflect_detail::selfOf<T>(self).*getter, v);
             };
         } else if constexpr (std::is_member_function_pointer_v<G>) {
+            m.holds = reflect_detail::valueKindOf<typename reflect_detail::FnTraits<G>::Result>();
             m.get = [getter](const InstanceRef& self) {
                 std::vector<Dynamic> none;
                 return reflect_detail::callMember(getter, self.ptr, reflect_detail::selfOf<T>(self), none);
@@ -362,6 +388,7 @@ public:
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberKind::Property;
+        m.holds = reflect_detail::valueKindOf<std::invoke_result_t<G, T&>>();
         m.get = [getter](const InstanceRef& self) { return Dynamic(getter(reflect_detail::selfOf<T>(self))); };
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             m.propertySet = [setter](const InstanceRef& self, const Dynamic& v) -> Dynamic {
@@ -431,6 +458,7 @@ public:
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Field;
+        s.holds = reflect_detail::valueKindOf<M>();
         s.get = [variable]() { return reflect_detail::valueToDynamic(nullptr, *variable); };
         if constexpr (!std::is_const_v<M>)
             s.plainSet = [variable](const Dynamic& v) { reflect_detail::assignFromDynamic(*variable, v); };
@@ -443,11 +471,13 @@ public:
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Property;
-        if constexpr (!std::is_same_v<G, std::nullptr_t>)
+        if constexpr (!std::is_same_v<G, std::nullptr_t>) {
+            s.holds = reflect_detail::valueKindOf<typename reflect_detail::FnTraits<std::decay_t<G>>::Result>();
             s.get = [getter]() {
                 std::vector<Dynamic> none;
                 return reflect_detail::callFree(getter, none);
             };
+        }
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             s.propertySet = [setter](const Dynamic& v) {
                 std::vector<Dynamic> args{v};

@@ -14,10 +14,16 @@ class Object;
 
 enum class MemberKind : uint8_t { Field, Property, Method };
 
+// What a field or property holds, known from its C++ type when it is registered: how a script's
+// value will be read into it, and what the scripting reference says it is. Unknown for members
+// that hold any value or are computed from one.
+enum class ValueKind : uint8_t { Unknown, Boolean, Integer, Number, Text, List, Map, Object, Function };
+
 // One reflected instance member. `self` is always an object of the declaring class.
 struct MemberInfo {
     std::string name;
     MemberKind kind = MemberKind::Field;
+    ValueKind holds = ValueKind::Unknown;
     int arity = -1;
     // A method's defaults for its last parameters: a call that leaves one out or passes null
     // gets the default.
@@ -35,6 +41,7 @@ struct MemberInfo {
 struct StaticInfo {
     std::string name;
     MemberKind kind = MemberKind::Field;
+    ValueKind holds = ValueKind::Unknown;
     int arity = -1;
     std::vector<Dynamic> defaults;
     std::function<Dynamic()> get;

@@ -347,7 +347,7 @@ REFLECT_CLASS(FlxSprite, "flixel.FlxSprite", FlxObject)
     .field(REFLECTED(FlxSprite::flipY))
     .field(REFLECTED(FlxSprite::antialiasing))
     .propertyFn(
-        "alpha", [](FlxSprite& s) { return Dynamic(double(s.alpha)); },
+        "alpha", [](FlxSprite& s) { return double(s.alpha); },
         [](FlxSprite& s, const Dynamic& v) {
             s.alpha = v.toFloat();
             return Dynamic(double(s.alpha));

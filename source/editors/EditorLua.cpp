@@ -131,15 +131,15 @@ Dynamic updateHitbox(HostCall& call) {
 }
 
 constexpr HostRow ROWS[] = {
-    {"getProperty", getProperty},
-    {"setProperty", setProperty},
-    {"getPropertyFromGroup", getPropertyFromGroup},
-    {"setPropertyFromGroup", setPropertyFromGroup},
-    {"removeFromGroup", removeFromGroup},
-    {"getColorFromHex", RhymbaLuaUtil::getColorFromHex},
-    {"setGraphicSize", setGraphicSize},
-    {"scaleObject", scaleObject},
-    {"updateHitbox", updateHitbox},
+    {"getProperty", getProperty, "path"},
+    {"setProperty", setProperty, "path, value"},
+    {"getPropertyFromGroup", getPropertyFromGroup, "group, index, field"},
+    {"setPropertyFromGroup", setPropertyFromGroup, "group, index, field, value"},
+    {"removeFromGroup", removeFromGroup, "group, index, keepObject"},
+    {"getColorFromHex", RhymbaLuaUtil::getColorFromHex, "color"},
+    {"setGraphicSize", setGraphicSize, "obj, width, height, updateHitbox"},
+    {"scaleObject", scaleObject, "obj, scaleX, scaleY, updateHitbox"},
+    {"updateHitbox", updateHitbox, "obj"},
 };
 
 }  // namespace

@@ -280,6 +280,8 @@ TEST_F(ModMessages, EveryStandInOfASongIsNamedInTheLog) {
              stage + "\"opponent\" is Array, not [x, y] of two numbers; [100, 100] is used",
              std::string("PlayState: the chart of \"Odd Song\" needs vocals, but there is no "
                          "songs/odd-song/Voices.ogg in mods/BrokenMod, mods, assets; the song plays without them"),
+             // The lookup's own line, as for any sound that is not there.
+             std::string("Paths: no sound songs/odd-song/Voices.ogg in mods/BrokenMod, mods, assets"),
          })
         EXPECT_TRUE(hasLine(traced, line)) << line << "\n" << traced;
     EXPECT_EQ(traced.find("\"girlfriend\""), std::string::npos);

@@ -74,8 +74,10 @@ TEST_F(HostFunctions, AFailureIsALuaErrorOfFixedText) {
     EXPECT_EQ(destroyed, 1);
     s->set("luaDebugMode", Dynamic(true));
     std::string out = traced([&] { EXPECT_EQ(text(s->call("unguarded", {})), "0"); });
-    // The script's error stays fixed; the log names the function and its cause first.
-    EXPECT_EQ(out, "fail: Invalid field:noSuchField\nERROR (unguarded): C++ exception\n");
+    // The script's error stays fixed; the log names the function and its cause first, and both
+    // lines the place in the script, as Lua's own errors do.
+    EXPECT_EQ(out, "mods/scripts/test.lua:3: fail: Invalid field:noSuchField\n"
+                   "ERROR (unguarded): mods/scripts/test.lua:3: C++ exception\n");
     EXPECT_EQ(destroyed, 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -138,7 +139,11 @@ TEST_F(ScriptCalls, TwoScriptsOfAModCallEachOther) {
     // Unguarded, the error ends the script function and shows in the script's own name.
     eval(g, A, "luaDebugMode = true function unguarded() callScript(nil, 'ping') debugPrint('not reached') end");
     EXPECT_EQ(Std::string(named(g, A)->call("unguarded", {})), "0");
-    EXPECT_EQ(printed(g, RED), "ERROR (unguarded): bad argument #1 to 'callScript' (string expected, got nil)");
+    // After the place of the call, here a chunk the test ran.
+    const std::string red = printed(g, RED);
+    EXPECT_EQ(red.rfind("ERROR (unguarded): [string \"", 0), 0u) << red;
+    const std::string end = "\"]:1: bad argument #1 to 'callScript' (string expected, got nil)";
+    EXPECT_EQ(red.substr(red.size() - std::min(red.size(), end.size())), end) << red;
     EXPECT_EQ(printed(g), "");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RhymbaLuaHost.h"
+#include "core/ClassInfo.h"
 
 // docs/scripting.md is the scripting reference mod authors write from: it is held here to the
 // host's own table, so a function added without its line (or a line left for a function that is
@@ -136,6 +137,21 @@ TEST(ScriptingReference, HasALineForEveryRegisteredFunctionAndNoOther) {
     for (const auto& [name, row] : rows) EXPECT_TRUE(registered.count(name)) << name << " is not registered";
 }
 
+// The messages about a call's arguments name them as the reference does: each row's parameter
+// names are its line's.
+TEST(ScriptingReference, TheTableNamesTheArgumentsAsTheLinesDo) {
+    const auto rows = rowsByName(section(readText("docs/scripting.md"), "Host functions"));
+    for (const HostRow& row : hostFunctionTable()) {
+        const auto line = rows.find(row.name);
+        if (line == rows.end()) continue;
+        const std::optional<std::vector<Argument>> listed = arguments(line->second[1]);
+        ASSERT_TRUE(listed) << row.name;
+        std::string names;
+        for (const Argument& argument : *listed) names += (names.empty() ? "" : ", ") + argument.name;
+        EXPECT_EQ(row.params, names) << row.name;
+    }
+}
+
 // Each line gives the arguments in the reference's form, a result and what the function does; an
 // argument the code reads is listed, and a default the code gives it is the one the line names.
 TEST(ScriptingReference, ArgumentsAndDefaultsMatchWhatTheFunctionsRead) {
@@ -196,4 +212,73 @@ TEST(ScriptingReference, NamesEveryGlobalTheHostSets) {
     ASSERT_GT(set.size(), 70u);
     // The receptor positions are set by name and column: the line names each with its column.
     for (const std::string& global : set) EXPECT_NE(globals.find("| `" + global), std::string::npos) << global;
+}
+
+namespace {
+
+// The reference's word for what a member holds, as the registry knows it.
+std::string kindWord(MemberKind member, ValueKind holds) {
+    if (member == MemberKind::Method) return "method";
+    switch (holds) {
+        case ValueKind::Boolean:
+            return "Boolean";
+        case ValueKind::Integer:
+            return "integer";
+        case ValueKind::Number:
+            return "number";
+        case ValueKind::Text:
+            return "text";
+        case ValueKind::List:
+            return "list";
+        case ValueKind::Map:
+            return "map";
+        case ValueKind::Object:
+            return "object";
+        case ValueKind::Function:
+            return "function";
+        case ValueKind::Unknown:
+            break;
+    }
+    return "any";
+}
+
+}  // namespace
+
+// The objects scripts reach by name: each name the reference lists is a member of its class (or
+// one it inherits), of the kind the reference says, so a name the registry drops or a field whose
+// type changes fails here.
+TEST(ScriptingReference, TheObjectsAreTheRegistrysOwn) {
+    const std::vector<std::string> lines = section(readText("docs/scripting.md"), "Objects by name");
+    static const std::regex HEADING(R"(^### `([A-Za-z_.]+)`)");
+    const ClassInfo* cls = nullptr;
+    std::string className;
+    std::map<std::string, int> listed;
+    for (const std::string& line : lines) {
+        std::smatch heading;
+        if (std::regex_search(line, heading, HEADING)) {
+            className = heading[1];
+            cls = ClassInfo::byName(className);
+            EXPECT_NE(cls, nullptr) << className << " is not registered";
+            continue;
+        }
+        if (line.rfind("| `", 0) != 0 || !cls) continue;
+        const std::vector<std::string> row = cells(line);
+        ASSERT_EQ(row.size(), 3u) << line;
+        const std::string name = row[0].substr(1, row[0].size() - 2);
+        SCOPED_TRACE(className + "." + name);
+        ++listed[className];
+        std::string kind;
+        if (const StaticInfo* field = cls->findStatic(name)) {
+            kind = kindWord(field->kind, field->holds);
+        } else {
+            InstanceRef self{nullptr, cls};
+            const MemberInfo* member = cls->findMember(name, self);
+            ASSERT_NE(member, nullptr) << "not in the registry";
+            kind = kindWord(member->kind, member->holds);
+        }
+        EXPECT_EQ(row[1], kind);
+        EXPECT_FALSE(row[2].empty());
+    }
+    for (const char* name : {"flixel.FlxSprite", "Character", "Note", "StrumNote", "PlayState", "ClientPrefs"})
+        EXPECT_GT(listed[name], 5) << name << " has no table";
 }
