@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/ScriptCalling.h"
+
 namespace {
 
 struct MemoryStream {
@@ -60,6 +62,10 @@ bool validFormat(int channels, long rate, std::string& error) {
 }  // namespace
 
 bool AudioDecoder::decodeFile(const std::string& path, PcmData& out, std::string& error) {
+    if (!ScriptCalling::allows(path, true)) {
+        error = "not for scripts";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open file";

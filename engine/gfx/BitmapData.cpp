@@ -15,6 +15,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
+#include "core/ScriptCalling.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ size_t hashOf(const uint8_t* bytes, size_t size) {
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
+    if (!ScriptCalling::allows(path, true)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
