@@ -1,11 +1,13 @@
 #include "CoolUtil.h"
 
+#include "LinkPrompt.h"
 #include "Paths.h"
 #include "PlayState.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
+#include "core/ScriptCalling.h"
 #include "flixel/FlxSprite.h"
 #include "gfx/BitmapData.h"
 #include "sys/FileSystem.h"
@@ -186,6 +188,11 @@ uint32_t CoolUtil::dominantColor(const FlxSprite& sprite) {
 void CoolUtil::browserLoad(const std::string& site) {
     std::string url = site;
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) url = "http://" + url;
+    // A script could send out whatever it has read: the player sees the address and decides.
+    if (ScriptCalling::active()) {
+        LinkPrompt::ask(url);
+        return;
+    }
     reapOpeners();
     std::string program = "xdg-open";
     char* argv[] = {program.data(), url.data(), nullptr};

@@ -34,7 +34,8 @@ public:
     static std::vector<int> numberArray(int max, int min = 0);
     // The most frequent non-zero ARGB value of the sprite's frame, opaque black not counted.
     static uint32_t dominantColor(const FlxSprite& sprite);
-    // Opens the address with the system opener (the address as one argument, no shell).
+    // Opens the address with the system opener (the address as one argument, no shell). Asked
+    // from a script, it asks the player first.
     static void browserLoad(const std::string& site);
     static void precacheSound(const std::string& sound, const std::string& library = "");
     static void precacheMusic(const std::string& sound, const std::string& library = "");

@@ -6,6 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
+#include "core/ScriptCalling.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/system/FlxFPS.h"
 #include "flixel/system/FlxG.h"
@@ -193,6 +194,11 @@ REFLECT_CLASS(Main, "Main")
     .method(REFLECTED(Main::setupGame))
     .methodFn("onCrash", 1,
               [](Main&, std::vector<Dynamic>& args) -> Dynamic {
+                  // It writes a crash report and ends the game: the player's call, not a script's.
+                  if (ScriptCalling::active()) {
+                      ScriptCalling::refuse("a crash report");
+                      return {};
+                  }
                   Main::onCrash(std::make_exception_ptr(std::runtime_error(textOr(args, 0, "null"))));
               })
     .staticField(REFLECTED(Main::fpsVar))

@@ -534,8 +534,10 @@ void ModsMenuState::saveTxt() {
         if (i > 0) text += '\n';
         text += modsList[i].first + "|" + (modsList[i].second ? "1" : "0");
     }
-    if (!FileSystem::saveContent("modsList.txt", text))
+    if (!FileSystem::saveContent("modsList.txt", text)) {
         trace("ModsMenuState: could not write modsList.txt; the list stays as it is in the menu");
+        return;
+    }
     Paths::pushGlobalMods();
 }
 

@@ -7,6 +7,7 @@
 #include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/ScriptCalling.h"
 #include "flixel/system/FlxG.h"
 #include "gfx/BitmapData.h"
 #include "gfx/FlxAtlasFrames.h"
@@ -181,6 +182,13 @@ std::string Paths::confine(std::string_view root, std::string_view name, std::st
     out += key;
     return out;
 }
+
+// What the game's members open by a path while inline code runs is confined as Lua's io is.
+[[maybe_unused]] const bool scriptFilesConfined = [] {
+    ScriptCalling::setConfinement(
+        [](std::string_view path, bool reading) { return !Paths::confineScriptPath(path, reading).empty(); });
+    return true;
+}();
 
 std::string Paths::confineScriptPath(std::string_view path, bool reading) {
     if (!path.empty() && isValidKey(path)) {

@@ -447,6 +447,9 @@ public:
     void tweenCamIn();
     void snapCamFollowToPos(double x, double y);
     void openPauseMenu();
+    // Holds the song for an overlay that opens next: no update under it, the music paused; its
+    // close lets the song go on.
+    void pauseForOverlay();
     void openChartEditor();
     void startAchievement(const std::string& achieve);
     void startDialogue(const Dynamic& dialogueFile, const std::optional<std::string>& song = std::nullopt);

@@ -609,7 +609,7 @@ void PlayState::openSubState(std::shared_ptr<FlxSubState> subState) {
     MusicBeatState::openSubState(std::move(subState));
 }
 
-void PlayState::openPauseMenu() {
+void PlayState::pauseForOverlay() {
     persistentUpdate = false;
     persistentDraw = true;
     paused = true;
@@ -617,6 +617,10 @@ void PlayState::openPauseMenu() {
         FlxG::sound->music->pause();
         if (vocals) vocals->pause();
     }
+}
+
+void PlayState::openPauseMenu() {
+    pauseForOverlay();
     FlxPoint at = boyfriend ? boyfriend->getScreenPosition(camGame.get()) : FlxPoint();
     openSubState(std::make_shared<PauseSubState>(at.x, at.y));
     DiscordClient::changePresence(detailsPausedText, presenceState(), iconP2 ? iconP2->getCharacter() : "");

@@ -137,13 +137,7 @@ Dynamic getSongPosition(HostCall&) { return Dynamic(Conductor::songPosition); }
 Dynamic openCustomSubstate(HostCall& call) {
     PlayState& game = HostLookup::game();
     if (call.args.boolean(1)) {
-        game.persistentUpdate = false;
-        game.persistentDraw = true;
-        game.paused = true;
-        if (FlxG::sound->music) {
-            FlxG::sound->music->pause();
-            if (game.vocals) game.vocals->pause();
-        }
+        game.pauseForOverlay();
     } else {
         // The song plays on under the overlay, also after an earlier screen held it.
         game.persistentUpdate = true;

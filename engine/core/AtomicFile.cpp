@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/ScriptCalling.h"
+
 namespace AtomicFile {
 
 namespace {
@@ -27,6 +29,10 @@ void syncFolder(const std::filesystem::path& folder) {
 std::optional<std::filesystem::path> prepare(const std::filesystem::path& target, std::string_view bytes,
                                              std::string* error) {
     static std::atomic<unsigned> counter{0};
+    if (!ScriptCalling::allows(target.string(), false)) {
+        if (error) *error = "a script may not write " + target.string();
+        return std::nullopt;
+    }
     std::error_code ec;
     std::filesystem::path folder = target.parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);

@@ -11,6 +11,7 @@
 #include "core/EnumInfo.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/ScriptCalling.h"
 #include "core/Std.h"
 
 namespace {
@@ -201,7 +202,7 @@ bool FlxSave::bind(const std::string& name, const std::string& path) {
     bound_ = true;
 
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return true;
+    if (!std::filesystem::exists(file_, ec) || !ScriptCalling::allows(file_.string(), true)) return true;
     std::ifstream in(file_, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -232,7 +233,7 @@ bool FlxSave::close() {
 
 bool FlxSave::erase() {
     data = Dynamic::object();
-    if (!bound_) return false;
+    if (!bound_ || !ScriptCalling::allows(file_.string(), false)) return false;
     std::error_code ec;
     std::filesystem::remove(file_, ec);
     return !ec;

@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "core/Reflect.h"
+#include "core/ScriptCalling.h"
 #include "core/Std.h"
 #include "core/Type.h"
 #include "hscript/Builtins.h"
@@ -286,6 +287,8 @@ struct Interp::Entered {
     Frame* frame;
     Flow flow;
     Dynamic returned;
+    // The game's members confine their files while code runs, whoever called it.
+    ScriptCalling::Scope calling;
     Entered(Interp& interp, Frame& next)
         : in(interp), frame(interp.frame_), flow(interp.flow_), returned(interp.returned_) {
         ++in.running_;
@@ -480,6 +483,7 @@ Dynamic Interp::callField(const Dynamic& object, const std::string& name, std::v
             Dynamic fn = getField(object, name, line);
             if (!fn.isFunction())
                 fail(line, "Invalid call to " + name + (fn.isNull() ? ": no such method" : ": not a function"));
+            ScriptCalling::Member member(object, name);
             return call(fn, args, line);
         }
     }
@@ -661,6 +665,9 @@ Dynamic Interp::evalNew(const Expr* e) {
     args.reserve(e->list.size());
     for (const Expr* arg : e->list) args.push_back(eval(arg));
     line_ = e->line;
+    static const std::string constructor = "new";
+    const Dynamic made(cls);
+    ScriptCalling::Member member(made, constructor);
     return cls->create(args);
 }
 

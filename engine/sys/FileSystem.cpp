@@ -7,6 +7,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/ScriptCalling.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +197,7 @@ bool FileSystem::isDirectory(std::string_view path) {
 }
 
 std::optional<std::string> FileSystem::getText(std::string_view path) {
+    if (!ScriptCalling::allows(path, true)) return std::nullopt;
     auto p = resolve(path);
     std::error_code ec;
     if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
@@ -221,7 +223,7 @@ bool FileSystem::saveContent(std::string_view path, std::string_view bytes) {
 }
 
 bool FileSystem::createDirectory(std::string_view path) {
-    if (path.empty()) return false;
+    if (path.empty() || !ScriptCalling::allows(path, false)) return false;
     std::error_code ec;
     fs::create_directories(fs::path(normalise(path)), ec);
     invalidateCache();
@@ -234,7 +236,7 @@ bool FileSystem::remove(std::string_view path) {
         trace("FileSystem: not deleting \"" + std::string(path) + "\": " + why);
         return false;
     };
-    if (given.empty()) return false;
+    if (given.empty() || !ScriptCalling::allows(path, false)) return false;
     if (given.is_absolute() || given.has_root_name()) return refuse("outside the game folder");
     for (const fs::path& part : given)
         if (part == "..") return refuse("outside the game folder");

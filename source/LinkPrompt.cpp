@@ -1,0 +1,113 @@
+#include "LinkPrompt.h"
+
+#include <algorithm>
+
+#include "Controls.h"
+#include "CoolUtil.h"
+#include "PlayState.h"
+#include "core/Log.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/text/FlxText.h"
+#include "input/FlxMouse.h"
+#include "ui/FlxButton.h"
+
+namespace {
+
+// Longer than this, an address cannot be shown whole on the screen.
+constexpr size_t LONGEST_ADDRESS = 1000;
+constexpr int PANEL_WIDTH = 640;
+constexpr int TEXT_WIDTH = 600;
+
+std::weak_ptr<LinkPrompt>& current() {
+    static std::weak_ptr<LinkPrompt> prompt;
+    return prompt;
+}
+
+// A line break or another control character would hide part of the address from the player.
+bool showable(const std::string& address) {
+    return address.size() <= LONGEST_ADDRESS &&
+           std::none_of(address.begin(), address.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; });
+}
+
+}  // namespace
+
+LinkPrompt::LinkPrompt(const std::string& address)
+    : Prompt("A script asks to open this address in your browser:\n\n" + address, 0,
+             [address] { CoolUtil::browserLoad(address); }),
+      address(address) {}
+
+std::shared_ptr<LinkPrompt> LinkPrompt::shown() {
+    std::shared_ptr<LinkPrompt> prompt = current().lock();
+    return prompt && !prompt->answered_ ? prompt : nullptr;
+}
+
+bool LinkPrompt::ask(const std::string& address) {
+    auto refuse = [&](const std::string& why) {
+        trace("A script's link " + address.substr(0, LONGEST_ADDRESS) + " is not opened: " + why);
+        return false;
+    };
+    if (shown()) return refuse("the player is still asked about another");
+    if (!showable(address)) return refuse("it cannot be shown whole");
+    std::shared_ptr<FlxState> top = FlxG::state();
+    if (!top) return refuse("no screen to ask on");
+    while (top->subState) top = top->subState;
+    PlayState* game = PlayState::instance;
+    if (game && top.get() == game) game->pauseForOverlay();
+    else if (game && FlxG::state().get() == game && !game->paused)
+        return refuse("an overlay plays over the song and the song cannot wait");
+    auto prompt = std::make_shared<LinkPrompt>(address);
+    current() = prompt;
+    top->openSubState(prompt);
+    return true;
+}
+
+void LinkPrompt::create() {
+    MusicBeatSubstate::create();
+    if (!FlxG::cameras.list.empty()) cameras = {FlxG::cameras.list.back()};
+    mouseWasVisible_ = FlxG::mouse && FlxG::mouse->visible();
+    if (FlxG::mouse) FlxG::mouse->setVisible(true);
+
+    question = std::make_shared<FlxText>(0, 0, TEXT_WIDTH, theText, 16);
+    question->setAlignment("center");
+    const int height = static_cast<int>(question->height) + 90;
+    panel = std::make_shared<FlxSprite>(0, 0);
+    panelbg = std::make_shared<FlxSprite>(0, 0);
+    makeSelectorGraphic(*panel, PANEL_WIDTH, height, 0xFF999999);
+    makeSelectorGraphic(*panelbg, PANEL_WIDTH + 4, height + 4, 0xFF000000);
+    for (const auto& p : {panel, panelbg}) {
+        p->scrollFactor = FlxPoint(0, 0);
+        p->screenCenter();
+    }
+    add(panelbg);
+    add(panel);
+    for (const auto& button : {buttonAccept, buttonNo}) {
+        button->scrollFactor = FlxPoint(0, 0);
+        button->screenCenter();
+        button->y = panel->y + panel->height - 30;
+        add(button);
+    }
+    buttonAccept->x -= buttonNo->width / 1.5;
+    buttonNo->x += buttonNo->width / 1.5;
+    question->scrollFactor = FlxPoint(0, 0);
+    question->screenCenter(FlxAxes::X);
+    question->y = panel->y + 15;
+    add(question);
+    // The buttons find the pointer through their own camera, not the zoomed one of a stage.
+    for (const auto& member : members)
+        if (member) member->cameras = cameras;
+}
+
+void LinkPrompt::update(double elapsed) {
+    Prompt::update(elapsed);
+    if (controls().BACK()) close();
+}
+
+void LinkPrompt::close() {
+    answered_ = true;
+    Prompt::close();
+}
+
+void LinkPrompt::destroy() {
+    if (FlxG::mouse) FlxG::mouse->setVisible(mouseWasVisible_);
+    Prompt::destroy();
+}
