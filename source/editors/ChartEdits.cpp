@@ -13,10 +13,8 @@ const DynArray* rowsIn(const Dynamic& song, int sec) {
     return rows.isArray() ? &rows.asArray() : nullptr;
 }
 
-DynArray* rowsOf(Dynamic& song, int sec) {
-    const Dynamic rows = song["notes"].at(sec)["sectionNotes"];
-    return rows.isArray() ? &rows.asArray() : nullptr;
-}
+// The song is the caller's to change, and so are its lists.
+DynArray* rowsOf(Dynamic& song, int sec) { return const_cast<DynArray*>(rowsIn(song, sec)); }
 
 // Takes the first row that `matches` out of `rows` and gives it back.
 template <class Match> Dynamic removeFirst(DynArray& rows, Match matches) {
