@@ -57,11 +57,14 @@ std::optional<fs::path> realPlace(const fs::path& path) {
 }
 
 // The game folder and the real places of its mods/ and assets/ (either may itself be a link, as
-// in a packaged install). Taken again when the working directory moves or files change.
+// in a packaged install), with what was found for each mod path looked up: a lookup follows every
+// link from the root of the disk, and a song looks up the same files again and again. Taken again
+// when the working directory moves or files change, as the listings are.
 struct ContentRoots {
     fs::path home;
     fs::path mods;
     fs::path assets;
+    std::unordered_map<std::string, bool> staysInside;
     bool stale = true;
 };
 
@@ -70,11 +73,12 @@ ContentRoots& contentRootsCache() {
     return roots;
 }
 
-const ContentRoots& contentRoots() {
+ContentRoots& contentRoots() {
     ContentRoots& roots = contentRootsCache();
     std::error_code ec;
     fs::path home = fs::current_path(ec);
     if (roots.stale || home != roots.home) {
+        roots.staysInside.clear();
         roots.mods = realPlace(home / "mods").value_or(home / "mods");
         roots.assets = realPlace(home / "assets").value_or(home / "assets");
         roots.home = std::move(home);
@@ -102,9 +106,13 @@ bool namesModContent(const fs::path& path) {
 // else is not followed. Links that stay inside (into assets/ too) are fine.
 bool staysInGameFolders(const fs::path& path) {
     if (!namesModContent(path)) return true;
-    const ContentRoots& roots = contentRoots();
+    ContentRoots& roots = contentRoots();
+    const auto known = roots.staysInside.find(path.string());
+    if (known != roots.staysInside.end()) return known->second;
     const std::optional<fs::path> real = realPlace(path);
-    return real && (isInside(*real, roots.mods) || isInside(*real, roots.assets));
+    const bool inside = real && (isInside(*real, roots.mods) || isInside(*real, roots.assets));
+    roots.staysInside.emplace(path.string(), inside);
+    return inside;
 }
 
 void refuseLink(const fs::path& path) {
