@@ -287,7 +287,8 @@ struct Interp::Entered {
     Frame* frame;
     Flow flow;
     Dynamic returned;
-    // The game's members confine their files while code runs, whoever called it.
+    // The game's members confine their files while code runs, a function it made called back
+    // by a tween or a timer included.
     ScriptCalling::Scope calling;
     Entered(Interp& interp, Frame& next)
         : in(interp), frame(interp.frame_), flow(interp.flow_), returned(interp.returned_) {

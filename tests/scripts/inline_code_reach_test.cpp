@@ -160,8 +160,13 @@ TEST_F(InlineReach, TheGamesMembersReachNothingOutsideTheGameFolders) {
         SCOPED_TRACE(w.code);
         EXPECT_EQ(haxe(g, w.code), w.result);
     }
+    // A function of the code called back later by a timer is the script's code too.
+    EXPECT_EQ(haxe(g, "new FlxTimer().start(0.1, function(t) { setVar('later', CoolUtil.coolTextFile('" + secret +
+                          "').length + CoolUtil.coolTextFile('mods/notes/own.txt').length); }); 'started'"),
+              "started");
     game->cpuControlled = true;
     runFor(1);
+    EXPECT_EQ(haxe(g, "getVar('later')"), "1") << "its own file, not the secret";
     EXPECT_FALSE(g.paused);
     EXPECT_EQ(current<PlayState>(), game) << "the song plays on";
 }
