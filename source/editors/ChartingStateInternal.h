@@ -17,6 +17,3 @@ inline bool savedOption(const char* key) {
 }
 
 }  // namespace ChartingOptions
-
-// The name the waveform's file reads the options under.
-namespace ChartingKeys = ChartingOptions;

@@ -105,8 +105,8 @@ void ChartingState::updateWaveform() {
         waveformSprite->remake(width, height);
     waveformPrinted = false;
 
-    const bool fromInst = ChartingKeys::savedOption("chart_waveformInst");
-    const bool fromVoices = ChartingKeys::savedOption("chart_waveformVoices");
+    const bool fromInst = ChartingOptions::savedOption("chart_waveformInst");
+    const bool fromVoices = ChartingOptions::savedOption("chart_waveformVoices");
     if (!fromInst && !fromVoices) return;
 
     shape(wavData);
