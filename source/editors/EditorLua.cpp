@@ -215,8 +215,8 @@ Dynamic EditorLua::call(const std::string& event, std::span<const Dynamic> args)
     if (!lua) return Dynamic(Function_Continue);
     // A note-type script's own failure (a missing "onCreate" included) is not shown anywhere, and
     // unlike a song hook's, a nil answer stays nil.
-    const LuaBridge::Outcome called = LuaBridge::callGlobal(lua, event, args, {.functionsOnly = false, .quiet = true});
-    if (called.status != 0 || !isAllowedType(called.type)) return Dynamic(Function_Continue);
+    const LuaBridge::Outcome called = LuaBridge::callGlobal(lua, event, args, {.accepts = resultIsAllowed});
+    if (called.status != 0) return Dynamic(Function_Continue);
     return called.value;
 }
 
@@ -232,20 +232,7 @@ void EditorLua::stop() {
 
 bool EditorLua::getBool(const std::string& variable) { return lua && LuaBridge::globalIsTrue(lua, variable); }
 
-bool EditorLua::resultIsAllowed(lua_State* state, int index) { return isAllowedType(lua_type(state, index)); }
-
-bool EditorLua::isAllowedType(int type) {
-    switch (type) {
-        case LUA_TNIL:
-        case LUA_TBOOLEAN:
-        case LUA_TNUMBER:
-        case LUA_TSTRING:
-        case LUA_TTABLE:
-            return true;
-        default:
-            return false;
-    }
-}
+bool EditorLua::resultIsAllowed(lua_State* state, int index) { return LuaBridge::canHandOver(lua_type(state, index)); }
 
 // The Lua state itself has no value outside Lua, so `lua` and `resultIsAllowed` are not reached
 // by name.
