@@ -105,11 +105,19 @@ struct PathEnd {
     Dynamic holder;
     std::string last;
 };
+// How a walk reads one piece of a path from the value reached so far. The song's paths read
+// RhymbaLua::getVarInArray (a script value of the piece's name first, "[index]" pieces read);
+// the group functions' fields, the deprecated sprite properties and the test play read
+// plainMember (the member of exactly that name).
+using StepReader = Dynamic (*)(const Dynamic& from, const std::string& piece);
+Dynamic plainMember(const Dynamic& from, const std::string& piece);
+// The one walk of a path: from `start`, each piece read by `step` on the value reached so far.
+Dynamic walk(Dynamic start, std::span<const std::string> pieces, StepReader step);
 // A path of one piece is held by `screen`; a longer one is walked from its first piece (an object
 // by name, tags first) through all but the last by getPropertyLoopThingWhatever.
 PathEnd holderOf(const std::string& path, const Dynamic& screen);
-// The same walk from a given object: every piece but the last is a member of the one before.
-PathEnd holderFrom(const Dynamic& start, const std::string& path);
+// The walk from a given object: every piece but the last read by `step` on the one before.
+PathEnd holderFrom(const Dynamic& start, const std::string& path, StepReader step);
 Dynamic readPath(const PathEnd& end);
 void writePath(const PathEnd& end, const Dynamic& value);
 // The value a dotted path names, a path of one piece being a member of the running screen.

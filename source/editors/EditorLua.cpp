@@ -7,7 +7,6 @@
 
 #include "ClientPrefs.h"
 #include "Conductor.h"
-#include "CoolUtil.h"
 #include "DiscordClient.h"
 #include "LuaBridge.h"
 #include "PlayStateInternal.h"
@@ -44,30 +43,20 @@ std::shared_ptr<FlxSprite> spriteMember(const std::string& name) {
     return dynamicShared<FlxSprite>(Reflect::getProperty(testPlay(), name));
 }
 
-// The test play's walk, not the song's (HostLookup::holderOf): plain members from the test play
-// itself, every piece but the last read on the value reached so far; the test play has no tags,
+// The test play's paths start at the test play itself and read plain members: it has no tags,
 // script values or running screen for a path to start at.
-Dynamic testPlayHolder(const std::vector<std::string>& parts) {
-    Dynamic object = testPlay();
-    for (size_t i = 0; i + 1 < parts.size(); ++i) object = Reflect::getProperty(object, parts[i]);
-    return object;
+HostLookup::PathEnd testPlayPath(const std::string& path) {
+    return HostLookup::holderFrom(testPlay(), path, HostLookup::plainMember);
 }
 
 Dynamic getProperty(HostCall& call) {
-    const std::string path = call.args.text(0, "");
-    if (path.find('.') == std::string::npos) return Reflect::getProperty(testPlay(), path);
-    const std::vector<std::string> parts = CoolUtil::split(path, '.');
-    return Reflect::getProperty(testPlayHolder(parts), parts.back());
+    const HostLookup::PathEnd end = testPlayPath(call.args.text(0, ""));
+    return Reflect::getProperty(end.holder, end.last);
 }
 
 Dynamic setProperty(HostCall& call) {
-    const std::string path = call.args.text(0, "");
-    if (path.find('.') == std::string::npos) {
-        Reflect::setProperty(testPlay(), path, call.args.value(1));
-    } else {
-        const std::vector<std::string> parts = CoolUtil::split(path, '.');
-        Reflect::setProperty(testPlayHolder(parts), parts.back(), call.args.value(1));
-    }
+    const HostLookup::PathEnd end = testPlayPath(call.args.text(0, ""));
+    Reflect::setProperty(end.holder, end.last, call.args.value(1));
     return {};
 }
 
