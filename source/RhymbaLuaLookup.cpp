@@ -10,6 +10,7 @@
 #include "RhymbaLuaHost.h"
 #include "core/ListView.h"
 #include "core/Reflect.h"
+#include "core/StringTools.h"
 #include "flixel/group/FlxTypedGroup.h"
 
 // Which lookup the host functions use, as the names they are given are read:
@@ -63,6 +64,8 @@ std::shared_ptr<FlxSprite> spriteByTagOrPath(const std::string& name) {
     if (!found.isNull()) return dynamicShared<FlxSprite>(found);
     return spriteByPath(name);
 }
+
+std::string withoutDots(const std::string& tag) { return StringTools::replace(tag, ".", ""); }
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
