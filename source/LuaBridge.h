@@ -10,8 +10,12 @@
 #include "RhymbaLuaHost.h"
 #include "core/Dynamic.h"
 
-// The one crossing between Lua and the game: states with a memory cap, values converted both ways,
-// and the dispatcher that runs host functions for the script whose state called them.
+// What every script state shares: states with a memory cap, values converted both ways, raw
+// global reads and writes, the error text of a failed run, what a result may hand over, a file
+// run and a global function called, and the dispatcher that runs host functions for the script
+// whose state called them. Not the only user of the Lua C API: the song's hooks take their own
+// path into a script (RhymbaLua::call, on this file's conversions, reads and error text), the test
+// play's host reads the kinds of values (EditorLua), and LuaLibraries opens the safe libraries.
 namespace LuaBridge {
 
 // What a script may allocate before it gets "not enough memory".
