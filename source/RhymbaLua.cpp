@@ -214,9 +214,9 @@ Dynamic RhymbaLua::getGlobal(const std::string& variable) {
     return lua ? LuaBridge::readGlobal(lua, variable) : Dynamic();
 }
 
-void RhymbaLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated, FlxColor color) {
-    if (!ignoreCheck && !getBool("luaDebugMode")) return;
-    if (deprecated && !getBool("luaDeprecatedWarnings")) return;
+void RhymbaLua::luaTrace(const std::string& text, LuaTraceRule rule, FlxColor color) {
+    if (!rule.always && !getBool("luaDebugMode")) return;
+    if (rule.deprecation && !getBool("luaDeprecatedWarnings")) return;
     // The message list traces what it shows.
     if (PlayState::instance) PlayState::instance->addTextToDebug(text, color);
     else trace(readableLine(text));
@@ -291,7 +291,7 @@ REFLECT_CLASS(RhymbaLua, "RhymbaLua")
     .methodFn("luaTrace", 4,
               [](RhymbaLua& self, std::vector<Dynamic>& a) {
                   a.resize(4);
-                  self.luaTrace(a[0].toString(), a[1].toBool(), a[2].toBool(),
+                  self.luaTrace(a[0].toString(), {.always = a[1].toBool(), .deprecation = a[2].toBool()},
                                 a[3].isNull() ? FlxColor(FlxColor::WHITE) : FlxColor(uint32_t(a[3].toInt())));
                   return Dynamic();
               })

@@ -31,7 +31,7 @@ const HostRow TEST_ROWS[] = {
     {"reenter", [](HostCall& call) { return call.script().call("again", {}); }},
     {"oldName",
      [](HostCall& call) {
-         call.script().luaTrace("oldName is deprecated! Use newName instead", false, true);
+         call.script().luaTrace("oldName is deprecated! Use newName instead", {.deprecation = true});
          return Dynamic(1);
      }},
 };
