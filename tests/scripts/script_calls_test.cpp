@@ -12,6 +12,9 @@
 #include "RhymbaLua.h"
 #include "core/Std.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 // The scripts of a mod in a song started from free play calling each other: hooks sent to the
 // others, one script's function or global reached from another, scripts started and taken out
 // while the song runs, and script paths that try to leave the game's folders.
@@ -51,7 +54,7 @@ protected:
     static std::string eval(PlayState& game, const std::string& name, const std::string& code) {
         const std::shared_ptr<RhymbaLua> script = named(game, name);
         if (!script) return "(no script " + name + ")";
-        return Std::string(script->call("eval", std::vector<Dynamic>{Dynamic(code)}));
+        return Std::string(script->call("eval"sv, std::vector<Dynamic>{Dynamic(code)}));
     }
     // The lines of one colour printed since the last call, oldest first, then clears the list.
     static std::string printed(PlayState& game, uint32_t colour = WHITE) {
@@ -137,7 +140,7 @@ TEST_F(ScriptCalls, TwoScriptsOfAModCallEachOther) {
 
     // Unguarded, the error ends the script function and shows in the script's own name.
     eval(g, A, "luaDebugMode = true function unguarded() callScript(nil, 'ping') debugPrint('not reached') end");
-    EXPECT_EQ(Std::string(named(g, A)->call("unguarded", {})), "0");
+    EXPECT_EQ(Std::string(named(g, A)->call("unguarded"sv, {})), "0");
     EXPECT_EQ(printed(g, RED), "ERROR (unguarded): bad argument #1 to 'callScript' (string expected, got nil)");
     EXPECT_EQ(printed(g), "");
 }
@@ -213,16 +216,16 @@ TEST_F(ScriptCalls, RemovingScriptsDuringAPassKeepsItsPlace) {
     ASSERT_FALSE(c.expired());
     printed(g);
 
-    g.callOnLuas("visit", {});
+    g.callOnLuas("visit"sv, {});
     EXPECT_EQ(printed(g), "a b c false d e");
     EXPECT_TRUE(a.expired());
     EXPECT_TRUE(c.expired());
-    g.callOnLuas("visit", {});
+    g.callOnLuas("visit"sv, {});
     EXPECT_EQ(printed(g), "b d e");
     // Called through nothing but its place in the list, a script that removes itself still
     // finishes: the list's hold was the last one.
     ASSERT_EQ(g.luaArray.back()->scriptName, "mods/later/e.lua");
-    g.luaArray.back()->call("leave", {});
+    g.luaArray.back()->call("leave"sv, {});
     EXPECT_EQ(printed(g), "e left");
     EXPECT_NE(running(g).back(), "mods/later/e.lua");
     run(30);
