@@ -38,6 +38,9 @@
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 namespace {
 
 std::atomic<size_t> cppBytes{0};
@@ -124,7 +127,8 @@ int propertyFigures(const std::filesystem::path& folder) {
         const int reads = 20000;
         double check = 0;
         const double getNs =
-            bestNs(1, [&] { check += script->call("readX", std::vector<Dynamic>{Dynamic(reads)}).toFloat(); }) / reads;
+            bestNs(1, [&] { check += script->call("readX"sv, std::vector<Dynamic>{Dynamic(reads)}).toFloat(); }) /
+            reads;
         const Dynamic root = RhymbaLua::getInstance();
         const double walkNs = bestNs(reads, [&] { check += Reflect::getPath(root, "boyfriend.x").toFloat(); });
         std::printf("properties get_ns=%.0f walk_ns=%.0f ratio=%.2f\n", getNs, walkNs, getNs / walkNs);
@@ -139,7 +143,7 @@ int propertyFigures(const std::filesystem::path& folder) {
                     1,
                     [&] {
                         check +=
-                            script->call("readNotes", std::vector<Dynamic>{Dynamic(reads), Dynamic(count)}).toFloat();
+                            script->call("readNotes"sv, std::vector<Dynamic>{Dynamic(reads), Dynamic(count)}).toFloat();
                     }) /
                 reads;
         }
@@ -219,13 +223,13 @@ int main(int argc, char** argv) {
                     lua_pop(L, 1);
                 }
             });
-        const double missingNs = bestNs(iterations, [&] { play->callOnLuas("onNothing", {Dynamic(elapsed)}); });
+        const double missingNs = bestNs(iterations, [&] { play->callOnLuas("onNothing"sv, {Dynamic(elapsed)}); });
 
         for (const auto& s : scripts) lua_gc(s->lua, LUA_GCSTOP, 0);
         const size_t luaBefore = luaBytes(scripts);
         const size_t cppBefore = cppBytes;
         const int probes = 1000;
-        for (int i = 0; i < probes; ++i) play->callOnLuas("onNothing", {Dynamic(elapsed)});
+        for (int i = 0; i < probes; ++i) play->callOnLuas("onNothing"sv, {Dynamic(elapsed)});
         const double missingBytes = double(cppBytes - cppBefore + luaBytes(scripts) - luaBefore) / probes;
         for (const auto& s : scripts) lua_gc(s->lua, LUA_GCRESTART, 0);
 

@@ -59,16 +59,21 @@ static_assert(BUILT_IN_HOOK_COUNT < HOOK_NAME_SLOTS, "room is left for the names
 
 // The name of a hook as the game calls it, with its number: each script keeps its interned copy
 // of a name under the name's number, so a hook finds its function without comparing texts. A
-// name the game's code writes is numbered when the game is built; any other is numbered the first
-// time it is called, up to HOOK_NAME_SLOTS names in all (scripts may call any name on each
-// other), and the rest are looked up by their text each time. It views its text: it lives only as
+// name the game's code writes is numbered when the game is built; a name made while the game runs
+// is numbered the first time it is called, up to HOOK_NAME_SLOTS names in all (scripts may call
+// any name on each other), and the rest are looked up by their text each time. It views its text: it lives only as
 // long as the call it is passed to. Used on the game's thread only.
 class HookName {
 public:
     static constexpr int UNNUMBERED = -1;
 
-    // A name written in the game's code.
-    consteval HookName(const char* text) : HookName(std::string_view(text)) { slot_ = builtInSlot(text); }
+    // A name written in the game's code: one of the game's own hooks, numbered when the game is
+    // built. Any other literal does not compile; a name the game does not call itself is made
+    // from a text (a string_view or a string), numbered when it is first called.
+    consteval HookName(const char* text) : HookName(std::string_view(text)) {
+        slot_ = builtInSlot(text);
+        if (slot_ == UNKNOWN) literalNamesNoHookOfTheGame();
+    }
     // A name made while the game runs.
     constexpr HookName(std::string_view text) : data_(text.data()), size_(uint32_t(text.size())) {}
     HookName(const std::string& text) : HookName(std::string_view(text)) {}
@@ -108,6 +113,8 @@ public:
 
 private:
     static constexpr int UNKNOWN = -2;
+    // Never defined: called only where a literal is not a built-in hook, which stops the build.
+    static void literalNamesNoHookOfTheGame();
     static constexpr int builtInSlot(std::string_view text) {
         for (int i = 0; i < BUILT_IN_HOOK_COUNT; ++i)
             if (BUILT_IN_HOOKS[i] == text) return i;

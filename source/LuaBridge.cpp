@@ -438,8 +438,6 @@ void registerFunctions(lua_State* L, std::span<const HostRow> rows) {
     }
 }
 
-int hostDepth() { return hostCallNesting; }
-
 namespace {
 
 // Puts the stack back as it was, on every way out (a conversion that throws included).
@@ -455,7 +453,8 @@ private:
     int top_;
 };
 
-// The error value on top of the stack: its type, and its text when it has one.
+}  // namespace
+
 Outcome failure(lua_State* L, int status) {
     const int type = lua_type(L, -1);
     if (type == LUA_TSTRING || type == LUA_TNUMBER) {
@@ -467,6 +466,8 @@ Outcome failure(lua_State* L, int status) {
     }
     return {status, type, Dynamic()};
 }
+
+namespace {
 
 // Whether LuaJIT would take the chunk for compiled code: its first byte, after a byte-order mark
 // and a "#" first line, is the escape that starts every dump.
@@ -490,11 +491,11 @@ int raiseText(lua_State* L) {
     return lua_error(L);
 }
 
+}  // namespace
+
 bool canHandOver(int type) {
     return type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
 }
-
-}  // namespace
 
 int loadFile(lua_State* L, std::string_view path) {
     const std::optional<std::string> source = FileSystem::getText(path);
@@ -526,9 +527,7 @@ Outcome runFile(lua_State* L, const std::string& path) {
 Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules) {
     KeepTop keep(L);
     getGlobal(L, name);
-    const int type = lua_type(L, -1);
-    if (rules.functionsOnly && type != LUA_TFUNCTION) return {NOT_A_FUNCTION, type, Dynamic()};
-    if (!lua_checkstack(L, int(args.size()) + 1)) return {NO_ROOM, type, Dynamic()};
+    if (!lua_checkstack(L, int(args.size()) + 1)) return {NO_ROOM, lua_type(L, -1), Dynamic()};
     for (const Dynamic& arg : args) push(L, arg);
     int status = 0;
     {
@@ -537,7 +536,7 @@ Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynami
     }
     if (status != 0) return failure(L, status);
     const int resultType = lua_type(L, -1);
-    if (rules.quiet && !canHandOver(resultType)) return {0, resultType, Dynamic()};
+    if (!rules.accepts(L, -1)) return {RESULT_REFUSED, resultType, Dynamic()};
     return {0, resultType, read(L, -1, -1)};
 }
 
@@ -546,14 +545,29 @@ void setGlobal(lua_State* L, const std::string& name, const Dynamic& value) {
     setGlobal(L, std::string_view(name));
 }
 
-bool globalIsTrue(lua_State* L, const std::string& name) {
+Dynamic readGlobal(lua_State* L, std::string_view name) {
+    if (!lua_checkstack(L, 2)) return Dynamic();
     KeepTop keep(L);
     getGlobal(L, name);
-    if (lua_type(L, -1) == LUA_TBOOLEAN) return lua_toboolean(L, -1) != 0;
-    if (lua_type(L, -1) != LUA_TSTRING) return false;
-    size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length);
-    return std::string_view(text, length) == "true";
+    switch (lua_type(L, -1)) {
+        case LUA_TNUMBER:
+            return Dynamic(double(lua_tonumber(L, -1)));
+        case LUA_TSTRING: {
+            if (lua_isnumber(L, -1)) return Dynamic(double(lua_tonumber(L, -1)));
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            return Dynamic(std::string(text, length));
+        }
+        case LUA_TBOOLEAN:
+            return Dynamic(lua_toboolean(L, -1) != 0);
+        default:
+            return Dynamic();
+    }
+}
+
+bool globalIsTrue(lua_State* L, const std::string& name) {
+    const Dynamic value = readGlobal(L, name);
+    return value.isBool() ? value.asBool() : value.isString() && value.asString() == "true";
 }
 
 }  // namespace LuaBridge

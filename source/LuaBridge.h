@@ -12,8 +12,12 @@
 #include "RhymbaLuaHost.h"
 #include "core/Dynamic.h"
 
-// The one crossing between Lua and the game: states with a memory cap, values converted both ways,
-// and the dispatcher that runs host functions for the script whose state called them.
+// What every script state shares: states with a memory cap, values converted both ways, raw
+// global reads and writes, the error text of a failed run, what a result may hand over, a file
+// run and a global function called, and the dispatcher that runs host functions for the script
+// whose state called them. Not the only user of the Lua C API: the song's hooks take their own
+// path into a script (RhymbaLua::call, on this file's conversions, reads and error text), the test
+// play's host reads the kinds of values (EditorLua), and LuaLibraries opens the safe libraries.
 namespace LuaBridge {
 
 // How deep host functions may call back into scripts that call host functions again.
@@ -92,9 +96,6 @@ Dynamic read(lua_State* L, int index, int position);
 // same name.
 void registerFunctions(lua_State* L, std::span<const HostRow> rows);
 
-// How many host calls are running now, across every state (the nesting the cap counts).
-int hostDepth();
-
 // What running a file or calling a function gave: Lua's status (0 when it ran to its end), and
 // the one value it gave back with that value's Lua type (the result; or the error value, whose
 // text is the value when it has one, else null).
@@ -103,10 +104,15 @@ struct Outcome {
     int type = LUA_TNIL;
     Dynamic value;
 };
-// Outcome statuses of a call that never ran: the global is no function (type: what it is), or
-// the stack has no room for the arguments.
-constexpr int NOT_A_FUNCTION = -1;
+// Outcome statuses of callGlobal beside Lua's own: the call ran but the caller's rules refuse its
+// result's kind (type: that kind), or it never ran, the stack having no room for the arguments.
+constexpr int RESULT_REFUSED = -1;
 constexpr int NO_ROOM = -2;
+// The error value on top of the stack as the outcome of a run that failed with `status`: its
+// type, and its text (only its start, up to a NUL) when it has one. The stack is left as it is.
+Outcome failure(lua_State* L, int status);
+// Lua can hand the value over to the game: nil, a Boolean, a number, a text or a table.
+bool canHandOver(int type);
 
 // Reads a script file and compiles its text into a chunk named after it, left on the stack. A
 // compiled (bytecode) file is never loaded: it is refused with "<path>: compiled Lua is not run;
@@ -117,18 +123,23 @@ int loadFile(lua_State* L, std::string_view path);
 // Loads the file and runs it to its end under the memory cap; "cannot open <path>" when it
 // cannot be read. The stack is as it was afterwards.
 Outcome runFile(lua_State* L, const std::string& path);
-// How the two hosts call: a song hook is called only when its global is a function, and a result
-// of a kind Lua cannot hand over is traced as `read` traces it; the test play's note-type scripts
-// call whatever the global holds (nil fails as Lua's own "attempt to call" error) and leave such a
-// result unread and untraced.
+// What a caller of callGlobal takes from the call. Only the test play's note-type scripts call
+// this way: whatever the global holds is called (nil fails as Lua's own "attempt to call" error),
+// and the one result is read out only when `accepts` (EditorLua::resultIsAllowed) allows its
+// kind; another is left unread and untraced. The song's hooks do not come here: RhymbaLua::call
+// keeps its own stack handling, the hook's cost being paid every frame (an interned name, a
+// function only, every result left by the hook, the first read as `read` reads it), and shares
+// with this path the error text (`failure`) and the raw global reads.
 struct CallRules {
-    bool functionsOnly = true;
-    bool quiet = false;
+    bool (*accepts)(lua_State* L, int index);
 };
-// Calls the global with the arguments and keeps one result, under the memory cap. A result Lua can
-// hand over (nil, Boolean, number, text, table) is read out. The stack is as it was afterwards.
-Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules = {});
+// Calls the global with the arguments and keeps one result, under the memory cap. The stack is as
+// it was afterwards.
+Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules);
 void setGlobal(lua_State* L, const std::string& name, const Dynamic& value);
+// The global as one script hands it to another: a number (also from a text Lua reads as one),
+// else a text, else a Boolean; null for any other kind.
+Dynamic readGlobal(lua_State* L, std::string_view name);
 // The global is true, or the text "true".
 bool globalIsTrue(lua_State* L, const std::string& name);
 

@@ -328,8 +328,8 @@ void PlayState::spawnNoteSplashOnNote(const std::shared_ptr<Note>& note) {
 }
 
 void PlayState::spawnNoteSplash(double x, double y, int data, const std::shared_ptr<Note>& note) {
-    const PlayStateInternal::SplashLook look =
-        PlayStateInternal::splashLook(data, note.get(), Note::chartText("splashSkin").value_or(""), false);
+    const PlayStateInternal::SplashLook look = PlayStateInternal::splashLook(
+        data, note.get(), Note::chartText("splashSkin").value_or(""), PlayStateInternal::Play::Song);
     if (!grpNoteSplashes) return;
     auto splash = grpNoteSplashes->recycle([] { return std::make_shared<NoteSplash>(0, 0, 0); });
     splash->setupNoteSplash(x, y, data, look.skin, look.hue, look.sat, look.brt);
@@ -337,7 +337,8 @@ void PlayState::spawnNoteSplash(double x, double y, int data, const std::shared_
 }
 
 PlayStateInternal::SplashLook PlayStateInternal::splashLook(int data, const Note* note, const std::string& chartSkin,
-                                                            bool wrapColumn) {
+                                                            Play play) {
+    const bool wrapColumn = play == Play::TestPlay;
     SplashLook look{chartSkin.empty() ? "noteSplashes" : chartSkin};
     const int column = wrapColumn ? ((data % 4) + 4) % 4 : data;
     const bool coloured = column >= 0 && size_t(column) < ClientPrefs::arrowHSV.size();

@@ -131,10 +131,16 @@ template <class T> inline double at(const std::vector<T>& list, size_t i) {
 // The song's and the test play's (editors/EditorPlayState) shared steps, with their difference as
 // a parameter.
 
+// Which of the two plays a shared step serves.
+enum class Play { Song, TestPlay };
+
+// How a row of receptors comes on: each hidden and fading in after the one before (a free-play
+// song's start), or shown at once (the test play, a story song, a song started late).
+enum class RowEntry { FadeIn, AtOnce };
 // One side's row of four receptors (player 1, else the opponent) at height y, added to the side's
-// group and to `all`. With fadeIn each starts hidden and fades in after the one before (a song's
-// start); else they show at once (the test play, a story song, a song started late).
-void addReceptorRow(int player, double y, bool fadeIn, FlxTypedGroup<StrumNote>& side, FlxTypedGroup<StrumNote>& all);
+// group and to `all`.
+void addReceptorRow(int player, double y, RowEntry entry, FlxTypedGroup<StrumNote>& side,
+                    FlxTypedGroup<StrumNote>& all);
 
 struct SplashLook {
     std::string skin;
@@ -142,8 +148,8 @@ struct SplashLook {
 };
 // A splash on column `data`: the chart's splash skin (or "noteSplashes") in the player's colour
 // for the column, or the note's own skin and colour. The song reads the column as it is and takes
-// the note's look only on a column the colours cover; the test play (wrapColumn) reads the column
-// mod 4 and always takes the note's look.
-SplashLook splashLook(int data, const Note* note, const std::string& chartSkin, bool wrapColumn);
+// the note's look only on a column the colours cover; the test play reads the column mod 4 and
+// always takes the note's look.
+SplashLook splashLook(int data, const Note* note, const std::string& chartSkin, Play play);
 
 }  // namespace PlayStateInternal

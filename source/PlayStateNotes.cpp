@@ -225,11 +225,13 @@ void PlayState::shiftNote(Note& note) {
 }
 
 void PlayState::generateStaticArrows(int player) {
-    PlayStateInternal::addReceptorRow(player, strumLine ? strumLine->y : 50, !isStoryMode && !skipArrowStartTween,
+    using PlayStateInternal::RowEntry;
+    PlayStateInternal::addReceptorRow(player, strumLine ? strumLine->y : 50,
+                                      isStoryMode || skipArrowStartTween ? RowEntry::AtOnce : RowEntry::FadeIn,
                                       player == 1 ? *playerStrums : *opponentStrums, *strumLineNotes);
 }
 
-void PlayStateInternal::addReceptorRow(int player, double y, bool fadeIn, FlxTypedGroup<StrumNote>& side,
+void PlayStateInternal::addReceptorRow(int player, double y, RowEntry entry, FlxTypedGroup<StrumNote>& side,
                                        FlxTypedGroup<StrumNote>& all) {
     for (int i = 0; i < 4; ++i) {
         double targetAlpha = 1;
@@ -240,7 +242,7 @@ void PlayStateInternal::addReceptorRow(int player, double y, bool fadeIn, FlxTyp
         auto babyArrow = std::make_shared<StrumNote>(
             ClientPrefs::middleScroll ? PlayState::STRUM_X_MIDDLESCROLL : PlayState::STRUM_X, y, i, player);
         babyArrow->downScroll = ClientPrefs::downScroll;
-        if (fadeIn) {
+        if (entry == RowEntry::FadeIn) {
             babyArrow->alpha = 0;
             TweenOptions options;
             options.ease = FlxEase::circOut;

@@ -1,7 +1,5 @@
 #include "RhymbaLua.h"
 
-#include <algorithm>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -217,27 +215,14 @@ void RhymbaLua::settle() {
 bool RhymbaLua::getBool(const std::string& variable) { return lua && LuaBridge::globalIsTrue(lua, variable); }
 
 Dynamic RhymbaLua::getGlobal(const std::string& variable) {
-    if (!lua || !lua_checkstack(lua, 2)) return Dynamic();
-    // Raw: this state may not be running, and a metamethod raising an error there would have no
-    // protected call to land in.
-    LuaBridge::getGlobal(lua, variable);
-    Dynamic result;
-    if (lua_isnumber(lua, -1)) {
-        result = Dynamic(double(lua_tonumber(lua, -1)));
-    } else if (lua_type(lua, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* text = lua_tolstring(lua, -1, &length);
-        result = Dynamic(std::string(text, length));
-    } else if (lua_type(lua, -1) == LUA_TBOOLEAN) {
-        result = Dynamic(lua_toboolean(lua, -1) != 0);
-    }
-    lua_pop(lua, 1);
-    return result;
+    // Raw (the bridge's reads): this state may not be running, and a metamethod raising an error
+    // there would have no protected call to land in.
+    return lua ? LuaBridge::readGlobal(lua, variable) : Dynamic();
 }
 
-void RhymbaLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated, FlxColor color) {
-    if (!ignoreCheck && !getBool("luaDebugMode")) return;
-    if (deprecated && !getBool("luaDeprecatedWarnings")) return;
+void RhymbaLua::luaTrace(const std::string& text, LuaTraceRule rule, FlxColor color) {
+    if (!rule.always && !getBool("luaDebugMode")) return;
+    if (rule.deprecation && !getBool("luaDeprecatedWarnings")) return;
     // The message list traces what it shows.
     if (PlayState::instance) PlayState::instance->addTextToDebug(text, color);
     else trace(readableLine(text));
@@ -246,15 +231,7 @@ void RhymbaLua::luaTrace(const std::string& text, bool ignoreCheck, bool depreca
 std::string RhymbaLua::getErrorMessage(int status) {
     Dynamic text;
     if (lua && lua_gettop(lua) > 0) {
-        const int type = lua_type(lua, -1);
-        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-            // Up to its first NUL, and only its start, which is all a message line shows: a
-            // script's error may be megabytes long.
-            size_t length = 0;
-            const char* chars = lua_tolstring(lua, -1, &length);
-            text = Dynamic(
-                std::string(std::string_view(chars, strnlen(chars, std::min(length, READABLE_LINE_LIMIT * 4)))));
-        }
+        text = LuaBridge::failure(lua, status).value;
         lua_pop(lua, 1);
     }
     return messageOf(status, text);
@@ -320,7 +297,7 @@ REFLECT_CLASS(RhymbaLua, "RhymbaLua")
     .methodFn("luaTrace", 4,
               [](RhymbaLua& self, std::vector<Dynamic>& a) {
                   a.resize(4);
-                  self.luaTrace(a[0].toString(), a[1].toBool(), a[2].toBool(),
+                  self.luaTrace(a[0].toString(), {.always = a[1].toBool(), .deprecation = a[2].toBool()},
                                 a[3].isNull() ? FlxColor(FlxColor::WHITE) : FlxColor(uint32_t(a[3].toInt())));
                   return Dynamic();
               })

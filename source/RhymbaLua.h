@@ -21,6 +21,13 @@ class FlxRuntimeShader;
 class FlxSprite;
 class HScript;
 
+// When a script's message line shows: while the script's luaDebugMode is on, or `always`; a
+// deprecation note also needs the script's luaDeprecatedWarnings.
+struct LuaTraceRule {
+    bool always = false;
+    bool deprecation = false;
+};
+
 // One song script: its own Lua state, the globals every script starts with and the host functions
 // it drives the game through. The gameplay state talks to it through call, set and stop.
 class RhymbaLua : public Object {
@@ -76,16 +83,14 @@ public:
     // The global as another script receives it: a number (also from a text Lua reads as one),
     // else a text, else a Boolean; null for anything else and when the script does not run.
     Dynamic getGlobal(const std::string& variable);
-    // Shows the text as a message line of the gameplay state, and traces it, when the script asked
-    // for messages (or ignoreCheck says always); deprecation notes need its second switch too.
-    void luaTrace(const std::string& text, bool ignoreCheck = false, bool deprecated = false,
-                  FlxColor color = FlxColor::WHITE);
+    // Shows the text as a message line of the gameplay state, and traces it, when the rule says so.
+    void luaTrace(const std::string& text, LuaTraceRule rule = {}, FlxColor color = FlxColor::WHITE);
     // The message lines host functions and hooks give a script's author, under luaDebugMode: a
     // failure in red, a warning in white, and a function called by an older name (which also
     // needs luaDeprecatedWarnings).
-    void error(const std::string& text) { luaTrace(text, false, false, FlxColor::RED); }
+    void error(const std::string& text) { luaTrace(text, {}, FlxColor::RED); }
     void warn(const std::string& text) { luaTrace(text); }
-    void deprecated(const std::string& text) { luaTrace(text, false, true); }
+    void deprecated(const std::string& text) { luaTrace(text, {.deprecation = true}); }
     // Takes the error value off the top of the state's stack and gives its trimmed text, or the
     // status's fixed text when it has none.
     std::string getErrorMessage(int status);

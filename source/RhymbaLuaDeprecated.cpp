@@ -6,7 +6,6 @@
 
 #include "Boyfriend.h"
 #include "Character.h"
-#include "CoolUtil.h"
 #include "ModchartSprite.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
@@ -36,13 +35,6 @@ std::shared_ptr<ModchartSprite> scriptSprite(const std::string& tag) {
 }
 
 bool isScriptSprite(const std::string& tag) { return scriptSprite(tag) != nullptr; }
-
-// The old property functions walk plain members from the sprite: no script values stand in for
-// a member and no "[index]" is read, so a path means here what it meant when they were written.
-Dynamic holderOf(Dynamic object, const std::vector<std::string>& parts) {
-    for (size_t i = 0; i + 1 < parts.size(); ++i) object = Reflect::getProperty(object, parts[i]);
-    return object;
-}
 
 }  // namespace
 
@@ -140,8 +132,11 @@ Dynamic getPropertyLuaSprite(HostCall& call) {
     deprecated(call, "getPropertyLuaSprite", "getProperty");
     const std::shared_ptr<ModchartSprite> sprite = scriptSprite(call.args.text(0, ""));
     if (!sprite) return {};
-    const std::vector<std::string> parts = CoolUtil::split(call.args.text(1, ""), '.');
-    return Reflect::getProperty(holderOf(dynamicOf(sprite), parts), parts.back());
+    // Plain members from the sprite: no script values stand in for a member and no "[index]" is
+    // read, so a path means here what it meant when the old functions were written.
+    const HostLookup::PathEnd end =
+        HostLookup::holderFrom(dynamicOf(sprite), call.args.text(1, ""), HostLookup::plainMember);
+    return Reflect::getProperty(end.holder, end.last);
 }
 
 Dynamic setPropertyLuaSprite(HostCall& call) {
@@ -152,8 +147,9 @@ Dynamic setPropertyLuaSprite(HostCall& call) {
         call.script().warn("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
         return Dynamic(false);
     }
-    const std::vector<std::string> parts = CoolUtil::split(call.args.text(1, ""), '.');
-    Reflect::setProperty(holderOf(dynamicOf(sprite), parts), parts.back(), call.args.value(2));
+    const HostLookup::PathEnd end =
+        HostLookup::holderFrom(dynamicOf(sprite), call.args.text(1, ""), HostLookup::plainMember);
+    Reflect::setProperty(end.holder, end.last, call.args.value(2));
     return Dynamic(true);
 }
 

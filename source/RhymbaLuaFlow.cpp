@@ -178,7 +178,7 @@ Dynamic startDialogue(HostCall& call) {
         return Dynamic(false);
     }
     game.startDialogue(file, call.args.text(1));
-    call.script().luaTrace("startDialogue: Successfully loaded dialogue", false, false, FlxColor(0xFF008000));
+    call.script().luaTrace("startDialogue: Successfully loaded dialogue", {}, FlxColor(0xFF008000));
     return Dynamic(true);
 }
 

@@ -139,11 +139,19 @@ struct PathEnd {
     Dynamic holder;
     std::string last;
 };
+// How a walk reads one piece of a path from the value reached so far. The song's paths read
+// RhymbaLua::getVarInArray (a script value of the piece's name first, "[index]" pieces read);
+// the group functions' fields, the deprecated sprite properties and the test play read
+// plainMember (the member of exactly that name).
+using StepReader = Dynamic (*)(const Dynamic& from, const std::string& piece);
+Dynamic plainMember(const Dynamic& from, const std::string& piece);
+// The one walk of a path: from `start`, each piece read by `step` on the value reached so far.
+Dynamic walk(Dynamic start, std::span<const std::string> pieces, StepReader step);
 // A path of one piece is held by `screen`; a longer one is walked from its first piece (an object
 // by name, tags first) through all but the last by getPropertyLoopThingWhatever.
 PathEnd holderOf(const std::string& path, const Dynamic& screen);
-// The same walk from a given object: every piece but the last is a member of the one before.
-PathEnd holderFrom(const Dynamic& start, const std::string& path);
+// The walk from a given object: every piece but the last read by `step` on the one before.
+PathEnd holderFrom(const Dynamic& start, const std::string& path, StepReader step);
 Dynamic readPath(const PathEnd& end);
 // A value of another kind than the field holds is read as the field's type reads it; with a call,
 // its author is told, the field named by `path`.
@@ -189,10 +197,12 @@ template <class T> std::shared_ptr<T> removeTagged(TagMap<T>& tags, const std::s
     tags.erase(it);
     return old;
 }
-// Ends what the tag held (taken out first), then makes the new object and stores it under the tag.
+// Ends what the tag held (taken out first, given to `end` as its shared pointer), then makes the
+// new object and stores it under the tag. Every tagged kind starts this way: sprites, texts,
+// tweens, timers and sounds.
 template <class T, class End, class Make>
 std::shared_ptr<T> replaceTagged(TagMap<T>& tags, const std::string& tag, End end, Make make) {
-    if (std::shared_ptr<T> old = removeTagged(tags, tag)) end(*old);
+    if (std::shared_ptr<T> old = removeTagged(tags, tag)) end(old);
     std::shared_ptr<T> object = make();
     tags[tag] = object;
     return object;
@@ -203,17 +213,28 @@ template <class T> void eraseIfSame(TagMap<T>& tags, const std::string& tag, con
     auto it = tags.find(tag);
     if (it != tags.end() && it->second.get() == object) tags.erase(it);
 }
+// The tag a script sprite, text or sound is kept under: the name the script gives, less its dots,
+// so that a tag never reads as a dotted path.
+std::string withoutDots(const std::string& tag);
+// A script sprite or text leaves the screen that shows it.
+template <class T> void leaveScreens(const std::shared_ptr<T>& object) {
+    if (!object->wasAdded) return;
+    removeFromScreens(object);
+    object->wasAdded = false;
+}
+// A script sprite or text, no longer under its tag, ends: it leaves its screen and is destroyed.
+template <class T> void endScriptObject(const std::shared_ptr<T>& object) {
+    object->kill();
+    leaveScreens(object);
+    object->destroy();
+}
 // A script sprite or text leaves the screen that shows it; destroyed, it also ends and loses its tag.
 template <class T> void removeScriptObject(TagMap<T>& tags, const std::string& tag, bool destroy) {
-    auto it = tags.find(tag);
-    if (it == tags.end()) return;
-    const std::shared_ptr<T> object = destroy ? removeTagged(tags, tag) : it->second;
-    if (destroy) object->kill();
-    if (object->wasAdded) {
-        removeFromScreens(object);
-        object->wasAdded = false;
+    if (destroy) {
+        if (const std::shared_ptr<T> object = removeTagged(tags, tag)) endScriptObject(object);
+        return;
     }
-    if (destroy) object->destroy();
+    if (auto it = tags.find(tag); it != tags.end()) leaveScreens(it->second);
 }
 }  // namespace HostLookup
 

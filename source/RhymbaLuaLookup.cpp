@@ -1,5 +1,6 @@
 #include <cctype>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,15 @@
 #include "core/ListView.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
+#include "core/StringTools.h"
 #include "flixel/group/FlxTypedGroup.h"
 
 // Which lookup the host functions use, as the names they are given are read:
 // - readPath / writePath (a dotted path, one piece being a member of the running screen):
 //   getProperty, setProperty and the gameplay state's "Set Property" event (which starts at the
-//   gameplay state itself); holderFrom: getPropertyFromClass, setPropertyFromClass.
+//   gameplay state itself); holderFrom with script values: getPropertyFromClass,
+//   setPropertyFromClass; holderFrom with plain members: the group functions' fields
+//   (RhymbaLua::getGroupStuff), the deprecated sprite properties and the test play's paths.
 // - objectAt / spriteByPath (one piece an object by name, tags first, else a dotted path):
 //   getObjectOrder, setObjectOrder, tweenShit, getShader and the shader functions, loadGraphic,
 //   loadFrames, getPixelColor, the midpoint and screen-position functions, and setObjectCamera
@@ -28,7 +32,8 @@
 //   no path): makeGraphic, the animation functions, addAnimByIndices, updateHitbox;
 //   objectsOverlap and setScrollFactor (without texts) read the same for any engine object.
 // - The group functions read their container directly by name, or walk the whole path
-//   (RhymbaLuaProperties.cpp); the text functions use RhymbaLua::getTextObject.
+//   (getPropertyLoopThingWhatever, RhymbaLuaProperties.cpp); the text functions use
+//   RhymbaLua::getTextObject.
 namespace HostLookup {
 
 PlayState& game() {
@@ -63,6 +68,8 @@ std::shared_ptr<FlxSprite> spriteByTagOrPath(const std::string& name) {
     return spriteByPath(name);
 }
 
+std::string withoutDots(const std::string& tag) { return StringTools::replace(tag, ".", ""); }
+
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -86,11 +93,16 @@ PathEnd holderOf(const std::string& path, const Dynamic& screen) {
     return {RhymbaLua::getPropertyLoopThingWhatever(parts), parts.back()};
 }
 
-PathEnd holderFrom(const Dynamic& start, const std::string& path) {
+Dynamic plainMember(const Dynamic& from, const std::string& piece) { return Reflect::getProperty(from, piece); }
+
+Dynamic walk(Dynamic start, std::span<const std::string> pieces, StepReader step) {
+    for (const std::string& piece : pieces) start = step(start, piece);
+    return start;
+}
+
+PathEnd holderFrom(const Dynamic& start, const std::string& path, StepReader step) {
     const std::vector<std::string> parts = CoolUtil::split(path, '.');
-    Dynamic holder = start;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) holder = RhymbaLua::getVarInArray(holder, parts[i]);
-    return {holder, parts.back()};
+    return {walk(start, std::span(parts).first(parts.size() - 1), step), parts.back()};
 }
 
 Dynamic readPath(const PathEnd& end) { return RhymbaLua::getVarInArray(end.holder, end.last); }

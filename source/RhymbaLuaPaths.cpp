@@ -1,9 +1,11 @@
 #include "RhymbaLua.h"
 
-#include "CoolUtil.h"
+#include <span>
+
 #include "GameOverSubstate.h"
 #include "ModchartText.h"
 #include "PlayState.h"
+#include "RhymbaLuaHost.h"
 
 #include "core/MapView.h"
 #include "core/Reflect.h"
@@ -43,10 +45,10 @@ Dynamic RhymbaLua::getObjectDirectly(const std::string& objectName, bool withTex
 Dynamic RhymbaLua::getPropertyLoopThingWhatever(const std::vector<std::string>& parts, bool withTexts,
                                                 bool stopBeforeLast) {
     if (parts.empty()) return {};
-    Dynamic object = getObjectDirectly(parts[0], withTexts);
-    const size_t end = stopBeforeLast ? parts.size() - 1 : parts.size();
-    for (size_t i = 1; i < end; ++i) object = getVarInArray(object, parts[i]);
-    return object;
+    // One piece is the object by name, whether or not the walk stops before the last.
+    std::span<const std::string> rest = std::span(parts).subspan(1);
+    if (stopBeforeLast && !rest.empty()) rest = rest.first(rest.size() - 1);
+    return HostLookup::walk(getObjectDirectly(parts[0], withTexts), rest, getVarInArray);
 }
 
 Dynamic RhymbaLua::getVarInArray(const Dynamic& instance, const std::string& variable) {
@@ -79,18 +81,14 @@ Dynamic RhymbaLua::setVarInArray(const Dynamic& instance, const std::string& var
 }
 
 Dynamic RhymbaLua::getGroupStuff(const Dynamic& leArray, const std::string& variable) {
-    const std::vector<std::string> parts = CoolUtil::split(variable, '.');
-    Dynamic object = leArray;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) object = Reflect::getProperty(object, parts[i]);
-    const std::string& last = parts.empty() ? variable : parts.back();
-    return isMapValue(object) ? Reflect::mapEntry(object, last) : Reflect::getProperty(object, last);
+    const HostLookup::PathEnd end = HostLookup::holderFrom(leArray, variable, HostLookup::plainMember);
+    return isMapValue(end.holder) ? Reflect::mapEntry(end.holder, end.last)
+                                  : Reflect::getProperty(end.holder, end.last);
 }
 
 void RhymbaLua::setGroupStuff(const Dynamic& leArray, const std::string& variable, const Dynamic& value) {
-    const std::vector<std::string> parts = CoolUtil::split(variable, '.');
-    Dynamic object = leArray;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) object = Reflect::getProperty(object, parts[i]);
-    Reflect::setProperty(object, parts.empty() ? variable : parts.back(), value);
+    const HostLookup::PathEnd end = HostLookup::holderFrom(leArray, variable, HostLookup::plainMember);
+    Reflect::setProperty(end.holder, end.last, value);
 }
 
 Dynamic RhymbaLua::getTextObject(const std::string& name) {

@@ -126,15 +126,16 @@ Dynamic removeFromGroup(HostCall& call) {
 }
 
 Dynamic getPropertyFromClass(HostCall& call) {
-    return HostLookup::readPath(HostLookup::holderFrom(classValue(call.args.text(0, "")), call.args.text(1, "")));
+    return HostLookup::readPath(
+        HostLookup::holderFrom(classValue(call.args.text(0, "")), call.args.text(1, ""), RhymbaLua::getVarInArray));
 }
 
 Dynamic setPropertyFromClass(HostCall& call) {
     const std::string className = call.args.text(0, "");
     const std::string path = call.args.text(1, "");
     try {
-        HostLookup::writePath(HostLookup::holderFrom(classValue(className), path), call.args.value(2), &call,
-                              className + "." + path);
+        HostLookup::writePath(HostLookup::holderFrom(classValue(className), path, RhymbaLua::getVarInArray),
+                              call.args.value(2), &call, className + "." + path);
     } catch (const std::exception& e) {
         const size_t dot = path.rfind('.');
         failAt(dot == std::string::npos ? className : className + "." + path.substr(0, dot), e);

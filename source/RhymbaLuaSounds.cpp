@@ -46,9 +46,9 @@ Dynamic playSound(HostCall& call) {
         return {};
     }
     PlayState& game = HostLookup::game();
-    const std::string tag = StringTools::replace(given, ".", "");
+    const std::string tag = HostLookup::withoutDots(given);
     HostLookup::replaceTagged(
-        game.modchartSounds, tag, [](FlxSound& old) { old.stop(); },
+        game.modchartSounds, tag, [](const std::shared_ptr<FlxSound>& old) { old->stop(); },
         [&] {
             auto self = std::make_shared<std::weak_ptr<FlxSound>>();
             auto sound = FlxG::sound->play(buffer, volume, false, true, [tag, self, song = HostLookup::songOf(game)] {

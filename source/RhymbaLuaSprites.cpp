@@ -26,8 +26,6 @@ namespace {
 constexpr int MAX_GRAPHIC_SIDE = 16384;
 constexpr long long MAX_GRAPHIC_PIXELS = 64LL * 1024 * 1024;
 
-std::string withoutDots(const std::string& tag) { return StringTools::replace(tag, ".", ""); }
-
 std::vector<int> framesOf(const Dynamic& list) {
     std::vector<int> frames;
     const size_t count = Reflect::length(list);
@@ -94,26 +92,27 @@ namespace RhymbaLuaSprites {
 
 Dynamic makeLuaSprite(HostCall& call) {
     PlayState& game = HostLookup::game();
-    const std::string tag = withoutDots(call.args.text(0, ""));
+    const std::string tag = HostLookup::withoutDots(call.args.text(0, ""));
     const std::string image = call.args.text(1, "");
-    RhymbaLua::resetSpriteTag(tag);
-    auto sprite = std::make_shared<ModchartSprite>(call.args.number(2), call.args.number(3));
-    if (!image.empty())
-        if (auto graphic = Paths::returnGraphic(image)) sprite->loadGraphic(graphic);
-    sprite->antialiasing = ClientPrefs::globalAntialiasing;
-    game.modchartSprites[tag] = sprite;
-    sprite->active = true;
+    HostLookup::replaceTagged(game.modchartSprites, tag, HostLookup::endScriptObject<ModchartSprite>, [&] {
+        auto sprite = std::make_shared<ModchartSprite>(call.args.number(2), call.args.number(3));
+        if (!image.empty())
+            if (auto graphic = Paths::returnGraphic(image)) sprite->loadGraphic(graphic);
+        sprite->antialiasing = ClientPrefs::globalAntialiasing;
+        return sprite;
+    })->active = true;
     return {};
 }
 
 Dynamic makeAnimatedLuaSprite(HostCall& call) {
     PlayState& game = HostLookup::game();
-    const std::string tag = withoutDots(call.args.text(0, ""));
-    RhymbaLua::resetSpriteTag(tag);
-    auto sprite = std::make_shared<ModchartSprite>(call.args.number(2), call.args.number(3));
-    RhymbaLua::loadFrames(*sprite, call.args.text(1, ""), call.args.text(4, "sparrow"));
-    sprite->antialiasing = ClientPrefs::globalAntialiasing;
-    game.modchartSprites[tag] = sprite;
+    const std::string tag = HostLookup::withoutDots(call.args.text(0, ""));
+    HostLookup::replaceTagged(game.modchartSprites, tag, HostLookup::endScriptObject<ModchartSprite>, [&] {
+        auto sprite = std::make_shared<ModchartSprite>(call.args.number(2), call.args.number(3));
+        RhymbaLua::loadFrames(*sprite, call.args.text(1, ""), call.args.text(4, "sparrow"));
+        sprite->antialiasing = ClientPrefs::globalAntialiasing;
+        return sprite;
+    });
     return {};
 }
 

@@ -36,10 +36,11 @@ namespace RhymbaLuaTexts {
 
 Dynamic makeLuaText(HostCall& call) {
     PlayState& game = HostLookup::game();
-    const std::string tag = StringTools::replace(call.args.text(0, ""), ".", "");
-    RhymbaLua::resetTextTag(tag);
-    game.modchartTexts[tag] = std::make_shared<ModchartText>(call.args.number(3), call.args.number(4),
-                                                             call.args.text(1, ""), call.args.integer(2));
+    HostLookup::replaceTagged(game.modchartTexts, HostLookup::withoutDots(call.args.text(0, "")),
+                              HostLookup::endScriptObject<ModchartText>, [&] {
+                                  return std::make_shared<ModchartText>(call.args.number(3), call.args.number(4),
+                                                                        call.args.text(1, ""), call.args.integer(2));
+                              });
     return {};
 }
 

@@ -23,6 +23,8 @@ namespace {
 using HostLookup::songOf;
 using HostLookup::stillRunning;
 
+void endTween(const std::shared_ptr<FlxTween>& tween) { tween->destroy(); }
+
 // Starts a one-property tween stored under the tag. The end drops the tag only while it still
 // holds this tween: a hook that starts a new tween under the same tag keeps it.
 void startPropertyTween(PlayState& game, const std::string& tag, const Dynamic& object, const std::string& property,
@@ -37,7 +39,8 @@ void startPropertyTween(PlayState& game, const std::string& tag, const Dynamic& 
         running->callOnLuas("onTweenCompleted", {Dynamic(tag)});
         HostLookup::eraseIfSame(running->modchartTweens, tag, &tween);
     };
-    game.modchartTweens[tag] = FlxTween::tween(object, values, call.args.number(3), std::move(options));
+    HostLookup::replaceTagged(game.modchartTweens, tag, endTween,
+                              [&] { return FlxTween::tween(object, values, call.args.number(3), std::move(options)); });
 }
 
 // The engine finds a property it cannot tween only at the tween's first frame, far from the
@@ -155,7 +158,7 @@ Dynamic RhymbaLua::tweenShit(const std::string& tag, const std::string& path) {
 }
 
 void RhymbaLua::cancelTween(const std::string& tag) {
-    if (auto tween = HostLookup::removeTagged(HostLookup::game().modchartTweens, tag)) tween->destroy();
+    if (auto tween = HostLookup::removeTagged(HostLookup::game().modchartTweens, tag)) endTween(tween);
 }
 
 void RhymbaLua::cancelTimer(const std::string& tag) {
@@ -191,9 +194,11 @@ Dynamic doTweenColor(HostCall& call) {
     };
     const double duration = call.args.number(3);
     const FlxColor from = startColour(object);
-    if (auto sprite = dynamicShared<FlxSprite>(object))
-        game.modchartTweens[tag] = FlxTween::color(sprite, duration, from, to, std::move(options));
-    else game.modchartTweens[tag] = FlxTween::color(Dynamic(), duration, from, to, std::move(options));
+    HostLookup::replaceTagged(game.modchartTweens, tag, endTween, [&] {
+        if (auto sprite = dynamicShared<FlxSprite>(object))
+            return FlxTween::color(sprite, duration, from, to, std::move(options));
+        return FlxTween::color(Dynamic(), duration, from, to, std::move(options));
+    });
     return {};
 }
 
@@ -214,7 +219,8 @@ Dynamic runTimer(HostCall& call) {
     const double period = call.args.number(1, 1);
     const int loops = call.args.integer(2, 1);
     auto timer = HostLookup::replaceTagged(
-        game.modchartTimers, tag, [](FlxTimer& old) { old.destroy(); }, [] { return FlxTimer::create(); });
+        game.modchartTimers, tag, [](const std::shared_ptr<FlxTimer>& old) { old->destroy(); },
+        [] { return FlxTimer::create(); });
     timer->start(
         period,
         [tag, song = songOf(game)](FlxTimer& done) {

@@ -7,7 +7,6 @@
 
 #include "ClientPrefs.h"
 #include "Conductor.h"
-#include "CoolUtil.h"
 #include "DiscordClient.h"
 #include "LuaBridge.h"
 #include "PlayStateInternal.h"
@@ -44,30 +43,20 @@ std::shared_ptr<FlxSprite> spriteMember(const std::string& name) {
     return dynamicShared<FlxSprite>(Reflect::getProperty(testPlay(), name));
 }
 
-// The test play's walk, not the song's (HostLookup::holderOf): plain members from the test play
-// itself, every piece but the last read on the value reached so far; the test play has no tags,
+// The test play's paths start at the test play itself and read plain members: it has no tags,
 // script values or running screen for a path to start at.
-Dynamic testPlayHolder(const std::vector<std::string>& parts) {
-    Dynamic object = testPlay();
-    for (size_t i = 0; i + 1 < parts.size(); ++i) object = Reflect::getProperty(object, parts[i]);
-    return object;
+HostLookup::PathEnd testPlayPath(const std::string& path) {
+    return HostLookup::holderFrom(testPlay(), path, HostLookup::plainMember);
 }
 
 Dynamic getProperty(HostCall& call) {
-    const std::string path = call.args.text(0, "");
-    if (path.find('.') == std::string::npos) return Reflect::getProperty(testPlay(), path);
-    const std::vector<std::string> parts = CoolUtil::split(path, '.');
-    return Reflect::getProperty(testPlayHolder(parts), parts.back());
+    const HostLookup::PathEnd end = testPlayPath(call.args.text(0, ""));
+    return Reflect::getProperty(end.holder, end.last);
 }
 
 Dynamic setProperty(HostCall& call) {
-    const std::string path = call.args.text(0, "");
-    if (path.find('.') == std::string::npos) {
-        Reflect::setProperty(testPlay(), path, call.args.value(1));
-    } else {
-        const std::vector<std::string> parts = CoolUtil::split(path, '.');
-        Reflect::setProperty(testPlayHolder(parts), parts.back(), call.args.value(1));
-    }
+    const HostLookup::PathEnd end = testPlayPath(call.args.text(0, ""));
+    Reflect::setProperty(end.holder, end.last, call.args.value(1));
     return {};
 }
 
@@ -216,8 +205,8 @@ Dynamic EditorLua::call(const std::string& event, std::span<const Dynamic> args)
     if (!lua) return Dynamic(Function_Continue);
     // A note-type script's own failure (a missing "onCreate" included) is not shown anywhere, and
     // unlike a song hook's, a nil answer stays nil.
-    const LuaBridge::Outcome called = LuaBridge::callGlobal(lua, event, args, {.functionsOnly = false, .quiet = true});
-    if (called.status != 0 || !isAllowedType(called.type)) return Dynamic(Function_Continue);
+    const LuaBridge::Outcome called = LuaBridge::callGlobal(lua, event, args, {.accepts = resultIsAllowed});
+    if (called.status != 0) return Dynamic(Function_Continue);
     return called.value;
 }
 
@@ -233,20 +222,7 @@ void EditorLua::stop() {
 
 bool EditorLua::getBool(const std::string& variable) { return lua && LuaBridge::globalIsTrue(lua, variable); }
 
-bool EditorLua::resultIsAllowed(lua_State* state, int index) { return isAllowedType(lua_type(state, index)); }
-
-bool EditorLua::isAllowedType(int type) {
-    switch (type) {
-        case LUA_TNIL:
-        case LUA_TBOOLEAN:
-        case LUA_TNUMBER:
-        case LUA_TSTRING:
-        case LUA_TTABLE:
-            return true;
-        default:
-            return false;
-    }
-}
+bool EditorLua::resultIsAllowed(lua_State* state, int index) { return LuaBridge::canHandOver(lua_type(state, index)); }
 
 // The Lua state itself has no value outside Lua, so `lua` and `resultIsAllowed` are not reached
 // by name.

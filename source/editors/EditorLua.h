@@ -33,9 +33,9 @@ public:
     void stop();
     // The global, read as text, is "true".
     bool getBool(const std::string& variable);
-    // The value at the index is one that can be converted out of Lua.
+    // The value at the index is one that can be converted out of Lua (LuaBridge::canHandOver);
+    // the bridge asks it of each answer `call` is given.
     static bool resultIsAllowed(lua_State* state, int index);
-    static bool isAllowedType(int type);
 
 private:
     bool load(const std::string& script);

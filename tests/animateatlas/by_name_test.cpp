@@ -3,6 +3,7 @@
 #include "AtlasFixture.h"
 #include "Character.h"
 #include "Paths.h"
+#include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
 #include "animateatlas/displayobject/SpriteMovieClip.h"
 #include "animateatlas/displayobject/SpriteSymbol.h"
@@ -142,7 +143,9 @@ TEST(AtlasByName, AtlasCharacterFrameSizesReadAlongAScriptPath) {
     ASSERT_TRUE(grim->frames() && grim->frames()->numFrames() == 2) << traces.text();
 
     const Dynamic character = dynamicOf(grim);
-    auto read = [&](const std::string& path) { return HostLookup::readPath(HostLookup::holderFrom(character, path)); };
+    auto read = [&](const std::string& path) {
+        return HostLookup::readPath(HostLookup::holderFrom(character, path, RhymbaLua::getVarInArray));
+    };
     const struct {
         const char* path;
         double value;
@@ -161,7 +164,8 @@ TEST(AtlasByName, AtlasCharacterFrameSizesReadAlongAScriptPath) {
     // The frame reached by name is the collection's own: a write lands in it.
     const Dynamic second = read("frames.frames[1]");
     EXPECT_EQ(second.identity(), addr(grim->frames()->frames[1].get()));
-    HostLookup::writePath(HostLookup::holderFrom(character, "frames.frames[1].sourceSize.x"), Dynamic(7.0));
+    HostLookup::writePath(HostLookup::holderFrom(character, "frames.frames[1].sourceSize.x", RhymbaLua::getVarInArray),
+                          Dynamic(7.0));
     EXPECT_EQ(grim->frames()->frames[1]->sourceSize.x, 7);
 }
 

@@ -88,6 +88,10 @@ TEST_F(SongPaths, ReadsByPathWithIndicesTagsAndScriptValues) {
     // The walk stops before the last piece unless told otherwise.
     EXPECT_EQ(dynamicPtr<Character>(RhymbaLua::getPropertyLoopThingWhatever({"boyfriend", "x"})), s->boyfriend.get());
     EXPECT_EQ(RhymbaLua::getPropertyLoopThingWhatever({"boyfriend", "scale", "x"}, true, false), s->boyfriend->scale.x);
+    // One piece has no last piece to stop before: it is the object by name either way.
+    for (bool stopBeforeLast : {true, false})
+        EXPECT_EQ(dynamicPtr<Character>(RhymbaLua::getPropertyLoopThingWhatever({"boyfriend"}, true, stopBeforeLast)),
+                  s->boyfriend.get());
     // Indexing a missing name is an error.
     EXPECT_THROW(read("noSuchList[0]"), DynamicError);
 }

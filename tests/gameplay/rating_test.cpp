@@ -9,6 +9,9 @@
 #include "RhymbaLua.h"
 #include "core/Reflect.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 namespace {
 
 // A script that answers every hook with a fixed value and records what it was asked.
@@ -104,7 +107,7 @@ TEST_F(RatingAndBridge, GradeCountersByName) {
 TEST_F(RatingAndBridge, HookAnswersFold) {
     const Dynamic stop(RhymbaLua::Function_Stop), go(RhymbaLua::Function_Continue),
         stopLua(RhymbaLua::Function_StopLua);
-    EXPECT_EQ(state->callOnLuas("onAnything", {}).toInt(), RhymbaLua::Function_Continue) << "no script answers";
+    EXPECT_EQ(state->callOnLuas("onAnything"sv, {}).toInt(), RhymbaLua::Function_Continue) << "no script answers";
 
     auto a = script("a.lua", stop);
     auto b = script("b.lua", go);

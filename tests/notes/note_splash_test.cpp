@@ -153,28 +153,34 @@ TEST_F(NotesTest, SplashLookOfTheSongAndOfTheTestPlay) {
     Note note(0, 1);
     note.noteSplashTexture = "HURTnoteSplashes";
     note.noteSplashHue = 0.9;
+    using PlayStateInternal::Play;
     struct Case {
         int data;
-        bool withNote, wrapColumn;
+        bool withNote;
+        Play play;
         std::string skin;
         double hue, sat, brt;
     };
     const Case cases[] = {
-        {3, false, false, "chartSplashes", 0.4, 0.4, -0.5}, {3, false, true, "chartSplashes", 0.4, 0.4, -0.5},
-        {2, true, false, "HURTnoteSplashes", 0.9, 0, 0},    {5, false, false, "chartSplashes", 0, 0, 0},
-        {5, false, true, "chartSplashes", 0.2, 0.2, 0},     {-3, false, true, "chartSplashes", 0.2, 0.2, 0},
-        {5, true, false, "chartSplashes", 0, 0, 0},         {5, true, true, "HURTnoteSplashes", 0.9, 0, 0},
+        {3, false, Play::Song, "chartSplashes", 0.4, 0.4, -0.5},
+        {3, false, Play::TestPlay, "chartSplashes", 0.4, 0.4, -0.5},
+        {2, true, Play::Song, "HURTnoteSplashes", 0.9, 0, 0},
+        {5, false, Play::Song, "chartSplashes", 0, 0, 0},
+        {5, false, Play::TestPlay, "chartSplashes", 0.2, 0.2, 0},
+        {-3, false, Play::TestPlay, "chartSplashes", 0.2, 0.2, 0},
+        {5, true, Play::Song, "chartSplashes", 0, 0, 0},
+        {5, true, Play::TestPlay, "HURTnoteSplashes", 0.9, 0, 0},
     };
     for (const Case& c : cases) {
         const PlayStateInternal::SplashLook look =
-            PlayStateInternal::splashLook(c.data, c.withNote ? &note : nullptr, "chartSplashes", c.wrapColumn);
+            PlayStateInternal::splashLook(c.data, c.withNote ? &note : nullptr, "chartSplashes", c.play);
         SCOPED_TRACE("column " + std::to_string(c.data) + (c.withNote ? " with a note" : "") +
-                     (c.wrapColumn ? " in the test play" : " in the song"));
+                     (c.play == Play::TestPlay ? " in the test play" : " in the song"));
         EXPECT_EQ(look.skin, c.skin);
         EXPECT_DOUBLE_EQ(look.hue, c.hue);
         EXPECT_DOUBLE_EQ(look.sat, c.sat);
         EXPECT_DOUBLE_EQ(look.brt, c.brt);
     }
-    EXPECT_EQ(PlayStateInternal::splashLook(0, nullptr, "", false).skin, "noteSplashes");
+    EXPECT_EQ(PlayStateInternal::splashLook(0, nullptr, "", Play::Song).skin, "noteSplashes");
     ClientPrefs::arrowHSV = savedHSV;
 }

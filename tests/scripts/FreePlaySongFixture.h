@@ -41,7 +41,7 @@ end
 
     // What `eval` in the song's last script gives for `code`.
     static std::string eval(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("eval", std::vector<Dynamic>{Dynamic(code)}));
+        return Std::string(game.luaArray.back()->call(std::string_view("eval"), std::vector<Dynamic>{Dynamic(code)}));
     }
 
     // A sheet a script can animate: mods/images/dancer.png, two 64 x 64 frames side by side

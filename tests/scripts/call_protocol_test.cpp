@@ -2,6 +2,9 @@
 
 #include "core/Dynamic.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 namespace {
 
 class CallProtocol : public ScriptHostTest {};
@@ -44,13 +47,13 @@ TEST_F(CallProtocol, ValuesComingOutOfTheScript) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.returned);
         auto s = script(std::string("function hook() return ") + c.returned + " end");
-        const Dynamic result = s->call("hook", {});
+        const Dynamic result = s->call("hook"sv, {});
         EXPECT_EQ(result.kind(), c.kind);
         if (*c.text) {
             EXPECT_EQ(text(result), c.text);
         }
     }
-    auto mixed = script("function hook() return {x = 1, [1] = 2} end")->call("hook", {});
+    auto mixed = script("function hook() return {x = 1, [1] = 2} end")->call("hook"sv, {});
     ASSERT_TRUE(mixed.isObject());
     EXPECT_EQ(mixed["x"].toInt(), 1);
     EXPECT_EQ(mixed["1"].toInt(), 2);
@@ -58,20 +61,20 @@ TEST_F(CallProtocol, ValuesComingOutOfTheScript) {
 
 // Tables that refer to themselves or nest without end come out finite.
 TEST_F(CallProtocol, TablesWithoutEndComeOutFinite) {
-    auto self = script("function hook() local t = {v = 1} t.me = t return t end")->call("hook", {});
+    auto self = script("function hook() local t = {v = 1} t.me = t return t end")->call("hook"sv, {});
     ASSERT_TRUE(self.isObject());
     EXPECT_EQ(self["v"].toInt(), 1);
     EXPECT_TRUE(self["me"].isNull());
 
     auto deep =
         script("function hook() local t = {} local c = t for i = 1, 100000 do c.n = {} c = c.n end return t end")
-            ->call("hook", {});
+            ->call("hook"sv, {});
     int depth = 0;
     for (Dynamic at = deep; at.isObject(); at = at["n"]) ++depth;
     EXPECT_GT(depth, 10);
     EXPECT_LT(depth, 1000);
 
-    auto shared = script("function hook() local s = {1} return {s, s} end")->call("hook", {});
+    auto shared = script("function hook() local s = {1} return {s, s} end")->call("hook"sv, {});
     EXPECT_EQ(text(shared), "[[1],[1]]") << "the same table twice is not a cycle";
 }
 
@@ -87,12 +90,12 @@ TEST_F(CallProtocol, ValuesGoingIntoTheScript) {
     Dynamic record = Dynamic::object();
     record.asObject().set("key", Dynamic("v"));
     const std::vector<Dynamic> args{Dynamic(5), Dynamic(2.5), Dynamic("s"), Dynamic(true), Dynamic(), list, record};
-    EXPECT_EQ(text(s->call("check", args)), "number5number2.5stringsbooleantruenil"
-                                            "table2twotablev");
+    EXPECT_EQ(text(s->call("check"sv, args)), "number5number2.5stringsbooleantruenil"
+                                              "table2twotablev");
 
     std::string out;
     const std::string traces = traced([&] {
-        out = text(s->call("last", std::vector<Dynamic>{Dynamic(1), Dynamic::map(), Dynamic(3)}));
+        out = text(s->call("last"sv, std::vector<Dynamic>{Dynamic(1), Dynamic::map(), Dynamic(3)}));
     });
     EXPECT_EQ(out, "3nil") << "a value Lua has no form for keeps its place as nil";
     EXPECT_NE(traces.find("haxe value not supported"), std::string::npos);
@@ -105,7 +108,7 @@ TEST_F(CallProtocol, MissingAndBrokenHooks) {
     std::string quiet = traced([&] {
         EXPECT_EQ(text(s->call("onUpdate", {})), "0");
         EXPECT_EQ(text(s->call("onBeatHit", {})), "0");
-        EXPECT_EQ(text(s->call("spaced", {})), "0");
+        EXPECT_EQ(text(s->call("spaced"sv, {})), "0");
     });
     EXPECT_EQ(quiet, "") << "without luaDebugMode nothing is shown";
 
@@ -172,7 +175,7 @@ TEST_F(CallProtocol, ClosedAndStoppedScripts) {
     auto s = script("function onCreate() first = close() second = close() end\nfunction hook() return 5 end");
     EXPECT_TRUE(s->closed);
     EXPECT_EQ(s->lastCalledFunction, "onCreate");
-    EXPECT_EQ(text(s->call("hook", {})), "0");
+    EXPECT_EQ(text(s->call("hook"sv, {})), "0");
     EXPECT_EQ(s->lastCalledFunction, "onCreate") << "a closed script keeps its last called name";
     EXPECT_TRUE(s->getBool("first"));
     EXPECT_TRUE(s->getBool("second")) << "close answers true each time";
@@ -180,10 +183,10 @@ TEST_F(CallProtocol, ClosedAndStoppedScripts) {
     EXPECT_TRUE(s->getBool("flag")) << "a closed script still receives globals";
 
     auto t = script("function hook() return 5 end");
-    EXPECT_EQ(text(t->call("hook", {})), "5");
+    EXPECT_EQ(text(t->call("hook"sv, {})), "5");
     t->stop();
     EXPECT_EQ(t->lua, nullptr);
-    EXPECT_EQ(text(t->call("hook", {})), "0");
+    EXPECT_EQ(text(t->call("hook"sv, {})), "0");
     t->set("flag", Dynamic(true));
     EXPECT_FALSE(t->getBool("flag"));
     t->stop();
@@ -197,9 +200,9 @@ TEST_F(CallProtocol, StopWhileTheScriptRuns) {
                                     }}};
     auto s = script("function hook() local stopped = stopMe() return stopped and 7 or 0 end");
     registerHostFunctions(*s, rows);
-    EXPECT_EQ(text(s->call("hook", {})), "7");
+    EXPECT_EQ(text(s->call("hook"sv, {})), "7");
     EXPECT_EQ(s->lua, nullptr);
-    EXPECT_EQ(text(s->call("hook", {})), "0");
+    EXPECT_EQ(text(s->call("hook"sv, {})), "0");
 }
 
 TEST_F(CallProtocol, LoadFailuresLeaveTheScriptInert) {
@@ -258,7 +261,7 @@ TEST_F(CallProtocol, MemoryIsCapped) {
         end
         function fine() return 3 end
     )");
-    std::string out = traced([&] { EXPECT_EQ(text(s->call("hog", {})), "0"); });
+    std::string out = traced([&] { EXPECT_EQ(text(s->call("hog"sv, {})), "0"); });
     EXPECT_NE(out.find("ERROR (hog): not enough memory"), std::string::npos) << out;
-    EXPECT_EQ(text(s->call("fine", {})), "3");
+    EXPECT_EQ(text(s->call("fine"sv, {})), "3");
 }

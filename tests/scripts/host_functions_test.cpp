@@ -4,6 +4,9 @@
 
 #include "core/Dynamic.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 namespace {
 
 class HostFunctions : public ScriptHostTest {
@@ -11,7 +14,7 @@ protected:
     // The hook's answer as text, the script being `source` with `function hook() <body> end`.
     std::string answer(const std::string& body) {
         auto s = script("function hook() " + body + " end");
-        return text(s->call("hook", {}));
+        return text(s->call("hook"sv, {}));
     }
 };
 
@@ -28,10 +31,10 @@ const HostRow TEST_ROWS[] = {
          Probe probe;
          throw DynamicError("Invalid field:noSuchField");
      }},
-    {"reenter", [](HostCall& call) { return call.script().call("again", {}); }},
+    {"reenter", [](HostCall& call) { return call.script().call("again"sv, {}); }},
     {"oldName",
      [](HostCall& call) {
-         call.script().luaTrace("oldName is deprecated! Use newName instead", false, true);
+         call.script().luaTrace("oldName is deprecated! Use newName instead", {.deprecation = true});
          return Dynamic(1);
      }},
 };
@@ -52,12 +55,12 @@ TEST_F(HostFunctions, ArgumentsAsTheHostReceivesThem) {
     for (const Case& c : {Case{Dynamic(255), "Int"}, Case{Dynamic(-1), "Int"}, Case{Dynamic(0), "Int"},
                           Case{Dynamic(300), "Float"}, Case{Dynamic(-2), "Float"}, Case{Dynamic(2.5), "Float"},
                           Case{Dynamic(true), "Bool"}, Case{Dynamic("x"), "String"}})
-        EXPECT_EQ(text(s->call("hook", std::vector<Dynamic>{c.value})), c.kind) << text(c.value);
-    EXPECT_EQ(text(s->call("pair", {})), "ArrayObjectObjectNull");
-    EXPECT_EQ(text(s->call("hook", std::vector<Dynamic>{})), "Null");
+        EXPECT_EQ(text(s->call("hook"sv, std::vector<Dynamic>{c.value})), c.kind) << text(c.value);
+    EXPECT_EQ(text(s->call("pair"sv, {})), "ArrayObjectObjectNull");
+    EXPECT_EQ(text(s->call("hook"sv, std::vector<Dynamic>{})), "Null");
     auto withFunction = script("function hook() return kindOf(print) end");
     registerHostFunctions(*withFunction, TEST_ROWS);
-    const std::string unsupported = traced([&] { EXPECT_EQ(text(withFunction->call("hook", {})), "Null"); });
+    const std::string unsupported = traced([&] { EXPECT_EQ(text(withFunction->call("hook"sv, {})), "Null"); });
     EXPECT_EQ(unsupported, "return value not supported\n1\n");
 }
 
@@ -70,10 +73,10 @@ TEST_F(HostFunctions, AFailureIsALuaErrorOfFixedText) {
     )");
     registerHostFunctions(*s, TEST_ROWS);
     destroyed = 0;
-    EXPECT_EQ(text(s->call("guarded", {})), "false C++ exception and on");
+    EXPECT_EQ(text(s->call("guarded"sv, {})), "false C++ exception and on");
     EXPECT_EQ(destroyed, 1);
     s->set("luaDebugMode", Dynamic(true));
-    std::string out = traced([&] { EXPECT_EQ(text(s->call("unguarded", {})), "0"); });
+    std::string out = traced([&] { EXPECT_EQ(text(s->call("unguarded"sv, {})), "0"); });
     // The script's error stays fixed; the log names the function and its cause first, and both
     // lines the place in the script, as Lua's own errors do.
     EXPECT_EQ(out, "mods/scripts/test.lua:3: fail: Invalid field:noSuchField\n"
@@ -97,7 +100,7 @@ TEST_F(HostFunctions, DeprecationNotesNeedBothSwitches) {
         s->set("luaDebugMode", c.debug);
         s->set("luaDeprecatedWarnings", c.deprecated);
         Dynamic result;
-        const std::string out = traced([&] { result = s->call("hook", {}); });
+        const std::string out = traced([&] { result = s->call("hook"sv, {}); });
         EXPECT_EQ(out, c.shown ? "oldName is deprecated! Use newName instead\n" : "")
             << text(c.debug) << text(c.deprecated);
         EXPECT_EQ(text(result), "1");
@@ -111,10 +114,10 @@ TEST_F(HostFunctions, AtMostEightArguments) {
         function gaps() debugPrint(1, nil, 'text') end
         function kinds() debugPrint(true, 1.5, {1, 2}, {a = 'b'}) end
     )");
-    EXPECT_EQ(traced([&] { s->call("eight", {}); }), "12345\n") << "parts beyond the fifth are ignored";
-    EXPECT_EQ(text(s->call("nine", {})), "false C++ exception");
-    EXPECT_EQ(traced([&] { s->call("gaps", {}); }), "1text\n");
-    EXPECT_EQ(traced([&] { s->call("kinds", {}); }), "true1.5[1,2]{a: b}\n");
+    EXPECT_EQ(traced([&] { s->call("eight"sv, {}); }), "12345\n") << "parts beyond the fifth are ignored";
+    EXPECT_EQ(text(s->call("nine"sv, {})), "false C++ exception");
+    EXPECT_EQ(traced([&] { s->call("gaps"sv, {}); }), "1text\n");
+    EXPECT_EQ(traced([&] { s->call("kinds"sv, {}); }), "true1.5[1,2]{a: b}\n");
 }
 
 // A hook that calls back into the host without end stops at the cap with an error it sees.
@@ -129,9 +132,9 @@ TEST_F(HostFunctions, NestingIsCapped) {
     )");
     registerHostFunctions(*s, TEST_ROWS);
     Dynamic result;
-    traced([&] { result = s->call("hook", {}); });
+    traced([&] { result = s->call("hook"sv, {}); });
     EXPECT_NE(text(result).find("stack overflow"), std::string::npos) << text(result);
-    EXPECT_EQ(text(s->call("hook", {})).find("stack"), 0u) << "the script goes on";
+    EXPECT_EQ(text(s->call("hook"sv, {})).find("stack"), 0u) << "the script goes on";
 }
 
 TEST_F(HostFunctions, ColoursFromText) {
@@ -185,7 +188,7 @@ TEST_F(HostFunctions, RandomNumbers) {
             return 'ok'
         end
     )");
-    auto pick = [&](std::vector<Dynamic> args) { return text(s->call("pick", args)); };
+    auto pick = [&](std::vector<Dynamic> args) { return text(s->call("pick"sv, args)); };
     EXPECT_EQ(pick({Dynamic(0), Dynamic(1)}), "0 1");
     EXPECT_EQ(pick({Dynamic(0), Dynamic(1), Dynamic("1")}), "0");
     EXPECT_EQ(pick({Dynamic(5), Dynamic(5), Dynamic("5")}), "5");
@@ -193,10 +196,10 @@ TEST_F(HostFunctions, RandomNumbers) {
     EXPECT_EQ(pick({Dynamic(1), Dynamic(4), Dynamic("2, 3")}), "1 4");
     EXPECT_EQ(pick({Dynamic(1), Dynamic(3), Dynamic("a,2")}), "1 3");
     EXPECT_EQ(pick({Dynamic(0), Dynamic(1), Dynamic("0,1")}), "0") << "every value excluded still returns";
-    EXPECT_EQ(text(s->call("chance", std::vector<Dynamic>{Dynamic(0)})), "false");
-    EXPECT_EQ(text(s->call("chance", std::vector<Dynamic>{Dynamic(100)})), "true");
-    EXPECT_EQ(text(s->call("chance", std::vector<Dynamic>{})), "false true");
-    EXPECT_EQ(text(s->call("floats", std::vector<Dynamic>{Dynamic(0.5)})), "ok");
+    EXPECT_EQ(text(s->call("chance"sv, std::vector<Dynamic>{Dynamic(0)})), "false");
+    EXPECT_EQ(text(s->call("chance"sv, std::vector<Dynamic>{Dynamic(100)})), "true");
+    EXPECT_EQ(text(s->call("chance"sv, std::vector<Dynamic>{})), "false true");
+    EXPECT_EQ(text(s->call("floats"sv, std::vector<Dynamic>{Dynamic(0.5)})), "ok");
 }
 
 // The argument kinds of host functions, read from the values a script passed.

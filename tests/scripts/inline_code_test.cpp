@@ -2,6 +2,9 @@
 
 #include "HScript.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 // Inline code sent by scripts: what comes back, what is reported, and the one interpreter that
 // every script of a song shares.
 namespace {
@@ -33,7 +36,7 @@ TEST_F(InlineCode, ValuesThatReachTheScript) {
                           Case{"var a = [4]; a.push(5); a", "table 2 4,5"}, Case{"{x: 1}", "nil nil"},
                           Case{"function() {}", "nil nil"}, Case{"FlxSprite", "nil nil"}, Case{"null", "nil nil"},
                           Case{"if (true) return 'early'; 'late'", "string early"}})
-        EXPECT_EQ(text(s->call("run", std::vector<Dynamic>{Dynamic(c.code)})), c.seen) << c.code;
+        EXPECT_EQ(text(s->call("run"sv, std::vector<Dynamic>{Dynamic(c.code)})), c.seen) << c.code;
 }
 
 // A broken piece of code gives nil and, for a script that asked for messages, one line naming the
@@ -59,10 +62,10 @@ TEST_F(InlineCode, ErrorsNameTheScriptAndTheFunction) {
     EXPECT_EQ(lines[1], lines[0]) << "the line count starts again";
     EXPECT_EQ(lines[2].rfind(head + "failing - hscript:2: ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind(head + "thrown - hscript:1: ", 0), 0u) << lines[3];
-    EXPECT_EQ(traced([&] { EXPECT_EQ(text(s->call("quiet", {})), "nil"); }), "");
-    EXPECT_EQ(text(s->call("broken", {})), "nil") << "the interpreter stays usable";
+    EXPECT_EQ(traced([&] { EXPECT_EQ(text(s->call("quiet"sv, {})), "nil"); }), "");
+    EXPECT_EQ(text(s->call("broken"sv, {})), "nil") << "the interpreter stays usable";
     auto after = script("function ok() return runHaxeCode('2 * 21') end", "mods/scripts/after.lua");
-    EXPECT_EQ(text(after->call("ok", {})), "42");
+    EXPECT_EQ(text(after->call("ok"sv, {})), "42");
 }
 
 // The first script to run makes the interpreter; names one script adds are seen by the others.
@@ -76,14 +79,14 @@ TEST_F(InlineCode, OneInterpreterForEveryScript) {
     EXPECT_EQ(out.find("initializing haxe interp for: mods/scripts/second.lua"), std::string::npos) << out;
 
     const std::string added = traced([&] {
-        first->call("add", std::vector<Dynamic>{Dynamic("FlxText"), Dynamic("flixel.text")});
-        first->call("add", std::vector<Dynamic>{Dynamic("NoSuchClass"), Dynamic("")});
-        first->call("add", std::vector<Dynamic>{Dynamic("Paths"), Dynamic("nowhere")});
+        first->call("add"sv, std::vector<Dynamic>{Dynamic("FlxText"), Dynamic("flixel.text")});
+        first->call("add"sv, std::vector<Dynamic>{Dynamic("NoSuchClass"), Dynamic("")});
+        first->call("add"sv, std::vector<Dynamic>{Dynamic("Paths"), Dynamic("nowhere")});
     });
     EXPECT_EQ(added, "") << "a name that is no class is bound to null without a word";
-    EXPECT_EQ(text(second->call("has", std::vector<Dynamic>{Dynamic("FlxText")})), "true");
-    EXPECT_EQ(text(second->call("has", std::vector<Dynamic>{Dynamic("NoSuchClass")})), "false");
-    EXPECT_EQ(text(second->call("has", std::vector<Dynamic>{Dynamic("Paths")})), "false")
+    EXPECT_EQ(text(second->call("has"sv, std::vector<Dynamic>{Dynamic("FlxText")})), "true");
+    EXPECT_EQ(text(second->call("has"sv, std::vector<Dynamic>{Dynamic("NoSuchClass")})), "false");
+    EXPECT_EQ(text(second->call("has"sv, std::vector<Dynamic>{Dynamic("Paths")})), "false")
         << "an added name hides the one the interpreter started with";
     ASSERT_TRUE(RhymbaLua::hscript);
     EXPECT_TRUE(RhymbaLua::hscript->get_variables().at("FlxText").isClass());

@@ -12,6 +12,9 @@
 #include "core/Std.h"
 #include "flixel/system/FlxCamera.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 // A song's script asking the keyboard, the mouse, the gamepads and the game's own controls, frame
 // by frame.
 namespace {
@@ -32,7 +35,7 @@ protected:
         return playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", SCRIPT); });
     }
     static std::string ask(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("ask", std::vector<Dynamic>{Dynamic(code)}));
+        return Std::string(game.luaArray.back()->call("ask"sv, std::vector<Dynamic>{Dynamic(code)}));
     }
 };
 

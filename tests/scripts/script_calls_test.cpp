@@ -13,6 +13,9 @@
 #include "RhymbaLua.h"
 #include "core/Std.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 // The scripts of a mod in a song started from free play calling each other: hooks sent to the
 // others, one script's function or global reached from another, scripts started and taken out
 // while the song runs, and script paths that try to leave the game's folders.
@@ -52,7 +55,7 @@ protected:
     static std::string eval(PlayState& game, const std::string& name, const std::string& code) {
         const std::shared_ptr<RhymbaLua> script = named(game, name);
         if (!script) return "(no script " + name + ")";
-        return Std::string(script->call("eval", std::vector<Dynamic>{Dynamic(code)}));
+        return Std::string(script->call("eval"sv, std::vector<Dynamic>{Dynamic(code)}));
     }
     // The lines of one colour printed since the last call, oldest first, then clears the list.
     static std::string printed(PlayState& game, uint32_t colour = WHITE) {
@@ -138,7 +141,7 @@ TEST_F(ScriptCalls, TwoScriptsOfAModCallEachOther) {
 
     // Unguarded, the error ends the script function and shows in the script's own name.
     eval(g, A, "luaDebugMode = true function unguarded() callScript(nil, 'ping') debugPrint('not reached') end");
-    EXPECT_EQ(Std::string(named(g, A)->call("unguarded", {})), "0");
+    EXPECT_EQ(Std::string(named(g, A)->call("unguarded"sv, {})), "0");
     // After the place of the call, here a chunk the test ran.
     const std::string red = printed(g, RED);
     EXPECT_EQ(red.rfind("ERROR (unguarded): [string \"", 0), 0u) << red;
@@ -218,16 +221,16 @@ TEST_F(ScriptCalls, RemovingScriptsDuringAPassKeepsItsPlace) {
     ASSERT_FALSE(c.expired());
     printed(g);
 
-    g.callOnLuas("visit", {});
+    g.callOnLuas("visit"sv, {});
     EXPECT_EQ(printed(g), "a b c false d e");
     EXPECT_TRUE(a.expired());
     EXPECT_TRUE(c.expired());
-    g.callOnLuas("visit", {});
+    g.callOnLuas("visit"sv, {});
     EXPECT_EQ(printed(g), "b d e");
     // Called through nothing but its place in the list, a script that removes itself still
     // finishes: the list's hold was the last one.
     ASSERT_EQ(g.luaArray.back()->scriptName, "mods/later/e.lua");
-    g.luaArray.back()->call("leave", {});
+    g.luaArray.back()->call("leave"sv, {});
     EXPECT_EQ(printed(g), "e left");
     EXPECT_NE(running(g).back(), "mods/later/e.lua");
     run(30);

@@ -14,6 +14,9 @@
 #include "core/ReadableLine.h"
 #include "core/Std.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 // What a downloaded mod's scripts cannot do to the player: crash the game through their own
 // globals, reach files or programs past the game's folders, or flood the screen and the log.
 namespace {
@@ -238,8 +241,8 @@ TEST_F(ScriptSafety, MessageLinesAreBoundedAndRepeatsCounted) {
     script.set("flood", Dynamic(true));
     run(120);
     script.set("flood", Dynamic(false));
-    script.call("say", std::vector<Dynamic>{Dynamic(std::string(1500, 'a'))});
-    script.call("say", std::vector<Dynamic>{Dynamic("ok")});
+    script.call("say"sv, std::vector<Dynamic>{Dynamic(std::string(1500, 'a'))});
+    script.call("say"sv, std::vector<Dynamic>{Dynamic("ok")});
     run(1);
     const std::string traced = ::testing::internal::GetCapturedStdout();
 

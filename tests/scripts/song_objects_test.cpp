@@ -21,6 +21,9 @@
 #include "support/PngBytes.h"
 #include "support/TraceCapture.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 // Script-made sprites and texts in a song chosen in free play, placed among the characters, and
 // the game's own fields read and written by dotted paths.
 namespace {
@@ -110,7 +113,7 @@ TEST_F(SongObjects, AStageScriptBuildsAroundTheCharactersAndDrivesFieldsByPath) 
     const auto caption = game->modchartTexts["caption"];
     ASSERT_TRUE(band && dancer && caption);
 
-    const Dynamic seen = game->luaArray.back()->call("report", {});
+    const Dynamic seen = game->luaArray.back()->call("report"sv, {});
     ASSERT_TRUE(seen.isObject()) << Std::string(seen);
     EXPECT_EQ(seen["bfX"].toFloat(), game->boyfriend->x);
     EXPECT_EQ(Std::string(seen["dadName"]), "dad");
@@ -316,7 +319,7 @@ TEST_F(SongObjects, ScriptObjectsWhileThePlayerIsDead) {
     auto game = start(DEATH_SCRIPT);
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
-    g.luaArray.back()->call("beforeDeath", {});
+    g.luaArray.back()->call("beforeDeath"sv, {});
     for (int i = 0; i < 10 && !g.isDead; ++i) run(1);
     ASSERT_TRUE(g.isDead);
     ASSERT_NE(GameOverSubstate::instance, nullptr);
@@ -324,14 +327,14 @@ TEST_F(SongObjects, ScriptObjectsWhileThePlayerIsDead) {
     const auto early = g.modchartSprites["early"];
     ASSERT_TRUE(holds(g, early));
 
-    g.luaArray.back()->call("afterDeath", {});
+    g.luaArray.back()->call("afterDeath"sv, {});
     const auto late = g.modchartSprites["late"];
     const auto note = g.modchartTexts["note"];
     EXPECT_EQ(over.indexOf(late), over.indexOf(over.boyfriend) - 1) << "just behind the player";
     EXPECT_TRUE(holds(over, note));
     EXPECT_FALSE(holds(g, late));
 
-    g.luaArray.back()->call("cleanUp", {});
+    g.luaArray.back()->call("cleanUp"sv, {});
     EXPECT_FALSE(holds(g, early)) << "taken from the gameplay state, which held it";
     EXPECT_FALSE(early->exists);
     EXPECT_FALSE(holds(over, late)) << "the reused tag's sprite left the game-over screen";

@@ -13,6 +13,9 @@
 #include "core/Std.h"
 #include "sys/Alert.h"
 
+// Names the game does not call itself are texts, numbered when first called.
+using namespace std::literals;
+
 // A mod's scripts in a song started from free play: they run, see their globals, receive the
 // game's hooks with their arguments in the order they were started, and their errors show as
 // message lines without stopping the song.
@@ -87,7 +90,7 @@ TEST_F(SongScripts, ScriptsOfAModReceiveTheSongsHooksAndGlobals) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].rfind("Error on lua script! | mods/scripts/c_broken.lua:1:", 0), 0u) << alerts[0];
 
-    const Dynamic seen = game->luaArray[0]->call("recorded", {});
+    const Dynamic seen = game->luaArray[0]->call("recorded"sv, {});
     ASSERT_TRUE(seen.isObject()) << Std::string(seen);
     const Dynamic created = seen["created"];
     struct Global {
@@ -202,7 +205,7 @@ end
         for (int x = 100; x < 150; ++x) red += harness->pixel(x, y) == 0xFFFF0000u;
     EXPECT_GT(red, 45 * 45) << "the inline-made square is drawn where it was put";
 
-    const Dynamic seen = game->luaArray[0]->call("seen", {});
+    const Dynamic seen = game->luaArray[0]->call("seen"sv, {});
     ASSERT_TRUE(seen.isObject()) << Std::string(seen);
     EXPECT_EQ(Std::string(seen["made"]), "[1,2,3]");
     EXPECT_EQ(seen["x"].toFloat(), 100);
@@ -223,6 +226,6 @@ end
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, game);
     ASSERT_EQ(again->luaArray.size(), 1u);
-    const Dynamic next = again->luaArray[0]->call("seen", {});
+    const Dynamic next = again->luaArray[0]->call("seen"sv, {});
     EXPECT_NE(Std::string(next["hadText"]), "true") << "libraries are added again in every song";
 }
