@@ -213,6 +213,8 @@ std::optional<std::string> FileSystem::getText(std::string_view path) {
 }
 
 std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path) {
+    // Pictures and sounds read through here too: what a script's inline code opens by a path.
+    if (!ScriptCalling::allows(path, true)) return std::nullopt;
     auto p = resolve(path);
     std::error_code ec;
     if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
