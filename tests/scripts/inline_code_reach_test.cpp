@@ -17,6 +17,8 @@
 #include "support/TraceCapture.h"
 #include "ui/FlxButton.h"
 
+using namespace std::literals;
+
 // What a song script's inline code reaches through the game's classes by name: the game's
 // files and folders for its content, nothing of the player's beyond them, and a link only when
 // the player says so.
@@ -53,7 +55,7 @@ protected:
         });
     }
     static std::string haxe(PlayState& game, const std::string& code) {
-        return Std::string(game.luaArray.back()->call("haxe", std::vector<Dynamic>{Dynamic(code)}));
+        return Std::string(game.luaArray.back()->call("haxe"sv, std::vector<Dynamic>{Dynamic(code)}));
     }
 
     // The system opener's stand-in records every address it is given.

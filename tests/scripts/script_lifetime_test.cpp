@@ -14,6 +14,8 @@
 #include "core/Std.h"
 #include "flixel/text/FlxText.h"
 
+using namespace std::literals;
+
 // What a song's scripts can still do once they are done, and how much they can take together:
 // a closed script's leftovers (its finalizers) reach nothing, all the song's scripts share one
 // memory budget, and a file that does not load stops the game for one alert only.
@@ -67,7 +69,7 @@ constexpr const char* REACHED_NOTHING = "nil nil nil nil nil nil nil nil";
 const std::string REACHED_NOTHING_CAPPED = std::string(REACHED_NOTHING) + " false";
 
 std::string ask(RhymbaLua& script, const std::string& code) {
-    return Std::string(script.call("eval", std::vector<Dynamic>{Dynamic(code)}));
+    return Std::string(script.call("eval"sv, std::vector<Dynamic>{Dynamic(code)}));
 }
 
 }  // namespace

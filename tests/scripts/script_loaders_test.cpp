@@ -18,6 +18,8 @@
 #include "support/PngBytes.h"
 #include "support/TraceCapture.h"
 
+using namespace std::literals;
+
 // What the game's own loaders take from a mod: script files only as text, never compiled code,
 // and only files that really lie in the game's folders, never what a link in a mod points at.
 namespace {
@@ -45,11 +47,11 @@ TEST_F(ScriptFileLoaders, CompiledFilesAreRefusedByEveryFileLoader) {
     auto maker = script("function dump() return string.dump(function() ran = 'compiled' return 1 end) end\n"
                         "function try(code) return tostring(select(2, pcall(loadstring(code)))) end",
                         "mods/maker.lua");
-    const std::string dump = text(maker->call("dump", {}));
+    const std::string dump = text(maker->call("dump"sv, {}));
     ASSERT_EQ(dump.substr(0, 3), "\x1bLJ");
     // What a chunk run in the maker's state gives, or the error it raised.
     const auto tryIn = [&](const std::string& code) {
-        return text(maker->call("try", std::vector<Dynamic>{Dynamic(code)}));
+        return text(maker->call("try"sv, std::vector<Dynamic>{Dynamic(code)}));
     };
 
     struct Case {
@@ -87,7 +89,7 @@ TEST_F(ScriptFileLoaders, CompiledFilesAreRefusedByEveryFileLoader) {
     alerts.clear();
     auto shebang = script("#!/usr/bin/luajit\nfunction answer() return 42 end", "mods/scripts/text.lua");
     EXPECT_TRUE(alerts.empty());
-    EXPECT_EQ(text(shebang->call("answer", {})), "42");
+    EXPECT_EQ(text(shebang->call("answer"sv, {})), "42");
     folder.writeFile("mods/lib/text.lua", "\xEF\xBB\xBF# first line\nreturn 'text ran'");
     FileSystem::invalidateCache();
     EXPECT_EQ(tryIn("return dofile('mods/lib/text.lua')"), "text ran");
@@ -124,7 +126,7 @@ TEST_F(ScriptLoaders, CompiledChunksASongScriptWritesAreRefusedAndTheSongPlaysOn
     // The copy in mods/scripts/ when the song starts again.
     alerts.clear();
     // Asked of the writer: the last script of the song is the refused one.
-    game->luaArray.front()->call("eval", std::vector<Dynamic>{Dynamic("restartSong(true)")});
+    game->luaArray.front()->call("eval"sv, std::vector<Dynamic>{Dynamic("restartSong(true)")});
     runFor(1.5);
     auto again = current<PlayState>();
     ASSERT_NE(again, nullptr);
