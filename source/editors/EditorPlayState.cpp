@@ -610,9 +610,8 @@ void EditorPlayState::spawnNoteSplashOnNote(const std::shared_ptr<Note>& note) {
 }
 
 void EditorPlayState::spawnNoteSplash(double x, double y, int data, const std::shared_ptr<Note>& note) {
-    const PlayStateInternal::SplashLook look =
-        PlayStateInternal::splashLook(data, note.get(), Note::chartText("splashSkin").value_or(""),
-                                      PlayStateInternal::Play::TestPlay);
+    const PlayStateInternal::SplashLook look = PlayStateInternal::splashLook(
+        data, note.get(), Note::chartText("splashSkin").value_or(""), PlayStateInternal::Play::TestPlay);
     auto splash = grpNoteSplashes->recycle([] { return std::make_shared<NoteSplash>(0, 0, 0); });
     splash->setupNoteSplash(x, y, data, look.skin, look.hue, look.sat, look.brt);
     grpNoteSplashes->add(splash);

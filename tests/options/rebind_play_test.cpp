@@ -52,6 +52,22 @@ protected:
         tap(key);
     }
 
+    // The two-note song from the main menu, with its notes at 1.5 s and 3 s.
+    void playSong(std::shared_ptr<PlayState>& game, std::shared_ptr<Note>& first, std::shared_ptr<Note>& second) {
+        writeSong();
+        const JsonResult chart = Song::loadFromJson("rebound", "rebound");
+        ASSERT_TRUE(chart.ok()) << chart.error;
+        PlayState::SONG = chart.value;
+        FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+        runFor(0.8);
+        game = current<PlayState>();
+        ASSERT_NE(game, nullptr);
+        first = head(*game, 1500);
+        second = head(*game, 3000);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+    }
+
     std::shared_ptr<Note> head(const PlayState& game, double time) {
         for (const auto& n : game.unspawnNotes)
             if (n && !n->isSustainNote && n->strumTime == time) return n;
@@ -77,18 +93,9 @@ TEST_F(RebindAndPlay, TheNewKeyHitsAndTheReplacedOneNoLongerDoes) {
     runFor(1.5);
     ASSERT_NE(current<MainMenuState>(), nullptr);
 
-    writeSong();
-    const JsonResult chart = Song::loadFromJson("rebound", "rebound");
-    ASSERT_TRUE(chart.ok()) << chart.error;
-    PlayState::SONG = chart.value;
-    FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
-    runFor(0.8);
-    auto game = current<PlayState>();
-    ASSERT_NE(game, nullptr);
-    const auto first = head(*game, 1500);
-    const auto second = head(*game, 3000);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    std::shared_ptr<PlayState> game;
+    std::shared_ptr<Note> first, second;
+    ASSERT_NO_FATAL_FAILURE(playSong(game, first, second));
 
     pressAt(1500, SDLK_j);
     EXPECT_TRUE(first->wasGoodHit);
@@ -131,18 +138,9 @@ TEST_F(RebindAndPlay, AThirdStoredKeyIsKeptAndPlays) {
     runFor(1.5);
     ASSERT_NE(current<MainMenuState>(), nullptr);
 
-    writeSong();
-    const JsonResult chart = Song::loadFromJson("rebound", "rebound");
-    ASSERT_TRUE(chart.ok()) << chart.error;
-    PlayState::SONG = chart.value;
-    FlxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
-    runFor(0.8);
-    auto game = current<PlayState>();
-    ASSERT_NE(game, nullptr);
-    const auto first = head(*game, 1500);
-    const auto second = head(*game, 3000);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    std::shared_ptr<PlayState> game;
+    std::shared_ptr<Note> first, second;
+    ASSERT_NO_FATAL_FAILURE(playSong(game, first, second));
 
     pressAt(1500, SDLK_j);
     EXPECT_TRUE(first->wasGoodHit) << "the third key";
