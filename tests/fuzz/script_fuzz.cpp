@@ -25,6 +25,8 @@
 #include "sys/FileSystem.h"
 #include "sys/Window.h"
 
+using namespace std::literals;
+
 namespace {
 
 // The standard functions a script has; the host's come from its table.
@@ -230,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Host& h = host();
     RhymbaLua::hscript.reset();
     auto script = std::make_shared<RhymbaLua>(h.script);
-    script->call("fuzz", std::vector<Dynamic>{Dynamic(std::string(reinterpret_cast<const char*>(data), size))});
+    script->call("fuzz"sv, std::vector<Dynamic>{Dynamic(std::string(reinterpret_cast<const char*>(data), size))});
     script->stop();
     // What the calls left as a script file is started as the game starts one, then cleared away.
     FileSystem::invalidateCache();
