@@ -5,8 +5,6 @@
 
 #include <AL/al.h>
 
-#include <functional>
-#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -14,10 +12,6 @@ namespace {
 std::unordered_map<std::string, std::shared_ptr<SoundBuffer>>& cache() {
     static auto* map = new std::unordered_map<std::string, std::shared_ptr<SoundBuffer>>();
     return *map;
-}
-
-std::size_t hashOf(const std::vector<std::uint8_t>& bytes) {
-    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 ALenum alFormatFor(int channels) {
@@ -55,8 +49,7 @@ std::shared_ptr<SoundBuffer> SoundBuffer::fromFile(const std::string& path) {
         trace("Sound: could not load \"" + path + "\": " + error);
         return buffer;
     }
-    buffer->fileSize_ = bytes.size();
-    buffer->fileHash_ = hashOf(bytes);
+    buffer->file_ = FileFingerprint::of(bytes.data(), bytes.size());
     buffer->hold(std::move(pcm));
     map.emplace(path, buffer);
     return buffer;
@@ -117,8 +110,8 @@ std::shared_ptr<const PcmData> SoundBuffer::decodeAgain() const {
     std::string error;
     // Whatever reads the samples back must get the ones the device plays, not a file put there
     // since.
-    const bool same = AudioDecoder::readFile(path_, bytes, error) && bytes.size() == fileSize_ &&
-                      hashOf(bytes) == fileHash_ && AudioDecoder::decodeMemory(bytes.data(), bytes.size(), pcm, error);
+    const bool same = AudioDecoder::readFile(path_, bytes, error) && file_.matches(bytes.data(), bytes.size()) &&
+                      AudioDecoder::decodeMemory(bytes.data(), bytes.size(), pcm, error);
     if (!same || pcm.channels != channels_ || pcm.sampleRate != sampleRate_ || pcm.frames() != frames_) {
         trace("Sound: \"" + path_ + "\" changed or went since it was loaded; its samples are not read again");
         return nullptr;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/FileFingerprint.h"
+
 // A decoded sound: interleaved signed 16-bit PCM with its channel count and sample rate, decoded
 // whole (songs are minutes long; seeking is then exact) and uploaded to the audio device on first
 // play. Files are decoded once for playing: fromFile caches by path. Once the device holds a
@@ -57,9 +59,8 @@ private:
     int sampleRate_ = 0;
     std::int64_t frames_ = 0;
     std::string path_;
-    // The loaded file's size and hash, so a file changed since is not taken for these samples.
-    std::size_t fileSize_ = 0;
-    std::size_t fileHash_ = 0;
+    // The loaded file, so that a file changed since is not taken for these samples.
+    FileFingerprint file_;
     unsigned alBuffer_ = 0;
     std::uint32_t uploadedGeneration_ = 0;
 };

@@ -141,10 +141,6 @@ bool decodePicture(const uint8_t* bytes, size_t size, std::string* why, std::vec
     return true;
 }
 
-size_t hashOf(const uint8_t* bytes, size_t size) {
-    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes), size));
-}
-
 // Through the file system as every content read goes, so that a mod's link out of the game's
 // folders is no picture here either (nor when a pixel read decodes the file again).
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) { return FileSystem::getBytes(path); }
@@ -183,8 +179,7 @@ std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t 
     bmp->written();
     if (source.read) {
         auto origin = std::make_shared<Origin>();
-        origin->size = size;
-        origin->hash = hashOf(bytes, size);
+        origin->fingerprint = FileFingerprint::of(bytes, size);
         origin->source = std::move(source);
         bmp->origin_ = std::move(origin);
     }
@@ -381,7 +376,7 @@ void BitmapData::fetchInto(std::vector<uint32_t>& out) const {
 bool BitmapData::decodeOrigin(std::vector<uint32_t>& out) const {
     if (!origin_ || !origin_->source.read) return false;
     const std::optional<std::vector<uint8_t>> bytes = origin_->source.read(origin_->source.name);
-    if (!bytes || bytes->size() != origin_->size || hashOf(bytes->data(), bytes->size()) != origin_->hash) return false;
+    if (!bytes || !origin_->fingerprint.matches(bytes->data(), bytes->size())) return false;
     int w = 0, h = 0;
     return decodePicture(bytes->data(), bytes->size(), nullptr, out, w, h) && w == width_ && h == height_;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileFingerprint.h"
 #include "core/FlxColor.h"
 #include "core/FlxPoint.h"
 #include "core/FlxRect.h"
@@ -92,8 +93,7 @@ private:
     // Where a file picture's pixels come from again, and how to tell that the file still holds them.
     struct Origin {
         Source source;
-        size_t size = 0;
-        size_t hash = 0;
+        FileFingerprint fingerprint;
     };
 
     // The pixels, brought back if need be; once asked for they are not let go again.

@@ -204,21 +204,24 @@ bool FileSystem::isDirectory(std::string_view path) {
     return p && fs::is_directory(*p, ec);
 }
 
-std::optional<std::string> FileSystem::getText(std::string_view path) {
+namespace {
+
+// Texts and bytes alike: pictures and sounds read through here too, so what a script's inline
+// code opens by a path passes the confinement however it is read.
+template <class Bytes> std::optional<Bytes> readContent(std::string_view path) {
     if (!ScriptCalling::allows(path, true)) return std::nullopt;
-    auto p = resolve(path);
+    auto p = FileSystem::resolve(path);
     std::error_code ec;
     if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
-    return readWhole<std::string>(*p);
+    return readWhole<Bytes>(*p);
 }
 
+}  // namespace
+
+std::optional<std::string> FileSystem::getText(std::string_view path) { return readContent<std::string>(path); }
+
 std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path) {
-    // Pictures and sounds read through here too: what a script's inline code opens by a path.
-    if (!ScriptCalling::allows(path, true)) return std::nullopt;
-    auto p = resolve(path);
-    std::error_code ec;
-    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
-    return readWhole<std::vector<uint8_t>>(*p);
+    return readContent<std::vector<uint8_t>>(path);
 }
 
 bool FileSystem::saveContent(std::string_view path, std::string_view bytes) {
