@@ -70,7 +70,10 @@ bool AudioDevice::openDefault() {
     device_ = dev;
     loopback_ = false;
     outputChannels_ = 2;
-    if (!makeContext(nullptr)) {
+    // No effect sends: nothing plays through effects, and the library sets the sends' state aside
+    // for every voice it may ever mix, played or not.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    if (!makeContext(attributes)) {
         trace("Audio: the output device has no usable context; sound is off");
         return false;
     }
@@ -105,6 +108,8 @@ bool AudioDevice::openLoopback(int sampleRate, int channels) {
         ALC_FALSE,
         ALC_OUTPUT_LIMITER_SOFT,
         ALC_FALSE,
+        ALC_MAX_AUXILIARY_SENDS,
+        0,
         0,
     };
     if (!makeContext(attributes)) {

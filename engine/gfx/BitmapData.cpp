@@ -315,6 +315,15 @@ void BitmapData::resize(int width, int height, uint32_t fill) {
     written();
 }
 
+void BitmapData::keepRows(int height) {
+    if (height < 0 || height >= height_) return;
+    residentPixels();
+    pixels_.resize(size_t(width_) * size_t(height));
+    pixels_.shrink_to_fit();
+    height_ = height;
+    written();
+}
+
 void BitmapData::dispose() {
     pixels_.clear();
     pixels_.shrink_to_fit();

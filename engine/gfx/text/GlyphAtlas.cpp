@@ -56,8 +56,33 @@ GlyphAtlas::GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style)
     pageSide_ = std::clamp(side, 128, MAX_PAGE_SIDE);
     // Digits and letters of a changing text (a clock, a score) are there before it first
     // changes, so the page goes up once rather than at each new character.
-    if (style.size <= 64.0f)
+    if (style.size <= 64.0f) {
         for (char32_t c = 0x21; c < 0x7F; ++c) entry(c);
+        fitFirstPage();
+    }
+}
+
+void GlyphAtlas::fitFirstPage() {
+    // The page side is a guess made before any glyph was drawn; most looks fill a fraction of it,
+    // and the empty rows would be held twice (here and in the texture) for the program's life.
+    if (pages_.size() != 1) return;
+    const int used = shelfY_ + shelfHeight_;
+    if (used <= 0 || used > pageSide_ / 2) return;
+    BitmapData& page = *pages_.front();
+    page.keepRows(used);
+    const float scale = static_cast<float>(pageSide_) / static_cast<float>(used);
+    for (size_t c = 0; c < ascii_.size(); ++c) {
+        if (!asciiMade_[c]) continue;
+        for (Patch* patch : {&ascii_[c].ink, &ascii_[c].border}) {
+            if (patch->page != &page) continue;
+            patch->v0 *= scale;
+            patch->v1 *= scale;
+        }
+    }
+    // A later glyph starts a page of its own rather than one of the rows that went.
+    shelfX_ = 0;
+    shelfY_ = pageSide_;
+    shelfHeight_ = 0;
 }
 
 const GlyphAtlas::Entry& GlyphAtlas::entry(char32_t codepoint) {

@@ -54,6 +54,8 @@ private:
     Entry make(char32_t codepoint);
     // Copies a coverage buffer (0..1 floats, or bytes) into a free place of a page.
     bool place(const float* coverage, const uint8_t* bytes, int width, int height, Patch& out);
+    // Cuts the first page down to the shelves the first glyphs filled.
+    void fitFirstPage();
 
     std::shared_ptr<FontFace> face_;
     TextStyle style_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -80,6 +81,12 @@ TEST(TextGlyphQuads, EveryLookDrawsAsItsPicture) {
              t.setItalic(true);
          }},
         {"faded, no border", [](FlxText& t) { t.alpha = 0.5; }},
+        // Letters past ASCII go to a page after the first, which is cut to the rows it uses.
+        {"letters past ASCII, outlined",
+         [](FlxText& t) {
+             t.setText("Café ½ naïve — Ωmega");
+             t.setBorderStyle(FlxTextBorderStyle::OUTLINE, 0xFF000000, 2);
+         }},
         {"scaled up, sharp",
          [](FlxText& t) {
              t.scale.set(2, 2);
@@ -200,4 +207,34 @@ TEST(TextGlyphQuads, ATextMadeReadyEarlyShowsWhatItSaysLater) {
         EXPECT_LE(d.worst, 1);
         if (HasFailure()) h->dumpPicture("-made-ready");
     }
+}
+
+// The first page holds the printable ASCII glyphs made with the atlas and no empty rows below
+// them; a letter past ASCII, made later, has a page of its own and leaves the first untouched.
+TEST(TextGlyphQuads, TheFirstPageKeepsOnlyTheRowsItsGlyphsUse) {
+    std::shared_ptr<FlxText> text;
+    auto h = std::make_unique<GameHarness>(
+        [&] {
+            return std::make_shared<ScriptedState>([&](FlxState& s) {
+                text = std::make_shared<FlxText>(8, 8, 0, "Ab", 16);
+                text->setFormat(SANS, 16, 0xFFFFFFFF, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE, 0xFF000000);
+                s.add(text);
+            });
+        },
+        W, H);
+    h->step(1);
+    GlyphAtlas& atlas = GlyphAtlas::of(text->layout().face(), text->layout().style());
+    const BitmapData* first = atlas.entry('A').ink.page;
+    ASSERT_NE(first, nullptr);
+    int lowest = 0;
+    for (char32_t c = 0x21; c < 0x7F; ++c)
+        for (const GlyphAtlas::Patch* p : {&atlas.entry(c).ink, &atlas.entry(c).border})
+            if (p->page == first) lowest = std::max(lowest, static_cast<int>(std::lround(p->v1 * first->height())));
+    EXPECT_LT(first->height(), first->width() / 2) << "the empty rows went";
+    EXPECT_EQ(lowest, first->height()) << "every row left holds a glyph's patch, none was cut";
+    const int heightBefore = first->height();
+    const GlyphAtlas::Entry& omega = atlas.entry(U'Ω');
+    EXPECT_NE(omega.ink.page, nullptr);
+    EXPECT_NE(omega.ink.page, first);
+    EXPECT_EQ(first->height(), heightBefore);
 }
