@@ -11,6 +11,7 @@
 
 #include "LuaBridge.h"
 #include "Paths.h"
+#include "core/Log.h"
 #include "sys/FileSystem.h"
 
 // Every function here may raise a Lua error, which unwinds through its frame: none of them holds
@@ -271,6 +272,86 @@ int setmetatable(lua_State* L) {
     return 1;
 }
 
+// A proxy's finalizer runs wherever the collector finishes a cycle, which is often inside the
+// game's own writes into the state between hooks (a global set, a hook's arguments pushed), where
+// nothing catches an error. So the finalizer a script gives a proxy runs protected, and its error
+// becomes a log line instead of ending the game.
+void traceFinalizerError(const char* message) noexcept {
+    try {
+        trace(std::string("ERROR (__gc): ") + (message ? message : "(an error that is not a text)"));
+    } catch (const std::exception&) {
+        // The line is a courtesy; the collector goes on either way.
+    }
+}
+
+// __gc of a proxy: the script's finalizer (upvalue 1), called protected.
+int guardedFinalizer(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    if (lua_pcall(L, lua_gettop(L) - 1, 0, 0) != 0) traceFinalizerError(lua_tostring(L, -1));
+    return 0;
+}
+
+bool isKey(lua_State* L, int index, const char* key) {
+    return lua_type(L, index) == LUA_TSTRING && std::strcmp(lua_tostring(L, index), key) == 0;
+}
+
+// __newindex of the table a script gets as a proxy's metatable; the proxy's own metatable is
+// upvalue 1, and every field goes there, a finalizer wrapped.
+int writeProxyMetatable(lua_State* L) {
+    if (isKey(L, 2, "__metatable")) return luaL_error(L, "a proxy's __metatable is the game's");
+    if (isKey(L, 2, "__gc") && lua_isfunction(L, 3)) {
+        lua_pushvalue(L, 3);
+        lua_pushcclosure(L, guardedFinalizer, 1);
+        lua_replace(L, 3);
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, lua_upvalueindex(1));
+    return 0;
+}
+
+// newproxy over the library's own (upvalue 1). A fresh metatable is handed out only through a
+// stand-in whose writes pass writeProxyMetatable; reads see the real one. Proxies made from a
+// proxy share its metatable, stand-in included.
+int newproxy(lua_State* L) {
+    const bool fresh = lua_type(L, 1) == LUA_TBOOLEAN && lua_toboolean(L, 1);
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    if (!fresh || !lua_getmetatable(L, -1)) return 1;
+    lua_newtable(L);
+    lua_createtable(L, 0, 2);
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, -3);
+    lua_pushcclosure(L, writeProxyMetatable, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+    return 1;
+}
+
+// debug.getmetatable over the library's own (upvalue 1): a proxy's metatable is its stand-in, as
+// getmetatable gives it, so that no finalizer reaches a proxy unwrapped.
+int debugGetmetatable(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        if (!lua_getmetatable(L, 1)) {
+            lua_pushnil(L);
+            return 1;
+        }
+        lua_getfield(L, -1, "__metatable");
+        if (lua_isnil(L, -1)) lua_pop(L, 1);
+        return 1;
+    }
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
 // Leaves in the global table `library` only the fields named.
 void keepOnly(lua_State* L, const char* library, std::initializer_list<const char*> keep) {
     lua_getfield(L, LUA_GLOBALSINDEX, library);
@@ -321,8 +402,12 @@ int openAll(lua_State* L) {
     wrap(L, "lines", ioLines);
     lua_pop(L, 1);
     keepOnly(L, LUA_IOLIBNAME, {"open", "lines", "write", "stdout", "type"});
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    wrap(L, "newproxy", newproxy);
+    lua_pop(L, 1);
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_DBLIBNAME);
     wrap(L, "getinfo", getinfo);
+    wrap(L, "getmetatable", debugGetmetatable);
     lua_pushcfunction(L, setmetatable);
     lua_setfield(L, -2, "setmetatable");
     lua_pop(L, 1);

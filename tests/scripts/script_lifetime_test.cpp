@@ -143,6 +143,54 @@ TEST_F(ScriptLifetime, AClosedScriptsFinalizersReachNothing) {
     keep("_after_the_song");
 }
 
+// A finalizer that raises an error is a line in the log, however it reached its value: Lua runs
+// it where a collection ends, here inside the writes the game makes into the state between hooks,
+// where nothing catches an error. The song plays on. A value made from another shares its
+// finalizer, one written again replaces it, and the metatable's own guard cannot be taken away.
+TEST_F(ScriptLifetime, AFinalizersErrorIsALineInTheLog) {
+    ::testing::internal::CaptureStdout();
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile(
+            "mods/scripts/failing.lua",
+            "function onCreate()\n"
+            "    collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000) collectgarbage()\n"
+            "    local a = newproxy(true)\n"
+            "    getmetatable(a).__gc = function() error('first') end\n"
+            "    getmetatable(a).__gc = function() error('written again') end\n"
+            "    local shared = newproxy(a)\n"
+            "    local b = newproxy(true)\n"
+            "    debug.getmetatable(b).__gc = function() error('through debug') end\n"
+            "    local c = newproxy(true)\n"
+            "    getmetatable(c).__gc = function() error({}) end\n"
+            "    ok, refused = pcall(function() getmetatable(b).__metatable = nil end)\n"
+            "    sameTable = getmetatable(a) == getmetatable(shared) and getmetatable(b) == debug.getmetatable(b)\n"
+            "end\n" +
+                std::string(EVAL_LUA));
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    ASSERT_EQ(g.luaArray.size(), 1u);
+    for (int i = 0; i < 200; ++i) g.setOnLuas("poke", Dynamic("poke " + std::to_string(i)));
+    runFor(1);
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(current<PlayState>(), game) << "still the same song";
+    const auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = traced.find(line); at != std::string::npos; at = traced.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("ERROR (__gc): mods/scripts/failing.lua:5: written again\n"), 2u) << traced;
+    EXPECT_EQ(count("ERROR (__gc): mods/scripts/failing.lua:8: through debug\n"), 1u);
+    EXPECT_EQ(count("ERROR (__gc): (an error that is not a text)\n"), 1u);
+    EXPECT_EQ(count(": first"), 0u);
+    RhymbaLua& script = *g.luaArray[0];
+    EXPECT_EQ(ask(script, "return tostring(ok) .. ' ' .. tostring(refused) .. ' ' .. tostring(sameTable)"),
+              "false mods/scripts/failing.lua:11: a proxy's __metatable is the game's true");
+    const double before = Conductor::songPosition;
+    runFor(1);
+    EXPECT_GT(Conductor::songPosition, before + 500);
+}
+
 // Six copies of a script that keeps 200 MB share the song's 256 MiB: the first gets its memory,
 // the others "not enough memory", and the song plays on.
 TEST_F(ScriptLifetime, AllTheSongsScriptsShareOneMemoryBudget) {
