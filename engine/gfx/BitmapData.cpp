@@ -315,11 +315,17 @@ void BitmapData::resize(int width, int height, uint32_t fill) {
     written();
 }
 
-void BitmapData::keepRows(int height) {
-    if (height < 0 || height >= height_) return;
+void BitmapData::crop(int width, int height) {
+    width = std::clamp(width, 0, width_);
+    height = std::clamp(height, 0, height_);
+    if (width == width_ && height == height_) return;
     residentPixels();
-    pixels_.resize(size_t(width_) * size_t(height));
+    // Row by row towards the front (the first is in place): a row's new place lies before its old one.
+    for (int y = 1; y < height && width != width_; ++y)
+        std::copy_n(pixels_.begin() + ptrdiff_t(y) * width_, width, pixels_.begin() + ptrdiff_t(y) * width);
+    pixels_.resize(size_t(width) * size_t(height));
     pixels_.shrink_to_fit();
+    width_ = width;
     height_ = height;
     written();
 }

@@ -75,8 +75,8 @@ public:
     void markDirty() { written(); }
     // Changes the size keeping the allocation when it can; contents become fill.
     void resize(int width, int height, uint32_t fill = 0);
-    // Drops the rows from `height` down and gives their memory back; the rows above keep their pixels.
-    void keepRows(int height);
+    // Keeps the top left width x height pixels as they are and gives the rest's memory back.
+    void crop(int width, int height);
 
     // Frees pixels and texture; the object stays usable as an empty 0x0 image.
     void dispose();

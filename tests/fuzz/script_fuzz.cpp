@@ -158,6 +158,21 @@ function fuzz(input)
             local f = _G
             for part in name:gmatch('[^.]+') do f = type(f) == 'table' and f[part] or nil end
             functions[i] = f or false
+            -- A reader that never ends is an endless loop, which a script can write in plainer ways
+            -- too and which freezes the game as any does; what is looked for here is what else
+            -- goes wrong, so a reader stops after a thousand pieces.
+            if name == 'load' or name == 'loadstring' then
+                functions[i] = function(reader, ...)
+                    if type(reader) == 'function' then
+                        local inner, left = reader, 1000
+                        reader = function()
+                            left = left - 1
+                            if left >= 0 then return inner() end
+                        end
+                    end
+                    return f(reader, ...)
+                end
+            end
         end
         count = #functions
     end

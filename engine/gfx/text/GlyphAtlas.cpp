@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -64,22 +65,39 @@ GlyphAtlas::GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style)
 
 void GlyphAtlas::fitFirstPage() {
     // The page side is a guess made before any glyph was drawn; most looks fill a fraction of it,
-    // and the empty rows would be held twice (here and in the texture) for the program's life.
+    // and the empty part would be held twice (here and in the texture) for the program's life.
     if (pages_.size() != 1) return;
-    const int used = shelfY_ + shelfHeight_;
-    if (used <= 0 || used > pageSide_ / 2) return;
     BitmapData& page = *pages_.front();
-    page.keepRows(used);
-    const float scale = static_cast<float>(pageSide_) / static_cast<float>(used);
+    int width = 0;
+    for (size_t c = 0; c < ascii_.size(); ++c)
+        if (asciiMade_[c])
+            for (const Patch* patch : {&ascii_[c].ink, &ascii_[c].border})
+                if (patch->page == &page)
+                    width = std::max(width, static_cast<int>(std::lround(patch->u1 * static_cast<float>(pageSide_))));
+    int height = shelfY_ + shelfHeight_;
+    // Sides both powers of two or neither, as every other picture's: the renderer has its drawing
+    // programs ready for those two kinds, and a page of mixed sides would compile one more on the
+    // frame that first draws it.
+    const auto powerOfTwo = [](int side) { return std::has_single_bit(static_cast<unsigned>(side)); };
+    if (powerOfTwo(width) != powerOfTwo(height)) {
+        if (powerOfTwo(width)) height = static_cast<int>(std::bit_ceil(static_cast<unsigned>(height)));
+        else width = static_cast<int>(std::bit_ceil(static_cast<unsigned>(width)));
+    }
+    if (width <= 0 || height <= 0 || 2 * int64_t(width) * height > int64_t(pageSide_) * pageSide_) return;
+    page.crop(width, height);
+    const float uScale = static_cast<float>(pageSide_) / static_cast<float>(width);
+    const float vScale = static_cast<float>(pageSide_) / static_cast<float>(height);
     for (size_t c = 0; c < ascii_.size(); ++c) {
         if (!asciiMade_[c]) continue;
         for (Patch* patch : {&ascii_[c].ink, &ascii_[c].border}) {
             if (patch->page != &page) continue;
-            patch->v0 *= scale;
-            patch->v1 *= scale;
+            patch->u0 *= uScale;
+            patch->u1 *= uScale;
+            patch->v0 *= vScale;
+            patch->v1 *= vScale;
         }
     }
-    // A later glyph starts a page of its own rather than one of the rows that went.
+    // A later glyph starts a page of its own rather than one of the parts that went.
     shelfX_ = 0;
     shelfY_ = pageSide_;
     shelfHeight_ = 0;

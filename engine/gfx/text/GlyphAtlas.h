@@ -54,7 +54,7 @@ private:
     Entry make(char32_t codepoint);
     // Copies a coverage buffer (0..1 floats, or bytes) into a free place of a page.
     bool place(const float* coverage, const uint8_t* bytes, int width, int height, Patch& out);
-    // Cuts the first page down to the shelves the first glyphs filled.
+    // Cuts the first page down to the part of it the first glyphs filled.
     void fitFirstPage();
 
     std::shared_ptr<FontFace> face_;

@@ -209,32 +209,48 @@ TEST(TextGlyphQuads, ATextMadeReadyEarlyShowsWhatItSaysLater) {
     }
 }
 
-// The first page holds the printable ASCII glyphs made with the atlas and no empty rows below
-// them; a letter past ASCII, made later, has a page of its own and leaves the first untouched.
-TEST(TextGlyphQuads, TheFirstPageKeepsOnlyTheRowsItsGlyphsUse) {
-    std::shared_ptr<FlxText> text;
-    auto h = std::make_unique<GameHarness>(
-        [&] {
-            return std::make_shared<ScriptedState>([&](FlxState& s) {
-                text = std::make_shared<FlxText>(8, 8, 0, "Ab", 16);
-                text->setFormat(SANS, 16, 0xFFFFFFFF, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE, 0xFF000000);
-                s.add(text);
-            });
-        },
-        W, H);
-    h->step(1);
-    GlyphAtlas& atlas = GlyphAtlas::of(text->layout().face(), text->layout().style());
-    const BitmapData* first = atlas.entry('A').ink.page;
-    ASSERT_NE(first, nullptr);
-    int lowest = 0;
-    for (char32_t c = 0x21; c < 0x7F; ++c)
-        for (const GlyphAtlas::Patch* p : {&atlas.entry(c).ink, &atlas.entry(c).border})
-            if (p->page == first) lowest = std::max(lowest, static_cast<int>(std::lround(p->v1 * first->height())));
-    EXPECT_LT(first->height(), first->width() / 2) << "the empty rows went";
-    EXPECT_EQ(lowest, first->height()) << "every row left holds a glyph's patch, none was cut";
-    const int heightBefore = first->height();
-    const GlyphAtlas::Entry& omega = atlas.entry(U'Ω');
-    EXPECT_NE(omega.ink.page, nullptr);
-    EXPECT_NE(omega.ink.page, first);
-    EXPECT_EQ(first->height(), heightBefore);
+// The first page holds the printable ASCII glyphs made with the atlas and little else: cut to
+// the part they fill, with sides both powers of two or neither (the kinds the renderer is ready
+// for). A letter past ASCII, made later, has a page of its own and leaves the first untouched.
+TEST(TextGlyphQuads, TheFirstPageKeepsLittleMoreThanItsGlyphs) {
+    for (const int size : {12, 16, 20, 32}) {
+        SCOPED_TRACE(size);
+        std::shared_ptr<FlxText> text;
+        auto h = std::make_unique<GameHarness>(
+            [&] {
+                return std::make_shared<ScriptedState>([&](FlxState& s) {
+                    text = std::make_shared<FlxText>(8, 8, 0, "Ab", size);
+                    text->setFormat(SANS, size, 0xFFFFFFFF, FlxTextAlign::LEFT, FlxTextBorderStyle::OUTLINE,
+                                    0xFF000000);
+                    s.add(text);
+                });
+            },
+            W, H);
+        h->step(1);
+        GlyphAtlas& atlas = GlyphAtlas::of(text->layout().face(), text->layout().style());
+        const BitmapData* first = atlas.entry('A').ink.page;
+        ASSERT_NE(first, nullptr);
+        int right = 0, bottom = 0;
+        for (char32_t c = 0x21; c < 0x7F; ++c)
+            for (const GlyphAtlas::Patch* p : {&atlas.entry(c).ink, &atlas.entry(c).border}) {
+                if (p->page != first) continue;
+                EXPECT_GE(p->u0, 0.0f);
+                EXPECT_GE(p->v0, 0.0f);
+                right = std::max(right, static_cast<int>(std::lround(p->u1 * first->width())));
+                bottom = std::max(bottom, static_cast<int>(std::lround(p->v1 * first->height())));
+            }
+        const auto powerOfTwo = [](int side) { return (side & (side - 1)) == 0; };
+        EXPECT_EQ(powerOfTwo(first->width()), powerOfTwo(first->height()))
+            << first->width() << " x " << first->height();
+        EXPECT_LE(right, first->width()) << "no glyph was cut";
+        EXPECT_LE(bottom, first->height());
+        // What is left over is what rounding a side up to a power of two adds.
+        EXPECT_LT(int64_t(first->width()) * first->height(), 2 * int64_t(right) * bottom);
+        const int widthBefore = first->width(), heightBefore = first->height();
+        const GlyphAtlas::Entry& omega = atlas.entry(U'Ω');
+        EXPECT_NE(omega.ink.page, nullptr);
+        EXPECT_NE(omega.ink.page, first);
+        EXPECT_EQ(first->width(), widthBefore);
+        EXPECT_EQ(first->height(), heightBefore);
+    }
 }
