@@ -207,7 +207,7 @@ int require(lua_State* L) {
     return 1;
 }
 
-// io.open(path [, mode]) and io.lines(path, ...): the library's own, on a confined path.
+// The library's own function (upvalue 1) on the arguments, giving all its results.
 int callOriginal(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -316,9 +316,7 @@ int writeProxyMetatable(lua_State* L) {
 int newproxy(lua_State* L) {
     const bool fresh = lua_type(L, 1) == LUA_TBOOLEAN && lua_toboolean(L, 1);
     lua_settop(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 1, 1);
+    callOriginal(L);
     if (!fresh || !lua_getmetatable(L, -1)) return 1;
     lua_newtable(L);
     lua_createtable(L, 0, 2);
@@ -346,10 +344,7 @@ int debugGetmetatable(lua_State* L) {
         return 1;
     }
     lua_settop(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 1, 1);
-    return 1;
+    return callOriginal(L);
 }
 
 // Leaves in the global table `library` only the fields named.

@@ -68,12 +68,17 @@ void GlyphAtlas::fitFirstPage() {
     // and the empty part would be held twice (here and in the texture) for the program's life.
     if (pages_.size() != 1) return;
     BitmapData& page = *pages_.front();
+    // The glyphs made so far: the ASCII ones.
+    const auto eachPatch = [&](auto&& visit) {
+        for (size_t c = 0; c < ascii_.size(); ++c)
+            if (asciiMade_[c])
+                for (Patch* patch : {&ascii_[c].ink, &ascii_[c].border})
+                    if (patch->page == &page) visit(*patch);
+    };
     int width = 0;
-    for (size_t c = 0; c < ascii_.size(); ++c)
-        if (asciiMade_[c])
-            for (const Patch* patch : {&ascii_[c].ink, &ascii_[c].border})
-                if (patch->page == &page)
-                    width = std::max(width, static_cast<int>(std::lround(patch->u1 * static_cast<float>(pageSide_))));
+    eachPatch([&](const Patch& patch) {
+        width = std::max(width, static_cast<int>(std::lround(patch.u1 * static_cast<float>(pageSide_))));
+    });
     int height = shelfY_ + shelfHeight_;
     // Sides both powers of two or neither, as every other picture's: the renderer has its drawing
     // programs ready for those two kinds, and a page of mixed sides would compile one more on the
@@ -87,16 +92,12 @@ void GlyphAtlas::fitFirstPage() {
     page.crop(width, height);
     const float uScale = static_cast<float>(pageSide_) / static_cast<float>(width);
     const float vScale = static_cast<float>(pageSide_) / static_cast<float>(height);
-    for (size_t c = 0; c < ascii_.size(); ++c) {
-        if (!asciiMade_[c]) continue;
-        for (Patch* patch : {&ascii_[c].ink, &ascii_[c].border}) {
-            if (patch->page != &page) continue;
-            patch->u0 *= uScale;
-            patch->u1 *= uScale;
-            patch->v0 *= vScale;
-            patch->v1 *= vScale;
-        }
-    }
+    eachPatch([&](Patch& patch) {
+        patch.u0 *= uScale;
+        patch.u1 *= uScale;
+        patch.v0 *= vScale;
+        patch.v1 *= vScale;
+    });
     // A later glyph starts a page of its own rather than one of the parts that went.
     shelfX_ = 0;
     shelfY_ = pageSide_;
