@@ -18,7 +18,9 @@ namespace {
 constexpr int PAD = 1;
 constexpr int MAX_PAGE_SIDE = 2048;
 
-using Key = std::tuple<const FontFace*, float, bool, bool, int, float, float>;
+using Key = std::tuple<const FontFace*, float, bool, bool, int, float, float, bool>;
+
+bool wholePages = false;
 
 std::map<Key, std::unique_ptr<GlyphAtlas>>& atlases() {
     static std::map<Key, std::unique_ptr<GlyphAtlas>> all;
@@ -40,13 +42,16 @@ GlyphAtlas& GlyphAtlas::of(const std::shared_ptr<FontFace>& face, const TextStyl
                   style.italic,
                   border ? static_cast<int>(style.borderStyle) : 0,
                   border ? style.borderSize : 0.0f,
-                  border ? style.borderQuality : 0.0f};
+                  border ? style.borderQuality : 0.0f,
+                  wholePages};
     auto& slot = atlases()[key];
-    if (!slot) slot.reset(new GlyphAtlas(face, style));
+    if (!slot) slot.reset(new GlyphAtlas(face, style, !wholePages));
     return *slot;
 }
 
-GlyphAtlas::GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style)
+void GlyphAtlas::keepWholePages(bool keep) { wholePages = keep; }
+
+GlyphAtlas::GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style, bool cutFirstPage)
     : face_(std::move(face)), style_(style), border_(hasBorder(style)) {
     // A border of fractional size, sampled between texels, reaches one texel past its size.
     borderPad_ = border_ ? static_cast<int>(std::ceil(style.borderSize)) + 1 : 0;
@@ -59,7 +64,7 @@ GlyphAtlas::GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style)
     // changes, so the page goes up once rather than at each new character.
     if (style.size <= 64.0f) {
         for (char32_t c = 0x21; c < 0x7F; ++c) entry(c);
-        fitFirstPage();
+        if (cutFirstPage) fitFirstPage();
     }
 }
 
@@ -75,23 +80,22 @@ void GlyphAtlas::fitFirstPage() {
                 for (Patch* patch : {&ascii_[c].ink, &ascii_[c].border})
                     if (patch->page == &page) visit(*patch);
     };
-    int width = 0;
+    int used = 0;
     eachPatch([&](const Patch& patch) {
-        width = std::max(width, static_cast<int>(std::lround(patch.u1 * static_cast<float>(pageSide_))));
+        used = std::max(used, static_cast<int>(std::lround(patch.u1 * static_cast<float>(pageSide_))));
     });
-    int height = shelfY_ + shelfHeight_;
-    // Sides both powers of two or neither, as every other picture's: the renderer has its drawing
-    // programs ready for those two kinds, and a page of mixed sides would compile one more on the
-    // frame that first draws it.
-    const auto powerOfTwo = [](int side) { return std::has_single_bit(static_cast<unsigned>(side)); };
-    if (powerOfTwo(width) != powerOfTwo(height)) {
-        if (powerOfTwo(width)) height = static_cast<int>(std::bit_ceil(static_cast<unsigned>(height)));
-        else width = static_cast<int>(std::bit_ceil(static_cast<unsigned>(width)));
-    }
-    if (width <= 0 || height <= 0 || 2 * int64_t(width) * height > int64_t(pageSide_) * pageSide_) return;
+    // Both sides powers of two, as the whole page's. Where a text sits on a fraction of a pixel,
+    // screen pixels' centres fall on the edges between texels and the least error in a texture
+    // coordinate picks the texel beside: a coordinate scaled by a power of two loses no bit, nor
+    // does the GPU's interpolation of it, so the cut page is sampled at the very texels the whole
+    // one was. A side of another length rounds them, and moved a stem or a row of some glyphs.
+    // (These are also sides the renderer has its drawing programs ready for.)
+    const int width = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(used, 1))));
+    const int height = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(shelfY_ + shelfHeight_, 1))));
+    if (used <= 0 || int64_t(width) * height >= int64_t(pageSide_) * pageSide_) return;
     page.crop(width, height);
-    const float uScale = static_cast<float>(pageSide_) / static_cast<float>(width);
-    const float vScale = static_cast<float>(pageSide_) / static_cast<float>(height);
+    const float uScale = static_cast<float>(pageSide_ / width);
+    const float vScale = static_cast<float>(pageSide_ / height);
     eachPatch([&](Patch& patch) {
         patch.u0 *= uScale;
         patch.u1 *= uScale;

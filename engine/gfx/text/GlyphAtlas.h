@@ -49,8 +49,13 @@ public:
     // Whether every page is on the GPU as it is now.
     bool uploaded() const;
 
+    // While set, atlases made from then on keep their first page whole, apart from the cut ones
+    // of the same looks: a cut page must draw what the whole one draws, and this is what it is
+    // held to.
+    static void keepWholePages(bool keep);
+
 private:
-    GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style);
+    GlyphAtlas(std::shared_ptr<FontFace> face, const TextStyle& style, bool cutFirstPage);
     Entry make(char32_t codepoint);
     // Copies a coverage buffer (0..1 floats, or bytes) into a free place of a page.
     bool place(const float* coverage, const uint8_t* bytes, int width, int height, Patch& out);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/FlxRect.h"
 #include "flixel/system/FlxState.h"
@@ -15,6 +17,7 @@
 #include "gfx/Renderer.h"
 #include "gfx/text/GlyphAtlas.h"
 #include "support/GameHarness.h"
+#include "support/PngBytes.h"
 #include "support/ScriptedState.h"
 
 // Texts draw as quads of shared glyphs. What they show must be what the text's own picture
@@ -210,8 +213,8 @@ TEST(TextGlyphQuads, ATextMadeReadyEarlyShowsWhatItSaysLater) {
 }
 
 // The first page holds the printable ASCII glyphs made with the atlas and little else: cut to
-// the part they fill, with sides both powers of two or neither (the kinds the renderer is ready
-// for). A letter past ASCII, made later, has a page of its own and leaves the first untouched.
+// the part they fill, its sides rounded up to powers of two. A letter past ASCII, made later, has
+// a page of its own and leaves the first untouched.
 TEST(TextGlyphQuads, TheFirstPageKeepsLittleMoreThanItsGlyphs) {
     for (const int size : {12, 16, 20, 32}) {
         SCOPED_TRACE(size);
@@ -240,17 +243,95 @@ TEST(TextGlyphQuads, TheFirstPageKeepsLittleMoreThanItsGlyphs) {
                 bottom = std::max(bottom, static_cast<int>(std::lround(p->v1 * first->height())));
             }
         const auto powerOfTwo = [](int side) { return (side & (side - 1)) == 0; };
-        EXPECT_EQ(powerOfTwo(first->width()), powerOfTwo(first->height()))
+        EXPECT_TRUE(powerOfTwo(first->width()) && powerOfTwo(first->height()))
             << first->width() << " x " << first->height();
         EXPECT_LE(right, first->width()) << "no glyph was cut";
         EXPECT_LE(bottom, first->height());
-        // What is left over is what rounding a side up to a power of two adds.
-        EXPECT_LT(int64_t(first->width()) * first->height(), 2 * int64_t(right) * bottom);
+        // What is left over is what rounding the sides up to powers of two adds.
+        EXPECT_LT(first->width(), 2 * right);
+        EXPECT_LT(first->height(), 2 * bottom);
         const int widthBefore = first->width(), heightBefore = first->height();
         const GlyphAtlas::Entry& omega = atlas.entry(U'Ω');
         EXPECT_NE(omega.ink.page, nullptr);
         EXPECT_NE(omega.ink.page, first);
         EXPECT_EQ(first->width(), widthBefore);
         EXPECT_EQ(first->height(), heightBefore);
+    }
+}
+
+// A page cut to the part its glyphs fill must draw every text as the whole page did, pixel for
+// pixel: texts sit at fractions of a pixel (centred on a width or a height of odd size), where a
+// screen pixel's centre falls on the edge between two texels and the least error in a texture
+// coordinate picks the other one. Each text is drawn from the cut page in one frame and from a
+// whole page of the same look in the next.
+TEST(TextGlyphQuads, ACutPageDrawsEveryTextAsTheWholePage) {
+    constexpr const char* VCR = "assets/fonts/vcr.ttf";
+    constexpr const char* PIXEL = "assets/fonts/pixel.otf";
+    struct Case {
+        const char* name;
+        const char* font;
+        int size;
+        const char* text;
+        double x, y;
+        bool smooth = false;
+        double scale = 1;
+        int fieldWidth = 0;
+        FlxTextBorderStyle border = FlxTextBorderStyle::NONE;
+    };
+    const char* const warning = "Hey, watch out!\n\n\t\t\tThis Mod contains some flashing lights!";
+    const Case cases[] = {
+        {"free play difficulty, on half pixels", VCR, 24, "< NORMAL >", 10.5, 20.5},
+        {"free play difficulty, on quarter pixels", VCR, 24, "< NORMAL >", 10.25, 20.75},
+        {"free play difficulty, on whole pixels", VCR, 24, "< NORMAL >", 10, 20},
+        {"free play score", VCR, 32, "PERSONAL BEST: 0 (0%)", 3.5, 10.5},
+        {"flashing-lights warning, a centred field", VCR, 32, warning, 0, 40.5, false, 1, W},
+        {"smooth, on half pixels", VCR, 24, "< NORMAL > watch", 10.5, 20.5, true},
+        {"scaled up, sharp", VCR, 24, "< NORMAL >", 10.5, 20.5, false, 1.5},
+        {"pixel font", PIXEL, 10, "Week Score: 1234 watch", 6.5, 30.5},
+        {"outlined", SANS, 16, "Score: 1234 | Misses: 5", 6.5, 30.5, false, 1, 0, FlxTextBorderStyle::OUTLINE},
+        {"outlined, smooth", SANS, 20, "Misses: 5 MW", 6.5, 30.5, true, 1, 0, FlxTextBorderStyle::OUTLINE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<FlxText> text;
+        auto h = std::make_unique<GameHarness>(
+            [&] {
+                return std::make_shared<ScriptedState>([&](FlxState& s) {
+                    text = std::make_shared<FlxText>(c.x, c.y, c.fieldWidth, c.text, c.size);
+                    text->setFormat(c.font, c.size, 0xFFFFFFFF,
+                                    c.fieldWidth > 0 ? FlxTextAlign::CENTER : FlxTextAlign::LEFT, c.border, 0xFF000000);
+                    text->antialiasing = c.smooth;
+                    text->scale.set(c.scale, c.scale);
+                    s.add(text);
+                });
+            },
+            W, H);
+        h->step(1);
+        const std::vector<uint32_t> cut = h->pixels();
+        const TextLayout& layout = text->layout();
+        const BitmapData* cutPage = GlyphAtlas::of(layout.face(), layout.style()).entry('M').ink.page;
+        GlyphAtlas::keepWholePages(true);
+        h->step(1);
+        const std::vector<uint32_t>& whole = h->pixels();
+        const BitmapData* wholePage = GlyphAtlas::of(layout.face(), layout.style()).entry('M').ink.page;
+        GlyphAtlas::keepWholePages(false);
+        ASSERT_NE(cutPage, nullptr);
+        ASSERT_NE(wholePage, nullptr);
+        EXPECT_LT(cutPage->height(), wholePage->height()) << "the page was cut";
+
+        int differing = 0, inked = 0, firstX = -1, firstY = -1;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            if ((whole[i] & 0xFFFFFF) != 0) ++inked;
+            if (cut[i] == whole[i]) continue;
+            if (differing++ == 0) firstX = int(i % W), firstY = int(i / W);
+        }
+        EXPECT_GT(inked, 50) << "the text shows";
+        EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY;
+        if (HasFailure()) {
+            const std::string n = std::to_string(&c - cases);
+            std::string path = h->dumpPicture("-whole-" + n);
+            path.replace(path.rfind("-whole-"), 7, "-cut-");
+            std::ofstream(path, std::ios::binary) << pngBytes(W, H, cut);
+        }
     }
 }
