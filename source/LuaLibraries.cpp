@@ -1,5 +1,7 @@
 #include "LuaLibraries.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
@@ -7,12 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
 #include <lua.hpp>
+#include <unistd.h>
 
 #include "LuaBridge.h"
 #include "Paths.h"
 #include "core/Log.h"
 #include "sys/FileSystem.h"
+#include "sys/RegularFile.h"
 
 // Every function here may raise a Lua error, which unwinds through its frame: none of them holds
 // a C++ object with a destructor while it calls into Lua. The C++ work (confinement, reading a
@@ -215,16 +220,108 @@ int callOriginal(lua_State* L) {
     return lua_gettop(L);
 }
 
+// What an io mode asks of the file, as open(2) takes it, and the mode that opens the same file
+// again for io's own file object; as fopen reads modes, after the first letter only '+' and 'x'
+// change anything.
+struct IoMode {
+    int flags = -1;  // -1: not a mode
+    char again[3] = {};
+};
+
+IoMode ioMode(const char* mode) {
+    IoMode m;
+    const bool update = std::strchr(mode, '+') != nullptr;
+    const int access = update ? O_RDWR : 0;
+    switch (mode[0]) {
+        case 'r':
+            m.flags = update ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            m.flags = (update ? access : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            m.flags = (update ? access : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+        default:
+            return m;
+    }
+    if (mode[0] != 'r' && std::strchr(mode, 'x')) m.flags |= O_EXCL;
+    m.again[0] = mode[0];
+    m.again[1] = update ? '+' : '\0';
+    return m;
+}
+
+// Opens the file for io through RegularFile: the descriptor, or -1 with `why` and `error` set.
+int openForIo(const char* path, int flags, char (&why)[96], int& error) noexcept {
+    try {
+        RegularFile file = RegularFile::open(path, flags);
+        if (file) return file.release();
+        std::snprintf(why, sizeof why, "%s", file.reason().c_str());
+        error = file.error();
+    } catch (const std::exception&) {
+        std::snprintf(why, sizeof why, "%s", std::strerror(ENOMEM));
+        error = ENOMEM;
+    }
+    return -1;
+}
+
+// reopen(original, arguments..., fd): the library's own function with the file open as `fd` in
+// place of its path, so that it opens the very file that passed the checks, whatever has happened
+// to the path since.
+int reopen(lua_State* L) {
+    const int fd = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    lua_pushfstring(L, "/proc/self/fd/%d", fd);
+    lua_insert(L, 2);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// The library's own function (upvalue 1) on the file at the path of argument 1, opened through
+// RegularFile, with `again` as its mode (when given) or the other arguments. What could raise an
+// error (an allocation) happens before the open or inside a protected call, so the descriptor is
+// always closed. A file that does not open raises its message, or with `raise` false gives nil,
+// the message and the error number, as io.open does.
+int callOnOpened(lua_State* L, int flags, const char* again, bool raise) {
+    const int arguments = lua_gettop(L);
+    const char* path = lua_tostring(L, 1);
+    luaL_checkstack(L, arguments + 4, "too many arguments");
+    lua_pushcfunction(L, reopen);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    if (again) lua_pushstring(L, again);
+    else
+        for (int i = 2; i <= arguments; ++i) lua_pushvalue(L, i);
+    char why[96] = {};
+    int error = EINVAL;
+    const int fd = flags < 0 ? -1 : openForIo(path, flags, why, error);
+    if (fd < 0) {
+        lua_settop(L, arguments);
+        if (raise) return luaL_error(L, "%s: %s", path, why[0] ? why : std::strerror(error));
+        lua_pushnil(L);
+        lua_pushfstring(L, "%s: %s", path, why[0] ? why : std::strerror(error));
+        lua_pushinteger(L, error);
+        return 3;
+    }
+    lua_pushinteger(L, fd);
+    const int status = lua_pcall(L, lua_gettop(L) - arguments - 1, LUA_MULTRET, 0);
+    ::close(fd);
+    if (status != 0) return lua_error(L);
+    return lua_gettop(L) - arguments;
+}
+
 int ioOpen(lua_State* L) {
     size_t length = 0;
     const char* path = luaL_checklstring(L, 1, &length);
-    const bool reading = readsOnly(luaL_optstring(L, 2, "r"));
+    const char* mode = luaL_optstring(L, 2, "r");
+    const bool reading = readsOnly(mode);
     if (!allowed(path, length, reading)) {
         lua_pushnil(L);
         pushRefusal(L, path);
         return 2;
     }
-    const int results = callOriginal(L);
+    const IoMode m = ioMode(mode);
+    lua_settop(L, 1);
+    const int results = callOnOpened(L, m.flags, m.again, false);
     // A file made outside the game's own file functions: their listings must see it.
     if (!reading) FileSystem::invalidateCache();
     return results;
@@ -237,7 +334,7 @@ int ioLines(lua_State* L) {
         pushRefusal(L, path);
         return lua_error(L);
     }
-    return callOriginal(L);
+    return callOnOpened(L, O_RDONLY, nullptr, true);
 }
 
 // debug.getinfo([thread,] level or function [, what]): as the library's, without "f" (the running

@@ -52,6 +52,11 @@ bool ScriptCalling::allows(std::string_view path, bool reading) {
     return false;
 }
 
+bool ScriptCalling::permits(std::string_view path, bool reading) {
+    const State& s = state();
+    return s.confinement && s.confinement(path, reading);
+}
+
 void ScriptCalling::refuse(std::string_view what) {
     trace(member() + ": " + std::string(what) + " is not for scripts; refused");
 }

@@ -40,6 +40,10 @@ public:
     // Whether a file access to `path` may go on: always outside a script; inside one, only when
     // the confinement lets it. A refusal is traced with the member called and the path.
     static bool allows(std::string_view path, bool reading);
+    // Whether the confinement lets content use `path`, a script running or not: for a path that
+    // content names now and the game opens later (a text's font). A refusal is the confinement's
+    // own line.
+    static bool permits(std::string_view path, bool reading);
     // Traces that `what` was refused to the member now called.
     static void refuse(std::string_view what);
 

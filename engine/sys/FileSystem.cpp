@@ -1,13 +1,17 @@
 #include "sys/FileSystem.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 #include <unordered_map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/ScriptCalling.h"
+#include "sys/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -120,19 +124,33 @@ void refuseLink(const fs::path& path) {
 }
 
 // A whole file, read at the size it has (a chart is megabytes), then whatever it grew by since.
+// Every content read comes here, so this is where a named pipe or a device in a mod is refused
+// rather than waited on.
 template <class Bytes> std::optional<Bytes> readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    Bytes bytes(ec ? 0 : static_cast<size_t>(size), 0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (in) {
-        char block[16384];
-        while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+    const RegularFile file = RegularFile::forReading(path);
+    if (!file) {
+        if (file.refused()) traceOnce("FileSystem: \"" + path.string() + "\": " + file.reason());
+        return std::nullopt;
     }
-    if (in.bad()) return std::nullopt;
+    struct stat info {};
+    Bytes bytes(::fstat(file.fd(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0, 0);
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    bytes.resize(filled);
+    char block[16384];
+    for (;;) {
+        const ssize_t n = ::read(file.fd(), block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        bytes.insert(bytes.end(), block, block + n);
+    }
     return bytes;
 }
 
@@ -212,7 +230,7 @@ template <class Bytes> std::optional<Bytes> readContent(std::string_view path) {
     if (!ScriptCalling::allows(path, true)) return std::nullopt;
     auto p = FileSystem::resolve(path);
     std::error_code ec;
-    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
+    if (!p || fs::is_directory(*p, ec)) return std::nullopt;
     return readWhole<Bytes>(*p);
 }
 

@@ -16,6 +16,7 @@
 #include "input/FlxKey.h"
 #include "input/FlxKeyboard.h"
 #include "sys/FileSystem.h"
+#include "sys/RegularFile.h"
 
 #ifdef GRIMTUNE_HAVE_VLC
 #include <vlc/vlc.h>
@@ -142,6 +143,13 @@ void VideoHandler::playVideo(const std::string& path, bool loop) {
     auto real = FileSystem::isDirectory(path) ? std::nullopt : FileSystem::resolve(path);
     if (!real) {
         traceMissing(path, "no such file");
+        deliverFinish();
+        return;
+    }
+    // The player opens the file by its path on its own; what is there is looked at first, without
+    // waiting, so that a named pipe in a mod's videos is not waited on.
+    if (const RegularFile file = RegularFile::forReading(*real); !file) {
+        traceMissing(path, file.reason());
         deliverFinish();
         return;
     }

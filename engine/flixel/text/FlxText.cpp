@@ -3,6 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/EnumInfo.h"
+#include "core/ScriptCalling.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxCamera.h"
 #include "gfx/BitmapData.h"
@@ -331,6 +332,18 @@ REFLECT_ENUM(FlxTextAlign, "flixel.text.FlxTextAlign")
     .value("RIGHT", FlxTextAlign::RIGHT)
     .value("JUSTIFY", FlxTextAlign::JUSTIFY);
 
+namespace {
+
+// A font named by content (what reaches a text by name: scripts, inline code, a chart's events) is
+// one of the game's family names or a file inside the game's folders. Any other path is a missing
+// font, so that no file elsewhere is opened as one: the text's width would tell that it is there.
+std::string fontByName(const std::string& name) {
+    if (name.empty() || FontRegistry::instance().isFamily(name) || ScriptCalling::permits(name, true)) return name;
+    return {};
+}
+
+}  // namespace
+
 REFLECT_CLASS(FlxText, "flixel.text.FlxText", FlxSprite)
     .factory([](std::vector<Dynamic>& a) {
         return std::make_shared<FlxText>(numberOr(a, 0, 0), numberOr(a, 1, 0), numberOr(a, 2, 0), textOr(a, 3),
@@ -342,7 +355,7 @@ REFLECT_CLASS(FlxText, "flixel.text.FlxText", FlxSprite)
     .property(REFLECTED(FlxText::size), &FlxText::setSize)
     .propertyFn(
         "font", [](FlxText& t) { return Dynamic(t.font()); },
-        [](FlxText& t, const Dynamic& v) { t.setFont(v.isNull() ? std::string() : v.toString()); })
+        [](FlxText& t, const Dynamic& v) { t.setFont(v.isNull() ? std::string() : fontByName(v.toString())); })
     .propertyFn(
         "alignment", [](FlxText& t) { return Dynamic(std::string(flxTextAlignToString(t.alignment()))); },
         [](FlxText& t, const Dynamic& v) { t.setAlignment(alignFromDynamic(v)); })
@@ -366,7 +379,7 @@ REFLECT_CLASS(FlxText, "flixel.text.FlxText", FlxSprite)
     .property(REFLECTED(FlxText::textHeight), nullptr)
     .methodFn("setFormat", -1,
               [](FlxText& t, std::vector<Dynamic>& a) {
-                  t.setFormat(textOr(a, 0), intOr(a, 1, 8), colorOr(a, 2, FlxColor::WHITE),
+                  t.setFormat(fontByName(textOr(a, 0)), intOr(a, 1, 8), colorOr(a, 2, FlxColor::WHITE),
                               argAt(a, 3).isNull() ? FlxTextAlign::LEFT : alignFromDynamic(argAt(a, 3)),
                               valueOr(a, 4, FlxTextBorderStyle::NONE), colorOr(a, 5, FlxColor::TRANSPARENT),
                               boolOr(a, 6, true));

@@ -9,7 +9,11 @@
 #include <cstring>
 #include <optional>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include "sys/FileSystem.h"
+#include "sys/RegularFile.h"
 
 // The FreeType library handle is shared by every face and lives as long as the last of them.
 class FreeTypeLibrary {
@@ -52,10 +56,26 @@ std::shared_ptr<FontFace> FontFace::load(const std::string& path) {
     // every content read, so that a mod's link out of the game's folders is no font.
     const std::optional<std::filesystem::path> real = FileSystem::resolve(path);
     if (!real) return nullptr;
+    // Mapped from a descriptor known to be a regular file, as FreeType would map it itself: a named
+    // pipe among a mod's fonts would keep FreeType's own open waiting for good.
+    const RegularFile file = RegularFile::forReading(*real);
+    struct stat info {};
+    if (!file || ::fstat(file.fd(), &info) != 0 || info.st_size <= 0) return nullptr;
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd(), 0);
+    if (bytes == MAP_FAILED) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(library->get(), real->c_str(), 0, &face) != 0 || !face) return nullptr;
+    if (FT_New_Memory_Face(library->get(), static_cast<const FT_Byte*>(bytes), static_cast<FT_Long>(size), 0, &face) !=
+            0 ||
+        !face) {
+        ::munmap(bytes, size);
+        return nullptr;
+    }
     if (!face->charmap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    return std::shared_ptr<FontFace>(new FontFace(std::move(library), face, path));
+    std::shared_ptr<FontFace> loaded(new FontFace(std::move(library), face, path));
+    loaded->mapped_ = bytes;
+    loaded->mappedSize_ = size;
+    return loaded;
 }
 
 FontFace::FontFace(std::shared_ptr<FreeTypeLibrary> library, FT_FaceRec_* face, std::string path)
@@ -64,7 +84,10 @@ FontFace::FontFace(std::shared_ptr<FreeTypeLibrary> library, FT_FaceRec_* face, 
     if (face_->style_name) styleName_ = face_->style_name;
 }
 
-FontFace::~FontFace() { FT_Done_Face(face_); }
+FontFace::~FontFace() {
+    FT_Done_Face(face_);
+    if (mapped_) ::munmap(mapped_, mappedSize_);
+}
 
 FontMetrics FontFace::metrics(float size) const {
     FontMetrics m;

@@ -69,6 +69,9 @@ private:
 
     std::shared_ptr<FreeTypeLibrary> library_;
     FT_FaceRec_* face_;
+    // The file's bytes, mapped for the face's life.
+    void* mapped_ = nullptr;
+    size_t mappedSize_ = 0;
     std::string path_;
     std::string familyName_;
     std::string styleName_;

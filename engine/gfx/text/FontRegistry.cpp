@@ -138,6 +138,11 @@ void FontRegistry::loadFamiliesFile() {
     }
 }
 
+bool FontRegistry::isFamily(std::string_view name) {
+    loadFamiliesFile();
+    return families_.count(foldCase(name)) != 0;
+}
+
 std::string FontRegistry::resolvePath(std::string_view nameOrPath) {
     loadFamiliesFile();
     if (!nameOrPath.empty()) {

@@ -32,6 +32,10 @@ public:
     // Maps a family name to a file without opening it; the file is opened on first use.
     void registerFamily(std::string_view name, std::string path);
 
+    // Whether the name is a registered family name (case-insensitively), the fonts folder's list
+    // of families included.
+    bool isFamily(std::string_view name);
+
     // Never null while any font exists on the machine.
     std::shared_ptr<FontFace> resolve(std::string_view nameOrPath);
     std::shared_ptr<FontFace> defaultFace();
