@@ -37,8 +37,8 @@ struct StateData {
     int serving = 0;
     // The error the dispatcher last raised in this state, and where in the script the failed
     // call was made: the hook that the error ends names that place (placeOfHostError).
-    std::string raised;
-    std::string raisedAt;
+    std::string raised{};
+    std::string raisedAt{};
 };
 
 StateData* dataOf(lua_State* L) {

@@ -96,10 +96,10 @@ TEST_F(SongLog, AScriptsOutputIsInTheLogFileAtOnce) {
 TEST_F(SongLog, AChartEventThatNothingRunsIsNamedOnce) {
     TraceCapture trace;
     auto game = playFromFreePlay("Dad Aduder", [] {
-        writeFile("mods/stages/stage.lua", std::string(EVAL_LUA) +
-                                               "seen = {}\n"
-                                               "function onEvent(name) seen[#seen + 1] = name end\n");
-        writeFile("mods/custom_events/My Event.lua", "function onEvent() end\n");
+        // The event's script starts last: the test asks it.
+        writeFile("mods/custom_events/My Event.lua", std::string(EVAL_LUA) +
+                                                         "seen = {}\n"
+                                                         "function onEvent(name) seen[#seen + 1] = name end\n");
         writeFile("mods/data/dad-aduder/events.json",
                   R"({"song": {"events": [[0, [["No Such Event", "1", "2"], ["Hey!", "", ""]]],
                                           [50, [["No Such Event", "", ""], ["My Event", "", ""]]]]}})");
@@ -127,17 +127,18 @@ TEST_F(SongLog, AChartEventThatNothingRunsIsNamedOnce) {
 // on to its end, and the log names the missing file.
 TEST_F(SongLog, MissingMusicLeavesTheSongToPlayToItsEnd) {
     TraceCapture trace;
-    auto game = playFromFreePlay("Dad Aduder", [] {
-        writeFile("mods/stages/stage.lua", std::string(EVAL_LUA) +
-                                               "function onSongStart()\n"
-                                               "    playMusic('nosuchmusic')\n"
-                                               "    runHaxeCode('game.setSongTime(game.songLength - 1500);')\n"
-                                               "end\n");
-    });
+    auto game = playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", EVAL_LUA); });
+    if (game) {
+        eval(*game, "playMusic('nosuchmusic')");
+        // The last seconds of the song, as the chart editor starts one part way.
+        game->setSongTime(game->songLength - 1500);
+    }
+    const bool playing = FlxG::sound->music && FlxG::sound->music->playing();
+    for (int i = 0; game && i < 60 * 8 && current<PlayState>() == game; ++i) run(1);
+    const std::string traced = trace.text();
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(FlxG::sound->music && FlxG::sound->music->playing());
-    for (int i = 0; i < 60 * 8 && current<PlayState>() == game; ++i) run(1);
+    EXPECT_TRUE(playing) << "the song's music plays on";
     EXPECT_NE(current<PlayState>(), game) << "the song ended and free play came back";
     EXPECT_NE(current<FreeplayState>(), nullptr);
-    EXPECT_TRUE(trace.has("Paths: no sound music/nosuchmusic.ogg in " + Paths::searchedFolders()));
+    EXPECT_NE(traced.find("Paths: no sound music/nosuchmusic.ogg in " + Paths::searchedFolders()), std::string::npos);
 }
