@@ -32,10 +32,13 @@ struct StateData {
     int guarded = 0;
     // Set before the state closes: what runs then (finalizers) reaches no host function.
     bool closing = false;
+    // Host calls of this state under way (nested ones count): their lines name the place in the
+    // script that made the call (hostCallPlace).
+    int serving = 0;
     // The error the dispatcher last raised in this state, and where in the script the failed
     // call was made: the hook that the error ends names that place (placeOfHostError).
-    std::string raised;
-    std::string raisedAt;
+    std::string raised{};
+    std::string raisedAt{};
 };
 
 StateData* dataOf(lua_State* L) {
@@ -235,10 +238,17 @@ void pushValue(lua_State* L, const Dynamic& value, int depth, Seen& seen) {
 int hostCallNesting = 0;
 
 struct HostCallNested {
-    HostCallNested() { ++hostCallNesting; }
-    ~HostCallNested() { --hostCallNesting; }
+    explicit HostCallNested(int& serving) : serving(serving) {
+        ++hostCallNesting;
+        ++serving;
+    }
+    ~HostCallNested() {
+        --hostCallNesting;
+        --serving;
+    }
     HostCallNested(const HostCallNested&) = delete;
     HostCallNested& operator=(const HostCallNested&) = delete;
+    int& serving;
 };
 
 constexpr int MAX_ARGUMENTS = 8;
@@ -318,7 +328,7 @@ int serve(lua_State* L, const HostRow& row) {
     }
     Dynamic result;
     {
-        HostCallNested nested;
+        HostCallNested nested(dataOf(L)->serving);
         try {
             result = invoke(L, row, HostArgs(std::span<const Dynamic>(args, size_t(given)), &row, L));
         } catch (const MissingArgument& e) {
@@ -353,7 +363,7 @@ int dispatch(lua_State* L) {
 
 lua_State* newState(RhymbaLua* owner, std::shared_ptr<LuaMemoryBudget> budget) {
     if (!budget) budget = std::make_shared<LuaMemoryBudget>();
-    auto* data = new StateData{owner, std::move(budget)};
+    auto* data = new StateData{.owner = owner, .budget = std::move(budget)};
     lua_State* L = lua_newstate(allocate, data);
     if (!L) {
         delete data;
@@ -384,11 +394,16 @@ void reportLine(lua_State* L, const std::string& text) {
     try {
         const std::string line = callPlace(L) + text;
         RhymbaLua* owner = ownerOf(L);
-        if (owner && owner->getBool("luaDebugMode")) owner->error(line);
+        if (owner && owner->getBool("luaDebugMode")) owner->luaTrace(line, {.asWritten = true}, FlxColor::RED);
         else trace(line);
     } catch (const std::exception&) {
         // The report is a courtesy; the call goes on either way.
     }
+}
+
+std::string hostCallPlace(lua_State* L) {
+    if (!L || dataOf(L)->serving == 0) return {};
+    return callPlace(L);
 }
 
 std::string placeOfHostError(lua_State* L, const std::string& message) {

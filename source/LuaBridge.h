@@ -39,6 +39,9 @@ RhymbaLua* ownerOf(lua_State* L);
 // script that made the call, as Lua's own errors begin: in the log always, and in red over the
 // song too while the script's luaDebugMode is on.
 void reportLine(lua_State* L, const std::string& text);
+// Where in the script the host call running in the state was made ("mods/scripts/a.lua:12: ");
+// nothing while the state serves no host call.
+std::string hostCallPlace(lua_State* L);
 // The message of an error that ended a hook, with the place of the host call that raised it in
 // front when it is that error ("C++ exception" has none of its own); any other message as it is.
 std::string placeOfHostError(lua_State* L, const std::string& message);

@@ -327,6 +327,15 @@ int ioOpen(lua_State* L) {
     return results;
 }
 
+// A script's own output (print, io.write, io.stdout:write) reaches the log at once, as the
+// game's lines do: left in the output buffer, a hook's lines showed only when the buffer filled
+// or the game ended, long after the moment they were about.
+int flushed(lua_State* L) {
+    const int results = callOriginal(L);
+    std::fflush(stdout);
+    return results;
+}
+
 int ioLines(lua_State* L) {
     size_t length = 0;
     const char* path = luaL_checklstring(L, 1, &length);
@@ -494,6 +503,19 @@ int openAll(lua_State* L) {
     wrap(L, "lines", ioLines);
     lua_pop(L, 1);
     keepOnly(L, LUA_IOLIBNAME, {"open", "lines", "write", "stdout", "type"});
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_IOLIBNAME);
+    wrap(L, "write", flushed);
+    // The methods every file handle shares, io.stdout's among them.
+    lua_getfield(L, -1, "stdout");
+    if (lua_getmetatable(L, -1)) {
+        lua_getfield(L, -1, "__index");
+        if (lua_istable(L, -1)) wrap(L, "write", flushed);
+        lua_pop(L, 2);
+    }
+    lua_pop(L, 2);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    wrap(L, "print", flushed);
+    lua_pop(L, 1);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     wrap(L, "newproxy", newproxy);
     lua_pop(L, 1);

@@ -481,13 +481,18 @@ void PlayState::createPlayScreen(const FlxPoint& camPos, const std::shared_ptr<D
             const std::string path = scriptFile("custom_notetypes/" + type + ".lua");
             if (!path.empty()) luaArray.push_back(std::make_shared<RhymbaLua>(path));
         }
-    for (const auto& [event, seen] : eventPushedMap)
-        if (Paths::isValidName(event + ".lua")) {
-            const std::string path = scriptFile("custom_events/" + event + ".lua");
-            if (!path.empty()) luaArray.push_back(std::make_shared<RhymbaLua>(path));
-        }
+    for (const auto& [event, seen] : eventPushedMap) {
+        const std::string path =
+            Paths::isValidName(event + ".lua") ? scriptFile("custom_events/" + event + ".lua") : std::string();
+        if (!path.empty()) luaArray.push_back(std::make_shared<RhymbaLua>(path));
+        // Passed over in silence, a misspelt event name looks like an event that does nothing.
+        else if (!event.empty() && !isBuiltInEvent(event))
+            trace(eventFiles[event] + ": the event \"" + event + "\" is not built in and has no custom_events/" +
+                  event + ".lua; only the scripts' onEvent hooks see it");
+    }
     noteTypeMap.clear();
     eventPushedMap.clear();
+    eventFiles.clear();
 
     const std::string songFolder = Paths::formatToSongPath(curSong);
     if (Paths::isValidName(songFolder)) startScriptsIn(scriptFolders("data/" + songFolder + "/"));

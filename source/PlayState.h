@@ -240,6 +240,8 @@ public:
     const std::shared_ptr<LuaMemoryBudget> scriptMemory = std::make_shared<LuaMemoryBudget>();
     // The script files whose failure to load an alert has shown this song.
     std::set<std::string> scriptAlertsShown;
+    // The lines host functions tell once per song (a path that names nothing), as told.
+    std::set<std::string> scriptLinesTold;
     std::shared_ptr<FlxTypedGroup<DebugLuaText>> luaDebugGroup;
     std::string introSoundsSuffix;
     std::vector<int> debugKeysChart;
@@ -379,8 +381,11 @@ public:
     // One chart row made into its head note and sustain pieces.
     void addChartNote(const Dynamic& row, bool mustHitSection, bool gfSection, double stepLength);
     void shiftNote(Note& note);
-    // Chart event rows [time, [[name, value1, value2], ...]] queued in row order.
-    void queueEvents(const Dynamic& rows);
+    // Chart event rows [time, [[name, value1, value2], ...]] queued in row order; `file` is the
+    // chart file they come from.
+    void queueEvents(const Dynamic& rows, const std::string& file);
+    // The chart file each event name was first queued from, until the song's scripts start.
+    std::map<std::string, std::string> eventFiles;
     void prepareDadbattleSpotlight();
     void preparePhillyGlow();
     void goToNextStorySong();
@@ -476,6 +481,8 @@ public:
     // scripts' "onEvent" receives nil for it.
     void triggerEventNote(const std::string& eventName, const std::optional<std::string>& value1,
                           const std::optional<std::string>& value2);
+    // triggerEventNote does something of its own for the name (beside the scripts' "onEvent").
+    static bool isBuiltInEvent(const std::string& name);
     void startCharacterPos(const std::shared_ptr<Character>& character, bool gfCheck = false);
     void startCharacterLua(const std::string& name);
     void reloadHealthBarColors();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <set>
 
 #include "BGSprite.h"
 #include "Boyfriend.h"
@@ -53,7 +55,17 @@ int PlayState::sortByTime(const std::shared_ptr<EventNote>& a, const std::shared
     return FlxSort::byValues(FlxSort::ASCENDING, a->strumTime, b->strumTime);
 }
 
-void PlayState::queueEvents(const Dynamic& rows) {
+bool PlayState::isBuiltInEvent(const std::string& name) {
+    static const std::set<std::string, std::less<>> builtIn = {
+        "Dadbattle Spotlight",  "Philly Glow",         "Kill Henchmen",
+        "BG Freaks Expression", "Trigger BG Ghouls",   "Hey!",
+        "Set GF Speed",         "Add Camera Zoom",     "Play Animation",
+        "Camera Follow Pos",    "Alt Idle Animation",  "Screen Shake",
+        "Change Character",     "Change Scroll Speed", "Set Property"};
+    return builtIn.count(name) > 0;
+}
+
+void PlayState::queueEvents(const Dynamic& rows, const std::string& file) {
     if (!rows.isArray()) return;
     for (const Dynamic& row : rows.asArray()) {
         if (!row.isArray() || row.asArray().size() < 2 || !row.asArray()[1].isArray()) continue;
@@ -67,6 +79,7 @@ void PlayState::queueEvents(const Dynamic& rows) {
             if (values.size() > 1 && !values[1].isNull()) event->value1 = values[1].toString();
             if (values.size() > 2 && !values[2].isNull()) event->value2 = values[2].toString();
             event->strumTime -= eventNoteEarlyTrigger(event);
+            eventFiles.emplace(event->event, file);
             eventNotes.push_back(event);
             eventPushed(event);
         }

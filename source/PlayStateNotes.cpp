@@ -11,6 +11,7 @@
 
 #include "ClientPrefs.h"
 #include "Conductor.h"
+#include "Highscore.h"
 #include "Note.h"
 #include "Paths.h"
 #include "PlayStateInternal.h"
@@ -90,7 +91,7 @@ void PlayState::generateSong(const std::string&) {
         if (FileSystem::exists(Paths::modFolders(key)) || Assets::exists(Paths::json(folder + "/events"))) {
             const JsonResult file = Song::loadFromJson("events", folder);
             if (!file.ok()) trace(file.error);
-            else queueEvents(Reflect::field(file.value, "events"));
+            else queueEvents(Reflect::field(file.value, "events"), key);
         }
     }
 
@@ -120,7 +121,8 @@ void PlayState::generateSong(const std::string&) {
         }
     }
 
-    queueEvents(chartField("events"));
+    queueEvents(chartField("events"),
+                "data/" + folder + "/" + Highscore::formatSong(curSong, storyDifficulty) + ".json");
 
     // The order of sortByShit, sorted on the times gathered once: comparing through the notes
     // reads another note's memory at every step of the sort.

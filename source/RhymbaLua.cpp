@@ -171,7 +171,8 @@ Dynamic RhymbaLua::call(HookName hook, std::span<const Dynamic> args) {
 }
 
 void RhymbaLua::hookFailed(std::string_view func, const std::string& message) {
-    error("ERROR (" + std::string(func) + "): " + LuaBridge::placeOfHostError(lua, message));
+    luaTrace("ERROR (" + std::string(func) + "): " + LuaBridge::placeOfHostError(lua, message), {.asWritten = true},
+             FlxColor::RED);
 }
 
 int RhymbaLua::hookKey(HookName name) {
@@ -223,9 +224,12 @@ Dynamic RhymbaLua::getGlobal(const std::string& variable) {
 void RhymbaLua::luaTrace(const std::string& text, LuaTraceRule rule, FlxColor color) {
     if (!rule.always && !getBool("luaDebugMode")) return;
     if (rule.deprecation && !getBool("luaDeprecatedWarnings")) return;
+    // An author reading a host function's line needs to know which call of which script it is
+    // about, as Lua's own errors say.
+    const std::string line = rule.asWritten ? text : LuaBridge::hostCallPlace(lua) + text;
     // The message list traces what it shows.
-    if (PlayState::instance) PlayState::instance->addTextToDebug(text, color);
-    else trace(readableLine(text));
+    if (PlayState::instance) PlayState::instance->addTextToDebug(line, color);
+    else trace(readableLine(line));
 }
 
 std::string RhymbaLua::getErrorMessage(int status) {
@@ -297,7 +301,9 @@ REFLECT_CLASS(RhymbaLua, "RhymbaLua")
     .methodFn("luaTrace", 4,
               [](RhymbaLua& self, std::vector<Dynamic>& a) {
                   a.resize(4);
-                  self.luaTrace(a[0].toString(), {.always = a[1].toBool(), .deprecation = a[2].toBool()},
+                  // Inline code's own words, as debugPrint's.
+                  self.luaTrace(a[0].toString(),
+                                {.always = a[1].toBool(), .deprecation = a[2].toBool(), .asWritten = true},
                                 a[3].isNull() ? FlxColor(FlxColor::WHITE) : FlxColor(uint32_t(a[3].toInt())));
                   return Dynamic();
               })

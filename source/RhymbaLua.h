@@ -22,10 +22,13 @@ class FlxSprite;
 class HScript;
 
 // When a script's message line shows: while the script's luaDebugMode is on, or `always`; a
-// deprecation note also needs the script's luaDeprecatedWarnings.
+// deprecation note also needs the script's luaDeprecatedWarnings. A line written while a host
+// call of the script runs begins with the place of that call, unless it is `asWritten` (the
+// script's own words, or a line that names its place already).
 struct LuaTraceRule {
     bool always = false;
     bool deprecation = false;
+    bool asWritten = false;
 };
 
 // One song script: its own Lua state, the globals every script starts with and the host functions

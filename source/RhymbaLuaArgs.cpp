@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LuaBridge.h"
+#include "PlayState.h"
 #include "RhymbaLuaHost.h"
 #include "core/ListView.h"
 #include "core/Log.h"
@@ -169,6 +170,12 @@ void HostArgs::tell(const std::string& text) const {
     const std::string line = row_ ? std::string(row_->name) + ": " + text : text;
     if (from_) LuaBridge::reportLine(from_, line);
     else trace(line);
+}
+
+void HostArgs::tellOnce(const std::string& text) const {
+    const std::string line = row_ ? std::string(row_->name) + ": " + text : text;
+    if (PlayState::instance && !PlayState::instance->scriptLinesTold.insert(line).second) return;
+    tell(text);
 }
 
 void HostArgs::misfitAt(size_t i, ArgKind kind, const std::string& got, const std::string& used) const {

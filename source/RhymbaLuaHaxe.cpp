@@ -13,7 +13,9 @@ namespace RhymbaLuaHaxe {
 namespace {
 
 void report(HostCall& call, const std::string& error) {
-    call.script().error(call.script().scriptName + ":" + call.script().lastCalledFunction + " - " + error);
+    // The line names its script and hook already.
+    call.script().luaTrace(call.script().scriptName + ":" + call.script().lastCalledFunction + " - " + error,
+                           {.asWritten = true}, FlxColor::RED);
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ public:
     // A line about this call for the script's author ("<function>: " before the text), as a
     // misfit is told; without a calling script it is only traced.
     void tell(const std::string& text) const;
+    // The same line, told once per song: for a mistake a hook makes again on every frame.
+    void tellOnce(const std::string& text) const;
 
 private:
     // Tells that argument i is `got`, not the kind, and what is used instead ("" for nothing).
@@ -153,6 +155,12 @@ PathEnd holderOf(const std::string& path, const Dynamic& screen);
 // The walk from a given object: every piece but the last read by `step` on the one before.
 PathEnd holderFrom(const Dynamic& start, const std::string& path, StepReader step);
 Dynamic readPath(const PathEnd& end);
+// Why a write along a path reaches nothing: the first piece of `pieces`, walked by `step` from
+// `start` (itself found by the name `startName`, null when that names nothing), that gives
+// nothing: `nothing is called "a"`, `a.b has nothing called "c"`, `a.b holds nothing` for a field
+// that is there but empty. Empty when every piece names something.
+std::string nothingAlong(const Dynamic& start, const std::string& startName, std::span<const std::string> pieces,
+                         StepReader step);
 // A value of another kind than the field holds is read as the field's type reads it; with a call,
 // its author is told, the field named by `path`.
 void writePath(const PathEnd& end, const Dynamic& value, const HostCall* call = nullptr, const std::string& path = "");

@@ -109,6 +109,34 @@ Dynamic readPath(const PathEnd& end) { return RhymbaLua::getVarInArray(end.holde
 
 namespace {
 
+// `holds nothing` for a field the holder has but that is empty, else `nothing is called`.
+std::string nothingIn(const Dynamic& holder, const std::string& holderName, const std::string& piece) {
+    const std::string name = Reflect::parsePiece(piece).name;
+    if (Reflect::hasField(holder, name)) return (holderName.empty() ? "" : holderName + ".") + piece + " holds nothing";
+    if (holderName.empty()) return "nothing is called \"" + piece + "\"";
+    return holderName + " has nothing called \"" + piece + "\"";
+}
+
+}  // namespace
+
+std::string nothingAlong(const Dynamic& start, const std::string& startName, std::span<const std::string> pieces,
+                         StepReader step) {
+    if (start.isNull()) return nothingIn(RhymbaLua::getInstance(), "", startName);
+    Dynamic reached = start;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Dynamic next = step(reached, pieces[i]);
+        if (next.isNull()) {
+            std::string name = startName;
+            for (size_t k = 0; k < i; ++k) name += "." + pieces[k];
+            return nothingIn(reached, name, pieces[i]);
+        }
+        reached = std::move(next);
+    }
+    return {};
+}
+
+namespace {
+
 // The kind the field at the path's end holds, as the registry knows it from the field's type;
 // nothing for a script value (which holds anything), an indexed piece or a field of no known kind.
 std::optional<ArgKind> fieldKind(const PathEnd& end) {

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CoolUtil.h"
+#include "PlayState.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
 #include "core/ClassBuilder.h"
@@ -53,16 +55,48 @@ Dynamic readGroupField(HostCall& call, const std::string& group, int index, cons
     return RhymbaLua::getGroupStuff(element, Std::string(field));
 }
 
-void writeGroupField(const std::string& group, int index, const Dynamic& field, const Dynamic& value) {
+// A write that reaches nothing does nothing, as it always has; its author is told where the
+// path stopped naming something, once a song.
+void tellNothingAlong(HostCall& call, const Dynamic& start, const std::string& startName,
+                      std::span<const std::string> pieces, HostLookup::StepReader step) {
+    if (const std::string why = HostLookup::nothingAlong(start, startName, pieces, step); !why.empty())
+        call.args.tellOnce(why);
+}
+
+// A write whose holder is nothing still lands when the last piece names a script value (which
+// hides the field at every step): then it reached something.
+bool reachedScriptValue(const std::string& last) {
+    return PlayState::instance && PlayState::instance->variables.count(Reflect::parsePiece(last).name) > 0;
+}
+
+// The pieces of a dotted path before its last.
+std::span<const std::string> allButLast(const std::vector<std::string>& parts) {
+    return std::span(parts).first(parts.empty() ? 0 : parts.size() - 1);
+}
+
+void writeElementField(HostCall& call, const Dynamic& element, const std::string& name, const std::string& field,
+                       const Dynamic& value) {
+    RhymbaLua::setGroupStuff(element, field, value);
+    if (field.find('.') == std::string::npos) return;
+    tellNothingAlong(call, element, name, allButLast(CoolUtil::split(field, '.')), HostLookup::plainMember);
+}
+
+void writeGroupField(HostCall& call, const std::string& group, int index, const Dynamic& field, const Dynamic& value) {
     const Dynamic container = groupContainer(group);
-    if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
-        RhymbaLua::setGroupStuff(dynamicOf(members->basicAt(index)), Std::string(field), value);
+    const std::string name = elementOf(group, index);
+    const auto* members = dynamicPtr<FlxGroupBase>(container);
+    const Dynamic element = members ? dynamicOf(members->basicAt(index)) : Reflect::index(container, index);
+    if (element.isNull()) {
+        call.args.tellOnce(group + " has nothing at " + std::to_string(index));
+        if (members) RhymbaLua::setGroupStuff(element, Std::string(field), value);
         return;
     }
-    const Dynamic element = Reflect::index(container, index);
-    if (element.isNull()) return;
+    if (members) {
+        writeElementField(call, element, name, Std::string(field), value);
+        return;
+    }
     if (field.isInt()) Reflect::setIndex(element, field.asInt(), value);
-    else RhymbaLua::setGroupStuff(element, Std::string(field), value);
+    else writeElementField(call, element, name, Std::string(field), value);
 }
 
 }  // namespace
@@ -89,11 +123,17 @@ Dynamic getProperty(HostCall& call) {
 
 Dynamic setProperty(HostCall& call) {
     const std::string path = call.args.text(0, "");
+    HostLookup::PathEnd end;
     try {
-        HostLookup::writePath(HostLookup::holderOf(path, RhymbaLua::getInstance()), call.args.value(1), &call, path);
+        end = HostLookup::holderOf(path, RhymbaLua::getInstance());
+        HostLookup::writePath(end, call.args.value(1), &call, path);
     } catch (const std::exception& e) {
         failAt(objectPartOf(path), e);
     }
+    if (const std::vector<std::string> parts = CoolUtil::split(path, '.');
+        end.holder.isNull() && parts.size() > 1 && !reachedScriptValue(end.last))
+        tellNothingAlong(call, RhymbaLua::getObjectDirectly(parts[0]), parts[0], allButLast(parts).subspan(1),
+                         RhymbaLua::getVarInArray);
     return Dynamic(true);
 }
 
@@ -111,7 +151,7 @@ Dynamic setPropertyFromGroup(HostCall& call) {
     const std::string group = call.args.text(0, "");
     const int index = call.args.integer(1);
     try {
-        writeGroupField(group, index, call.args.value(2), call.args.value(3));
+        writeGroupField(call, group, index, call.args.value(2), call.args.value(3));
     } catch (const std::exception& e) {
         failAt(elementOf(group, index), e);
     }
@@ -133,12 +173,18 @@ Dynamic getPropertyFromClass(HostCall& call) {
 Dynamic setPropertyFromClass(HostCall& call) {
     const std::string className = call.args.text(0, "");
     const std::string path = call.args.text(1, "");
+    const Dynamic cls = classValue(className);
+    HostLookup::PathEnd end;
     try {
-        HostLookup::writePath(HostLookup::holderFrom(classValue(className), path, RhymbaLua::getVarInArray),
-                              call.args.value(2), &call, className + "." + path);
+        end = HostLookup::holderFrom(cls, path, RhymbaLua::getVarInArray);
+        HostLookup::writePath(end, call.args.value(2), &call, className + "." + path);
     } catch (const std::exception& e) {
         const size_t dot = path.rfind('.');
         failAt(dot == std::string::npos ? className : className + "." + path.substr(0, dot), e);
+    }
+    if (end.holder.isNull() && !reachedScriptValue(end.last)) {
+        if (cls.isNull()) call.args.tellOnce("no class is called \"" + className + "\"");
+        else tellNothingAlong(call, cls, className, allButLast(CoolUtil::split(path, '.')), RhymbaLua::getVarInArray);
     }
     return Dynamic(true);
 }

@@ -1,9 +1,11 @@
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Paths.h"
 #include "PlayState.h"
 #include "RhymbaLuaHost.h"
+#include "audio/SoundBuffer.h"
 #include "core/StringTools.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
@@ -31,8 +33,12 @@ std::shared_ptr<FlxSound> taggedOrMusic(const std::string& tag) {
 namespace RhymbaLuaSounds {
 
 Dynamic playMusic(HostCall& call) {
-    if (FlxG::sound)
-        FlxG::sound->playMusic(Paths::music(call.args.text(0, "")), call.args.number(1, 1), call.args.boolean(2));
+    if (!FlxG::sound) return {};
+    // A track that is not there (its lookup names the file in the log) must not take the song's
+    // music away: with silence on the track the song clock would stand and the song never end.
+    std::shared_ptr<SoundBuffer> track = Paths::music(call.args.text(0, ""));
+    if (!track || track->empty()) return {};
+    FlxG::sound->playMusic(std::move(track), call.args.number(1, 1), call.args.boolean(2));
     return {};
 }
 

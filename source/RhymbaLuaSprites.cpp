@@ -122,7 +122,10 @@ Dynamic makeGraphic(HostCall& call) {
     const int height = call.args.integer(2);
     const FlxColor color = FlxColor(static_cast<uint32_t>(call.args.colour(3)));
     const std::shared_ptr<FlxSprite> sprite = HostLookup::spriteOrField(name);
-    if (!sprite) return {};
+    if (!sprite) {
+        call.script().error("makeGraphic: Object " + name + " doesn't exist!");
+        return {};
+    }
     // A size no image can have would fail deep in the renderer, or take all the memory there is.
     if (width <= 0 || height <= 0 || width > MAX_GRAPHIC_SIDE || height > MAX_GRAPHIC_SIDE ||
         static_cast<long long>(width) * height > MAX_GRAPHIC_PIXELS) {

@@ -12,7 +12,7 @@ Dynamic debugPrint(HostCall& call) {
     std::string text;
     for (size_t i = 0; i < 5; ++i)
         if (call.args.given(i)) text += Std::string(call.args.value(i));
-    call.script().luaTrace(text, {.always = true});
+    call.script().luaTrace(text, {.always = true, .asWritten = true});
     return Dynamic();
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ end
         std::vector<std::string> out;
         for (const auto& line : game.luaDebugGroup->members)
             if (line && uint32_t(line->color) == colour) out.push_back(line->text());
+        return out;
+    }
+
+    // The same lines without the place of the host call they begin with ("mods/x.lua:3: ", the
+    // file alone for a call with no line of its own), for a test of what a function says.
+    static std::vector<std::string> messages(const PlayState& game, uint32_t colour) {
+        static const std::regex PLACE(R"(^(\[string ".*"\]|[^ :]+\.lua)(:[0-9]+)?: )");
+        std::vector<std::string> out = lines(game, colour);
+        for (std::string& line : out)
+            line = std::regex_replace(line, PLACE, "", std::regex_constants::format_first_only);
         return out;
     }
 

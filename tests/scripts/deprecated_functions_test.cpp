@@ -36,7 +36,7 @@ protected:
     }
     // The white lines since the last call, oldest first; the list is cleared.
     static std::vector<std::string> shown(PlayState& game) {
-        std::vector<std::string> newest = lines(game, WHITE);
+        std::vector<std::string> newest = messages(game, WHITE);
         for (const auto& line : game.luaDebugGroup->members)
             if (line) line->destroy();
         game.luaDebugGroup->clear();

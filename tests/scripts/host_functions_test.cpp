@@ -101,8 +101,15 @@ TEST_F(HostFunctions, DeprecationNotesNeedBothSwitches) {
         s->set("luaDeprecatedWarnings", c.deprecated);
         Dynamic result;
         const std::string out = traced([&] { result = s->call("hook"sv, {}); });
-        EXPECT_EQ(out, c.shown ? "oldName is deprecated! Use newName instead\n" : "")
-            << text(c.debug) << text(c.deprecated);
+        // After the place of the call in the script.
+        const std::string note = ": oldName is deprecated! Use newName instead\n";
+        if (c.shown) {
+            EXPECT_TRUE(out.size() > note.size() && out.rfind("mods/scripts/", 0) == 0 &&
+                        out.compare(out.size() - note.size(), note.size(), note) == 0)
+                << out << text(c.debug) << text(c.deprecated);
+        } else {
+            EXPECT_EQ(out, "") << text(c.debug) << text(c.deprecated);
+        }
         EXPECT_EQ(text(result), "1");
     }
 }

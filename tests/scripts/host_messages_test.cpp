@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,9 @@ TEST_F(HostMessages, AnArgumentOfTheWrongKindIsNamedAndReadAsBefore) {
             // Newest first; each line begins with the place in the script, as a Lua error does.
             for (size_t i = 0; debug && i < c.lines.size(); ++i)
                 EXPECT_TRUE(endsWith(red[c.lines.size() - 1 - i], c.lines[i])) << red[c.lines.size() - 1 - i];
-            if (*c.check) EXPECT_EQ(eval(*game, std::string("return ") + c.check), c.kept);
+            if (*c.check) {
+                EXPECT_EQ(eval(*game, std::string("return ") + c.check), c.kept);
+            }
         }
     }
 }
@@ -255,4 +258,179 @@ TEST_F(HostMessages, AMissingSoundIsNamedWithThePlacesLookedIn) {
         eval(*game, c.code);
         EXPECT_EQ(again.text(), "");
     }
+}
+
+namespace {
+
+constexpr uint32_t WHITE = 0xFFFFFFFFu;
+
+// One row of the reference's table of mistakes: the call, what the script gets, the line and when
+// the log has it.
+struct Mistake {
+    std::string call;
+    std::string gets;
+    std::string line;
+    std::string inLog;
+};
+
+std::string unquoted(const std::string& cell) {
+    return cell.size() >= 2 && cell.front() == '`' && cell.back() == '`' ? cell.substr(1, cell.size() - 2) : cell;
+}
+
+std::vector<Mistake> referenceMistakes() {
+    std::ifstream file(std::string(GRIMTUNE_SOURCE_DIR) + "/docs/scripting.md");
+    std::vector<Mistake> rows;
+    bool inside = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("| mistake |", 0) == 0) inside = true;
+        else if (inside && line.rfind("|", 0) != 0) break;
+        if (!inside || line.rfind("| mistake |", 0) == 0 || line.rfind("|---", 0) == 0) continue;
+        std::vector<std::string> cells;
+        for (size_t at = 1; at < line.size();) {
+            const size_t end = line.find(" |", at);
+            if (end == std::string::npos) break;
+            std::string cell = line.substr(at, end - at);
+            while (!cell.empty() && cell.front() == ' ') cell.erase(0, 1);
+            cells.push_back(cell);
+            at = end + 2;
+        }
+        if (cells.size() == 5) rows.push_back({unquoted(cells[1]), cells[2], unquoted(cells[3]), cells[4]});
+    }
+    return rows;
+}
+
+// What eval gives for a call whose result the reference words as it does.
+std::string evalAnswer(const std::string& gets) {
+    if (gets.find("C++ exception") != std::string::npos) return "error: C++ exception";
+    return gets.substr(0, gets.find(' '));
+}
+
+}  // namespace
+
+// The reference's table of mistakes is what the game does: each call, made from a song script
+// with luaDebugMode on and off, gives the script what the table says, and its line reaches the
+// log and the screen when the table says.
+class ReferenceMistakes : public FreePlaySongTest {
+protected:
+    void check(bool debug) {
+        const std::vector<Mistake> mistakes = referenceMistakes();
+        ASSERT_GE(mistakes.size(), 8u);
+        auto game = playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", EVAL_LUA); });
+        ASSERT_NE(game, nullptr);
+        eval(*game, debug ? "luaDebugMode = true" : "luaDebugMode = false");
+        for (const Mistake& m : mistakes) {
+            SCOPED_TRACE(m.call);
+            const bool logged =
+                m.inLog.rfind("always", 0) == 0 || (debug && m.inLog.find("luaDebugMode") != std::string::npos);
+            const bool shown = debug && m.line != "none";
+            const bool toldOnce = m.inLog.find("once a song") != std::string::npos;
+            // Asked again, a line told once a song is not told again (any other is, and on the
+            // screen it is counted on the line already shown).
+            for (const bool again : toldOnce ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+                const size_t before = lines(*game, RED).size();
+                TraceCapture trace;
+                EXPECT_EQ(eval(*game, "return " + m.call), evalAnswer(m.gets));
+                const std::string traced = trace.text();
+                const bool once = again;
+                if (logged && !once) {
+                    EXPECT_NE(traced.find(m.line + "\n"), std::string::npos) << traced;
+                } else {
+                    EXPECT_EQ(traced, "");
+                }
+                const std::vector<std::string> red = lines(*game, RED);
+                if (shown && !once) {
+                    ASSERT_EQ(red.size(), before + 1);
+                    EXPECT_TRUE(endsWith(red.front(), ": " + m.line)) << red.front();
+                } else {
+                    EXPECT_EQ(red.size(), before);
+                }
+            }
+        }
+    }
+};
+
+TEST_F(ReferenceMistakes, UnderLuaDebugMode) { check(true); }
+TEST_F(ReferenceMistakes, WithoutLuaDebugMode) { check(false); }
+
+// A write along a path that names nothing writes nothing and says where the path stopped naming
+// something; the paths that name something, and a last piece that is a script value, say nothing.
+TEST_F(HostMessages, AWriteThatReachesNothingSaysWhere) {
+    auto game = playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", EVAL_LUA); });
+    ASSERT_NE(game, nullptr);
+    ASSERT_FALSE(game->unspawnNotes.empty());
+    eval(*game, "luaDebugMode = true");
+    eval(*game, "runHaxeCode('setVar(\"shown\", 1);')");
+    struct Case {
+        const char* code;
+        std::string line;
+        // What a read afterwards gives, when the write landed.
+        const char* check = "";
+        const char* kept = "";
+    };
+    const Case cases[] = {
+        {"setPropertyFromGroup('playerStrums', 0, 'nope.x', 1)",
+         "setPropertyFromGroup: playerStrums[0] has nothing called \"nope\""},
+        {"setPropertyFromGroup('playerStrums', -1, 'x', 1)", "setPropertyFromGroup: playerStrums has nothing at -1"},
+        {"setPropertyFromGroup('unspawnNotes', 100000, 'noteType', 'x')",
+         "setPropertyFromGroup: unspawnNotes has nothing at 100000"},
+        {"setPropertyFromClass('ClientPrefs', 'nothing.x', 1)",
+         "setPropertyFromClass: ClientPrefs has nothing called \"nothing\""},
+        {"setProperty('songSpeedTween.active', true)", "setProperty: songSpeedTween holds nothing"},
+        {"setProperty('boyfriend.nothing.x', 1)", "setProperty: boyfriend has nothing called \"nothing\""},
+        {"setProperty('strumLineNotes.members[9].x', 1)", "setProperty: strumLineNotes.members[9] holds nothing"},
+        // Writes that land say nothing.
+        {"setProperty('boyfriend.scale.x', 2)", "", "getProperty('boyfriend.scale.x')", "2"},
+        {"setPropertyFromGroup('playerStrums', 0, 'scale.x', 0.5)", "",
+         "getPropertyFromGroup('playerStrums', 0, 'scale.x')", "0.5"},
+        {"setProperty('noSuchThing.shown', 5)", "", "getProperty('shown')", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const size_t before = lines(*game, RED).size();
+        TraceCapture trace;
+        // Not a tail call, which would leave the call without a line of its own.
+        const std::string answer = eval(*game, std::string("local answer = ") + c.code + " return answer");
+        EXPECT_TRUE(answer == "nil" || answer == "true") << answer;
+        const std::string traced = trace.text();
+        const std::vector<std::string> red = lines(*game, RED);
+        if (c.line.empty()) {
+            EXPECT_EQ(traced, "");
+            EXPECT_EQ(red.size(), before);
+        } else {
+            EXPECT_TRUE(endsWith(traced, ": " + c.line + "\n")) << traced;
+            ASSERT_EQ(red.size(), before + 1);
+            // After the place of the call in the script, as a Lua error begins.
+            EXPECT_EQ(red.front().rfind("[string \"local answer = ", 0), 0u) << red.front();
+            EXPECT_TRUE(endsWith(red.front(), "]:1: " + c.line)) << red.front();
+        }
+        if (*c.check) {
+            EXPECT_EQ(eval(*game, std::string("return ") + c.check), c.kept);
+        }
+    }
+}
+
+// Every line a host function writes for a script's author begins with the place of the call in the
+// script's file; the script's own words (debugPrint) are shown as written.
+TEST_F(HostMessages, AHostFunctionsLineBeginsWithThePlaceOfTheCall) {
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/places.lua", "function onCreate() luaDebugMode = true end\n"
+                                             "function onCreatePost()\n"
+                                             "    makeLuaSprite('box', '', 0, 0)\n"
+                                             "    makeGraphic('boxx', 10, 10, 'FF0000')\n"
+                                             "    makeGraphic('box', 0, 100, 'FF0000')\n"
+                                             "    setTextColor('nosuchtext', 'FF0000')\n"
+                                             "    debugPrint('as written')\n"
+                                             "    setObjectOrder('nothere', 0)\n"
+                                             "end\n");
+    });
+    ASSERT_NE(game, nullptr);
+    const std::vector<std::string> expected = {
+        "mods/scripts/places.lua:8: setObjectOrder: Object nothere doesn't exist!",
+        "mods/scripts/places.lua:6: setTextColor: Object nosuchtext doesn't exist!",
+        "mods/scripts/places.lua:5: makeGraphic: 0x100 is not a size an image can have (box)",
+        "mods/scripts/places.lua:4: makeGraphic: Object boxx doesn't exist!",
+    };
+    EXPECT_EQ(lines(*game, RED), expected);
+    const std::vector<std::string> white = lines(*game, WHITE);
+    EXPECT_NE(std::find(white.begin(), white.end(), "as written"), white.end());
 }

@@ -59,7 +59,7 @@ protected:
     }
     // The lines of one colour printed since the last call, oldest first, then clears the list.
     static std::string printed(PlayState& game, uint32_t colour = WHITE) {
-        std::vector<std::string> newest = lines(game, colour);
+        std::vector<std::string> newest = messages(game, colour);
         std::string out;
         for (auto it = newest.rbegin(); it != newest.rend(); ++it) out += (out.empty() ? "" : " ") + *it;
         for (const auto& line : game.luaDebugGroup->members)

@@ -80,9 +80,9 @@ TEST_F(ScriptFiles, ASaveSlotKeepsValuesAcrossSongs) {
     ASSERT_NE(game, nullptr);
     ASSERT_FALSE(game->luaArray.empty());
     EXPECT_EQ(call(*game, "take"), "nil>1|no list|fallback");
-    EXPECT_EQ(lines(*game, FlxColor::WHITE),
+    EXPECT_EQ(messages(*game, FlxColor::WHITE),
               std::vector<std::string>{"initSaveData: Save file already initialized: progress"});
-    EXPECT_EQ(lines(*game, FlxColor::RED),
+    EXPECT_EQ(messages(*game, FlxColor::RED),
               (std::vector<std::string>{"initSaveData: fine under ../../../outside is not a save slot",
                                         "initSaveData: ../../../outside/slot under vexelenginemods is not a save slot",
                                         "flushSaveData: Save file not initialized: never",
@@ -118,7 +118,7 @@ TEST_F(ScriptFiles, AScriptWritesReadsListsAndDeletesItsOwnFiles) {
 
     EXPECT_EQ(eval(g, "return saveFile('notes/a.txt', 'first')"), "false") << "no folder is made";
     EXPECT_FALSE(fs::exists("mods/notes"));
-    EXPECT_EQ(lines(g, FlxColor::RED).at(0), "saveFile: Error trying to save notes/a.txt: no folder mods/notes");
+    EXPECT_EQ(messages(g, FlxColor::RED).at(0), "saveFile: Error trying to save notes/a.txt: no folder mods/notes");
     fs::create_directories("mods/notes");
 
     struct Case {
@@ -152,18 +152,19 @@ TEST_F(ScriptFiles, AScriptWritesReadsListsAndDeletesItsOwnFiles) {
     EXPECT_FALSE(fs::exists("mods/data/introText.txt"));
     EXPECT_EQ(readAll("assets/data/introText.txt"), shipped);
     // Refused twice in a row: one line with its count.
-    EXPECT_EQ(lines(g, FlxColor::RED).at(0),
+    EXPECT_EQ(messages(g, FlxColor::RED).at(0),
               "deleteFile: Error trying to delete data/introText.txt: the game's own files are never deleted "
               "(\xC3\x97"
               "2)");
 
     fs::permissions("mods/notes/b.txt", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(eval(g, "return saveFile('notes/b.txt', 'three')"), "false");
-    EXPECT_EQ(lines(g, FlxColor::RED).at(0), "saveFile: Error trying to save notes/b.txt: the file is write-protected");
+    EXPECT_EQ(messages(g, FlxColor::RED).at(0),
+              "saveFile: Error trying to save notes/b.txt: the file is write-protected");
     EXPECT_EQ(readAll("mods/notes/b.txt"), "two");
     fs::permissions("mods/notes/b.txt", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(eval(g, "return saveFile('notes', 'x')"), "false");
-    EXPECT_EQ(lines(g, FlxColor::RED).at(0), "saveFile: Error trying to save notes: it is a folder");
+    EXPECT_EQ(messages(g, FlxColor::RED).at(0), "saveFile: Error trying to save notes: it is a folder");
 }
 
 // Every way a path could leave mods/ (or assets/ for reads) is refused the way each function
@@ -218,7 +219,8 @@ TEST_F(ScriptFiles, PathsThatLeaveTheGameFoldersAreRefused) {
     EXPECT_EQ(readAll("mods/notes/b.txt"), modsBefore) << "a NUL does not cut a path short";
     EXPECT_TRUE(fs::is_symlink("mods/notes/linked.txt")) << "a link is not replaced by a file";
     EXPECT_FALSE(fs::exists(root / "outside" / "gone.txt"));
-    for (const std::string& line : lines(g, FlxColor::RED)) EXPECT_EQ(line.find("hidden"), std::string::npos) << line;
+    for (const std::string& line : messages(g, FlxColor::RED))
+        EXPECT_EQ(line.find("hidden"), std::string::npos) << line;
     // The game's own files can be read, never written.
     EXPECT_EQ(eval(g, "return checkFileExists('assets/data/introText.txt', true)"), "true");
     EXPECT_EQ(eval(g, "return #directoryFileList('assets/data') > 0"), "true");

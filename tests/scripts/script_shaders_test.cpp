@@ -124,8 +124,8 @@ TEST_F(ScriptShaders, ShadersOnASpriteAndOnTheGameCameraFollowTheirUniforms) {
          "nil"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(g, c.code), c.answer) << c.code;
-    EXPECT_EQ(lines(g, FlxColor::WHITE), std::vector<std::string>{"Shader paint was already initialized!"});
-    EXPECT_TRUE(lines(g, FlxColor::RED).empty());
+    EXPECT_EQ(messages(g, FlxColor::WHITE), std::vector<std::string>{"Shader paint was already initialized!"});
+    EXPECT_TRUE(messages(g, FlxColor::RED).empty());
     ASSERT_EQ(g.camGame->filters.size(), 1u);
     EXPECT_EQ(g.camGame->filters[0]->shader, shaderOf(g, "camfx"));
 
@@ -161,8 +161,8 @@ TEST_F(ScriptShaders, ShadersOnASpriteAndOnTheGameCameraFollowTheirUniforms) {
     EXPECT_EQ(eval(g, "setShaderFloat('twin', 'brightness', 0.75) return getShaderFloat('twin', 'brightness')"),
               "0.75");
     ClientPrefs::shaders = true;
-    EXPECT_EQ(lines(g, FlxColor::WHITE).size(), 1u) << "no message while shaders are off";
-    EXPECT_TRUE(lines(g, FlxColor::RED).empty());
+    EXPECT_EQ(messages(g, FlxColor::WHITE).size(), 1u) << "no message while shaders are off";
+    EXPECT_TRUE(messages(g, FlxColor::RED).empty());
 }
 
 // A missing shader is reported by the loader first, then by the function that wanted it; a shader
@@ -184,19 +184,19 @@ TEST_F(ScriptShaders, MissingShadersAndPathsOutOfModsAreReported) {
     ASSERT_EQ(eval(g, MAKE_BOX), "truetrue");
 
     EXPECT_EQ(eval(g, "return setSpriteShader('box', 'nothere')"), "false");
-    EXPECT_EQ(lines(g, FlxColor::RED), (std::vector<std::string>{"setSpriteShader: Shader nothere is missing!",
-                                                                 "Missing shader nothere .frag AND .vert files!"}));
+    EXPECT_EQ(messages(g, FlxColor::RED), (std::vector<std::string>{"setSpriteShader: Shader nothere is missing!",
+                                                                    "Missing shader nothere .frag AND .vert files!"}));
     EXPECT_EQ(eval(g, "return tostring(setSpriteShader('nobody', 'wash')) .. tostring(initLuaShader('wash'))"),
               "falsetrue");
-    EXPECT_EQ(lines(g, FlxColor::WHITE), std::vector<std::string>{"Shader wash was already initialized!"});
+    EXPECT_EQ(messages(g, FlxColor::WHITE), std::vector<std::string>{"Shader wash was already initialized!"});
 
     const std::string absolute = (root / "outside" / "evil").string();
     const std::string names[] = {"'../outside/evil'", "'../../outside/evil'", "'" + absolute + "'", "'linked'",
                                  "'paint\\0/../../../outside/evil'"};
     for (const std::string& name : names) EXPECT_EQ(eval(g, "return initLuaShader(" + name + ")"), "false") << name;
     EXPECT_EQ(g.runtimeShaders.size(), 2u) << "paint and wash only";
-    EXPECT_EQ(lines(g, FlxColor::RED).size(), 2u + std::size(names));
-    EXPECT_EQ(lines(g, FlxColor::RED).at(1), "Missing shader linked .frag AND .vert files!");
+    EXPECT_EQ(messages(g, FlxColor::RED).size(), 2u + std::size(names));
+    EXPECT_EQ(messages(g, FlxColor::RED).at(1), "Missing shader linked .frag AND .vert files!");
 
     const std::string images[] = {"'../../outside/pic'",
                                   "'../../../outside/pic'",
