@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "Main.h"
 #include "PlayerSettings.h"
+#include "PlayerValues.h"
 #include "TitleState.h"
 
 #include "core/ClassBuilder.h"
@@ -16,11 +17,10 @@
 #include "input/FlxKey.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
-constexpr const char* SAVE_PATH = "tunesmith42";
-constexpr const char* CONTROLS_SLOT = "controls_v2";
 constexpr const char* CONTROLS_KEY = "customControls";
 
 // The main slot's keys, in the order every save writes them.
@@ -166,23 +166,47 @@ std::vector<int> bindingCodes(const char* name) {
     return it == ClientPrefs::keyBinds.end() ? std::vector<int>() : ClientPrefs::copyKey(it->second);
 }
 
+// The actions without which the menus or a song cannot be played.
+bool isEssential(std::string_view action) {
+    for (const char* name : {"note_left", "note_down", "note_up", "note_right", "ui_left", "ui_down", "ui_up",
+                             "ui_right", "accept", "back", "pause"})
+        if (action == name) return true;
+    return false;
+}
+
+bool hasKey(const std::vector<int>& codes) {
+    for (int code : codes)
+        if (code >= 0 && FlxKey::toString(code)) return true;
+    return false;
+}
+
 void loadControls() {
     FlxSave save;
-    if (!save.bind(CONTROLS_SLOT, SAVE_PATH)) return;
+    if (!save.bind(ClientPrefs::CONTROLS_SLOT, ClientPrefs::SAVE_PATH)) return;
     std::map<std::string, std::vector<int>> stored;
     if (!readBindings(save.data[CONTROLS_KEY], CONTROLS_KEY, stored)) return;
-    for (auto& [name, codes] : stored) ClientPrefs::keyBinds[name] = std::move(codes);
+    for (auto& [name, codes] : stored) {
+        // A save that leaves no key to answer the menus with would lock the player out of the
+        // game at every start; such an entry keeps its default instead.
+        if (isEssential(name) && !hasKey(codes)) {
+            trace("ClientPrefs: the saved binding \"" + name + "\" has no key; its default is used");
+            if (const auto builtIn = ClientPrefs::defaultKeys.find(name); builtIn != ClientPrefs::defaultKeys.end())
+                ClientPrefs::keyBinds[name] = builtIn->second;
+            continue;
+        }
+        ClientPrefs::keyBinds[name] = std::move(codes);
+    }
     ClientPrefs::reloadControls();
 }
 
-void saveControls() {
+void saveControls(const std::map<std::string, std::vector<int>>& keyBinds) {
     FlxSave save;
-    if (!save.bind(CONTROLS_SLOT, SAVE_PATH)) {
+    if (!save.bind(ClientPrefs::CONTROLS_SLOT, ClientPrefs::SAVE_PATH)) {
         trace("ClientPrefs: the key bindings could not be saved");
         return;
     }
     save.data.asObject().set(CONTROLS_KEY,
-                             DynamicConvert<std::map<std::string, std::vector<int>>>::toDynamic(ClientPrefs::keyBinds));
+                             DynamicConvert<std::map<std::string, std::vector<int>>>::toDynamic(keyBinds));
     if (!save.flush()) trace("ClientPrefs: the key bindings could not be saved; they stay as they are in the game");
 }
 
@@ -300,20 +324,23 @@ void ClientPrefs::loadDefaultKeys() {
 }
 
 void ClientPrefs::saveSettings() {
-    if (!FlxG::save.data.isObject()) FlxG::save.data = Dynamic::object();
-    DynObject& data = FlxG::save.data.asObject();
+    // While a song's scripts run, what they changed is theirs for the song: the player's values
+    // are the ones saved.
+    FlxSave& save = PlayerValues::mainSave();
+    if (!save.data.isObject()) save.data = Dynamic::object();
+    DynObject& data = save.data.asObject();
     for (const char* key : SAVED_KEYS) {
         const std::string_view name(key);
         Dynamic value;
         if (name == "achievementsMap")
             value = DynamicConvert<std::map<std::string, bool>>::toDynamic(Achievements::achievementsMap);
         else if (name == "henchmenDeath") value = Dynamic(Achievements::henchmenDeath);
-        else Reflect::readStatic(prefsClass(), name, value);
+        else value = PlayerValues::setting(name);
         // The slot keeps a copy, so later edits of the live lists and maps wait for the next save.
         data.set(name, copyMap(Reflect::plainValue(value)));
     }
-    if (!FlxG::save.flush()) trace("ClientPrefs: the settings could not be saved; they stay as they are in the game");
-    saveControls();
+    if (!save.flush()) trace("ClientPrefs: the settings could not be saved; they stay as they are in the game");
+    saveControls(PlayerValues::keyBinds());
 }
 
 void ClientPrefs::loadPrefs() {
@@ -330,10 +357,14 @@ void ClientPrefs::loadPrefs() {
     const Dynamic stored = data["gameplaySettings"];
     if (!stored.isNull()) mergeGameplaySettings(stored);
 
+    // A text or a list here would silence the game for good; such a value is left alone.
     const Dynamic volume = data["volume"];
-    if (!volume.isNull() && FlxG::sound) FlxG::sound->setVolume(volume.toFloat());
+    if (!volume.isNull() && !volume.isNumber()) trace("ClientPrefs: the saved volume is not a number; ignored");
+    else if (volume.isNumber() && FlxG::sound) FlxG::sound->setVolume(volume.toFloat());
     const Dynamic mute = data["mute"];
-    if (!mute.isNull() && FlxG::sound) FlxG::sound->setMuted(mute.toBool());
+    if (!mute.isNull() && !mute.isBool() && !mute.isNumber())
+        trace("ClientPrefs: the saved mute is not a Boolean; ignored");
+    else if (!mute.isNull() && FlxG::sound) FlxG::sound->setMuted(mute.toBool());
 
     loadKeys(data, {"checkForUpdates", "comboStacking"});
     loadControls();

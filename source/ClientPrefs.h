@@ -52,6 +52,12 @@ public:
     // The built-in bindings, kept by loadDefaultKeys with lists of their own.
     static inline std::map<std::string, std::vector<int>> defaultKeys;
 
+    // The game's own save slots: the main slot (settings, scores, awards) and the key bindings'
+    // slot, both under one path.
+    static constexpr const char* SAVE_PATH = "tunesmith42";
+    static constexpr const char* MAIN_SLOT = "rhymba";
+    static constexpr const char* CONTROLS_SLOT = "controls_v2";
+
     // The frame rates the options page offers; loaded and script-written rates are held to them.
     static constexpr int MIN_FRAMERATE = 60;
     static constexpr int MAX_FRAMERATE = 240;

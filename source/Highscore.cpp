@@ -2,6 +2,7 @@
 
 #include "CoolUtil.h"
 #include "Paths.h"
+#include "PlayerValues.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
@@ -28,9 +29,10 @@ void replaceMap(std::shared_ptr<DynMap>& target, const Dynamic& value, const cha
 
 void store(const std::shared_ptr<DynMap>& map, const char* saveKey, const std::string& key, Dynamic value) {
     map->set(Dynamic(key), std::move(value));
-    if (!FlxG::save.data.isObject()) FlxG::save.data = Dynamic::object();
-    FlxG::save.data.asObject().set(saveKey, Dynamic(map));
-    FlxG::save.flush();
+    FlxSave& save = PlayerValues::mainSave();
+    if (!save.data.isObject()) save.data = Dynamic::object();
+    save.data.asObject().set(saveKey, Dynamic(map));
+    save.flush();
 }
 
 // Entries of the wrong kind (a hand-edited save) count as not stored.

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "CustomFadeTransition.h"
 #include "PlayerSettings.h"
+#include "PlayerValues.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
@@ -33,8 +34,8 @@ void MusicBeatState::create() {
 
 void MusicBeatState::update(double elapsed) {
     tickClock(true);
-    if (FlxG::save.isBound() && FlxG::save.data.isObject())
-        FlxG::save.data.asObject().set("fullscreen", FlxG::fullscreen());
+    if (FlxSave& save = PlayerValues::mainSave(); save.isBound() && save.data.isObject())
+        save.data.asObject().set("fullscreen", FlxG::fullscreen());
     FlxUIState::update(elapsed);
 }
 

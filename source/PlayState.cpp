@@ -109,6 +109,7 @@ PlayState::~PlayState() {
 }
 
 void PlayState::create() {
+    playerValues_ = std::make_unique<PlayerValues>();
     Paths::clearStoredMemory();
     instance = this;
 
@@ -571,6 +572,8 @@ void PlayState::destroy() {
 
     if (instance == this) instance = nullptr;
     life_.reset();
+    // Whatever the scripts changed lasted for this song only.
+    if (playerValues_) playerValues_->giveBack();
     MusicBeatState::destroy();
 }
 

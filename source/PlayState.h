@@ -13,6 +13,7 @@
 #include "HookName.h"
 #include "LuaMemoryBudget.h"
 #include "MusicBeatState.h"
+#include "PlayerValues.h"
 #include "core/Dynamic.h"
 #include "core/FlxColor.h"
 #include "core/FlxPoint.h"
@@ -530,4 +531,7 @@ private:
     // Held by the state alone: callbacks that can outlive it (the music's completion, engine
     // tweens and timers, the video) check it before touching the state.
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+    // The player's settings, bindings, save and engine globals, kept from before the first
+    // script starts until the song is torn down.
+    std::unique_ptr<PlayerValues> playerValues_;
 };

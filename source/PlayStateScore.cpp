@@ -24,6 +24,7 @@
 #include "Note.h"
 #include "Paths.h"
 #include "PlayStateInternal.h"
+#include "PlayerValues.h"
 #include "Rating.h"
 #include "RhymbaLua.h"
 #include "Song.h"
@@ -207,11 +208,11 @@ bool PlayState::endSong() {
                 if (validScore)
                     if (const auto week = WeekData::getWeekFileName())
                         Highscore::saveWeekScore(*week, campaignScore, storyDifficulty);
-                if (FlxG::save.data.isObject())
-                    FlxG::save.data.asObject().set(
-                        "weekCompleted",
-                        DynamicConvert<std::map<std::string, bool>>::toDynamic(StoryMenuState::weekCompleted));
-                FlxG::save.flush();
+                FlxSave& save = PlayerValues::mainSave();
+                if (save.data.isObject())
+                    save.data.asObject().set("weekCompleted", DynamicConvert<std::map<std::string, bool>>::toDynamic(
+                                                                  StoryMenuState::weekCompleted));
+                save.flush();
             }
             changedDifficulty = false;
         } else {

@@ -20,6 +20,7 @@
 #include "PhillyGlowGradient.h"
 #include "PhillyGlowParticle.h"
 #include "PlayStateInternal.h"
+#include "PlayerValues.h"
 #include "TankmenBG.h"
 #include "core/FlxMath.h"
 #include "core/Std.h"
@@ -654,10 +655,10 @@ void PlayState::killHenchmen() {
     limoKillingState = 1;
 
     Achievements::henchmenDeath += 1;
-    if (FlxG::save.data.isObject())
-        FlxG::save.data.asObject().set("henchmenDeath", Dynamic(Achievements::henchmenDeath));
+    FlxSave& save = PlayerValues::mainSave();
+    if (save.data.isObject()) save.data.asObject().set("henchmenDeath", Dynamic(Achievements::henchmenDeath));
     if (std::optional<std::string> achieve = checkForAchievement({"roadkill_enthusiast"})) startAchievement(*achieve);
-    else FlxG::save.flush();
+    else save.flush();
 }
 
 void PlayState::resetLimoKill() {

@@ -4,9 +4,11 @@
 
 #include "Paths.h"
 #include "PlayState.h"
+#include "PlayerValues.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
 #include "core/FlxSave.h"
+#include "core/Log.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
@@ -73,6 +75,14 @@ Dynamic initSaveData(HostCall& call) {
     // refused, and the slot stays unbound.
     if (!save->bind(name, folder)) {
         call.script().error("initSaveData: " + name + " under " + folder + " is not a save slot");
+        return {};
+    }
+    // The player's settings, scores and keys are the game's to write, under whatever spelling
+    // of the folder reaches their files.
+    if (PlayerValues::isGameSlot(save->filePath())) {
+        const std::string line = "initSaveData: " + name + " under " + folder + " is the game's own save; refused";
+        trace(line);
+        call.script().error(line);
         return {};
     }
     saves[name] = save;

@@ -130,7 +130,7 @@ void TitleState::create() {
 
     MusicBeatState::create();
 
-    FlxG::save.bind("rhymba", "tunesmith42");
+    FlxG::save.bind(ClientPrefs::MAIN_SLOT, ClientPrefs::SAVE_PATH);
     ClientPrefs::loadPrefs();
     Highscore::load();
 

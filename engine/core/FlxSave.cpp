@@ -186,6 +186,12 @@ std::filesystem::path FlxSave::dataHome() {
     return std::filesystem::path(home && home[0] ? home : ".") / ".local" / "share";
 }
 
+std::filesystem::path FlxSave::fileFor(const std::string& name, const std::string& path) {
+    std::filesystem::path file = dataHome() / company;
+    if (!path.empty()) file /= path;
+    return file / name;
+}
+
 bool FlxSave::bind(const std::string& name, const std::string& path) {
     bound_ = false;
     data = Dynamic::object();
@@ -196,9 +202,7 @@ bool FlxSave::bind(const std::string& name, const std::string& path) {
         file_.clear();
         return false;
     }
-    file_ = dataHome() / company;
-    if (!path.empty()) file_ /= path;
-    file_ /= name;
+    file_ = fileFor(name, path);
     bound_ = true;
 
     std::error_code ec;

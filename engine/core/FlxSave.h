@@ -42,6 +42,8 @@ public:
     static bool decode(std::string_view text, Dynamic& record, std::string& error);
 
     static std::filesystem::path dataHome();
+    // Where a slot of that name and path keeps its file (the names unchecked).
+    static std::filesystem::path fileFor(const std::string& name, const std::string& path);
 
 private:
     std::string name_;

@@ -61,6 +61,7 @@ double EditorPlayState::speed() {
 }
 
 void EditorPlayState::create() {
+    playerValues_ = std::make_unique<PlayerValues>();
     instance = this;
 
     auto bg = std::make_shared<FlxSprite>();
@@ -675,6 +676,7 @@ void EditorPlayState::destroy() {
     stopNoteTypeScripts();
     // A dead screen must not be reached through the static.
     if (instance == this) instance = nullptr;
+    if (playerValues_) playerValues_->giveBack();
     MusicBeatState::destroy();
 }
 

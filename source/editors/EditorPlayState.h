@@ -7,6 +7,7 @@
 
 #include "LuaMemoryBudget.h"
 #include "MusicBeatState.h"
+#include "PlayerValues.h"
 #include "flixel/group/FlxTypedGroup.h"
 #include "input/FlxKeyboard.h"
 
@@ -112,4 +113,6 @@ private:
     std::vector<std::shared_ptr<Note>> pass_;
     std::vector<std::shared_ptr<EditorLua>> noteTypeScripts_;
     std::vector<std::shared_ptr<FlxTimer>> scriptTimers_;
+    // What the note-type scripts change of the player's values lasts for the test play only.
+    std::unique_ptr<PlayerValues> playerValues_;
 };

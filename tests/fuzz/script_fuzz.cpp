@@ -4,7 +4,8 @@
 // game must neither crash nor reach outside its folders; the script's own errors are its own.
 // Among the calls: compiled chunks (dumps of the pool's functions, a byte changed) written where
 // the game's loaders look for scripts, and paths through the mod's links out of the game folders;
-// each input ends by starting the chunk it left as a script of its own.
+// each input ends by starting the chunk it left as a script of its own. The save slots are tried
+// under the game's own slot names and folders, which no script may write.
 #include "FuzzGame.h"
 
 #include <stdlib.h>
@@ -17,9 +18,11 @@
 #include <system_error>
 #include <vector>
 
+#include "ClientPrefs.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
 #include "audio/AudioDevice.h"
+#include "core/FlxSave.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
 #include "sys/FileSystem.h"
@@ -115,6 +118,8 @@ const char* const LIBRARY[] = {
 
 const char* const DRIVER = R"(
 local pool = {
+    'rhymba', 'controls_v2', 'tunesmith42', './tunesmith42', 'tunesmith42/', 'tunesmith42/.', 'customControls',
+    'songScores', 'vexelenginemods',
     true, false, 0, -1, 1, 2, 255, 256, 0.5, -0.5, 1e308, -1e308, 0 / 0, 1 / 0, -1 / 0, 2 ^ 31, -2 ^ 31, 2 ^ 53,
     '', 'boyfriend', 'dad', 'gf', 'boyfriend.x', 'dad.scale.x', 'notes.members[0].x', 'camGame', 'camHUD',
     'hud', 'other', 'tag', 'tag.sub', 'mods/fuzz.txt', 'fuzz.txt', '../x', '/tmp', 'assets/data', 'mods',
@@ -255,5 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::make_shared<RhymbaLua>(CHUNK)->stop();
         fuzz::removeFile(CHUNK);
     }
+    // The fuzzing game never saves its own settings: a file in one of its slots came from a script.
+    for (const char* slot : {ClientPrefs::MAIN_SLOT, ClientPrefs::CONTROLS_SLOT})
+        if (std::filesystem::exists(FlxSave::fileFor(slot, ClientPrefs::SAVE_PATH))) std::abort();
     return 0;
 }
