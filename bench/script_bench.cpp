@@ -34,7 +34,7 @@
 #include "Note.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
-#include "core/Reflect.h"
+#include "RhymbaLuaHost.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
 
@@ -130,7 +130,10 @@ int propertyFigures(const std::filesystem::path& folder) {
             bestNs(1, [&] { check += script->call("readX"sv, std::vector<Dynamic>{Dynamic(reads)}).toFloat(); }) /
             reads;
         const Dynamic root = RhymbaLua::getInstance();
-        const double walkNs = bestNs(reads, [&] { check += Reflect::getPath(root, "boyfriend.x").toFloat(); });
+        // The floor: the host's own walk over the same path, each piece the member of its name.
+        const std::vector<std::string> pieces = {"boyfriend", "x"};
+        const double walkNs =
+            bestNs(reads, [&] { check += HostLookup::walk(root, pieces, HostLookup::plainMember).toFloat(); });
         std::printf("properties get_ns=%.0f walk_ns=%.0f ratio=%.2f\n", getNs, walkNs, getNs / walkNs);
 
         const std::vector<std::shared_ptr<Note>> kept = play->unspawnNotes;

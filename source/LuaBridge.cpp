@@ -539,10 +539,10 @@ Outcome runFile(lua_State* L, const std::string& path) {
     return {};
 }
 
-Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules) {
+Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args) {
     KeepTop keep(L);
     getGlobal(L, name);
-    if (!lua_checkstack(L, int(args.size()) + 1)) return {NO_ROOM, lua_type(L, -1), Dynamic()};
+    if (!lua_checkstack(L, int(args.size()) + 1)) return {NOT_HANDED_OVER, lua_type(L, -1), Dynamic()};
     for (const Dynamic& arg : args) push(L, arg);
     int status = 0;
     {
@@ -551,7 +551,7 @@ Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynami
     }
     if (status != 0) return failure(L, status);
     const int resultType = lua_type(L, -1);
-    if (!rules.accepts(L, -1)) return {RESULT_REFUSED, resultType, Dynamic()};
+    if (!canHandOver(resultType)) return {NOT_HANDED_OVER, resultType, Dynamic()};
     return {0, resultType, read(L, -1, -1)};
 }
 

@@ -107,10 +107,9 @@ struct Outcome {
     int type = LUA_TNIL;
     Dynamic value;
 };
-// Outcome statuses of callGlobal beside Lua's own: the call ran but the caller's rules refuse its
-// result's kind (type: that kind), or it never ran, the stack having no room for the arguments.
-constexpr int RESULT_REFUSED = -1;
-constexpr int NO_ROOM = -2;
+// The outcome status of callGlobal beside Lua's own: the call never ran, the stack having no room
+// for the arguments, or it ran and gave a result that cannot be handed over (type: its kind).
+constexpr int NOT_HANDED_OVER = -1;
 // The error value on top of the stack as the outcome of a run that failed with `status`: its
 // type, and its text (only its start, up to a NUL) when it has one. The stack is left as it is.
 Outcome failure(lua_State* L, int status);
@@ -126,19 +125,15 @@ int loadFile(lua_State* L, std::string_view path);
 // Loads the file and runs it to its end under the memory cap; "cannot open <path>" when it
 // cannot be read. The stack is as it was afterwards.
 Outcome runFile(lua_State* L, const std::string& path);
-// What a caller of callGlobal takes from the call. Only the test play's note-type scripts call
-// this way: whatever the global holds is called (nil fails as Lua's own "attempt to call" error),
-// and the one result is read out only when `accepts` (EditorLua::resultIsAllowed) allows its
-// kind; another is left unread and untraced. The song's hooks do not come here: RhymbaLua::call
-// keeps its own stack handling, the hook's cost being paid every frame (an interned name, a
-// function only, every result left by the hook, the first read as `read` reads it), and shares
-// with this path the error text (`failure`) and the raw global reads.
-struct CallRules {
-    bool (*accepts)(lua_State* L, int index);
-};
-// Calls the global with the arguments and keeps one result, under the memory cap. The stack is as
-// it was afterwards.
-Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args, CallRules rules);
+// Calls the global with the arguments and keeps one result, under the memory cap; the stack is as
+// it was afterwards. The test play's note-type scripts are called this way: whatever the global
+// holds is called (nil fails as Lua's own "attempt to call" error), and the one result is read out
+// only when it can be handed over (canHandOver); another is left unread and untraced. The song's
+// hooks do not come here: RhymbaLua::call keeps its own stack handling, the hook's cost being paid
+// every frame (an interned name, a function only, every result left by the hook, the first read
+// as `read` reads it), and shares with this path the error text (`failure`) and the raw global
+// reads.
+Outcome callGlobal(lua_State* L, const std::string& name, std::span<const Dynamic> args);
 void setGlobal(lua_State* L, const std::string& name, const Dynamic& value);
 // The global as one script hands it to another: a number (also from a text Lua reads as one),
 // else a text, else a Boolean; null for any other kind.

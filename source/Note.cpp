@@ -70,8 +70,8 @@ KeptChartTexts& keptChartTexts() {
 
 std::optional<std::string> readChartText(const char* key) {
     if (!PlayState::SONG.isObject() && !PlayState::SONG.isInstance()) return std::nullopt;
-    Dynamic value = Reflect::field(PlayState::SONG, key);
-    if (!value.isString()) return std::nullopt;
+    const Dynamic value = Reflect::field(PlayState::SONG, key);
+    if (value.isNull()) return std::nullopt;
     return value.toString();
 }
 

@@ -134,7 +134,8 @@ public:
 
     void update(double elapsed) override;
 
-    // A text key of the chart being played (PlayState.SONG), when the chart has it as a string.
+    // A name or skin of the chart being played (PlayState.SONG), any kind written as text (a
+    // song named 123 is the song "123"); nothing when the chart lacks it or holds null.
     static std::optional<std::string> chartText(const char* key);
     // While one lives, chartText reads each key once: a chart being made into notes does not
     // change under them (scripts run only after), and a chart's notes are made without a

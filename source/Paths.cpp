@@ -202,8 +202,7 @@ std::string Paths::confineScriptPath(std::string_view path, bool reading) {
 bool Paths::existsOnDisk(const std::string& path) { return !path.empty() && FileSystem::exists(path); }
 
 std::optional<std::string> Paths::readDisk(const std::string& path) {
-    // An existence test also accepts folders; a folder is not a file to read.
-    if (path.empty() || FileSystem::isDirectory(path)) return std::nullopt;
+    if (path.empty()) return std::nullopt;
     return FileSystem::getText(path);
 }
 

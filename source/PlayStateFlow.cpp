@@ -443,7 +443,7 @@ void PlayState::startSong() {
     previousFrameTime = int(Clock::ticks());
     lastReportedPlayheadPosition = 0;
 
-    FlxG::sound->playMusic(Paths::inst(Note::chartText("song").value_or("")), 1, false);
+    FlxG::sound->playMusic(Paths::inst(chartText("song")), 1, false);
     FlxG::sound->music->setPitch(playbackRate);
     // The music outlives the screen (it persists across screens): its end reaches a live one only.
     FlxG::sound->music->onComplete = [this, life = alive()] {

@@ -32,12 +32,9 @@ inline Dynamic chartField(const char* key) {
     return Reflect::field(PlayState::SONG, key);
 }
 
-// The chart's names (song, stage, characters), any kind written as text. The skins are read
-// by Note::chartText alone, which takes only texts and keeps them while notes are made.
-inline std::string chartText(const char* key) {
-    const Dynamic value = chartField(key);
-    return value.isNull() ? std::string() : value.toString();
-}
+// The chart's names (song, stage, characters) by the one rule the skins are read by too
+// (Note::chartText): any kind written as text; a missing one is the empty text here.
+inline std::string chartText(const char* key) { return Note::chartText(key).value_or(std::string()); }
 
 inline double numberAt(const Dynamic& list, size_t index, double fallback) {
     if (!list.isArray() || index >= list.asArray().size()) return fallback;

@@ -15,50 +15,11 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Blanks, a sign and decimal digits, saturating at the 32-bit limits; nothing when no digit.
-std::optional<int32_t> leadingDecimal(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-    int64_t value = 0;
-    const int64_t limit =
-        negative ? -int64_t(std::numeric_limits<int32_t>::min()) : std::numeric_limits<int32_t>::max();
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(limit, value * 10 + (text[i] - '0'));
-    return int32_t(negative ? -value : value);
-}
-
-// The whole text, blanks aside, is a decimal number (as Lua reads "12" or " -1.5e3 "); when
-// `whole` is set, one without a fraction or exponent.
-bool isDecimal(std::string_view text, bool whole) {
-    size_t i = 0, end = text.size();
-    while (i < end && isBlank(text[i])) ++i;
-    while (end > i && isBlank(text[end - 1])) --end;
-    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
-    if (!whole && i < end && text[i] == '.')
-        for (++i; i < end && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
-    if (digits == 0) return false;
-    if (!whole && i < end && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
-        const size_t first = i;
-        while (i < end && text[i] >= '0' && text[i] <= '9') ++i;
-        if (i == first) return false;
-    }
-    return i == end;
 }
 
 // A colour text as parseScriptColor reads it whole: after its "0x", when it has one, one or more
@@ -99,8 +60,8 @@ std::optional<std::string> misfit(ArgKind kind, const Dynamic& value) {
         case Dynamic::Kind::String: {
             const std::string& text = value.asString();
             bool fits = true;
-            if (kind == ArgKind::Integer || kind == ArgKind::Boolean) fits = isDecimal(text, true);
-            else if (kind == ArgKind::Number) fits = isDecimal(text, false);
+            if (kind == ArgKind::Integer || kind == ArgKind::Boolean) fits = Std::isDecimal(text, true);
+            else if (kind == ArgKind::Number) fits = Std::isDecimal(text, false);
             else if (kind == ArgKind::Colour) fits = isColourText(text);
             else if (kind == ArgKind::List) fits = false;
             if (fits) return std::nullopt;
@@ -144,7 +105,7 @@ std::optional<int32_t> readScriptInt(std::string_view text) {
         if (!any) return std::nullopt;
         return int32_t(uint32_t(value));
     }
-    return leadingDecimal(text);
+    return Std::leadingInt(text);
 }
 
 int32_t parseScriptInt(std::string_view text) { return readScriptInt(text).value_or(0); }
@@ -227,7 +188,7 @@ int32_t HostArgs::integer(size_t i, int32_t fallback) const {
         case Dynamic::Kind::Float:
             return Std::toInt32(v.asFloat());
         case Dynamic::Kind::String:
-            read = leadingDecimal(v.asString()).value_or(0);
+            read = Std::leadingInt(v.asString()).value_or(0);
             break;
         default:
             break;
@@ -267,7 +228,7 @@ bool HostArgs::boolean(size_t i, bool fallback) const {
         case Dynamic::Kind::Float:
             return std::trunc(v.asFloat()) != 0 && !std::isnan(v.asFloat());
         case Dynamic::Kind::String:
-            read = leadingDecimal(v.asString()).value_or(0) != 0;
+            read = Std::leadingInt(v.asString()).value_or(0) != 0;
             break;
         default:
             break;

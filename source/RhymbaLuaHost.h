@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/Dynamic.h"
+#include "core/Reflect.h"
 
 class Object;
 class RhymbaLua;
@@ -145,10 +146,10 @@ struct PathEnd {
 // RhymbaLua::getVarInArray (a script value of the piece's name first, "[index]" pieces read);
 // the group functions' fields, the deprecated sprite properties and the test play read
 // plainMember (the member of exactly that name).
-using StepReader = Dynamic (*)(const Dynamic& from, const std::string& piece);
+using StepReader = Reflect::StepReader;
 Dynamic plainMember(const Dynamic& from, const std::string& piece);
-// The one walk of a path: from `start`, each piece read by `step` on the value reached so far.
-Dynamic walk(Dynamic start, std::span<const std::string> pieces, StepReader step);
+// The one walk of a path, the engine's own (Reflect::walk).
+using Reflect::walk;
 // A path of one piece is held by `screen`; a longer one is walked from its first piece (an object
 // by name, tags first) through all but the last by getPropertyLoopThingWhatever.
 PathEnd holderOf(const std::string& path, const Dynamic& screen);

@@ -95,11 +95,6 @@ PathEnd holderOf(const std::string& path, const Dynamic& screen) {
 
 Dynamic plainMember(const Dynamic& from, const std::string& piece) { return Reflect::getProperty(from, piece); }
 
-Dynamic walk(Dynamic start, std::span<const std::string> pieces, StepReader step) {
-    for (const std::string& piece : pieces) start = step(start, piece);
-    return start;
-}
-
 PathEnd holderFrom(const Dynamic& start, const std::string& path, StepReader step) {
     const std::vector<std::string> parts = CoolUtil::split(path, '.');
     return {walk(start, std::span(parts).first(parts.size() - 1), step), parts.back()};

@@ -18,22 +18,6 @@ const Dynamic& nullValue() {
     return value;
 }
 
-// Leading base-10 integer of a text: "12" 12, "1.9" 1, "abc" 0.
-int32_t leadingInt(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) value = int64_t(INT32_MAX) + 1;
-    }
-    value = negative ? -value : value;
-    // Out-of-range text saturates rather than wrapping into an unrelated number.
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 // ---- DynObject ----
@@ -259,7 +243,7 @@ int32_t Dynamic::toInt() const {
         case Kind::Float:
             return Std::toInt32(std::get<double>(v_));
         case Kind::String:
-            return leadingInt(std::get<std::string>(v_));
+            return Std::leadingInt(std::get<std::string>(v_)).value_or(0);
         default:
             return 0;
     }

@@ -264,12 +264,14 @@ Dynamic readPiece(const Dynamic& object, const PathPiece& piece) {
     return value;
 }
 
-std::vector<std::string_view> splitPath(std::string_view path) {
-    std::vector<std::string_view> out;
+Dynamic pathStep(const Dynamic& object, const std::string& piece) { return readPiece(object, parsePiece(piece)); }
+
+std::vector<std::string> splitPath(std::string_view path) {
+    std::vector<std::string> out;
     size_t start = 0;
     while (true) {
         size_t dot = path.find('.', start);
-        out.push_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        out.emplace_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos) return out;
         start = dot + 1;
     }
@@ -277,16 +279,16 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 
 }  // namespace
 
-Dynamic getPath(const Dynamic& root, std::string_view path) {
-    Dynamic value = root;
-    for (std::string_view piece : splitPath(path)) value = readPiece(value, parsePiece(piece));
-    return value;
+Dynamic walk(Dynamic start, std::span<const std::string> pieces, StepReader step) {
+    for (const std::string& piece : pieces) start = step(start, piece);
+    return start;
 }
 
+Dynamic getPath(const Dynamic& root, std::string_view path) { return walk(root, splitPath(path), pathStep); }
+
 Dynamic setPath(const Dynamic& root, std::string_view path, const Dynamic& value, bool property) {
-    std::vector<std::string_view> pieces = splitPath(path);
-    Dynamic object = root;
-    for (size_t i = 0; i + 1 < pieces.size(); ++i) object = readPiece(object, parsePiece(pieces[i]));
+    const std::vector<std::string> pieces = splitPath(path);
+    const Dynamic object = walk(root, std::span(pieces).first(pieces.size() - 1), pathStep);
     PathPiece last = parsePiece(pieces.back());
     if (last.indices.empty()) return writeMember(object, last.name, value, property);
     Dynamic container = isMapLike(object) ? mapEntry(object, last.name) : field(object, last.name);

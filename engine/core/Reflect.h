@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,9 +66,15 @@ struct PathPiece {
 };
 PathPiece parsePiece(std::string_view piece);
 
-// Walks a dotted path with indexed pieces ("boyfriend.scale.x", "notes[2].x"). A missing step
-// reads as null and the walk goes on from null; indexing null throws; a map reached mid-path is
-// read by key.
+// How a walk reads one piece of a path from the value reached so far.
+using StepReader = Dynamic (*)(const Dynamic& from, const std::string& piece);
+// The one walk of a path: from `start`, each piece read by `step` on the value reached so far.
+// Its users differ only in the step (the script host's among them).
+Dynamic walk(Dynamic start, std::span<const std::string> pieces, StepReader step);
+
+// Walks a dotted path with indexed pieces ("boyfriend.scale.x", "notes[2].x"), each piece read as
+// a member by name, or by key from a map, then by its indices. A missing step reads as null and
+// the walk goes on from null; indexing null throws.
 Dynamic getPath(const Dynamic& root, std::string_view path);
 // Walks all but the last piece, then writes it (a property write unless `property` is false).
 // Gives the value stored (the setter's result for a property).

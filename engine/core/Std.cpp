@@ -1,8 +1,10 @@
 #include "core/Std.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/ClassInfo.h"
@@ -194,44 +196,70 @@ std::optional<int> parseInt(std::string_view text) {
     return static_cast<int>(static_cast<int32_t>(bits));
 }
 
-double parseFloat(std::string_view text) {
+DecimalScan scanDecimal(std::string_view text) {
+    DecimalScan scan;
     size_t i = 0;
     while (i < text.size() && isSpace(text[i])) ++i;
-    size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        ++digits;
-    }
+    scan.start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) scan.negative = text[i++] == '-';
+    scan.wholeStart = i;
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    for (; digit(i); ++i) ++scan.wholeDigits;
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            ++digits;
-        }
+        scan.point = true;
+        for (++i; digit(i); ++i) ++scan.fractionDigits;
     }
-    if (digits == 0) return std::nan("");
+    if (!scan.found()) {
+        scan.point = false;
+        scan.end = scan.start;
+        return scan;
+    }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+        if (digit(j)) {
+            while (digit(j)) ++j;
             i = j;
+            scan.exponent = true;
         }
     }
-    std::string_view number = text.substr(start, i - start);
-    if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+    scan.end = i;
+    return scan;
+}
+
+double parseFloat(std::string_view text) {
+    const DecimalScan scan = scanDecimal(text);
+    if (!scan.found()) return std::nan("");
+    std::string_view number = text.substr(scan.start, scan.end - scan.start);
+    if (number[0] == '+') number.remove_prefix(1);
     double value = 0;
     auto res = std::from_chars(number.data(), number.data() + number.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
         // Overflow gives an infinity, underflow zero, as the platform's parser does.
-        bool negative = number[0] == '-';
         size_t e = number.find_first_of("eE");
         bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        value = tiny ? (negative ? -0.0 : 0.0) : (negative ? -HUGE_VAL : HUGE_VAL);
+        value = tiny ? (scan.negative ? -0.0 : 0.0) : (scan.negative ? -HUGE_VAL : HUGE_VAL);
     }
     return value;
+}
+
+std::optional<int32_t> leadingInt(std::string_view text) {
+    const DecimalScan scan = scanDecimal(text);
+    if (scan.wholeDigits == 0) return std::nullopt;
+    // One past the largest magnitude each sign can hold saturates, not wraps into another number.
+    const int64_t limit = scan.negative ? -int64_t(INT32_MIN) : INT32_MAX;
+    int64_t value = 0;
+    for (size_t i = scan.wholeStart; i < scan.wholeStart + scan.wholeDigits; ++i)
+        value = std::min(limit, value * 10 + (text[i] - '0'));
+    return int32_t(scan.negative ? -value : value);
+}
+
+bool isDecimal(std::string_view text, bool whole) {
+    const DecimalScan scan = scanDecimal(text);
+    if (!scan.found() || (whole && (scan.point || scan.exponent))) return false;
+    for (size_t i = scan.end; i < text.size(); ++i)
+        if (!isSpace(text[i])) return false;
+    return true;
 }
 
 int toInt32(double value) {

@@ -1,5 +1,6 @@
 #include "editors/ChartEdits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Reflect.h"
@@ -53,6 +54,26 @@ int columnOf(const Dynamic& r) {
 
 void setColumn(Dynamic& r, int column) {
     if (r.isArray() && r.asArray().size() > 1) r.asArray()[1] = Dynamic(column);
+}
+
+// Element i of a row, the row grown to hold it when shorter.
+void setElement(const Dynamic& row, size_t i, Dynamic value) {
+    if (!row.isArray()) return;
+    DynArray& items = row.asArray();
+    if (items.size() <= i) items.resize(i + 1);
+    items[i] = std::move(value);
+}
+
+Dynamic emptyEvent() { return Dynamic::array({Dynamic(""), Dynamic(""), Dynamic("")}); }
+
+// The song's list under `key`, made when it has none.
+Dynamic listOf(Dynamic& song, const char* key) {
+    Dynamic list = song[key];
+    if (!list.isArray()) {
+        list = Dynamic::array();
+        Reflect::setField(song, key, list);
+    }
+    return list;
 }
 
 }  // namespace
@@ -139,6 +160,13 @@ void mirrorNotes(Dynamic& song, int sec) {
         }
 }
 
+bool inLanes(const Dynamic& row) {
+    if (!row.isArray()) return false;
+    if (row.at(2).isNull()) return true;
+    const Dynamic column = row.at(1);
+    return !column.isNumber() || (column.toInt() >= 0 && column.toInt() <= 7);
+}
+
 bool rowAt(const Dynamic& row, double time) { return row.at(0).isNumber() && row.at(0).toFloat() == time; }
 
 bool rowAt(const Dynamic& row, double time, int column) {
@@ -154,11 +182,7 @@ Dynamic addNote(Dynamic& song, int sec, double time, int column, const Dynamic& 
 
 Dynamic addEvent(Dynamic& song, double time, const std::string& name, const std::string& value1,
                  const std::string& value2) {
-    Dynamic events = song["events"];
-    if (!events.isArray()) {
-        events = Dynamic::array();
-        Reflect::setField(song, "events", events);
-    }
+    const Dynamic events = listOf(song, "events");
     events.asArray().push_back(Dynamic::array(
         {Dynamic(time), Dynamic::array({Dynamic::array({Dynamic(name), Dynamic(value1), Dynamic(value2)})})}));
     return events.asArray().back();
@@ -184,5 +208,76 @@ void clearNotes(Dynamic& song) {
 }
 
 void clearEvents(Dynamic& song) { Reflect::setField(song, "events", Dynamic::array()); }
+
+void addSection(Dynamic& song, double sectionBeats) {
+    Dynamic sec = Dynamic::object();
+    DynObject& o = sec.asObject();
+    o.set("sectionBeats", Dynamic(sectionBeats));
+    o.set("bpm", song["bpm"].isNumber() ? Dynamic(song["bpm"].toFloat()) : song["bpm"]);
+    o.set("changeBPM", Dynamic(false));
+    o.set("mustHitSection", Dynamic(true));
+    o.set("gfSection", Dynamic(false));
+    o.set("sectionNotes", Dynamic::array());
+    o.set("typeOfSection", Dynamic(0));
+    o.set("altAnim", Dynamic(false));
+    listOf(song, "notes").asArray().push_back(sec);
+}
+
+void setTime(const Dynamic& row, double time) { setElement(row, 0, Dynamic(std::isfinite(time) ? time : 0.0)); }
+
+bool setSustain(const Dynamic& note, double length) {
+    if (!note.isArray() || note.asArray().size() <= 2) return false;
+    note.asArray()[2] = Dynamic(length);
+    return true;
+}
+
+void setNoteType(const Dynamic& note, const Dynamic& type) { setElement(note, 3, type); }
+
+bool setEventField(const Dynamic& row, int entry, int field, const Dynamic& value) {
+    const Dynamic fields = row.at(1).at(entry);
+    if (!fields.isArray()) return false;
+    setElement(fields, size_t(field), value);
+    return true;
+}
+
+void addEventEntry(const Dynamic& row) {
+    const Dynamic entries = row.at(1);
+    if (entries.isArray()) entries.asArray().push_back(emptyEvent());
+}
+
+bool removeEventEntry(Dynamic& song, const Dynamic& row, int entry) {
+    const Dynamic entries = row.at(1);
+    if (!entries.isArray()) return false;
+    DynArray& list = entries.asArray();
+    if (list.size() >= 2) {
+        if (entry >= 0 && entry < int(list.size())) list.erase(list.begin() + entry);
+        return false;
+    }
+    const Dynamic events = song["events"];
+    if (events.isArray()) {
+        DynArray& rows = events.asArray();
+        const void* selected = row.identity();
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Dynamic& r) { return r.identity() == selected; }),
+                   rows.end());
+    }
+    return true;
+}
+
+void nameNoteTypes(Dynamic& song, int sec, const std::map<int, std::string>& names) {
+    DynArray* rows = rowsOf(song, sec);
+    if (!rows) return;
+    for (const Dynamic& r : *rows) {
+        if (!inLanes(r) || r.at(2).isNull()) continue;
+        if (!r.at(3).isString()) {
+            const auto name = names.find(r.at(3).isNull() ? 0 : r.at(3).toInt());
+            setElement(r, 3, name == names.end() ? Dynamic() : Dynamic(name->second));
+        }
+        DynArray& row = r.asArray();
+        if (!row[3].isNull() && !row[3].asString().empty()) continue;
+        // The first element equal to the empty name goes, as the editor has always taken it out.
+        const Dynamic empty = row[3];
+        row.erase(std::find(row.begin(), row.end(), empty));
+    }
+}
 
 }  // namespace ChartEdits

@@ -2,6 +2,7 @@
 
 #include "core/Dynamic.h"
 
+#include <map>
 #include <string>
 
 // The chart editor's edits of a chart record, apart from the screen that offers them: the
@@ -40,6 +41,12 @@ void mirrorNotes(Dynamic& song, int sec);
 bool rowAt(const Dynamic& row, double time);
 bool rowAt(const Dynamic& row, double time, int column);
 
+// A row the grid draws: an event row (no sustain), or a note row in one of the eight columns. A
+// note row of a column past them (a mod's chart may hold one) has no cell on the grid: drawn, it
+// would land on the tab box, where a click meant for a widget would delete it. The row stays in
+// the chart.
+bool inLanes(const Dynamic& row);
+
 // Adds the note row [time, column, 0, type] to section `sec` and gives it back; null when the
 // section has no note list.
 Dynamic addNote(Dynamic& song, int sec, double time, int column, const Dynamic& type);
@@ -54,5 +61,32 @@ Dynamic deleteEvent(Dynamic& song, double time);
 // Empties every section of its notes; sets the song's events to an empty list.
 void clearNotes(Dynamic& song);
 void clearEvents(Dynamic& song);
+
+// Appends a section of `sectionBeats` beats at the song's tempo, on the player's side, with no
+// notes (the song's section list made when it has none).
+void addSection(Dynamic& song, double sectionBeats);
+
+// The selected row's parts, as the Note and Events tabs and the grid change them; `row` is a row
+// of the song, changed where it stands.
+// Element 0, the time; a time that is not a number is 0.
+void setTime(const Dynamic& row, double time);
+// Element 2 of a note row (three elements or more); false, changing nothing, for another row.
+bool setSustain(const Dynamic& note, double length);
+// Element 3, the note's type (a name, or null), the row grown to hold it.
+void setNoteType(const Dynamic& note, const Dynamic& type);
+// Field `field` (0 the name, 1 and 2 the values) of entry `entry` of an event row, the entry
+// grown to hold it; false, changing nothing, when the row has no such entry.
+bool setEventField(const Dynamic& row, int entry, int field, const Dynamic& value);
+// Appends the empty entry ["", "", ""] to an event row.
+void addEventEntry(const Dynamic& row);
+// Takes entry `entry` out of an event row; the row's last entry goes with the row itself, out of
+// the song's events, as a row never keeps an empty list. True when the row went.
+bool removeEventEntry(Dynamic& song, const Dynamic& row, int entry);
+
+// Gives each note row of section `sec` that the grid draws a type name in place of what older charts hold: a fourth
+// element that is not a text becomes `names`' entry for it read as a number (a missing one
+// counts as 0; null when `names` has none), and a null or empty name is taken out of the row.
+// The editor names the rows of the sections it shows, so its drawing reads them as they are.
+void nameNoteTypes(Dynamic& song, int sec, const std::map<int, std::string>& names);
 
 }  // namespace ChartEdits

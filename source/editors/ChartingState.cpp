@@ -25,6 +25,7 @@
 #include "core/Log.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
+#include "editors/ChartEdits.h"
 #include "editors/ChartingStateInternal.h"
 #include "editors/MasterEditorMenu.h"
 #include "editors/WaveformSprite.h"
@@ -61,15 +62,6 @@ const char* const KEY_HELP =
 // The largest strip of a grid kept as one picture; a multiple of two rows of cells, so the
 // checkerboard runs on unbroken from strip to strip.
 constexpr int GRID_STRIP = 2048;
-
-// A note row of a column past the eight lanes (a mod's chart may hold one) has no cell on the
-// grid: drawn, it would land on the tab box, where a click meant for a widget would delete it.
-// The row stays in the chart. Event rows (no sustain) have their own column.
-bool inLanes(const Dynamic& row) {
-    if (row.at(2).isNull()) return true;
-    const Dynamic column = row.at(1);
-    return !column.isNumber() || (column.toInt() >= 0 && column.toInt() <= 7);
-}
 
 bool usableTempo(const Dynamic& value) { return value.isNumber() && Conductor::isUsableTempo(value.toFloat()); }
 
@@ -554,6 +546,10 @@ void ChartingState::updateGrid() {
     nextRenderedNotes->clear();
     nextRenderedSustains->clear();
 
+    // The rows about to be drawn are named first: the drawing reads the chart and changes nothing.
+    ChartEdits::nameNoteTypes(_song, curSec, noteTypeIntMap);
+    if (curSec < sectionCount() - 1) ChartEdits::nameNoteTypes(_song, curSec + 1, noteTypeIntMap);
+
     const Dynamic shown = section(curSec);
     if (shown["changeBPM"].toBool() && shown["bpm"].isNumber() && shown["bpm"].toFloat() > 0) {
         Conductor::changeBPM(shown["bpm"].toFloat());
@@ -570,7 +566,7 @@ void ChartingState::updateGrid() {
     const Dynamic rows = shown["sectionNotes"];
     if (rows.isArray()) {
         for (const Dynamic& row : std::vector<Dynamic>(rows.asArray())) {
-            if (!row.isArray() || !inLanes(row)) continue;
+            if (!ChartEdits::inLanes(row)) continue;
             auto note = setupNoteData(row, false);
             curRenderedNotes->add(note);
             if (note->sustainLength > 0) curRenderedSustains->add(setupSusNote(*note));
@@ -603,7 +599,7 @@ void ChartingState::updateGrid() {
         const Dynamic nextRows = section(curSec + 1)["sectionNotes"];
         if (nextRows.isArray()) {
             for (const Dynamic& row : std::vector<Dynamic>(nextRows.asArray())) {
-                if (!row.isArray() || !inLanes(row)) continue;
+                if (!ChartEdits::inLanes(row)) continue;
                 auto note = setupNoteData(row, true);
                 note->alpha = 0.6;
                 nextRenderedNotes->add(note);
@@ -649,31 +645,12 @@ std::shared_ptr<AttachedFlxText> ChartingState::eventLabel(const std::shared_ptr
 }
 
 std::shared_ptr<Note> ChartingState::setupNoteData(const Dynamic& i, bool isNextSection) {
-    DynArray& row = i.asArray();
     int daNoteInfo = i.at(1).isArray() ? 0 : i.at(1).toInt();
     const double daStrumTime = i.at(0).toFloat();
     const Dynamic daSus = i.at(2);
 
     auto note = Note::make(daStrumTime, daNoteInfo % 4, nullptr, false, true);
     if (!daSus.isNull()) {
-        if (!i.at(3).isString()) {
-            const int number = i.at(3).isNull() ? 0 : i.at(3).toInt();
-            const auto name = noteTypeIntMap.find(number);
-            const Dynamic typeName = name == noteTypeIntMap.end() ? Dynamic() : Dynamic(name->second);
-            if (row.size() > 3) row[3] = typeName;
-            else {
-                row.resize(3);
-                row.push_back(typeName);
-            }
-        }
-        if (row.size() > 3 && (row[3].isNull() || (row[3].isString() && row[3].asString().empty()))) {
-            const Dynamic entry = row[3];
-            for (auto it = row.begin(); it != row.end(); ++it)
-                if (*it == entry) {
-                    row.erase(it);
-                    break;
-                }
-        }
         note->sustainLength = daSus.toFloat();
         note->set_noteType(i.at(3).isNull() ? std::nullopt : std::optional<std::string>(Std::string(i.at(3))));
     } else {
@@ -769,24 +746,7 @@ void ChartingState::resetSection(bool songBeginning) {
     updateWaveform();
 }
 
-void ChartingState::addSection(double sectionBeats) {
-    Dynamic sec = Dynamic::object();
-    DynObject& o = sec.asObject();
-    o.set("sectionBeats", Dynamic(sectionBeats));
-    o.set("bpm", _song["bpm"].isNumber() ? Dynamic(_song["bpm"].toFloat()) : _song["bpm"]);
-    o.set("changeBPM", Dynamic(false));
-    o.set("mustHitSection", Dynamic(true));
-    o.set("gfSection", Dynamic(false));
-    o.set("sectionNotes", Dynamic::array());
-    o.set("typeOfSection", Dynamic(0));
-    o.set("altAnim", Dynamic(false));
-    Dynamic notes = _song["notes"];
-    if (!notes.isArray()) {
-        notes = Dynamic::array();
-        Reflect::setField(_song, "notes", notes);
-    }
-    notes.asArray().push_back(sec);
-}
+void ChartingState::addSection(double sectionBeats) { ChartEdits::addSection(_song, sectionBeats); }
 
 void ChartingState::updateSectionUI() {
     const Dynamic sec = section(curSec);

@@ -259,6 +259,8 @@ public:
     void redo();
     void updateNoteUI();
     void changeEventSelected(int change = 0);
+    // The name the Note tab's list gives type `number`; null for a number it does not list.
+    Dynamic noteTypeName(int number) const;
 
     // --- the Note, Events and Charting tabs ------------------------------------------------------
     void addNoteUI();

@@ -10,6 +10,7 @@
 #include "Paths.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
+#include "editors/ChartEdits.h"
 #include "sys/FileSystem.h"
 #include "ui/FlxButton.h"
 #include "ui/FlxUI.h"
@@ -94,11 +95,7 @@ void ChartingState::addNoteUI() {
             currentType = Std::parseInt(id).value_or(0);
             if (!curSelectedNote.isArray() || !curSelectedNote.at(1).isNumber() || curSelectedNote.at(1).toFloat() < 0)
                 return;
-            const auto name = noteTypeIntMap.find(currentType);
-            const Dynamic type = name == noteTypeIntMap.end() ? Dynamic() : Dynamic(name->second);
-            DynArray& row = curSelectedNote.asArray();
-            if (row.size() < 4) row.resize(4);
-            row[3] = type;
+            ChartEdits::setNoteType(curSelectedNote, noteTypeName(currentType));
             updateGrid();
         });
     blockPressWhileScrolling.push_back(noteTypeDropDown);
@@ -143,14 +140,8 @@ void ChartingState::addEventsUI() {
             if (n < 0 || n >= int(eventStuff.size())) return;
             descText->setText(eventStuff[size_t(n)].second);
             if (curSelectedNote.isNull()) return;
-            if (isEventRow(curSelectedNote)) {
-                const Dynamic entry = curSelectedNote.at(1).at(curEventSelected);
-                if (entry.isArray()) {
-                    DynArray& fields = entry.asArray();
-                    if (fields.empty()) fields.resize(1);
-                    fields[0] = Dynamic(eventStuff[size_t(n)].first);
-                }
-            }
+            if (isEventRow(curSelectedNote))
+                ChartEdits::setEventField(curSelectedNote, curEventSelected, 0, Dynamic(eventStuff[size_t(n)].first));
             updateGrid();
         });
     blockPressWhileScrolling.push_back(eventDropDown);
@@ -173,21 +164,7 @@ void ChartingState::addEventsUI() {
     };
     auto removeButton = makeButton(eventDropDown->x + eventDropDown->width + 10, eventDropDown->y, "-", 0, 0, [this] {
         if (!isEventRow(curSelectedNote)) return;
-        DynArray& list = curSelectedNote.at(1).asArray();
-        if (list.size() < 2) {
-            // The last event goes with its row: a row never keeps an empty list.
-            const Dynamic events = _song["events"];
-            if (events.isArray()) {
-                DynArray& rows = events.asArray();
-                const void* selected = curSelectedNote.identity();
-                rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                          [&](const Dynamic& r) { return r.identity() == selected; }),
-                           rows.end());
-            }
-            curSelectedNote = Dynamic();
-        } else if (curEventSelected >= 0 && curEventSelected < int(list.size())) {
-            list.erase(list.begin() + curEventSelected);
-        }
+        if (ChartEdits::removeEventEntry(_song, curSelectedNote, curEventSelected)) curSelectedNote = Dynamic();
         --curEventSelected;
         if (curEventSelected < 0) curEventSelected = 0;
         else if (curSelectedNote.isArray() && curEventSelected >= int(curSelectedNote.at(1).asArray().size()))
@@ -198,14 +175,13 @@ void ChartingState::addEventsUI() {
     removeButton->color = 0xFFFF0000;
     removeButton->label->color = 0xFFFFFFFF;
 
-    auto addButton = makeButton(
-        removeButton->x + removeButton->width + 10, removeButton->y, "+", removeButton->width, removeButton->height,
-        [this] {
-            if (!isEventRow(curSelectedNote)) return;
-            curSelectedNote.at(1).asArray().push_back(Dynamic::array({Dynamic(""), Dynamic(""), Dynamic("")}));
-            changeEventSelected(1);
-            updateGrid();
-        });
+    auto addButton = makeButton(removeButton->x + removeButton->width + 10, removeButton->y, "+", removeButton->width,
+                                removeButton->height, [this] {
+                                    if (!isEventRow(curSelectedNote)) return;
+                                    ChartEdits::addEventEntry(curSelectedNote);
+                                    changeEventSelected(1);
+                                    updateGrid();
+                                });
     addButton->color = 0xFF008000;
     addButton->label->color = 0xFFFFFFFF;
 

@@ -37,8 +37,7 @@ void ChartingState::addNote(std::optional<double> strum, std::optional<int> data
     if (data) noteData = *data;
     if (type) daType = *type;
 
-    const auto typeEntry = noteTypeIntMap.find(daType);
-    const Dynamic typeName = typeEntry == noteTypeIntMap.end() ? Dynamic() : Dynamic(typeEntry->second);
+    const Dynamic typeName = noteTypeName(daType);
     if (noteData > -1) {
         Dynamic row = ChartEdits::addNote(_song, curSec, noteStrum, noteData, typeName);
         if (row.isNull()) return;
@@ -129,10 +128,8 @@ void ChartingState::doANoteThing(double cs, int d, int style) {
 }
 
 void ChartingState::changeNoteSustain(double value) {
-    if (curSelectedNote.isArray() && !curSelectedNote.at(2).isNull()) {
-        DynArray& row = curSelectedNote.asArray();
-        row[2] = Dynamic(std::max(row[2].toFloat() + value, 0.0));
-    }
+    if (!curSelectedNote.at(2).isNull())
+        ChartEdits::setSustain(curSelectedNote, std::max(curSelectedNote.at(2).toFloat() + value, 0.0));
     updateNoteUI();
     updateGrid();
 }
@@ -161,12 +158,16 @@ void ChartingState::undo() {
 
 void ChartingState::redo() {}
 
+Dynamic ChartingState::noteTypeName(int number) const {
+    const auto name = noteTypeIntMap.find(number);
+    return name == noteTypeIntMap.end() ? Dynamic() : Dynamic(name->second);
+}
+
 void ChartingState::changeEventSelected(int change) {
     const bool eventRow = curSelectedNote.isArray() && curSelectedNote.asArray().size() < 3;
     const Dynamic list = eventRow ? curSelectedNote.at(1) : Dynamic();
     // A row read with an empty list shows as one empty event, which the tab can then fill in.
-    if (eventRow && list.isArray() && list.asArray().empty())
-        list.asArray().push_back(Dynamic::array({Dynamic(""), Dynamic(""), Dynamic("")}));
+    if (eventRow && list.isArray() && list.asArray().empty()) ChartEdits::addEventEntry(curSelectedNote);
     if (eventRow && list.isArray() && !list.asArray().empty()) {
         const int length = int(list.asArray().size());
         curEventSelected += change;

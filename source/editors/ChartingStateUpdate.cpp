@@ -21,6 +21,7 @@
 #include "core/FlxMath.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
+#include "editors/ChartEdits.h"
 #include "editors/ChartingStateInternal.h"
 #include "editors/EditorKeys.h"
 #include "editors/EditorPlayState.h"
@@ -115,14 +116,14 @@ void ChartingState::update(double elapsed) {
         if (FlxG::mouse->justPressed()) clickPass();
     }
 
-    const bool typing = EditorKeys::typingIn(blockPressWhileTypingOn, blockPressWhileTypingOnStepper) != nullptr;
+    const std::shared_ptr<FlxUIInputText> typing =
+        EditorKeys::typingIn(blockPressWhileTypingOn, blockPressWhileTypingOnStepper);
     if (!typing && !listOpen()) {
         handleKeys();
         // BACKSPACE left for the hub: the frame ends there.
         if (leaving_) return;
-    } else if (justPressed(FlxKey::ENTER)) {
-        for (const auto& field : blockPressWhileTypingOn)
-            if (field && field->hasFocus()) field->setHasFocus(false);
+    } else if (typing && justPressed(FlxKey::ENTER)) {
+        typing->setHasFocus(false);
     }
 
     Reflect::setField(_song, "bpm", Dynamic(tempBpm));
@@ -192,13 +193,8 @@ void ChartingState::clickPass() {
         } else if (pressed(FlxKey::ALT)) {
             selectNote(*note);
             // An event row has no type; retyping it would break its form.
-            if (curSelectedNote.isArray() && curSelectedNote.asArray().size() > 2) {
-                const auto type = noteTypeIntMap.find(currentType);
-                DynArray& row = curSelectedNote.asArray();
-                const Dynamic name = type == noteTypeIntMap.end() ? Dynamic() : Dynamic(type->second);
-                if (row.size() > 3) row[3] = name;
-                else row.push_back(name);
-            }
+            if (curSelectedNote.isArray() && curSelectedNote.asArray().size() > 2)
+                ChartEdits::setNoteType(curSelectedNote, noteTypeName(currentType));
             updateGrid();
         } else {
             deleteNote(*note);

@@ -8,6 +8,7 @@
 
 #include "Conductor.h"
 #include "core/Std.h"
+#include "editors/ChartEdits.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
@@ -19,22 +20,6 @@ namespace {
 
 void setField(const Dynamic& record, const char* key, Dynamic value) {
     if (record.isObject()) record.asObject().set(key, std::move(value));
-}
-
-// Element i of a row, the row grown to hold it when shorter.
-void setElement(const Dynamic& row, size_t i, Dynamic value) {
-    if (!row.isArray()) return;
-    DynArray& items = row.asArray();
-    if (items.size() <= i) items.resize(i + 1);
-    items[i] = std::move(value);
-}
-
-// The event of an event row that the Events tab shows, null for a note row or an index past the
-// row's events.
-Dynamic shownEvent(const Dynamic& selected, int index) {
-    const Dynamic events = selected.at(1);
-    if (!events.isArray() || index < 0 || size_t(index) >= events.asArray().size()) return Dynamic();
-    return events.asArray()[size_t(index)];
 }
 
 }  // namespace
@@ -78,8 +63,7 @@ void ChartingState::getEvent(const std::string& id, const Dynamic& sender, const
             Conductor::mapBPMChanges(_song);
             Conductor::changeBPM(value);
         } else if (name == "note_susLength") {
-            if (!curSelectedNote.isArray() || curSelectedNote.asArray().size() <= 2) return;
-            curSelectedNote.asArray()[2] = Dynamic(value);
+            if (!ChartEdits::setSustain(curSelectedNote, value)) return;
             updateGrid();
         } else if (name == "section_bpm") {
             setField(section(curSec), "bpm", Dynamic(value));
@@ -98,15 +82,13 @@ void ChartingState::getEvent(const std::string& id, const Dynamic& sender, const
         if (field == noteSplashesInputText.get()) {
             setField(_song, "splashSkin", Dynamic(field->text()));
         } else if (field == value1InputText.get() || field == value2InputText.get()) {
-            if (curSelectedNote.isNull()) return;
-            const Dynamic event = shownEvent(curSelectedNote, curEventSelected);
-            if (!event.isArray()) return;
-            setElement(event, field == value1InputText.get() ? 1 : 2, Dynamic(field->text()));
+            if (!ChartEdits::setEventField(curSelectedNote, curEventSelected, field == value1InputText.get() ? 1 : 2,
+                                           Dynamic(field->text())))
+                return;
             updateGrid();
         } else if (field == strumTimeInputText.get()) {
             if (!curSelectedNote.isArray()) return;
-            const double time = Std::parseFloat(field->text());
-            setElement(curSelectedNote, 0, Dynamic(std::isfinite(time) ? time : 0.0));
+            ChartEdits::setTime(curSelectedNote, Std::parseFloat(field->text()));
             updateGrid();
         }
         return;

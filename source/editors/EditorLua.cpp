@@ -205,7 +205,7 @@ Dynamic EditorLua::call(const std::string& event, std::span<const Dynamic> args)
     if (!lua) return Dynamic(Function_Continue);
     // A note-type script's own failure (a missing "onCreate" included) is not shown anywhere, and
     // unlike a song hook's, a nil answer stays nil.
-    const LuaBridge::Outcome called = LuaBridge::callGlobal(lua, event, args, {.accepts = resultIsAllowed});
+    const LuaBridge::Outcome called = LuaBridge::callGlobal(lua, event, args);
     if (called.status != 0) return Dynamic(Function_Continue);
     return called.value;
 }

@@ -33,8 +33,8 @@ public:
     void stop();
     // The global, read as text, is "true".
     bool getBool(const std::string& variable);
-    // The value at the index is one that can be converted out of Lua (LuaBridge::canHandOver);
-    // the bridge asks it of each answer `call` is given.
+    // The value at the index is one that can be converted out of Lua: the rule `call` holds each
+    // answer to (LuaBridge::canHandOver).
     static bool resultIsAllowed(lua_State* state, int index);
 
 private:

@@ -714,6 +714,18 @@ TEST_F(ChartEditing, AFocusedTextFieldTakesTheKeysButNotTheMouseOrTheRate) {
     EXPECT_FALSE(field->hasFocus());
     EXPECT_NE(current<ChartingState>(), nullptr) << "ENTER only took the focus away";
     EXPECT_EQ(FlxG::sound->muteKeys, TitleState::muteKeys);
+
+    // A stepper's own field is typed into as well, and ENTER leaves it the same way.
+    ASSERT_NE(editor->stepperSusLength, nullptr);
+    const auto stepperField = editor->stepperSusLength->text_field;
+    ASSERT_NE(stepperField, nullptr);
+    stepperField->setHasFocus(true);
+    run(1);
+    EXPECT_TRUE(FlxG::sound->muteKeys.empty());
+    tap(SDLK_RETURN);
+    EXPECT_FALSE(stepperField->hasFocus());
+    EXPECT_NE(current<ChartingState>(), nullptr) << "ENTER did not play the chart";
+    EXPECT_EQ(FlxG::sound->muteKeys, TitleState::muteKeys);
 }
 
 TEST_F(ChartEditing, PlayingPastTheLastSectionAppendsOneAndShowsIt) {

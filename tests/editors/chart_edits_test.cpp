@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
 
 // Two sections of notes and three events: the song every edit below starts from.
 const char* const SONG = R"({
+    "bpm": 150,
     "notes": [
         {"sectionNotes": [[0, 1, 0], [250, 5, 100, "Alt Animation"]]},
         {"sectionNotes": [[1000, 3, 0]]}
@@ -21,6 +24,9 @@ const char* const SONG = R"({
 Dynamic song() { return Json::parse(SONG).value; }
 
 std::string text(const Dynamic& value) { return Json::stringify(value); }
+
+// Note row `i` of section `sec`, as the editor holds its selection: the row in the song itself.
+Dynamic note(const Dynamic& song, int sec, int i) { return song["notes"].at(sec)["sectionNotes"].at(i); }
 
 }  // namespace
 
@@ -105,6 +111,55 @@ TEST(ChartEdits, EachEditChangesTheSongAsItSays) {
         {"clear the song's notes", [&](Dynamic& s) { ChartEdits::clearNotes(s); },
          R"([{"sectionNotes":[]},{"sectionNotes":[]}])", nullptr},
         {"clear the song's events", [&](Dynamic& s) { ChartEdits::clearEvents(s); }, nullptr, "[]"},
+        {"add a section of three beats", [&](Dynamic& s) { ChartEdits::addSection(s, 3); },
+         R"([{"sectionNotes":[[0,1,0],[250,5,100,"Alt Animation"]]},{"sectionNotes":[[1000,3,0]]},)"
+         R"({"sectionBeats":3,"bpm":150,"changeBPM":false,"mustHitSection":true,"gfSection":false,)"
+         R"("sectionNotes":[],"typeOfSection":0,"altAnim":false}])",
+         nullptr},
+        {"move a note, and one to a time that is not a number",
+         [&](Dynamic& s) {
+             ChartEdits::setTime(note(s, 0, 1), 300);
+             ChartEdits::setTime(note(s, 1, 0), std::nan(""));
+         },
+         R"([{"sectionNotes":[[0,1,0],[300,5,100,"Alt Animation"]]},{"sectionNotes":[[0,3,0]]}])", nullptr},
+        {"move an event", [&](Dynamic& s) { ChartEdits::setTime(s["events"].at(2), 950); }, nullptr,
+         R"([[100,[["Hey!","BF","0.6"]]],[900,[["Hey!","",""]]],[950,[["Kill Henchmen","",""]]]])"},
+        {"lengthen a note's sustain; an event row has none",
+         [&](Dynamic& s) {
+             EXPECT_TRUE(ChartEdits::setSustain(note(s, 0, 0), 400));
+             EXPECT_FALSE(ChartEdits::setSustain(s["events"].at(0), 400));
+         },
+         R"([{"sectionNotes":[[0,1,400],[250,5,100,"Alt Animation"]]},{"sectionNotes":[[1000,3,0]]}])", nullptr},
+        {"retype a note without a type and one with a type",
+         [&](Dynamic& s) {
+             ChartEdits::setNoteType(note(s, 0, 0), Dynamic("Hurt Note"));
+             ChartEdits::setNoteType(note(s, 0, 1), Dynamic());
+         },
+         R"([{"sectionNotes":[[0,1,0,"Hurt Note"],[250,5,100,null]]},{"sectionNotes":[[1000,3,0]]}])", nullptr},
+        {"change an event's name and values; a row's missing entry changes nothing",
+         [&](Dynamic& s) {
+             const Dynamic first = s["events"].at(0);
+             EXPECT_TRUE(ChartEdits::setEventField(first, 0, 0, Dynamic("Play Animation")));
+             EXPECT_TRUE(ChartEdits::setEventField(first, 0, 2, Dynamic("1")));
+             EXPECT_TRUE(ChartEdits::setEventField(s["events"].at(1), 0, 1, Dynamic("GF")));
+             EXPECT_FALSE(ChartEdits::setEventField(first, 1, 1, Dynamic("x")));
+             EXPECT_FALSE(ChartEdits::setEventField(first, -1, 1, Dynamic("x")));
+             EXPECT_FALSE(ChartEdits::setEventField(note(s, 0, 0), 0, 1, Dynamic("x")));
+         },
+         R"([{"sectionNotes":[[0,1,0],[250,5,100,"Alt Animation"]]},{"sectionNotes":[[1000,3,0]]}])",
+         R"([[100,[["Play Animation","BF","1"]]],[900,[["Hey!","GF",""]]],[1200,[["Kill Henchmen","",""]]]])"},
+        {"add an entry to an event row, then take the first out",
+         [&](Dynamic& s) {
+             const Dynamic row = s["events"].at(0);
+             ChartEdits::addEventEntry(row);
+             EXPECT_EQ(text(row), R"([100,[["Hey!","BF","0.6"],["","",""]]])");
+             EXPECT_FALSE(ChartEdits::removeEventEntry(s, row, 5)) << "no such entry";
+             EXPECT_FALSE(ChartEdits::removeEventEntry(s, row, 0)) << "the row keeps its other entry";
+         },
+         nullptr, R"([[100,[["","",""]]],[900,[["Hey!","",""]]],[1200,[["Kill Henchmen","",""]]]])"},
+        {"take out an event row's only entry: the row goes",
+         [&](Dynamic& s) { EXPECT_TRUE(ChartEdits::removeEventEntry(s, s["events"].at(1), 0)); }, nullptr,
+         R"([[100,[["Hey!","BF","0.6"]]],[1200,[["Kill Henchmen","",""]]]])"},
     };
     const Dynamic original = song();
     for (const Case& c : cases) {
@@ -129,4 +184,44 @@ TEST(ChartEdits, AMissingListOrAStrayRowChangesNothingElse) {
     const Dynamic row = ChartEdits::addEvent(s, 10, "Hey!", "", "");
     EXPECT_EQ(text(s["events"]), R"([[10,[["Hey!","",""]]]])") << "the list is made when the song has none";
     EXPECT_EQ(row.identity(), s["events"].at(0).identity());
+}
+
+// Older charts give a note's type as its number in the Note tab's list; the rows the editor shows
+// are named before they are drawn, and a note of no type keeps no type element.
+TEST(ChartEdits, NoteTypeNumbersBecomeTheirNames) {
+    const std::map<int, std::string> names = {{0, ""}, {1, "Alt Animation"}, {2, "Hey!"}, {6, "Spooky"}};
+    struct Case {
+        const char* row;
+        const char* named;
+    };
+    const Case cases[] = {
+        {R"([0,1,0,2])", R"([0,1,0,"Hey!"])"},
+        {R"([0,1,0,6])", R"([0,1,0,"Spooky"])"},
+        {R"([0,1,0,"2"])", R"([0,1,0,"2"])"},
+        {R"([0,1,0,"Hurt Note"])", R"([0,1,0,"Hurt Note"])"},
+        {R"([0,1,0])", R"([0,1,0])"},
+        {R"([0,1,0,0])", R"([0,1,0])"},
+        {R"([0,1,0,""])", R"([0,1,0])"},
+        {R"([0,1,0,null])", R"([0,1,0])"},
+        {R"([0,1,0,9])", R"([0,1,0])"},
+        {R"([0,1,0,true])", R"([0,1,0,"Alt Animation"])"},
+        {R"([0,1,0,1.7])", R"([0,1,0,"Alt Animation"])"},
+        // The first element equal to the empty name is the one taken out.
+        {R"([null,1,0,9])", R"([1,0,null])"},
+        {R"([0,1,0,0,"extra"])", R"([0,1,0,"extra"])"},
+        // Rows the grid does not draw keep what they hold.
+        {R"([0,9,0,2])", R"([0,9,0,2])"},
+        {R"([0,-1,"Hey!","BF",""])", R"([0,-1,"Hey!","BF",""])"},
+        {R"([0,[["Hey!","",""]]])", R"([0,[["Hey!","",""]]])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Dynamic s = Json::parse(std::string(R"({"notes": [{"sectionNotes": [)") + c.row + "]}]}").value;
+        ChartEdits::nameNoteTypes(s, 0, names);
+        EXPECT_EQ(text(note(s, 0, 0)), c.named);
+    }
+    Dynamic none = Json::parse(R"({"notes": [{}]})").value;
+    ChartEdits::nameNoteTypes(none, 0, names);
+    ChartEdits::nameNoteTypes(none, 3, names);
+    EXPECT_EQ(text(none), R"({"notes":[{}]})");
 }

@@ -9,6 +9,7 @@
 
 #include "core/Json.h"
 #include "flixel/system/FlxSubState.h"
+#include "sys/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,28 @@ TEST_F(SongFlow, CountdownRunsFiveBeatsThenTheMusicStartsAtZero) {
     run(30);
     EXPECT_NEAR(Conductor::songPosition, music()->time(), 1e-9);
     EXPECT_NEAR(music()->time(), 30 * 1000.0 / 60, 1.0);
+}
+
+// A chart's song name may be written as a number: the chart loads and its song's track plays.
+TEST_F(SongFlow, AChartWhoseSongIsANumberPlaysItsTrack) {
+    writeSong("2049", 120, {{3000, 0}}, 6);
+    const std::string chartPath = "mods/data/2049/2049.json";
+    JsonResult chart = Json::parse(*FileSystem::getText(chartPath));
+    ASSERT_TRUE(chart.ok()) << chart.error;
+    chart.value["song"].asObject().set("song", Dynamic(2049));
+    writeFile(chartPath, Json::stringify(chart.value));
+
+    play("2049", "2049");
+    PlayState* s = state.get();
+    ASSERT_TRUE(PlayState::SONG["song"].isNumber());
+    for (int frames = 0; s->startingSong && frames < 400; ++frames) run(1);
+    ASSERT_FALSE(s->startingSong);
+    ASSERT_NE(music(), nullptr);
+    EXPECT_NEAR(music()->length(), 6000, 1) << "the song's own track";
+    EXPECT_NEAR(s->songLength, 6000, 1);
+    run(30);
+    EXPECT_TRUE(music()->playing());
+    EXPECT_NEAR(heardMs(), 30 * 1000.0 / 60, 1.0);
 }
 
 TEST_F(SongFlow, StartingTenSecondsInSkipsTheCountInAndTheNotesBefore) {

@@ -68,6 +68,15 @@ protected:
         ASSERT_NE(second, nullptr);
     }
 
+    // The hub left for the main menu, then the two-note song played from there.
+    void backToTheMenuThenPlay(std::shared_ptr<PlayState>& game, std::shared_ptr<Note>& first,
+                               std::shared_ptr<Note>& second) {
+        tap(SDLK_ESCAPE);
+        runFor(1.5);
+        ASSERT_NE(current<MainMenuState>(), nullptr);
+        playSong(game, first, second);
+    }
+
     std::shared_ptr<Note> head(const PlayState& game, double time) {
         for (const auto& n : game.unspawnNotes)
             if (n && !n->isSustainNote && n->strumTime == time) return n;
@@ -89,13 +98,10 @@ TEST_F(RebindAndPlay, TheNewKeyHitsAndTheReplacedOneNoLongerDoes) {
     EXPECT_EQ(ClientPrefs::keyBinds["note_left"], (std::vector<int>{FlxKey::J, FlxKey::LEFT}));
     tap(SDLK_ESCAPE);  // the page
     ASSERT_EQ(hub->subState, nullptr);
-    tap(SDLK_ESCAPE);  // the hub, back to the main menu
-    runFor(1.5);
-    ASSERT_NE(current<MainMenuState>(), nullptr);
 
     std::shared_ptr<PlayState> game;
     std::shared_ptr<Note> first, second;
-    ASSERT_NO_FATAL_FAILURE(playSong(game, first, second));
+    ASSERT_NO_FATAL_FAILURE(backToTheMenuThenPlay(game, first, second));
 
     pressAt(1500, SDLK_j);
     EXPECT_TRUE(first->wasGoodHit);
@@ -134,13 +140,10 @@ TEST_F(RebindAndPlay, AThirdStoredKeyIsKeptAndPlays) {
     ASSERT_TRUE(reread.bind("controls_v2", "tunesmith42"));
     EXPECT_EQ(reread.data["customControls"]["note_left"].toString(), "[65,37,74]");
     EXPECT_EQ(reread.data["customControls"]["reset"].toString(), "[82]") << "shown, not padded";
-    tap(SDLK_ESCAPE);  // the hub, back to the main menu
-    runFor(1.5);
-    ASSERT_NE(current<MainMenuState>(), nullptr);
 
     std::shared_ptr<PlayState> game;
     std::shared_ptr<Note> first, second;
-    ASSERT_NO_FATAL_FAILURE(playSong(game, first, second));
+    ASSERT_NO_FATAL_FAILURE(backToTheMenuThenPlay(game, first, second));
 
     pressAt(1500, SDLK_j);
     EXPECT_TRUE(first->wasGoodHit) << "the third key";

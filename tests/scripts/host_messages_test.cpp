@@ -14,9 +14,25 @@
 // always has, and the log (and, under luaDebugMode, a red line) says which function failed and why.
 namespace {
 
-using HostMessages = FreePlaySongTest;
-
 constexpr uint32_t RED = 0xFFFF0000u;
+
+class HostMessages : public FreePlaySongTest {
+protected:
+    // Each case's call made with luaDebugMode off, then on; `check` is given the case, whether the
+    // mode is on, how many red lines were shown before the call, and the trace of the call.
+    template <class Case, size_t N, class Check>
+    static void underBothModes(PlayState& game, const Case (&cases)[N], Check check) {
+        for (const bool debug : {false, true}) {
+            eval(game, debug ? "luaDebugMode = true" : "luaDebugMode = false");
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.code) + (debug ? " under luaDebugMode" : ""));
+                const size_t shown = lines(game, RED).size();
+                TraceCapture trace;
+                check(c, debug, shown, trace);
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -40,26 +56,20 @@ TEST_F(HostMessages, AFailedCallNamesTheFunctionAndTheCause) {
          "loadSong: chart not found: data/no-such-song/no-such-song.json in mods, assets"},
         {"debugPrint(1, 2, 3, 4, 5, 6, 7, 8, 9)", "debugPrint: > 5 arguments is not supported"},
     };
-    for (const bool debug : {false, true}) {
-        eval(*game, debug ? "luaDebugMode = true" : "luaDebugMode = false");
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.code) + (debug ? " under luaDebugMode" : ""));
-            const size_t shown = lines(*game, RED).size();
-            TraceCapture trace;
-            // The script's own error stays what it has always been.
-            EXPECT_EQ(eval(*game, std::string("return ") + c.code), "error: C++ exception");
-            EXPECT_TRUE(trace.has(c.line + "\n")) << trace.text();
-            EXPECT_EQ(trace.lines(), 1) << trace.text();
-            const std::vector<std::string> red = lines(*game, RED);
-            if (debug) {
-                ASSERT_EQ(red.size(), shown + 1);
-                // After the place in the script that made the call.
-                EXPECT_EQ(red.front().substr(red.front().size() - std::min(red.front().size(), c.line.size())), c.line);
-            } else {
-                EXPECT_EQ(red.size(), shown);
-            }
+    underBothModes(*game, cases, [&](const Case& c, bool debug, size_t shown, TraceCapture& trace) {
+        // The script's own error stays what it has always been.
+        EXPECT_EQ(eval(*game, std::string("return ") + c.code), "error: C++ exception");
+        EXPECT_TRUE(trace.has(c.line + "\n")) << trace.text();
+        EXPECT_EQ(trace.lines(), 1) << trace.text();
+        const std::vector<std::string> red = lines(*game, RED);
+        if (debug) {
+            ASSERT_EQ(red.size(), shown + 1);
+            // After the place in the script that made the call.
+            EXPECT_EQ(red.front().substr(red.front().size() - std::min(red.front().size(), c.line.size())), c.line);
+        } else {
+            EXPECT_EQ(red.size(), shown);
         }
-    }
+    });
     EXPECT_EQ(current<PlayState>(), game) << "a chart that cannot be read leaves the song playing";
 }
 
@@ -185,27 +195,19 @@ TEST_F(HostMessages, AnArgumentOfTheWrongKindIsNamedAndReadAsBefore) {
         {"callOnLuas('nothing', {})", {}, "", ""},
         {"setTextItalic('label', true)", {}, "getProperty('label.italic')", "true"},
     };
-    for (const bool debug : {false, true}) {
-        eval(*game, debug ? "luaDebugMode = true" : "luaDebugMode = false");
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.code) + (debug ? " under luaDebugMode" : ""));
-            const size_t shown = lines(*game, RED).size();
-            TraceCapture trace;
-            const std::string answer = eval(*game, std::string("return ") + c.code);
-            EXPECT_TRUE(answer == "nil" || answer == "true") << answer;
-            const std::string traced = trace.text();
-            for (const std::string& line : c.lines) EXPECT_TRUE(trace.has(line + "\n")) << traced;
-            EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), long(c.lines.size())) << traced;
-            const std::vector<std::string> red = lines(*game, RED);
-            ASSERT_EQ(red.size(), shown + (debug ? c.lines.size() : 0));
-            // Newest first; each line begins with the place in the script, as a Lua error does.
-            for (size_t i = 0; debug && i < c.lines.size(); ++i)
-                EXPECT_TRUE(endsWith(red[c.lines.size() - 1 - i], c.lines[i])) << red[c.lines.size() - 1 - i];
-            if (*c.check) {
-                EXPECT_EQ(eval(*game, std::string("return ") + c.check), c.kept);
-            }
-        }
-    }
+    underBothModes(*game, cases, [&](const Case& c, bool debug, size_t shown, TraceCapture& trace) {
+        const std::string answer = eval(*game, std::string("return ") + c.code);
+        EXPECT_TRUE(answer == "nil" || answer == "true") << answer;
+        const std::string traced = trace.text();
+        for (const std::string& line : c.lines) EXPECT_TRUE(trace.has(line + "\n")) << traced;
+        EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), long(c.lines.size())) << traced;
+        const std::vector<std::string> red = lines(*game, RED);
+        ASSERT_EQ(red.size(), shown + (debug ? c.lines.size() : 0));
+        // Newest first; each line begins with the place in the script, as a Lua error does.
+        for (size_t i = 0; debug && i < c.lines.size(); ++i)
+            EXPECT_TRUE(endsWith(red[c.lines.size() - 1 - i], c.lines[i])) << red[c.lines.size() - 1 - i];
+        if (*c.check) EXPECT_EQ(eval(*game, std::string("return ") + c.check), c.kept);
+    });
 }
 
 // With several scripts running, both lines of a failed call say which script made it and where:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "core/Reflect.h"
 #include "core/Std.h"
@@ -375,6 +378,53 @@ TEST(TextForm, ParseIntAndParseFloat) {
     EXPECT_TRUE(std::isnan(Std::parseFloat("-")));
     EXPECT_EQ(Std::parseFloat("1e400"), HUGE_VAL);
     EXPECT_EQ(Std::parseFloat("1e-400"), 0.0);
+}
+
+// Whether a text is a number is read one way: the leading reads take the number a text starts
+// with, the strict checks refuse whatever follows it, and a value's conversions read as the
+// leading reads do.
+TEST(TextForm, ALeadingNumberAndAWholeNumberAreOneReading) {
+    const double none = std::nan("");
+    struct Case {
+        const char* text;
+        double leading;
+        std::optional<int32_t> leadingInt;
+        bool number;
+        bool integer;
+    };
+    const Case cases[] = {
+        {"12", 12, 12, true, true},
+        {" 12 ", 12, 12, true, true},
+        {"\t+7\n", 7, 7, true, true},
+        {"-1.5e3", -1500, -1, true, false},
+        {"1e5", 1e5, 1, true, false},
+        {"1.", 1, 1, true, false},
+        {".5", 0.5, {}, true, false},
+        {"-.5", -0.5, {}, true, false},
+        {"5px", 5, 5, false, false},
+        {"1e", 1, 1, false, false},
+        {"1e+", 1, 1, false, false},
+        {"1 2", 1, 1, false, false},
+        {"0x10", 0, 0, false, false},
+        {"99999999999", 99999999999.0, INT32_MAX, true, true},
+        {"-99999999999", -99999999999.0, INT32_MIN, true, true},
+        {"-", none, {}, false, false},
+        {".", none, {}, false, false},
+        {"e5", none, {}, false, false},
+        {"", none, {}, false, false},
+        {"  ", none, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double leading = Std::parseFloat(c.text);
+        if (std::isnan(c.leading)) EXPECT_TRUE(std::isnan(leading)) << leading;
+        else EXPECT_EQ(leading, c.leading);
+        EXPECT_EQ(Std::leadingInt(c.text), c.leadingInt);
+        EXPECT_EQ(Std::isDecimal(c.text, false), c.number);
+        EXPECT_EQ(Std::isDecimal(c.text, true), c.integer);
+        EXPECT_EQ(Dynamic(c.text).toFloat(), std::isnan(c.leading) ? 0.0 : c.leading);
+        EXPECT_EQ(Dynamic(c.text).toInt(), c.leadingInt.value_or(0));
+    }
 }
 
 }  // namespace
