@@ -160,7 +160,7 @@ std::optional<std::string> HostArgs::text(size_t i) const {
     if (v.isString()) return v.asString();
     std::string shown = Std::string(v);
     if (auto got = misfit(ArgKind::Text, v)) [[unlikely]]
-        misfitAt(i, ArgKind::Text, *got, "the text " + quoted(shown));
+        misfitAt(i, ArgKind::Text, *got, "the text " + ::quoted(shown));
     return shown;
 }
 

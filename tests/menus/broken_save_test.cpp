@@ -3,6 +3,7 @@
 #include "FreeplayState.h"
 #include "support/TraceCapture.h"
 
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "input/FlxKey.h"
 
 #include <functional>
