@@ -135,15 +135,13 @@ TEST_F(ScriptOddFiles, AHardLinkInAModIsNeverWrittenThrough) {
     ASSERT_EQ(fs::hard_link_count(secret), 2u);
 
     const std::string hardRefusal = "mods/notes/hard.txt: the file has other names (hard links); refused";
+    // Each mode writes "+" into the mod's own file too, which holds this after it.
     struct Case {
         const char* mode;
-        std::string hard;  // what io.open of the hard link gives
-        std::string own;   // what the mod's own file holds after a write of "+"
+        const char* own;
     };
-    const Case cases[] = {
-        {"w", hardRefusal, "+"},    {"wb", hardRefusal, "+"},    {"a", hardRefusal, "++"}, {"ab", hardRefusal, "+++"},
-        {"r+", hardRefusal, "+++"}, {"rb+", hardRefusal, "+++"}, {"w+", hardRefusal, "+"}, {"a+", hardRefusal, "++"},
-    };
+    const Case cases[] = {{"w", "+"},    {"wb", "+"},    {"a", "++"}, {"ab", "+++"},
+                          {"r+", "+++"}, {"rb+", "+++"}, {"w+", "+"}, {"a+", "++"}};
     const std::string write = "local f, err = io.open(%p, '%m') if not f then return err end f:write('+') f:close() "
                               "return 'written'";
     const auto writeIn = [&](const std::string& path, const std::string& mode) {
@@ -154,7 +152,7 @@ TEST_F(ScriptOddFiles, AHardLinkInAModIsNeverWrittenThrough) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        EXPECT_EQ(eval(g, writeIn("mods/notes/hard.txt", c.mode)), c.hard);
+        EXPECT_EQ(eval(g, writeIn("mods/notes/hard.txt", c.mode)), hardRefusal);
         EXPECT_EQ(eval(g, writeIn("mods/notes/own.txt", c.mode)), "written");
         EXPECT_EQ(readAll("mods/notes/own.txt"), c.own);
     }
