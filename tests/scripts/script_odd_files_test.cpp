@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,8 +92,11 @@ private:
         std::vector<int> readEnds;
         for (const std::string& pipe : pipes_) readEnds.push_back(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
         while (!stop_) {
-            for (const std::string& pipe : pipes_) {
-                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            for (size_t i = 0; i < pipes_.size(); ++i) {
+                // One line waiting at a time is enough to wake a reader.
+                int waiting = 0;
+                if (readEnds[i] >= 0 && ::ioctl(readEnds[i], FIONREAD, &waiting) == 0 && waiting > 0) continue;
+                const int fd = ::open(pipes_[i].c_str(), O_WRONLY | O_NONBLOCK);
                 if (fd < 0) continue;
                 [[maybe_unused]] const ssize_t n = ::write(fd, "UNBLOCKED\n", 10);
                 ::close(fd);
@@ -131,15 +135,13 @@ TEST_F(ScriptOddFiles, AHardLinkInAModIsNeverWrittenThrough) {
     ASSERT_EQ(fs::hard_link_count(secret), 2u);
 
     const std::string hardRefusal = "mods/notes/hard.txt: the file has other names (hard links); refused";
+    // Each mode writes "+" into the mod's own file too, which holds this after it.
     struct Case {
         const char* mode;
-        std::string hard;  // what io.open of the hard link gives
-        std::string own;   // what the mod's own file holds after a write of "+"
+        const char* own;
     };
-    const Case cases[] = {
-        {"w", hardRefusal, "+"},    {"wb", hardRefusal, "+"},    {"a", hardRefusal, "++"}, {"ab", hardRefusal, "+++"},
-        {"r+", hardRefusal, "+++"}, {"rb+", hardRefusal, "+++"}, {"w+", hardRefusal, "+"}, {"a+", hardRefusal, "++"},
-    };
+    const Case cases[] = {{"w", "+"},    {"wb", "+"},    {"a", "++"}, {"ab", "+++"},
+                          {"r+", "+++"}, {"rb+", "+++"}, {"w+", "+"}, {"a+", "++"}};
     const std::string write = "local f, err = io.open(%p, '%m') if not f then return err end f:write('+') f:close() "
                               "return 'written'";
     const auto writeIn = [&](const std::string& path, const std::string& mode) {
@@ -150,7 +152,7 @@ TEST_F(ScriptOddFiles, AHardLinkInAModIsNeverWrittenThrough) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        EXPECT_EQ(eval(g, writeIn("mods/notes/hard.txt", c.mode)), c.hard);
+        EXPECT_EQ(eval(g, writeIn("mods/notes/hard.txt", c.mode)), hardRefusal);
         EXPECT_EQ(eval(g, writeIn("mods/notes/own.txt", c.mode)), "written");
         EXPECT_EQ(readAll("mods/notes/own.txt"), c.own);
     }
@@ -213,12 +215,11 @@ TEST_F(ScriptOddFiles, ANamedPipeInAModIsRefusedAtOnce) {
          "setTextFont('pipedText', 'fifo.ttf') return getTextWidth('pipedText') > 0",
          "true"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        EXPECT_EQ(eval(g, c.code), c.answer);
-    }
+    std::vector<std::string> answers;
+    for (const Case& c : cases) answers.push_back(eval(g, c.code));
     run(5);
     const std::string log = traced.text();
+    for (size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], cases[i].answer) << cases[i].how;
     EXPECT_EQ(log.find("UNBLOCKED"), std::string::npos) << "nothing was read from a pipe";
     for (const char* pipe : {"mods/scripts/a_fifo.lua", "mods/pipe/fifo.lua", "mods/images/fifo.png",
                              "mods/sounds/fifo.ogg", "mods/data/fifo.txt"}) {
@@ -256,7 +257,9 @@ TEST_F(ScriptOddFiles, AFontOutsideTheGameFoldersIsAMissingFont) {
     PlayState& g = *game;
     ASSERT_EQ(eval(g, "makeLuaText('myText', 'Hello there, all', 0, 0, 0) addLuaText('myText') return 'made'"), "made");
     const auto widthWith = [&](const std::string& setFont) {
-        return eval(g, "setProperty('myText.font', 'VCR OSD Mono') " + setFont + " return getProperty('myText.width')");
+        // Each from the same format: setFormat sets the border too.
+        return eval(g, "runHaxeCode(\"game.getLuaObject('myText').setFormat('VCR OSD Mono', 16);\") " + setFont +
+                           " return getProperty('myText.width')");
     };
     const std::string byDefault = widthWith("setProperty('myText.font', '')");
     const std::string own = widthWith("setProperty('myText.font', 'mods/fonts/own.ttf')");
@@ -281,14 +284,16 @@ TEST_F(ScriptOddFiles, AFontOutsideTheGameFoldersIsAMissingFont) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         TraceCapture traced;
-        EXPECT_EQ(widthWith("setProperty('myText.font', '" + c.path + "')"), byDefault);
-        EXPECT_EQ(widthWith("runHaxeCode(\"game.getLuaObject('myText').font = '" + c.path + "';\")"), byDefault);
-        EXPECT_EQ(widthWith("runHaxeCode(\"game.getLuaObject('myText').setFormat('" + c.path + "', 16);\")"),
-                  byDefault);
-        EXPECT_EQ(eval(g, "setProperty('myText.font', '" + c.path + "') return getProperty('myText.font') == '" +
-                              c.path + "'"),
-                  "false");
+        const std::string widths[] = {
+            widthWith("setProperty('myText.font', '" + c.path + "')"),
+            widthWith("runHaxeCode(\"game.getLuaObject('myText').font = '" + c.path + "';\")"),
+            widthWith("runHaxeCode(\"game.getLuaObject('myText').setFormat('" + c.path + "', 16);\")"),
+        };
+        const std::string kept = eval(g, "setProperty('myText.font', '" + c.path +
+                                             "') return getProperty('myText.font') == '" + c.path + "'");
         const std::string log = traced.text();
+        for (const std::string& width : widths) EXPECT_EQ(width, byDefault);
+        EXPECT_EQ(kept, "false");
         EXPECT_NE(log.find("Paths: \"" + c.path + "\" leaves the game folders; refused"), std::string::npos) << log;
     }
 }
