@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -98,11 +98,27 @@ end
     // The same lines without the place of the host call they begin with ("mods/x.lua:3: ", the
     // file alone for a call with no line of its own), for a test of what a function says.
     static std::vector<std::string> messages(const PlayState& game, uint32_t colour) {
-        static const std::regex PLACE(R"(^(\[string ".*"\]|[^ :]+\.lua)(:[0-9]+)?: )");
         std::vector<std::string> out = lines(game, colour);
-        for (std::string& line : out)
-            line = std::regex_replace(line, PLACE, "", std::regex_constants::format_first_only);
+        for (std::string& line : out) line.erase(0, placeLength(line));
         return out;
+    }
+    static size_t placeLength(const std::string& line) {
+        size_t end = 0;
+        if (line.rfind("[string \"", 0) == 0) {
+            end = line.find("\"]");
+            if (end == std::string::npos) return 0;
+            end += 2;
+        } else {
+            end = line.find(".lua");
+            if (end == std::string::npos || line.find(' ') < end) return 0;
+            end += 4;
+        }
+        if (end < line.size() && line[end] == ':' && end + 1 < line.size() &&
+            std::isdigit(static_cast<unsigned char>(line[end + 1]))) {
+            ++end;
+            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+        }
+        return line.compare(end, 2, ": ") == 0 ? end + 2 : 0;
     }
 
     std::vector<std::string> alerts;

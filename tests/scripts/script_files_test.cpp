@@ -151,11 +151,11 @@ TEST_F(ScriptFiles, AScriptWritesReadsListsAndDeletesItsOwnFiles) {
     EXPECT_EQ(readAll("mods/notes/b.txt"), "two");
     EXPECT_FALSE(fs::exists("mods/data/introText.txt"));
     EXPECT_EQ(readAll("assets/data/introText.txt"), shipped);
-    // Refused twice in a row: one line with its count.
-    EXPECT_EQ(messages(g, FlxColor::RED).at(0),
-              "deleteFile: Error trying to delete data/introText.txt: the game's own files are never deleted "
-              "(\xC3\x97"
-              "2)");
+    // Refused twice, by two calls in two places of the script: a line for each.
+    const std::string refused =
+        "deleteFile: Error trying to delete data/introText.txt: the game's own files are never deleted";
+    EXPECT_EQ(messages(g, FlxColor::RED).at(0), refused);
+    EXPECT_EQ(messages(g, FlxColor::RED).at(1), refused);
 
     fs::permissions("mods/notes/b.txt", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(eval(g, "return saveFile('notes/b.txt', 'three')"), "false");

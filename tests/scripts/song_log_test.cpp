@@ -129,7 +129,8 @@ TEST_F(SongLog, MissingMusicLeavesTheSongToPlayToItsEnd) {
     TraceCapture trace;
     auto game = playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", EVAL_LUA); });
     if (game) {
-        eval(*game, "playMusic('nosuchmusic')");
+        // The notes passed over would end the song in a game over first.
+        eval(*game, "setProperty('practiceMode', true) playMusic('nosuchmusic')");
         // The last seconds of the song, as the chart editor starts one part way.
         game->setSongTime(game->songLength - 1500);
     }
