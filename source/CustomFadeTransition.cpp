@@ -13,9 +13,11 @@
 #include <algorithm>
 
 namespace {
+// The tween holds the sprite: an outgoing wipe replaced by a later request before it opened (a
+// screen asked to leave while it is being set up, whose own incoming wipe then takes its place) is
+// gone, but its tween still ends in the switch it was made for.
 TweenField yOf(const std::shared_ptr<FlxSprite>& sprite, double to) {
-    FlxSprite* s = sprite.get();
-    return TweenField{"y", [s] { return s->y; }, [s](double v) { s->y = v; }, to};
+    return TweenField{"y", [sprite] { return sprite->y; }, [sprite](double v) { sprite->y = v; }, to};
 }
 }  // namespace
 
@@ -65,6 +67,13 @@ CustomFadeTransition::CustomFadeTransition(double duration, bool isTransIn) : is
         transGradient->cameras = {nextCamera};
     }
     nextCamera = nullptr;
+}
+
+// An incoming wipe replaced by a later request before it opened is never destroyed: the tween
+// that would close it must not outlive it.
+CustomFadeTransition::~CustomFadeTransition() {
+    if (isTransIn && transGradient && FlxTween::globalManager)
+        FlxTween::globalManager->cancelTweensOf(transGradient.get());
 }
 
 void CustomFadeTransition::glue() {

@@ -18,6 +18,7 @@ public:
     static inline std::shared_ptr<FlxCamera> nextCamera;
 
     CustomFadeTransition(double duration, bool isTransIn);
+    ~CustomFadeTransition() override;
 
     std::shared_ptr<FlxTween> leTween;
     bool isTransIn = false;

@@ -100,6 +100,8 @@ std::vector<std::vector<Dynamic>> PlayState::ratingStuff = {
 };
 
 PlayState::PlayState() : wiggleShit(std::make_shared<WiggleEffect>()) {
+    // Made while the song it replaces is still the running one.
+    restartedUnplayed_ = instance && instance->restartingUnplayed_;
     tankSpeed = FlxG::random.float_(5, 7);
     tankAngle = FlxG::random.int_(-90, 45);
 }
@@ -579,6 +581,7 @@ void PlayState::destroy() {
 
 void PlayState::beatHit() {
     MusicBeatState::beatHit();
+    beatPlayed_ = true;
     if (lastBeatHit >= curBeat) return;
 
     if (generatedMusic && notes) {

@@ -239,8 +239,9 @@ public:
     std::vector<std::shared_ptr<RhymbaLua>> luaArray;
     // The memory the song's scripts hold, all of them together.
     const std::shared_ptr<LuaMemoryBudget> scriptMemory = std::make_shared<LuaMemoryBudget>();
-    // The script files whose failure to load an alert has shown this song.
-    std::set<std::string> scriptAlertsShown;
+    // A script that fails to load waits for the player behind an alert; one a song, so that a
+    // mod of many broken scripts does not hold the song behind alert after alert.
+    bool scriptAlertShown = false;
     // The lines host functions tell once per song (a path that names nothing), as told.
     std::set<std::string> scriptLinesTold;
     std::shared_ptr<FlxTypedGroup<DebugLuaText>> luaDebugGroup;
@@ -370,6 +371,10 @@ public:
     // running goes on with the script that followed it. The script is freed once nothing that runs
     // still holds it (its own call keeps it until it returns).
     void removeLuaScript(size_t index);
+    // A script may restart a song of which no beat has been played yet once: the song that
+    // restart makes is restarted by a script again only after a beat of it, so that the player
+    // gets to pause and leave. False when refused (nothing is changed then).
+    bool scriptMayRestart();
     void addTextToDebug(const std::string& text, FlxColor color);
     std::shared_ptr<FlxRuntimeShader> createRuntimeShader(const std::string& name);
 
@@ -395,6 +400,12 @@ public:
 private:
     FlxListenerHandle keyDownHandle_;
     FlxListenerHandle keyUpHandle_;
+    // Not reachable by name, so a script cannot pretend a beat was played.
+    bool beatPlayed_ = false;
+    // A script asked to restart this song before a beat of it was played; and this song was made
+    // by such a restart of the one before.
+    bool restartingUnplayed_ = false;
+    bool restartedUnplayed_ = false;
 
 public:
     // ---- Built-in stages' helpers ----

@@ -87,6 +87,16 @@ void PlayState::removeLuaScript(size_t index) {
     if (script) script->stop();
 }
 
+bool PlayState::scriptMayRestart() {
+    if (beatPlayed_) {
+        restartingUnplayed_ = false;
+        return true;
+    }
+    if (restartedUnplayed_) return false;
+    restartingUnplayed_ = true;
+    return true;
+}
+
 void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
     const std::string line = readableLine(text);
     // The same line again right after itself (a hook failing every frame) is counted on the line

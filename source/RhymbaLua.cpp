@@ -102,13 +102,14 @@ bool RhymbaLua::load(const std::string& script) {
     LuaBridge::closeState(lua);
     lua = nullptr;
     guarded_ = nullptr;
-    // The alert waits for the player: a script starting a broken file again and again would stop
-    // the game behind alert after alert. One per file and song; the rest are message lines.
-    if (PlayState::instance && !PlayState::instance->scriptAlertsShown.insert(script).second) {
-        PlayState::instance->addTextToDebug("Error on lua script! " + message, FlxColor::RED);
-        return false;
-    }
-    trace("Error on lua script! " + message);
+    // Every failure is a red line over the song, whatever a script's luaDebugMode: the file that
+    // failed has none, and the player learns why the script is missing when no alert says so.
+    const std::string line = "Error on lua script! " + message;
+    if (PlayState::instance) PlayState::instance->addTextToDebug(line, FlxColor::RED);
+    else trace(line);
+    // The alert waits for the player: many broken scripts, or a script starting a broken file
+    // again and again, would hold the game behind alert after alert. One a song.
+    if (PlayState::instance && std::exchange(PlayState::instance->scriptAlertShown, true)) return false;
     Alert::show(message, "Error on lua script!");
     return false;
 }

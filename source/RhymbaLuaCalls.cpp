@@ -68,8 +68,9 @@ namespace RhymbaLuaCalls {
 Dynamic getRunningScripts(HostCall& call) {
     (void)call;
     DynArray names;
+    // A script that failed to load has no name, and nothing runs under it.
     for (const std::shared_ptr<RhymbaLua>& script : HostLookup::game().luaArray)
-        names.push_back(Dynamic(script ? script->scriptName : std::string()));
+        if (script && !script->scriptName.empty()) names.push_back(Dynamic(script->scriptName));
     return Dynamic::array(std::move(names));
 }
 

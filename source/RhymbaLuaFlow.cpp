@@ -109,7 +109,13 @@ Dynamic endSong(HostCall&) {
 }
 
 Dynamic restartSong(HostCall& call) {
-    HostLookup::game().persistentUpdate = false;
+    PlayState& game = HostLookup::game();
+    if (!game.scriptMayRestart()) {
+        call.args.tell("the song was restarted before a beat of it was played; it plays a beat before a script "
+                       "restarts it again");
+        return Dynamic(false);
+    }
+    game.persistentUpdate = false;
     PauseSubState::restartSong(call.args.boolean(0));
     return Dynamic(true);
 }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Conductor.h"
+#include "FreeplayState.h"
 #include "LuaMemoryBudget.h"
+#include "PauseSubState.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "core/Std.h"
@@ -124,7 +127,9 @@ TEST_F(ScriptLifetime, AClosedScriptsFinalizersReachNothing) {
     EXPECT_EQ(current<PlayState>(), game) << "still the same song";
     EXPECT_EQ(g.scoreTxt->text().find("haunted"), std::string::npos);
     for (const auto& line : g.luaDebugGroup->members)
-        if (line) EXPECT_EQ(line->text().find("haunted"), std::string::npos) << line->text();
+        if (line) {
+            EXPECT_EQ(line->text().find("haunted"), std::string::npos) << line->text();
+        }
     EXPECT_FALSE(fs::exists("mods/gc/again.txt")) << "no script was started";
     EXPECT_EQ(g.luaArray.size(), 2u);
 
@@ -225,8 +230,8 @@ TEST_F(ScriptLifetime, AllTheSongsScriptsShareOneMemoryBudget) {
     EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
 }
 
-// A script starting broken files in a loop: each file shows its alert once a song, every later
-// failure is a red line and a line in the log, and the song plays on. The next song shows them
+// A script starting broken files in a loop: the first failure shows the song's one alert, every
+// failure is a red line and a line in the log, and the song plays on. The next song shows an alert
 // again.
 TEST_F(ScriptLifetime, AFileThatDoesNotLoadShowsOneAlertASong) {
     ::testing::internal::CaptureStdout();
@@ -242,18 +247,17 @@ TEST_F(ScriptLifetime, AFileThatDoesNotLoadShowsOneAlertASong) {
     const std::string traced = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
-    ASSERT_EQ(alerts.size(), 2u);
+    ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].rfind("Error on lua script! | mods/broken/bad.lua:1:", 0), 0u) << alerts[0];
-    EXPECT_EQ(alerts[1], "Error on lua script! | mods/broken/worse.lua:1: worse");
     EXPECT_EQ(g.luaArray.size(), 101u) << "each failed file stays in the list, as ever";
-    // The 49 later failures of each file, as one counted line each.
+    // The 50 failures of each file, as one counted line each.
     const std::vector<std::string> red = lines(g, FlxColor::RED);
     ASSERT_EQ(red.size(), 2u);
     EXPECT_EQ(red[0], "Error on lua script! mods/broken/worse.lua:1: worse (\xC3\x97"
-                      "49)");
+                      "50)");
     EXPECT_EQ(red[1].rfind("Error on lua script! mods/broken/bad.lua:1:", 0), 0u) << red[1];
     EXPECT_EQ(red[1].substr(red[1].size() - 6), "(\xC3\x97"
-                                                "49)")
+                                                "50)")
         << red[1];
     EXPECT_NE(traced.find(red[1] + "\n"), std::string::npos) << "the log counts them too";
 
@@ -270,5 +274,48 @@ TEST_F(ScriptLifetime, AFileThatDoesNotLoadShowsOneAlertASong) {
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again.get(), &g);
     EXPECT_EQ(again->luaArray.size(), 101u);
-    EXPECT_EQ(alerts.size(), 4u) << "a new song shows each file's alert again";
+    EXPECT_EQ(alerts.size(), 2u) << "a new song shows its one alert again";
+}
+
+// A mod of 200 broken scripts, each of its own name, beside one that works: the song shows one
+// alert, each failure is a red line and a line in the log, the broken scripts are not among the
+// running ones, and the player pauses with the pause key and leaves for free play.
+TEST_F(ScriptLifetime, TwoHundredBrokenScriptsShowOneAlertAndThePlayerCanLeave) {
+    const auto broken = [](int i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "mods/scripts/broken%03d.lua", i);
+        return std::string(name);
+    };
+    ::testing::internal::CaptureStdout();
+    auto game = playFromFreePlay("Dad Aduder", [&] {
+        // Failing as the compiler and as the main chunk, in turn.
+        for (int i = 0; i < 200; ++i) writeFile(broken(i), i % 2 ? "function onCreate(" : "error('broken')");
+        writeFile("mods/scripts/works.lua", EVAL_LUA);
+    });
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Error on lua script! | " + broken(0) + ":1: broken");
+    ASSERT_EQ(g.luaArray.size(), 201u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_NE(traced.find("Error on lua script! " + broken(i) + ":1:"), std::string::npos) << broken(i);
+    const std::vector<std::string> red = lines(g, FlxColor::RED);
+    ASSERT_EQ(red.size(), 35u) << "as many as the screen holds";
+    EXPECT_EQ(red[0].rfind("Error on lua script! " + broken(199) + ":1:", 0), 0u) << red[0];
+    EXPECT_EQ(red[34].rfind("Error on lua script! " + broken(165) + ":1:", 0), 0u) << red[34];
+    EXPECT_EQ(eval(g, "local names = getRunningScripts() return #names .. ' ' .. names[1]"),
+              "1 mods/scripts/works.lua");
+
+    runFor(1);
+    EXPECT_EQ(current<PlayState>(), game);
+    tap(SDLK_ESCAPE);
+    run(1);
+    EXPECT_NE(std::dynamic_pointer_cast<PauseSubState>(g.subState), nullptr);
+    tap(SDLK_UP);  // Exit to menu
+    tap(SDLK_RETURN);
+    game.reset();
+    runFor(1.5);
+    EXPECT_NE(current<FreeplayState>(), nullptr);
+    EXPECT_EQ(alerts.size(), 1u);
 }

@@ -117,6 +117,19 @@ TEST_F(ScriptLoaders, CompiledChunksASongScriptWritesAreRefusedAndTheSongPlaysOn
     EXPECT_EQ(alerts[0], "Error on lua script! | " + refusal("mods/dumped.lua"));
     EXPECT_EQ(game->luaArray.size(), 2u) << "the refused script stays in the list, inert";
     EXPECT_EQ(game->modchartSprites.count("escaped"), 0u);
+    // A red line, as for every script that fails to load, whatever the luaDebugMode of the script
+    // that started it; the song's one alert is spent by then, so the second refusal is the line only.
+    const std::string firstLine = "Error on lua script! " + refusal("mods/dumped.lua");
+    EXPECT_EQ(lines(*game, FlxColor::RED), std::vector<std::string>{firstLine});
+    // Asked of the writer: the last script of the song is the refused one.
+    const Dynamic running = game->luaArray.front()->call(
+        "eval"sv, std::vector<Dynamic>{Dynamic("luaDebugMode = false addLuaScript('scripts/dumped') "
+                                               "luaDebugMode = true return #getRunningScripts()")});
+    EXPECT_EQ(Std::string(running), "1");
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(lines(*game, FlxColor::RED),
+              (std::vector<std::string>{"Error on lua script! " + refusal("mods/scripts/dumped.lua"), firstLine}));
+    EXPECT_EQ(game->luaArray.size(), 3u);
 
     const double before = Conductor::songPosition;
     runFor(1);

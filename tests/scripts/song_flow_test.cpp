@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,78 @@ TEST_F(ScriptSongFlow, LoadRestartAndExit) {
     again.reset();
     runFor(1.2);
     EXPECT_NE(current<FreeplayState>(), nullptr);
+}
+
+// A script restarting its song from onCreatePost, each time the song starts: the song is restarted
+// once, the song that restart made plays on, and the player pauses with the pause key and leaves
+// for free play. Once a beat of a song has been played a script restarts it as ever, and the song
+// that makes may be restarted once more before its own first beat.
+TEST_F(ScriptSongFlow, ASongRestartedBeforeItsFirstBeatIsRestartedOnceAndThePlayerCanLeave) {
+    for (const bool skipTransition : {true, false}) {
+        SCOPED_TRACE(skipTransition ? "without wipes" : "with wipes");
+        const std::string ask = std::string("restartSong(") + (skipTransition ? "true" : "false") + ")";
+        // Each song starts the script again, which counts the songs in a file of the mod.
+        std::filesystem::remove("mods/songs.txt");
+        const auto songs = [] {
+            std::ifstream in("mods/songs.txt");
+            return std::string(std::istreambuf_iterator<char>(in), {}).size();
+        };
+        const auto settled = [&] {
+            runFor(1.5);
+            auto game = current<PlayState>();
+            for (int i = 0; game && !game->startedCountdown && i < 60 * 5; ++i) run(1);
+            runFor(1);
+            return current<PlayState>();
+        };
+        const auto layOut = [&] {
+            writeFile("mods/scripts/restarter.lua",
+                      "function onCreate()\n"
+                      "    luaDebugMode = true\n"
+                      "    local f = io.open('mods/songs.txt', 'a') f:write('x') f:close()\n"
+                      "end\n"
+                      "function onCreatePost() restarted = " +
+                          ask + " end\n" + std::string(EVAL_LUA));
+        };
+        // The first case from the main menu; the next from the free play menu the last one left
+        // for, the song still chosen there.
+        if (current<FreeplayState>()) {
+            layOut();
+            tap(SDLK_RETURN);
+        } else {
+            playFromFreePlay("Dad Aduder", layOut);
+        }
+        auto game = settled();
+        ASSERT_NE(game, nullptr);
+        const std::vector<std::string> red = lines(*game, 0xFFFF0000);
+        ASSERT_EQ(red.size(), 1u);
+        EXPECT_NE(red[0].find("restartSong: the song was restarted before a beat of it was played"), std::string::npos)
+            << red[0];
+        runFor(2);
+        EXPECT_EQ(current<PlayState>(), game) << "no further restart";
+        EXPECT_EQ(eval(*game, "return tostring(restarted)"), "false");
+        EXPECT_EQ(songs(), 2u) << "the song from free play and the one its restart made";
+
+        // A beat of this song has been played: the script restarts it, and the song that makes is
+        // restarted once by its own onCreatePost.
+        EXPECT_EQ(eval(*game, "return tostring(" + ask + ")"), "true");
+        game.reset();
+        game = settled();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(songs(), 4u);
+        runFor(2);
+        EXPECT_EQ(current<PlayState>(), game);
+
+        // The player's way out: the pause key, then the menu's last entry.
+        tap(SDLK_ESCAPE);
+        run(1);
+        EXPECT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
+        tap(SDLK_UP);
+        tap(SDLK_RETURN);
+        game.reset();
+        runFor(1.5);
+        EXPECT_NE(current<FreeplayState>(), nullptr);
+        EXPECT_EQ(songs(), 4u);
+    }
 }
 
 // Left with its overlay open: the overlay goes with the song.
