@@ -49,9 +49,8 @@ public:
     // Whether every page is on the GPU as it is now.
     bool uploaded() const;
 
-    // While set, atlases made from then on keep their first page whole, apart from the cut ones
-    // of the same looks: a cut page must draw what the whole one draws, and this is what it is
-    // held to.
+    // While set, `of` gives atlases kept apart from the others, whose first page stays whole: what
+    // a text draws from a cut page is held to what it draws from the whole one.
     static void keepWholePages(bool keep);
 
 private:
