@@ -205,7 +205,9 @@ TEST_F(HostMessages, AnArgumentOfTheWrongKindIsNamedAndReadAsBefore) {
         // Newest first; each line begins with the place in the script, as a Lua error does.
         for (size_t i = 0; debug && i < c.lines.size(); ++i)
             EXPECT_TRUE(endsWith(red[c.lines.size() - 1 - i], c.lines[i])) << red[c.lines.size() - 1 - i];
-        if (*c.check) EXPECT_EQ(eval(*game, std::string("return ") + c.check), c.kept);
+        if (*c.check) {
+            EXPECT_EQ(eval(*game, std::string("return ") + c.check), c.kept);
+        }
     });
 }
 
