@@ -3,6 +3,7 @@
 #include "FreeplayState.h"
 #include "support/TraceCapture.h"
 
+#include "flixel/sound/FlxSoundFrontEnd.h"
 #include "input/FlxKey.h"
 
 #include <functional>
@@ -116,6 +117,8 @@ TEST_F(BrokenSave, StartsToTheMenusWithTheDefaultKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The next start of the program: the last game gone first, the statics as at its start.
+        harness.reset();
         restorePrefs();
         PlayerSettings::reset();
         resetMenuStatics();
