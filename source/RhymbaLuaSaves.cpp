@@ -81,8 +81,9 @@ Dynamic initSaveData(HostCall& call) {
     // of the folder reaches their files.
     if (PlayerValues::isGameSlot(save->filePath())) {
         const std::string line = "initSaveData: " + name + " under " + folder + " is the game's own save; refused";
-        trace(line);
-        call.script().error(line);
+        // In the log whether or not the script shows its messages (its message list traces them).
+        if (call.script().getBool("luaDebugMode")) call.script().error(line);
+        else trace(line);
         return {};
     }
     saves[name] = save;

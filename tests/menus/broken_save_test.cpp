@@ -117,6 +117,8 @@ TEST_F(BrokenSave, StartsToTheMenusWithTheDefaultKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The next start of the program: the last game gone first, the statics as at its start.
+        harness.reset();
         restorePrefs();
         PlayerSettings::reset();
         resetMenuStatics();

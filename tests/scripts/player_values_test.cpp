@@ -154,6 +154,13 @@ TEST_F(PlayerValuesTest, TheGamesSlotsAreRefusedHoweverTheyAreSpelt) {
     auto game = playWith("function onCreate() luaDebugMode = true end\n");
     ASSERT_NE(game, nullptr);
 
+    // What the tester's mod tried: every binding unbound and the scores a text.
+    eval(*game, "initSaveData('controls_v2', 'tunesmith42') "
+                "setDataFromSave('controls_v2', 'customControls', {accept = {-1, -1}, back = {-1, -1}}) "
+                "flushSaveData('controls_v2') "
+                "initSaveData('rhymba', './tunesmith42') setDataFromSave('rhymba', 'songScores', 'text') "
+                "flushSaveData('rhymba')");
+
     struct Case {
         const char* name;
         const char* folder;  // null: the default folder
@@ -171,14 +178,15 @@ TEST_F(PlayerValuesTest, TheGamesSlotsAreRefusedHoweverTheyAreSpelt) {
         const std::string folder = c.folder ? std::string(c.folder) : "vexelenginemods";
         SCOPED_TRACE(std::string(c.name) + " under " + folder);
         const std::string args = "'" + std::string(c.name) + "'" + (c.folder ? ", '" + folder + "'" : "");
-        const std::string stored =
-            eval(*game, "initSaveData(" + args + ") setDataFromSave('" + c.name + "', 'owner', 'mod') flushSaveData('" +
-                            c.name + "') return getDataFromSave('" + c.name + "', 'owner', 'unbound')");
-        EXPECT_EQ(stored, c.refused ? "unbound" : "mod");
+        eval(*game, "initSaveData(" + args + ")");
         const std::string line =
             "initSaveData: " + std::string(c.name) + " under " + folder + " is the game's own save; refused";
         const auto red = lines(*game, FlxColor::RED);
         EXPECT_EQ(!red.empty() && red.front() == line, c.refused) << (red.empty() ? "" : red.front());
+        const std::string stored =
+            eval(*game, "setDataFromSave('" + std::string(c.name) + "', 'owner', 'mod') flushSaveData('" + c.name +
+                            "') return getDataFromSave('" + c.name + "', 'owner', 'unbound')");
+        EXPECT_EQ(stored, c.refused ? "unbound" : "mod");
         if (!c.refused) {
             FlxSave slot;
             ASSERT_TRUE(slot.bind(c.name, folder));
@@ -186,12 +194,6 @@ TEST_F(PlayerValuesTest, TheGamesSlotsAreRefusedHoweverTheyAreSpelt) {
         }
     }
 
-    // What the tester's mod wrote: every binding unbound and the scores a text.
-    eval(*game, "initSaveData('controls_v2', 'tunesmith42') "
-                "setDataFromSave('controls_v2', 'customControls', {accept = {-1, -1}, back = {-1, -1}}) "
-                "flushSaveData('controls_v2') "
-                "initSaveData('rhymba', './tunesmith42') setDataFromSave('rhymba', 'songScores', 'text') "
-                "flushSaveData('rhymba')");
     eval(*game, "exitSong(true)");
     for (int i = 0; i < 120 && !current<FreeplayState>(); ++i) run(1);
     ASSERT_NE(current<FreeplayState>(), nullptr);
