@@ -284,7 +284,17 @@ size_t residentBytes() {
     return 0;
 }
 
-constexpr size_t GIB = size_t(1) << 30;
+// What the game may be resident at, from `start` its size at the song's start: under a gigabyte.
+// The address sanitizer's allocator keeps freed blocks back for a while and keeps maps of its own
+// beside them, so that its start is near a gigabyte already: there what counts is the growth.
+size_t residentLimit(size_t start) {
+#ifdef __SANITIZE_ADDRESS__
+    return start + (size_t(768) << 20);
+#else
+    (void)start;
+    return size_t(1) << 30;
+#endif
+}
 
 }  // namespace
 
@@ -300,6 +310,7 @@ TEST_F(ScriptLifetime, InlineCodesValuesShareTheSongsBudget) {
     });
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
+    const size_t limit = residentLimit(residentBytes());
     RhymbaLua& script = *g.luaArray.back();
     const size_t before = g.scriptMemory->used();
     const auto run = [&](const std::string& code) {
@@ -330,13 +341,15 @@ TEST_F(ScriptLifetime, InlineCodesValuesShareTheSongsBudget) {
     const size_t slack = size_t(4) << 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t had = lines(g, FlxColor::RED).size();
+        const std::vector<std::string> had = lines(g, FlxColor::RED);
         EXPECT_EQ(run(c.code), "nil");
+        // A new line, or the same line counted once more.
         const std::vector<std::string> red = lines(g, FlxColor::RED);
-        ASSERT_EQ(red.size(), had + 1);
+        ASSERT_FALSE(red.empty());
+        EXPECT_TRUE(had.empty() || red[0] != had[0]) << red[0];
         EXPECT_NE(red[0].find(" - hscript:1: not enough memory"), std::string::npos) << red[0];
         EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
-        EXPECT_LT(residentBytes(), GIB);
+        EXPECT_LT(residentBytes(), limit);
         // What the code lets go is given back.
         run("kept = []; b = null; s = null; texts = null; o = null; parts = null; 0");
         EXPECT_LE(g.scriptMemory->used(), before + slack);
@@ -369,22 +382,24 @@ TEST_F(ScriptLifetime, AHugeTextIsCut) {
                                             "end\n" +
                                                 std::string(EVAL_LUA));
     });
+    const std::string traced = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
+    const size_t limit = residentLimit(residentBytes());
     struct Case {
         const char* how;
         std::string code;
         std::string text;
     };
-    const std::string limit = std::to_string(FlxText::TEXT_LIMIT);
+    const std::string cutAt = std::to_string(FlxText::TEXT_LIMIT);
     const Case cases[] = {
-        {"makeLuaText", "return #getTextString('big')", limit},
-        {"setTextString", "setTextString('big', huge .. 'y') return #getTextString('big')", limit},
-        {"setProperty", "setProperty('scoreTxt.text', huge) return #getProperty('scoreTxt.text')", limit},
+        {"makeLuaText", "return #getTextString('big')", cutAt},
+        {"setTextString", "setTextString('big', huge .. 'y') return #getTextString('big')", cutAt},
+        {"setProperty", "setProperty('scoreTxt.text', huge) return #getProperty('scoreTxt.text')", cutAt},
         {"inline code",
          "runHaxeCode(\"game.scoreTxt.text = StringTools.lpad('', 'q', 1000000)\") return "
          "getProperty('scoreTxt.text'):sub(1, 3) .. #getProperty('scoreTxt.text')",
-         "qqq" + limit},
+         "qqq" + cutAt},
         // A character of several bytes at the cut is left out whole.
         {"several bytes",
          "setTextString('big', string.rep('x', 65535) .. '\\226\\128\\166' .. huge) return "
@@ -395,11 +410,9 @@ TEST_F(ScriptLifetime, AHugeTextIsCut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         EXPECT_EQ(eval(g, c.code), c.text);
-        EXPECT_LT(residentBytes(), GIB);
+        EXPECT_LT(residentBytes(), limit);
     }
-    run(2);
-    const std::string traced = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(traced.find("FlxText: a text of 52428800 bytes is cut to its first " + limit), std::string::npos)
+    EXPECT_NE(traced.find("FlxText: a text of 52428800 bytes is cut to its first " + cutAt), std::string::npos)
         << traced.substr(0, 2000);
     const double position = Conductor::songPosition;
     runFor(1);
@@ -457,6 +470,7 @@ end
     });
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
+    const size_t limit = residentLimit(residentBytes());
     ASSERT_EQ(g.luaArray.size(), 1u);
     RhymbaLua& script = *g.luaArray[0];
     EXPECT_TRUE(script.closed);
@@ -466,7 +480,7 @@ end
     // The script closed itself: its finalizers run only in the writes the game makes into it.
     for (int i = 0; i < 200; ++i) g.setOnLuas("poke", Dynamic("poke " + std::to_string(i)));
     EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
-    EXPECT_LT(residentBytes(), GIB);
+    EXPECT_LT(residentBytes(), limit);
     runFor(1);
     const std::string traced = ::testing::internal::GetCapturedStdout();
     const auto count = [&](const std::string& line) {
