@@ -16,6 +16,7 @@ public:
     bool allows(size_t from, size_t to) const { return to <= from || used_ - from + to <= cap_; }
     void resized(size_t from, size_t to) { used_ = used_ - from + to; }
     size_t used() const { return used_; }
+    size_t cap() const { return cap_; }
 
 private:
     size_t cap_;

@@ -103,11 +103,18 @@ void ScriptMemory::reserve(const Dynamic& list, size_t count) {
     const size_t capacity = items.capacity();
     if (count <= capacity) return;
     size_t target = std::max(count, capacity * 2);
-    // Doubling is what keeps appends cheap, but not at the price of refusing one that fits.
-    if (t_current && !t_current->budget_->allows(0, (target - capacity) * sizeof(Dynamic))) target = count;
+    // Doubling is what keeps appends cheap, but not at the price of refusing one that fits: short
+    // of room, the list takes what is left at once, and the append after that is refused.
+    if (t_current && !t_current->budget_->allows(0, (target - capacity) * sizeof(Dynamic)))
+        target = std::max(count, capacity + t_current->room() / sizeof(Dynamic));
     if (count > items.max_size()) throw Exhausted();
     grow(list, ptrdiff_t((target - capacity) * sizeof(Dynamic)));
     items.reserve(target);
+}
+
+size_t ScriptMemory::room() const {
+    const size_t used = budget_->used();
+    return used < budget_->cap() ? budget_->cap() - used : 0;
 }
 
 void ScriptMemory::hold(ptrdiff_t bytes) {

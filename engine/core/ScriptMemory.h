@@ -68,6 +68,8 @@ public:
 
 private:
     void charge(size_t& into, ptrdiff_t bytes);
+    // What the budget has left.
+    size_t room() const;
 
     std::shared_ptr<MemoryBudget> budget_;
     size_t held_ = 0;
