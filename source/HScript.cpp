@@ -18,7 +18,9 @@ Dynamic classNamed(const char* name) { return Dynamic(Type::resolveClass(name));
 
 }  // namespace
 
-HScript::HScript() : interp(hscript::Interp::create()) {
+// The values its code makes draw on the song's budget, with the song's Lua states.
+HScript::HScript()
+    : interp(hscript::Interp::create(PlayState::instance ? PlayState::instance->scriptMemory : nullptr)) {
     // In this order, as the names are listed for mods.
     const std::pair<const char*, const char*> classes[] = {
         {"FlxG", "flixel.FlxG"},

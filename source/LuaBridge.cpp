@@ -30,6 +30,9 @@ struct StateData {
     RhymbaLua* owner = nullptr;
     std::shared_ptr<LuaMemoryBudget> budget;
     int guarded = 0;
+    // Finalizers running under their guard (LuaLibraries): held by the budget as script code is,
+    // though outside the host's guarded calls, so their host functions still do nothing.
+    int finalizing = 0;
     // Set before the state closes: what runs then (finalizers) reaches no host function.
     bool closing = false;
     // Host calls of this state under way (nested ones count): their lines name the place in the
@@ -56,7 +59,7 @@ void* allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
         return nullptr;
     }
     // Past the budget Lua raises "not enough memory" in the script, which the game survives.
-    if (data->guarded > 0 && !budget.allows(osize, nsize)) return nullptr;
+    if ((data->guarded > 0 || data->finalizing > 0) && !budget.allows(osize, nsize)) return nullptr;
     void* grown = std::realloc(ptr, nsize);
     if (grown) budget.resized(osize, nsize);
     return grown;
@@ -432,6 +435,8 @@ void setGlobal(lua_State* L, std::string_view name) {
 }
 
 int* guardCount(lua_State* L) { return &dataOf(L)->guarded; }
+
+int* finalizerCount(lua_State* L) { return &dataOf(L)->finalizing; }
 
 Guarded::Guarded(lua_State* L) : Guarded(guardCount(L)) {}
 

@@ -61,6 +61,9 @@ inline void getGlobal(lua_State* L, int key) {
 
 // The count Guarded keeps for the state; valid until it closes.
 int* guardCount(lua_State* L);
+// The count of the state's finalizers running now: the memory cap applies to them too, but they
+// are not inside a guarded call. Valid until the state closes.
+int* finalizerCount(lua_State* L);
 
 // Script code is running on this state: the memory cap applies. Nested guards count.
 class Guarded {

@@ -378,10 +378,11 @@ int setmetatable(lua_State* L) {
     return 1;
 }
 
-// A proxy's finalizer runs wherever the collector finishes a cycle, which is often inside the
-// game's own writes into the state between hooks (a global set, a hook's arguments pushed), where
-// nothing catches an error. So the finalizer a script gives a proxy runs protected, and its error
-// becomes a log line instead of ending the game.
+// A finalizer runs wherever the collector finishes a cycle, which is often inside the game's own
+// writes into the state between hooks (a global set, a hook's arguments pushed), where nothing
+// catches an error. So every finalizer a script gives runs protected, and its error becomes a log
+// line instead of ending the game; and the metatables that hold finalizers are reached only
+// through stand-ins that wrap each one written, so that none is ever set unwrapped.
 void traceFinalizerError(const char* message) noexcept {
     try {
         trace(std::string("ERROR (__gc): ") + (message ? message : "(an error that is not a text)"));
@@ -390,11 +391,17 @@ void traceFinalizerError(const char* message) noexcept {
     }
 }
 
-// __gc of a proxy: the script's finalizer (upvalue 1), called protected.
+// __gc of a guarded metatable: the script's finalizer (upvalue 1), whatever kind of value it is,
+// called protected and under the song's memory budget, which the host's writes between hooks do
+// not hold on their own.
 int guardedFinalizer(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    if (lua_pcall(L, lua_gettop(L) - 1, 0, 0) != 0) traceFinalizerError(lua_tostring(L, -1));
+    int* finalizing = LuaBridge::finalizerCount(L);
+    ++*finalizing;
+    const int status = lua_pcall(L, lua_gettop(L) - 1, 0, 0);
+    --*finalizing;
+    if (status != 0) traceFinalizerError(lua_tostring(L, -1));
     return 0;
 }
 
@@ -402,11 +409,20 @@ bool isKey(lua_State* L, int index, const char* key) {
     return lua_type(L, index) == LUA_TSTRING && std::strcmp(lua_tostring(L, index), key) == 0;
 }
 
-// __newindex of the table a script gets as a proxy's metatable; the proxy's own metatable is
-// upvalue 1, and every field goes there, a finalizer wrapped.
-int writeProxyMetatable(lua_State* L) {
+// __index of a stand-in (argument 1): the field of the real metatable (upvalue 1); the real one
+// itself, where it names itself (a file's methods), reads as the stand-in.
+int readGuardedMetatable(lua_State* L) {
+    lua_settop(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_rawequal(L, -1, lua_upvalueindex(1))) lua_pushvalue(L, 1);
+    return 1;
+}
+
+// __newindex of a stand-in: every field goes to the real metatable (upvalue 1), a finalizer
+// wrapped.
+int writeGuardedMetatable(lua_State* L) {
     if (isKey(L, 2, "__metatable")) return luaL_error(L, "a proxy's __metatable is the game's");
-    if (isKey(L, 2, "__gc") && lua_isfunction(L, 3)) {
+    if (isKey(L, 2, "__gc") && !lua_isnil(L, 3)) {
         lua_pushvalue(L, 3);
         lua_pushcclosure(L, guardedFinalizer, 1);
         lua_replace(L, 3);
@@ -416,29 +432,48 @@ int writeProxyMetatable(lua_State* L) {
     return 0;
 }
 
-// newproxy over the library's own (upvalue 1). A fresh metatable is handed out only through a
-// stand-in whose writes pass writeProxyMetatable; reads see the real one. Proxies made from a
-// proxy share its metatable, stand-in included.
+// Gives the metatable on top of the stack a stand-in as its `__metatable`, which is all that
+// getmetatable and debug.getmetatable give of it: reads come from the real one, writes go there
+// through writeGuardedMetatable, and the stand-in's own metatable is not handed out. Pops it.
+void guardMetatable(lua_State* L) {
+    lua_newtable(L);
+    lua_createtable(L, 0, 3);
+    lua_pushvalue(L, -3);
+    lua_pushcclosure(L, readGuardedMetatable, 1);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, -3);
+    lua_pushcclosure(L, writeGuardedMetatable, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+}
+
+// The metatable the stand-in (or any table) at `index` has, through the stand-in's marks: a
+// stand-in's own metatable is not handed out either.
+bool isStandIn(lua_State* L, int index) {
+    if (!lua_getmetatable(L, index)) return false;
+    lua_getfield(L, -1, "__newindex");
+    const bool standIn = lua_tocfunction(L, -1) == writeGuardedMetatable;
+    lua_pop(L, 2);
+    return standIn;
+}
+
+// newproxy over the library's own (upvalue 1): a fresh metatable gets its stand-in. Proxies made
+// from a proxy share its metatable, stand-in included.
 int newproxy(lua_State* L) {
     const bool fresh = lua_type(L, 1) == LUA_TBOOLEAN && lua_toboolean(L, 1);
     lua_settop(L, 1);
     callOriginal(L);
     if (!fresh || !lua_getmetatable(L, -1)) return 1;
-    lua_newtable(L);
-    lua_createtable(L, 0, 2);
-    lua_pushvalue(L, -3);
-    lua_setfield(L, -2, "__index");
-    lua_pushvalue(L, -3);
-    lua_pushcclosure(L, writeProxyMetatable, 1);
-    lua_setfield(L, -2, "__newindex");
-    lua_setmetatable(L, -2);
-    lua_setfield(L, -2, "__metatable");
-    lua_pop(L, 1);
+    guardMetatable(L);
     return 1;
 }
 
-// debug.getmetatable over the library's own (upvalue 1): a proxy's metatable is its stand-in, as
-// getmetatable gives it, so that no finalizer reaches a proxy unwrapped.
+// debug.getmetatable over the library's own (upvalue 1): a guarded metatable is its stand-in, as
+// getmetatable gives it, so that no finalizer reaches a metatable unwrapped; a stand-in has none.
 int debugGetmetatable(lua_State* L) {
     if (lua_type(L, 1) == LUA_TUSERDATA) {
         if (!lua_getmetatable(L, 1)) {
@@ -449,8 +484,35 @@ int debugGetmetatable(lua_State* L) {
         if (lua_isnil(L, -1)) lua_pop(L, 1);
         return 1;
     }
+    if (lua_type(L, 1) == LUA_TTABLE && isStandIn(L, 1)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
     lua_settop(L, 1);
     return callOriginal(L);
+}
+
+// The files' shared metatable holds their finalizer: guarded as a proxy's is. Their methods move
+// to a table of their own, so that indexing a file by "__index" finds no metatable.
+void guardFileMetatable(lua_State* L) {
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -3) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && std::strncmp(lua_tostring(L, -2), "__", 2) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -4);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_setfield(L, -2, "__index");
+    guardMetatable(L);
 }
 
 // Leaves in the global table `library` only the fields named.
@@ -516,6 +578,7 @@ int openAll(lua_State* L) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     wrap(L, "print", flushed);
     lua_pop(L, 1);
+    guardFileMetatable(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     wrap(L, "newproxy", newproxy);
     lua_pop(L, 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/ClassBuilder.h"
+#include "core/ScriptMemory.h"
 
 namespace StringTools {
 
@@ -43,6 +44,11 @@ bool endsWith(std::string_view text, std::string_view end) {
 bool contains(std::string_view text, std::string_view value) { return text.find(value) != std::string_view::npos; }
 
 std::string replace(std::string_view text, std::string_view sub, std::string_view by) {
+    // Its length first: script code asking for one past its budget is refused before it is made.
+    size_t found = sub.empty() ? (text.empty() ? 0 : text.size() - 1) : 0;
+    if (!sub.empty())
+        for (size_t at = text.find(sub); at != std::string_view::npos; at = text.find(sub, at + sub.size())) ++found;
+    ScriptMemory::need(text.size() - found * sub.size() + found * by.size());
     std::string out;
     if (sub.empty()) {
         for (size_t i = 0; i < text.size(); ++i) {

@@ -85,12 +85,24 @@ double randomUnit() { return std::uniform_real_distribution<double>(0.0, 1.0)(ra
     fail(line, "Invalid operation: " + Std::string(a) + " " + op + " " + Std::string(b));
 }
 
+// Two values as one text; refused before it is made when the budget has not the room.
+Dynamic joined(const Dynamic& a, const Dynamic& b) {
+    std::string formA, formB;
+    const std::string& left = a.isString() ? a.asString() : (formA = Std::string(a));
+    const std::string& right = b.isString() ? b.asString() : (formB = Std::string(b));
+    ScriptMemory::need(left.size() + right.size());
+    std::string out;
+    out.reserve(left.size() + right.size());
+    out.append(left).append(right);
+    return Dynamic(std::move(out));
+}
+
 Dynamic arith(Op op, const std::string& text, const Dynamic& a, const Dynamic& b, int line) {
     switch (op) {
         case Op::Add:
             if (a.isInt() && b.isInt()) return Dynamic(static_cast<int>(wrap(int64_t(a.asInt()) + b.asInt())));
             if (a.isNumber() && b.isNumber()) return Dynamic(a.toFloat() + b.toFloat());
-            if (a.isString() || b.isString()) return Dynamic(Std::string(a) + Std::string(b));
+            if (a.isString() || b.isString()) return joined(a, b);
             invalidOperation(a, text, b, line);
         case Op::Sub:
         case Op::Mul:
@@ -250,13 +262,13 @@ Dynamic makeStd() {
 
 }  // namespace
 
-std::shared_ptr<Interp> Interp::create() {
-    std::shared_ptr<Interp> interp(new Interp());
+std::shared_ptr<Interp> Interp::create(std::shared_ptr<MemoryBudget> budget) {
+    std::shared_ptr<Interp> interp(new Interp(std::move(budget)));
     interp->installBuiltins();
     return interp;
 }
 
-Interp::Interp() {
+Interp::Interp(std::shared_ptr<MemoryBudget> budget) : memory(std::make_shared<ScriptMemory>(std::move(budget))) {
     traceOutput = [](const std::string& line) { ::trace(line); };
     stackFloor_ = stackFloor();
 }
@@ -290,8 +302,11 @@ struct Interp::Entered {
     // The game's members confine their files while code runs, a function it made called back
     // by a tween or a timer included.
     ScriptCalling::Scope calling;
+    // What it makes draws on the interpreter's budget, the game's members' values for it included.
+    ScriptMemory::Scope memory;
     Entered(Interp& interp, Frame& next)
-        : in(interp), frame(interp.frame_), flow(interp.flow_), returned(interp.returned_) {
+        : in(interp), frame(interp.frame_), flow(interp.flow_), returned(interp.returned_),
+          memory(interp.memory.get()) {
         ++in.running_;
         in.frame_ = &next;
         in.flow_ = Flow::None;
@@ -450,6 +465,9 @@ void Interp::setField(const Dynamic& object, const std::string& name, const Dyna
         case Dynamic::Kind::Null:
             fail(line, "Invalid access to field " + name + " of null");
         case Dynamic::Kind::Object:
+            chargeEntry(object, Dynamic(name), value);
+            Reflect::setProperty(object, name, value);
+            return;
         case Dynamic::Kind::Instance:
         case Dynamic::Kind::Class:
             Reflect::setProperty(object, name, value);
@@ -508,14 +526,46 @@ void Interp::setIndex(const Dynamic& container, const Dynamic& key, const Dynami
         case Dynamic::Kind::Null:
             fail(line, "Invalid access to an index of null");
         case Dynamic::Kind::Map:
+            chargeEntry(container, key, value);
             container.asMap().set(key, value);
             return;
         case Dynamic::Kind::Object:
-            if (key.isString()) container.asObject().set(key.asString(), value);
+            if (!key.isString()) return;
+            chargeEntry(container, key, value);
+            container.asObject().set(key.asString(), value);
             return;
+        case Dynamic::Kind::Array: {
+            // An append (a write one past the end), or a value in place of another.
+            const DynArray& items = container.asArray();
+            const int position = key.toInt();
+            if (position >= 0 && size_t(position) == items.size()) {
+                ScriptMemory::reserve(container, items.size() + 1);
+                ScriptMemory::grow(container, ptrdiff_t(ScriptMemory::extra(value)));
+            } else if (position >= 0 && size_t(position) < items.size()) {
+                ScriptMemory::grow(container, ptrdiff_t(ScriptMemory::extra(value)) -
+                                                  ptrdiff_t(ScriptMemory::extra(items[size_t(position)])));
+            }
+            Reflect::setIndex(container, position, value);
+            return;
+        }
         default:
             Reflect::setIndex(container, key.toInt(), value);
     }
+}
+
+void Interp::chargeEntry(const Dynamic& container, const Dynamic& key, const Dynamic& value) {
+    const Dynamic* old = nullptr;
+    if (container.isObject()) old = container.asObject().find(key.asString());
+    else if (container.asMap().exists(key)) old = &container.asMap().get(key);
+    const ptrdiff_t grown = ptrdiff_t(ScriptMemory::extra(value)) -
+                            (old ? ptrdiff_t(ScriptMemory::extra(*old)) : -ptrdiff_t(ScriptMemory::entry(key)));
+    ScriptMemory::grow(container, grown);
+}
+
+void Interp::setGlobal(const std::string& name, const Dynamic& value) {
+    Dynamic& slot = variables[name];
+    ScriptMemory::hold(ptrdiff_t(ScriptMemory::extra(value)) - ptrdiff_t(ScriptMemory::extra(slot)));
+    slot = value;
 }
 
 // ---- places (assignment targets) ----
@@ -564,7 +614,7 @@ void Interp::writePlace(const Place& p, const Dynamic& value) {
             *frame_->closure->upvalues[static_cast<size_t>(t->index)] = value;
             return;
         case VarScope::Global:
-            variables[t->name] = value;
+            setGlobal(t->name, value);
             return;
         case VarScope::Self:
             fail(t->line, "Invalid assignment");
@@ -737,6 +787,9 @@ Dynamic Interp::eval(const Expr* e) {
         return evalInner(e);
     } catch (const ScriptError&) {
         throw;
+    } catch (const ScriptMemory::Exhausted& error) {
+        // Fatal, as Lua's own memory error ends a script's call: code that caught it would try again.
+        throw ScriptError(e->line, error.what(), true);
     } catch (const std::exception& error) {
         // Errors of the engine's own operations (a write to an unknown field, a bad argument)
         // become errors of the line that asked for them.
@@ -868,11 +921,15 @@ Dynamic Interp::evalInner(const Expr* e) {
             DynArray items;
             items.reserve(e->list.size());
             for (const Expr* item : e->list) items.push_back(eval(item));
-            return Dynamic::array(std::move(items));
+            return ScriptMemory::array(std::move(items));
         }
         case ExprKind::ObjectDecl: {
-            Dynamic o = Dynamic::object();
-            for (size_t i = 0; i < e->list.size(); ++i) o.asObject().set(e->names[i], eval(e->list[i]));
+            Dynamic o = ScriptMemory::object();
+            for (size_t i = 0; i < e->list.size(); ++i) {
+                Dynamic value = eval(e->list[i]);
+                chargeEntry(o, Dynamic(e->names[i]), value);
+                o.asObject().set(e->names[i], std::move(value));
+            }
             return o;
         }
         case ExprKind::Function: {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/Dynamic.h"
+#include "core/MemoryBudget.h"
+#include "core/ScriptMemory.h"
 #include "hscript/Expr.h"
 
 namespace hscript {
@@ -21,10 +23,15 @@ struct Frame;
 // hold, alive; called once the interpreter is gone, such a function does nothing.
 class Interp : public std::enable_shared_from_this<Interp> {
 public:
-    static std::shared_ptr<Interp> create();
+    // The values the code makes draw on `budget` (a budget of its own when null): past it the run
+    // ends with the error "not enough memory", which the code's own try/catch does not take.
+    static std::shared_ptr<Interp> create(std::shared_ptr<MemoryBudget> budget = nullptr);
     ~Interp();
     Interp(const Interp&) = delete;
     Interp& operator=(const Interp&) = delete;
+
+    // What the code's values take of the budget.
+    const std::shared_ptr<ScriptMemory> memory;
 
     // The global names: the built-in ones (trace, Std, Math), those the owner binds, names that
     // code assigns without declaring them and named functions declared at the top of the code.
@@ -42,7 +49,7 @@ public:
     bool running() const { return running_ > 0; }
 
 private:
-    Interp();
+    explicit Interp(std::shared_ptr<MemoryBudget> budget);
 
     friend struct Closure;
     enum class Flow : uint8_t { None, Break, Continue, Return };
@@ -74,6 +81,9 @@ private:
     Dynamic call(const Dynamic& function, std::vector<Dynamic>& args, int line);
     Dynamic getIndex(const Dynamic& container, const Dynamic& key, int line);
     void setIndex(const Dynamic& container, const Dynamic& key, const Dynamic& value, int line);
+    // A record's or map's entry under `key` is about to be written: its growth charged.
+    void chargeEntry(const Dynamic& container, const Dynamic& key, const Dynamic& value);
+    void setGlobal(const std::string& name, const Dynamic& value);
 
     // True when a loop body asked to leave the loop (break or return); continue is consumed.
     bool loopExit();

@@ -5,7 +5,9 @@
 // Among the calls: compiled chunks (dumps of the pool's functions, a byte changed) written where
 // the game's loaders look for scripts, and paths through the mod's links out of the game folders;
 // each input ends by starting the chunk it left as a script of its own. The save slots are tried
-// under the game's own slot names and folders, which no script may write.
+// under the game's own slot names and folders, which no script may write. A call picked by the
+// byte 255 gives a proxy a finalizer (the next byte its route, the one after a value of the pool)
+// through one of the ways to its metatable.
 #include "FuzzGame.h"
 
 #include <stdlib.h>
@@ -152,6 +154,33 @@ function writeChunk(path, which, at, value)
         file:close()
     end
 end
+-- Gives a proxy a finalizer (one of the pool's values or one that raises, hoards or is a table
+-- that can be called) by one of the ways a script could look for the metatable behind the
+-- stand-in; a high route collects at once, so that it runs between the game's writes.
+local callable = setmetatable({}, {__call = function() error('callable finalizer') end})
+local finalizers = {
+    function() error('finalizer') end,
+    callable,
+    function() local t = {} for i = 1, 300 do t[i] = string.rep('y', 1048576) .. i end end,
+    function() error({}) end,
+}
+function haunt(route, value)
+    local p = newproxy(true)
+    local routes = {
+        function() return getmetatable(p) end,
+        function() return debug.getmetatable(p) end,
+        function() return getmetatable(getmetatable(p)).__index end,
+        function() return debug.getmetatable(getmetatable(p)).__index end,
+        function() return getmetatable(p).__index end,
+        function() return getmetatable(getmetatable(p)) end,
+    }
+    route = math.floor(tonumber(route) or 0)
+    local fin = finalizers[route % 8 + 1] or value
+    local ok, mt = pcall(routes[math.floor(route / 8) % #routes + 1])
+    if ok and type(mt) == 'table' then pcall(function() mt.__gc = fin end) end
+    if route >= 128 then collectgarbage() end
+    return p
+end
 local pools = #pool
 -- Found at the first call: the host's functions arrive after the main chunk has run.
 local functions, count
@@ -189,15 +218,20 @@ function fuzz(input)
     end
     local calls = 0
     while at <= size and calls < 48 do
-        local f = functions[(byte() * 256 + byte()) % count + 1]
-        local args, n = {}, byte() % 10
-        for i = 1, n do
-            local k = byte()
-            if k < 224 then args[i] = pool[k % (pools + 1) + 1]
-            elseif k < 240 then args[i] = string.rep(string.char(byte()), byte())
-            else args[i] = k - 240 + byte() * 0.25 end
+        local pick = byte()
+        if pick == 255 then
+            pcall(haunt, byte(), pool[byte() % (pools + 1) + 1])
+        else
+            local f = functions[(pick * 256 + byte()) % count + 1]
+            local args, n = {}, byte() % 10
+            for i = 1, n do
+                local k = byte()
+                if k < 224 then args[i] = pool[k % (pools + 1) + 1]
+                elseif k < 240 then args[i] = string.rep(string.char(byte()), byte())
+                else args[i] = k - 240 + byte() * 0.25 end
+            end
+            if type(f) == 'function' then pcall(f, unpack(args, 1, n)) end
         end
-        if type(f) == 'function' then pcall(f, unpack(args, 1, n)) end
         calls = calls + 1
     end
 end

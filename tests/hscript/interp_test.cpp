@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/ClassBuilder.h"
+#include "core/MemoryBudget.h"
 #include "core/Std.h"
 #include "core/Type.h"
 #include "hscript/Interp.h"
@@ -371,3 +372,62 @@ TEST(HScriptInterp, TraceWritesTheLine) {
 }
 
 }  // namespace
+
+// What code makes draws on its interpreter's budget: lists, records, maps and texts past it are
+// refused with a fatal "not enough memory" (no catch of the code's own takes it), before the
+// value is made; what fits is made; and what the code lets go is given back, to the byte.
+TEST(HScriptInterp, ValuesDrawOnTheBudget) {
+    constexpr size_t CAP = size_t(4) << 20;
+    const char* const refused[] = {
+        "var a = []; a.resize(1000000); 0",
+        "var a = []; while (true) a.push(1); 0",
+        "var a = [1]; while (true) a = a.concat(a); 0",
+        "var a = []; var i = 0; while (true) { a[i] = i; i++; } 0",
+        "var s = 'x'; while (true) s = s + s; 0",
+        "var s = 'x'; while (true) s += s; 0",
+        "kept = 'x'; while (true) kept = kept + kept; 0",
+        "var s = StringTools.lpad('', 'y', 1000); var t = []; while (true) t.push(s + t.length); 0",
+        "var k = StringTools.lpad('', 'k', 1000); var o = {}; var i = 0; while (true) { o[k + i] = i; i++; } 0",
+        "var s = StringTools.lpad('', 'z', 100000); StringTools.replace(s, '', s)",
+        "var s = StringTools.lpad('', 'z', 1000000); var a = []; while (true) a.push(s.split('')); 0",
+        "var a = []; a.resize(50000); var b = []; while (true) b.push(a.copy()); 0",
+        "try { var a = []; a.resize(1000000); } catch (e:Dynamic) {} 'caught'",
+    };
+    for (const char* code : refused) {
+        SCOPED_TRACE(code);
+        auto budget = std::make_shared<MemoryBudget>(CAP);
+        std::shared_ptr<hscript::Interp> interp = hscript::Interp::create(budget);
+        interp->variables["StringTools"] = Dynamic(Type::resolveClass("StringTools"));
+        hscript::Parser parser;
+        parser.allowTypes = true;
+        std::string error;
+        try {
+            interp->execute(parser.parseString(code));
+        } catch (const hscript::ScriptError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("not enough memory"), std::string::npos) << error;
+        EXPECT_LE(budget->used(), CAP);
+        interp.reset();
+        EXPECT_EQ(budget->used(), 0u) << "all of it given back";
+    }
+
+    // What fits is made, and comes back once let go, whatever way it left.
+    auto budget = std::make_shared<MemoryBudget>(CAP);
+    std::shared_ptr<hscript::Interp> interp = hscript::Interp::create(budget);
+    interp->variables["StringTools"] = Dynamic(Type::resolveClass("StringTools"));
+    hscript::Parser parser;
+    const auto run = [&](const std::string& code) { return Std::string(interp->execute(parser.parseString(code))); };
+    EXPECT_EQ(run("var s = StringTools.lpad('', 'y', 1000); list = []; for (i in 0...100) list.push(s + i); "
+                  "record = {a: s, b: [s, s]}; record.c = s; record['d'] = list.copy(); list.length"),
+              "100");
+    const size_t held = budget->used();
+    EXPECT_GT(held, 200u * 1000) << "the texts in the lists count";
+    EXPECT_EQ(run("list.pop(); list.shift(); list.splice(0, 10); list.remove(list[0]); list.insert(0, 'x'); "
+                  "list.unshift(list[1]); list[0] = list[2]; list.resize(40); list.sort(function(a, b) return 0); "
+                  "list.reverse(); record.b = null; list.length"),
+              "40");
+    EXPECT_LT(budget->used(), held);
+    run("list = null; record = null; 0");
+    EXPECT_EQ(budget->used(), 0u);
+}

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -318,4 +319,232 @@ TEST_F(ScriptLifetime, TwoHundredBrokenScriptsShowOneAlertAndThePlayerCanLeave) 
     runFor(1.5);
     EXPECT_NE(current<FreeplayState>(), nullptr);
     EXPECT_EQ(alerts.size(), 1u);
+}
+
+namespace {
+
+// The game's resident size now, from the kernel's own count.
+size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return size_t(std::stoull(line.substr(6))) << 10;
+    return 0;
+}
+
+// What the game may be resident at, from `start` its size at the song's start: under a gigabyte.
+// The address sanitizer's allocator keeps freed blocks back for a while and keeps maps of its own
+// beside them, so that its start is near a gigabyte already: there what counts is the growth.
+size_t residentLimit(size_t start) {
+#ifdef __SANITIZE_ADDRESS__
+    return start + (size_t(768) << 20);
+#else
+    (void)start;
+    return size_t(1) << 30;
+#endif
+}
+
+}  // namespace
+
+// What inline code makes draws on the song's budget with its Lua states: lists grown, texts joined
+// or replaced, records filled and lists of long texts are refused past it with "not enough
+// memory", kept values included, and the run that asked ends there. The song plays on, the game
+// stays well under a gigabyte, and what the code lets go is given back to the budget.
+TEST_F(ScriptLifetime, InlineCodesValuesShareTheSongsBudget) {
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/inline.lua", "function onCreate() luaDebugMode = true end\n"
+                                             "function run(code) return tostring(runHaxeCode(code)) end\n" +
+                                                 std::string(EVAL_LUA));
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    const size_t limit = residentLimit(residentBytes());
+    RhymbaLua& script = *g.luaArray.back();
+    const size_t before = g.scriptMemory->used();
+    const auto run = [&](const std::string& code) {
+        return Std::string(script.call("run"sv, std::vector<Dynamic>{Dynamic(code)}));
+    };
+    ASSERT_EQ(run("kept = []; 1"), "1");
+
+    struct Case {
+        const char* what;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"a list grown at once", "b = []; b.resize(16777216); b.length"},
+        {"lists grown and kept", "for (i in 0...8) { var a = []; a.resize(2000000); kept.push(a); } kept.length"},
+        {"a text doubled", "s = 'x'; for (i in 0...40) s = s + s; s.length"},
+        {"a text doubled in place", "var t = 'y'; for (i in 0...40) t += t; t.length"},
+        {"long texts kept in a list",
+         "var s = StringTools.lpad('', 'y', 1048576); texts = []; for (i in 0...600) texts.push(s + i); texts.length"},
+        {"a record of long keys",
+         "var k = StringTools.lpad('', 'k', 1000000); o = {}; for (i in 0...600) o[k + i] = i; 0"},
+        {"a list joined to itself", "var a = []; a.resize(1000000); for (i in 0...20) a = a.concat(a); a.length"},
+        {"a text replaced",
+         "StringTools.replace(StringTools.lpad('', 'z', 1000000), '', StringTools.lpad('', 'w', 1000))"},
+        {"texts split",
+         "var s = StringTools.lpad('', 'q', 1048576); parts = []; for (i in 0...20) parts.push(s.split('')); 0"},
+    };
+    // Lua's own garbage, not yet collected, comes and goes beside it.
+    const size_t slack = size_t(4) << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> had = lines(g, FlxColor::RED);
+        EXPECT_EQ(run(c.code), "nil");
+        // A new line, or the same line counted once more.
+        const std::vector<std::string> red = lines(g, FlxColor::RED);
+        ASSERT_FALSE(red.empty());
+        EXPECT_TRUE(had.empty() || red[0] != had[0]) << red[0];
+        EXPECT_NE(red[0].find(" - hscript:1: not enough memory"), std::string::npos) << red[0];
+        EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
+        EXPECT_LT(residentBytes(), limit);
+        // What the code lets go is given back.
+        run("kept = []; b = null; s = null; texts = null; o = null; parts = null; 0");
+        EXPECT_LE(g.scriptMemory->used(), before + slack);
+    }
+
+    // What the code keeps leaves that much less to Lua.
+    ASSERT_EQ(run("hoard = []; hoard.resize(4000000); hoard.length"), "4000000");
+    EXPECT_EQ(eval(g, "local ok, e = pcall(string.rep, 'x', 100 * 1048576) return tostring(ok) .. ' ' .. tostring(e)"),
+              "false not enough memory");
+    run("hoard = null; 0");
+    EXPECT_LE(g.scriptMemory->used(), before + slack);
+    EXPECT_EQ(eval(g, "return #string.rep('x', 100 * 1048576)"), "104857600");
+    EXPECT_EQ(run("var a = [1, 2]; a.push(3); a.join('-')"), "1-2-3");
+
+    const double position = Conductor::songPosition;
+    runFor(1);
+    EXPECT_EQ(current<PlayState>(), game);
+    EXPECT_GT(Conductor::songPosition, position + 500);
+}
+
+// A text a script makes or sets, however it sets it, is cut to what a screen could ever show, with
+// a line in the log saying so; the song plays on.
+TEST_F(ScriptLifetime, AHugeTextIsCut) {
+    ::testing::internal::CaptureStdout();
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/texts.lua", "function onCreate()\n"
+                                            "    huge = string.rep('x', 50 * 1048576)\n"
+                                            "    makeLuaText('big', huge, 0, 0, 0)\n"
+                                            "    addLuaText('big')\n"
+                                            "end\n" +
+                                                std::string(EVAL_LUA));
+    });
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    const size_t limit = residentLimit(residentBytes());
+    struct Case {
+        const char* how;
+        std::string code;
+        std::string text;
+    };
+    const std::string cutAt = std::to_string(FlxText::TEXT_LIMIT);
+    const Case cases[] = {
+        {"makeLuaText", "return #getTextString('big')", cutAt},
+        {"setTextString", "setTextString('big', huge .. 'y') return #getTextString('big')", cutAt},
+        {"setProperty", "setProperty('scoreTxt.text', huge) return #getProperty('scoreTxt.text')", cutAt},
+        {"inline code",
+         "runHaxeCode(\"game.scoreTxt.text = StringTools.lpad('', 'q', 1000000)\") return "
+         "getProperty('scoreTxt.text'):sub(1, 3) .. #getProperty('scoreTxt.text')",
+         "qqq" + cutAt},
+        // A character of several bytes at the cut is left out whole.
+        {"several bytes",
+         "setTextString('big', string.rep('x', 65535) .. '\\226\\128\\166' .. huge) return "
+         "#getTextString('big')",
+         "65535"},
+        {"a short text as it is", "setTextString('big', 'short') return getTextString('big')", "short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_EQ(eval(g, c.code), c.text);
+        EXPECT_LT(residentBytes(), limit);
+    }
+    EXPECT_NE(traced.find("FlxText: a text of 52428800 bytes is cut to its first " + cutAt), std::string::npos)
+        << traced.substr(0, 2000);
+    const double position = Conductor::songPosition;
+    runFor(1);
+    EXPECT_EQ(current<PlayState>(), game);
+    EXPECT_GT(Conductor::songPosition, position + 500);
+}
+
+// Each way a script could look for the metatable behind a proxy's stand-in (the stand-in's own
+// metatable, through getmetatable and debug.getmetatable, a file's metatable and its methods) finds
+// only a stand-in, and every kind of finalizer given, however, runs guarded: once collected between
+// hooks, each is one line in the log, and the song plays on. A finalizer that hoards memory there
+// is held by the song's budget.
+TEST_F(ScriptLifetime, EveryFinalizerRunsGuarded) {
+    ::testing::internal::CaptureStdout();
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/routes.lua", R"(
+function onCreate()
+    collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000) collectgarbage()
+    local reaches = {
+        plain = function(p) return getmetatable(p) end,
+        debug = function(p) return debug.getmetatable(p) end,
+        standInMeta = function(p) return getmetatable(getmetatable(p)).__index end,
+        standInDebugMeta = function(p) return debug.getmetatable(getmetatable(p)).__index end,
+        standInIndex = function(p) return getmetatable(p).__index end,
+        file = function() return getmetatable(io.stdout).__index end,
+        fileField = function() return io.stdout.__index end,
+    }
+    found = {}
+    for name, reach in pairs(reaches) do
+        local p = newproxy(true)
+        local ok, got = pcall(reach, p)
+        found[#found + 1] = name .. '=' .. (ok and (got == getmetatable(p) and 'stand-in' or type(got)) or 'error')
+        local mt = ok and type(got) == 'table' and got ~= getmetatable(io.stdout).__index and got or getmetatable(p)
+        mt.__gc = function() error('route ' .. name) end
+    end
+    table.sort(found)
+    found = table.concat(found, ' ')
+    local kinds = {
+        callable = setmetatable({}, {__call = function() error('callable table') end}),
+        number = 42,
+    }
+    local u = newproxy(true)
+    getmetatable(u).__call = function() error('callable userdata') end
+    kinds.userdata = u
+    for name, value in pairs(kinds) do getmetatable(newproxy(true)).__gc = value end
+    getmetatable(newproxy(true)).__gc = function()
+        local t = {}
+        for i = 1, 400 do t[i] = string.rep('y', 1048576) .. i end
+    end
+    getmetatable(io.stdout).__gc = function() error('route file close') end
+    io.open('mods/scripts/routes.lua')
+    close()
+end
+)");
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    const size_t limit = residentLimit(residentBytes());
+    ASSERT_EQ(g.luaArray.size(), 1u);
+    RhymbaLua& script = *g.luaArray[0];
+    EXPECT_TRUE(script.closed);
+    EXPECT_EQ(Std::string(script.getGlobal("found")),
+              "debug=stand-in file=table fileField=nil plain=stand-in standInDebugMeta=error standInIndex=nil "
+              "standInMeta=error");
+    // The script closed itself: its finalizers run only in the writes the game makes into it.
+    for (int i = 0; i < 200; ++i) g.setOnLuas("poke", Dynamic("poke " + std::to_string(i)));
+    EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
+    EXPECT_LT(residentBytes(), limit);
+    runFor(1);
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    const auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = traced.find(line); at != std::string::npos; at = traced.find(line, at + 1)) ++n;
+        return n;
+    };
+    for (const char* route : {"plain", "debug", "standInMeta", "standInDebugMeta", "standInIndex", "file", "fileField"})
+        EXPECT_EQ(count(std::string(": route ") + route + "\n"), 1u) << route << "\n" << traced;
+    // The files the script let go (its own, and those of Lua's own it cannot reach) close through it.
+    EXPECT_GE(count(": route file close\n"), 1u);
+    EXPECT_EQ(count(": callable table\n"), 1u) << traced;
+    EXPECT_EQ(count(": callable userdata\n"), 1u);
+    EXPECT_EQ(count("ERROR (__gc): attempt to call a number value\n"), 1u);
+    EXPECT_EQ(count("ERROR (__gc): not enough memory\n"), 1u);
+    EXPECT_EQ(current<PlayState>(), game) << "still the same song";
+    const double position = Conductor::songPosition;
+    runFor(1);
+    EXPECT_GT(Conductor::songPosition, position + 500);
 }

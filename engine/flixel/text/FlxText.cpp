@@ -3,6 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/EnumInfo.h"
+#include "core/Log.h"
 #include "core/ScriptCalling.h"
 #include "flixel/animation/FlxAnimationController.h"
 #include "flixel/system/FlxCamera.h"
@@ -21,7 +22,7 @@
 FlxText::FlxText(double x, double y, double fieldWidth, const std::string& text, int size, bool embeddedFont)
     : FlxSprite(x, y) {
     (void)embeddedFont;  // every font is a file here; there is no separate system-font path
-    text_ = text;
+    text_ = bounded(text);
     style_.size = static_cast<float>(size);
     style_.color = FlxColor::WHITE;
     color = FlxColor::WHITE;
@@ -31,9 +32,25 @@ FlxText::FlxText(double x, double y, double fieldWidth, const std::string& text,
 FlxText::~FlxText() = default;
 
 void FlxText::setText(const std::string& value) {
-    if (value == text_) return;
-    text_ = value;
+    if (value.size() > TEXT_LIMIT) {
+        std::string cut = bounded(value);
+        if (cut == text_) return;
+        text_ = std::move(cut);
+    } else {
+        if (value == text_) return;
+        text_ = value;
+    }
     relayout();
+}
+
+std::string FlxText::bounded(const std::string& text) {
+    if (text.size() <= TEXT_LIMIT) return text;
+    // Not in the middle of a character's bytes.
+    size_t end = TEXT_LIMIT;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    trace("FlxText: a text of " + std::to_string(text.size()) + " bytes is cut to its first " + std::to_string(end) +
+          ", more than a screen shows");
+    return text.substr(0, end);
 }
 
 void FlxText::setSize(int value) {

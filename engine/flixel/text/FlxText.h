@@ -24,6 +24,10 @@ public:
             bool embeddedFont = true);
     ~FlxText() override;
 
+    // A text longer than this is cut to it, with a line in the log: far more than a screen shows,
+    // and a script's text of megabytes would otherwise be laid out glyph by glyph.
+    static constexpr size_t TEXT_LIMIT = size_t(1) << 16;
+
     const std::string& text() const { return text_; }
     void setText(const std::string& value);
 
@@ -99,6 +103,7 @@ protected:
     TextStyle style_;
 
 private:
+    static std::string bounded(const std::string& text);
     void regenGraphic();
     // Draws the text as glyph quads; false when it has to be drawn as its picture.
     bool drawGlyphs(FlxCamera& camera);
