@@ -225,7 +225,7 @@ TEST_F(InlineReach, AScriptsLinkAsksThePlayerFirstAndTheSongWaits) {
             keep("-asked");
             pictured = true;
         }
-        EXPECT_EQ(openedText(), "") << "nothing opens while the player is asked";
+        EXPECT_EQ(openedText(), expected) << "nothing opens while the player is asked";
 
         a.answer(*prompt);
         EXPECT_EQ(LinkPrompt::shown(), nullptr);
@@ -373,7 +373,9 @@ TEST_F(InlineReach, AScriptStartsNoFileChooser) {
     for (const Route& r : routes) {
         SCOPED_TRACE(r.how);
         const std::string result = haxe(g, r.code);
-        if (r.traced) EXPECT_EQ(result, "false");
+        if (r.traced) {
+            EXPECT_EQ(result, "false");
+        }
         runFor(0.3);
         EXPECT_TRUE(dialog->requests.empty()) << "no chooser was started";
     }
@@ -389,6 +391,7 @@ TEST_F(InlineReach, ALinkAskedEveryFrameLetsThePlayerPauseAndLeave) {
     auto game = playFromFreePlay("Dad Aduder", [&] {
         root = fs::current_path();
         writeFile("mods/scripts/nag.lua",
+                  "function onCreate() addHaxeLibrary('CoolUtil') end\n"
                   "function onSongStart() playing = true end\n"
                   "function onUpdate()\n"
                   "    if playing then runHaxeCode(\"CoolUtil.browserLoad('https://grimtune.invalid/again')\") end\n"
