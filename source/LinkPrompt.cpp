@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "CoolUtil.h"
 #include "PlayState.h"
+#include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
@@ -23,18 +24,45 @@ std::weak_ptr<LinkPrompt>& current() {
     return prompt;
 }
 
+// The screen on which the player last said no, and whether a link dropped there was traced.
+struct Declined {
+    std::weak_ptr<FlxState> screen;
+    bool told = false;
+};
+
+Declined& declined() {
+    static Declined d;
+    return d;
+}
+
 // A line break or another control character would hide part of the address from the player.
 bool showable(const std::string& address) {
     return address.size() <= LONGEST_ADDRESS &&
            std::none_of(address.begin(), address.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; });
 }
 
+std::string questionFor(const std::string& address) {
+    return "A script asks to open this address in your browser:\n\n" + address;
+}
+
+// A button of the question that tells the question it was clicked, and does nothing else.
+class AnswerButton final : public FlxButton {
+public:
+    AnswerButton(const std::string& text, bool& clicked) : FlxButton(0, 0, text), clicked_(clicked) {}
+
+protected:
+    void onClicked() override { clicked_ = true; }
+
+private:
+    bool& clicked_;
+};
+
 }  // namespace
 
-LinkPrompt::LinkPrompt(const std::string& address)
-    : Prompt("A script asks to open this address in your browser:\n\n" + address, 0,
-             [address] { CoolUtil::browserLoad(address); }),
-      address(address) {}
+LinkPrompt::LinkPrompt(const std::string& address) : Prompt(questionFor(address)), address(address) {
+    buttonAccept = std::make_shared<AnswerButton>("OK", okClicked_);
+    buttonNo = std::make_shared<AnswerButton>("CANCEL", cancelClicked_);
+}
 
 std::shared_ptr<LinkPrompt> LinkPrompt::shown() {
     std::shared_ptr<LinkPrompt> prompt = current().lock();
@@ -46,16 +74,23 @@ bool LinkPrompt::ask(const std::string& address) {
         trace("A script's link " + address.substr(0, LONGEST_ADDRESS) + " is not opened: " + why);
         return false;
     };
+    std::shared_ptr<FlxState> screen = FlxG::state();
+    if (!screen) return refuse("no screen to ask on");
+    if (declined().screen.lock() == screen) {
+        if (declined().told) return false;
+        declined().told = true;
+        return refuse("the player said no to a script's link here; later ones are dropped too");
+    }
     if (shown()) return refuse("the player is still asked about another");
     if (!showable(address)) return refuse("it cannot be shown whole");
-    std::shared_ptr<FlxState> top = FlxG::state();
-    if (!top) return refuse("no screen to ask on");
+    std::shared_ptr<FlxState> top = screen;
     while (top->subState) top = top->subState;
     PlayState* game = PlayState::instance;
     if (game && top.get() == game) game->pauseForOverlay();
-    else if (game && FlxG::state().get() == game && !game->paused)
+    else if (game && screen.get() == game && !game->paused)
         return refuse("an overlay plays over the song and the song cannot wait");
     auto prompt = std::make_shared<LinkPrompt>(address);
+    prompt->screen_ = screen;
     current() = prompt;
     top->openSubState(prompt);
     return true;
@@ -67,7 +102,7 @@ void LinkPrompt::create() {
     mouseWasVisible_ = FlxG::mouse && FlxG::mouse->visible();
     if (FlxG::mouse) FlxG::mouse->setVisible(true);
 
-    question = std::make_shared<FlxText>(0, 0, TEXT_WIDTH, theText, 16);
+    question = std::make_shared<FlxText>(0, 0, TEXT_WIDTH, questionFor(address), 16);
     question->setAlignment("center");
     const int height = static_cast<int>(question->height) + 90;
     panel = std::make_shared<FlxSprite>(0, 0);
@@ -98,8 +133,16 @@ void LinkPrompt::create() {
 }
 
 void LinkPrompt::update(double elapsed) {
+    if (answered_) return;
+    // The buttons see the player's pointer as they update; what they saw is the answer.
     Prompt::update(elapsed);
-    if (controls().BACK()) close();
+    if (okClicked_) {
+        close();
+        CoolUtil::browserLoad(address);
+    } else if (cancelClicked_ || controls().BACK()) {
+        declined() = {screen_, false};
+        close();
+    }
 }
 
 void LinkPrompt::close() {
@@ -111,3 +154,7 @@ void LinkPrompt::destroy() {
     if (FlxG::mouse) FlxG::mouse->setVisible(mouseWasVisible_);
     Prompt::destroy();
 }
+
+// Without members or a parent: inline code that finds the question through the screen sees an
+// object it can do nothing with.
+REFLECT_CLASS(LinkPrompt, "LinkPrompt");

@@ -31,6 +31,11 @@ template <class K, class V> struct IsKeyedMap<std::map<K, V>> {
 };
 template <class K, class V> struct IsKeyedMap<std::unordered_map<K, V>> : IsKeyedMap<std::map<K, V>> {};
 
+template <class T> struct IsCallback : std::false_type {};
+template <class R, class... A> struct IsCallback<std::function<R(A...)>> : std::true_type {
+    static constexpr int arity = sizeof...(A);
+};
+
 template <class T> struct IsSharedPtr : std::false_type {};
 template <class E> struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
 
@@ -334,9 +339,26 @@ public:
         m.name = std::move(name);
         m.kind = MemberKind::Field;
         m.holds = reflect_detail::valueKindOf<M>();
-        m.get = [member](const InstanceRef& self) {
-            return reflect_detail::valueToDynamic(self.ptr, static_cast<C&>(reflect_detail::selfOf<T>(self)).*member);
-        };
+        if constexpr (reflect_detail::IsCallback<std::remove_cv_t<M>>::value) {
+            // A callback read by name stays the member of its object: the value holds the object
+            // and calls what the member holds at the call. A callback its object let go of (a
+            // destroyed button's) is not called, and nothing it points into can be gone.
+            m.get = [member](const InstanceRef& self) -> Dynamic {
+                if (!(static_cast<C&>(reflect_detail::selfOf<T>(self)).*member)) return {};
+                using F = std::remove_cv_t<M>;
+                return Dynamic::function(
+                    reflect_detail::IsCallback<F>::arity, [self, member](std::vector<Dynamic>& args) -> Dynamic {
+                        const F callback = static_cast<C&>(reflect_detail::selfOf<T>(self)).*member;
+                        if (!callback) return {};
+                        return DynamicConvert<F>::call(callback, args);
+                    });
+            };
+        } else {
+            m.get = [member](const InstanceRef& self) {
+                return reflect_detail::valueToDynamic(self.ptr,
+                                                      static_cast<C&>(reflect_detail::selfOf<T>(self)).*member);
+            };
+        }
         if constexpr (!std::is_const_v<M>)
             m.plainSet = [member](const InstanceRef& self, const Dynamic& v) {
                 reflect_detail::assignFromDynamic(static_cast<C&>(reflect_detail::selfOf<T>(self)).*member, v);

@@ -212,10 +212,13 @@ struct DynamicConvert<std::shared_ptr<T>,
 template <class R, class... A> struct DynamicConvert<std::function<R(A...)>> {
     static Dynamic toDynamic(const std::function<R(A...)>& f) {
         if (!f) return {};
-        return Dynamic::function(static_cast<int>(sizeof...(A)), [f](std::vector<Dynamic>& args) -> Dynamic {
-            args.resize(std::max(args.size(), sizeof...(A)));
-            return invoke(f, args, std::index_sequence_for<A...>{});
-        });
+        return Dynamic::function(static_cast<int>(sizeof...(A)),
+                                 [f](std::vector<Dynamic>& args) -> Dynamic { return call(f, args); });
+    }
+    // Calls `f` with the arguments converted (missing ones are null).
+    static Dynamic call(const std::function<R(A...)>& f, std::vector<Dynamic>& args) {
+        args.resize(std::max(args.size(), sizeof...(A)));
+        return invoke(f, args, std::index_sequence_for<A...>{});
     }
     static std::function<R(A...)> fromDynamic(const Dynamic& d) {
         if (!d.isFunction()) return {};

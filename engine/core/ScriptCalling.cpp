@@ -1,6 +1,7 @@
 #include "core/ScriptCalling.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/Type.h"
@@ -69,4 +70,12 @@ std::string ScriptCalling::member() {
     const State& s = state();
     if (!s.object || !s.name) return "inline code";
     return ownerName(*s.object) + "." + *s.name;
+}
+
+Dynamic ScriptCalling::handOut(const Dynamic& function) {
+    if (state().depth == 0 || !function.isFunction()) return function;
+    return Dynamic::function(function.asFunction().arity, [function](std::vector<Dynamic>& args) {
+        Scope calling;
+        return function.asFunction().fn(args);
+    });
 }

@@ -53,4 +53,9 @@ public:
 
     // "Class.member" of the member called by name now, or "inline code".
     static std::string member();
+
+    // A function of the game's that script code takes as a value, to be called later by
+    // whoever it hands it to (a timer, a tween, a button): it still runs as the script's call.
+    // Outside script code the value is given back as it is.
+    static Dynamic handOut(const Dynamic& function);
 };

@@ -443,9 +443,12 @@ Dynamic Interp::getField(const Dynamic& object, const std::string& name, int lin
             break;
         case Dynamic::Kind::Map:
             break;
-        case Dynamic::Kind::Object:
         case Dynamic::Kind::Instance:
         case Dynamic::Kind::Class:
+            // The game's function taken as a value may be handed to a timer, a tween or a
+            // button, which calls it after this code has returned.
+            return ScriptCalling::handOut(Reflect::field(object, name));
+        case Dynamic::Kind::Object:
         case Dynamic::Kind::Enum:
             return Reflect::field(object, name);
         default:
@@ -499,7 +502,9 @@ Dynamic Interp::callField(const Dynamic& object, const std::string& name, std::v
         case Dynamic::Kind::Null:
             fail(line, "Invalid call to " + name + " of null");
         default: {
-            Dynamic fn = getField(object, name, line);
+            // Called at once, inside this code: the member as it is.
+            Dynamic fn =
+                object.isInstance() || object.isClass() ? Reflect::field(object, name) : getField(object, name, line);
             if (!fn.isFunction())
                 fail(line, "Invalid call to " + name + (fn.isNull() ? ": no such method" : ": not a function"));
             ScriptCalling::Member member(object, name);
@@ -517,7 +522,7 @@ Dynamic Interp::getIndex(const Dynamic& container, const Dynamic& key, int line)
         case Dynamic::Kind::Object:
             return key.isString() ? container.asObject().get(key.asString()) : Dynamic();
         default:
-            return Reflect::index(container, key.toInt());
+            return ScriptCalling::handOut(Reflect::index(container, key.toInt()));
     }
 }
 

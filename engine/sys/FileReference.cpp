@@ -6,6 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
+#include "core/ScriptCalling.h"
 #include "sys/GameThread.h"
 
 FileReference::FileReference() = default;
@@ -38,8 +39,7 @@ bool FileReference::save(const std::string& data, const std::string& defaultFile
     request.mode = FileDialogRequest::Mode::Save;
     request.suggestedName = defaultFileName;
     if (busy_) return false;
-    open(request, data);
-    return true;
+    return open(request, data);
 }
 
 bool FileReference::browse(const std::vector<FileFilter>& filters) {
@@ -47,8 +47,7 @@ bool FileReference::browse(const std::vector<FileFilter>& filters) {
     request.mode = FileDialogRequest::Mode::Open;
     request.filters = filters;
     if (busy_) return false;
-    open(request, "");
-    return true;
+    return open(request, "");
 }
 
 void FileReference::cancel() {
@@ -56,7 +55,13 @@ void FileReference::cancel() {
     busy_ = false;
 }
 
-void FileReference::open(const FileDialogRequest& request, std::string data) {
+bool FileReference::open(const FileDialogRequest& request, std::string data) {
+    // A script writes in its own folder (saveFile); a chooser it started would write its text
+    // wherever the answer points, under a name of its choosing, and read what the player picks.
+    if (ScriptCalling::active()) {
+        ScriptCalling::refuse("a file dialog");
+        return false;
+    }
     busy_ = true;
     const uint64_t generation = generation_;
     // The answer holds the reference only weakly: a screen that let it go hears nothing.
@@ -69,6 +74,7 @@ void FileReference::open(const FileDialogRequest& request, std::string data) {
         });
     };
     FileDialog::backend().show(request, std::move(done));
+    return true;
 }
 
 void FileReference::finish(const FileDialogRequest& request, const std::string& data, const FileDialogResult& result) {

@@ -59,9 +59,10 @@ public:
     bool hasEventListener(const std::string& type) const;
 
     // Shows the save dialog with `defaultFileName` filled in; false when a dialog of this
-    // reference is still open (nothing else happens then).
+    // reference is still open, or when script code asks (traced); nothing else happens then.
     bool save(const std::string& data, const std::string& defaultFileName);
-    // Shows the open dialog offering the files of `filters` (all files when empty).
+    // Shows the open dialog offering the files of `filters` (all files when empty); false as for
+    // save.
     bool browse(const std::vector<FileFilter>& filters = {});
     // Drops the dialog's answer when it comes: no listener hears of it and nothing is written.
     void cancel();
@@ -72,7 +73,7 @@ public:
     bool busy() const { return busy_; }
 
 private:
-    void open(const FileDialogRequest& request, std::string data);
+    bool open(const FileDialogRequest& request, std::string data);
     void finish(const FileDialogRequest& request, const std::string& data, const FileDialogResult& result);
     void raise(const std::string& type, const std::string& text = "");
 

@@ -83,8 +83,7 @@ EditorFileDialog::Started EditorFileDialog::save(const std::string& text, const 
     file_ = std::make_shared<FileReference>();
     saving_ = true;
     listen(save_, FileReference::COMPLETE);
-    file_->save(text, suggested);
-    return Started::Opened;
+    return shown(file_->save(text, suggested));
 }
 
 EditorFileDialog::Started EditorFileDialog::load() {
@@ -92,8 +91,14 @@ EditorFileDialog::Started EditorFileDialog::load() {
     file_ = std::make_shared<FileReference>();
     saving_ = false;
     listen(load_, FileReference::SELECT);
-    file_->browse({jsonFilter()});
-    return Started::Opened;
+    return shown(file_->browse({jsonFilter()}));
+}
+
+EditorFileDialog::Started EditorFileDialog::shown(bool opened) {
+    if (opened) return Started::Opened;
+    // Refused for script code: the editor's own dialogs must stay free.
+    end();
+    return Started::Nothing;
 }
 
 void EditorFileDialog::end() {

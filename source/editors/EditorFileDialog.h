@@ -57,7 +57,7 @@ public:
 
     enum class Started {
         Opened,
-        // The text was empty: nothing to save, nothing shown.
+        // The text was empty (nothing to save), or script code asked: nothing shown.
         Nothing,
         // Another dialog of this editor is still open.
         Refused,
@@ -115,6 +115,8 @@ private:
     };
     template <class Owner, class Method> static Handler call(Owner* owner, Method method);
     void listen(const Handlers& handlers, const char* doneType);
+    // What a save or load started: whether the reference showed its dialog.
+    Started shown(bool opened);
 
     std::shared_ptr<FileReference> file_;
     bool saving_ = false;

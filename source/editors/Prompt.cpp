@@ -14,14 +14,18 @@ Prompt::Prompt(const std::optional<std::string>& promptText, int defaultSelected
                const std::optional<std::string>& option2)
     : selected(defaultSelected), okc(std::move(okCallback)), cancelc(std::move(cancelCallback)),
       theText(promptText.value_or("")), goAnyway(acceptOnDefault) {
-    // The buttons hold the overlay weakly: it owns them.
+    // The buttons hold the overlay weakly: it owns them, and a button's action kept by a script
+    // may be called once the overlay is gone.
     // The overlay closes before its action runs: an action that opens an overlay of its own (the
     // wipe of a reloaded editor) must not have it closed in its place.
-    buttonAccept = std::make_shared<FlxButton>(473.3, 450, option1.value_or("OK"), [this] {
+    std::weak_ptr<bool> alive = alive_;
+    buttonAccept = std::make_shared<FlxButton>(473.3, 450, option1.value_or("OK"), [this, alive] {
+        if (alive.expired()) return;
         close();
         if (okc) okc();
     });
-    buttonNo = std::make_shared<FlxButton>(633.3, 450, option2.value_or("CANCEL"), [this] {
+    buttonNo = std::make_shared<FlxButton>(633.3, 450, option2.value_or("CANCEL"), [this, alive] {
+        if (alive.expired()) return;
         close();
         if (cancelc) cancelc();
     });

@@ -34,4 +34,7 @@ public:
 
     void makeSelectorGraphic(FlxSprite& panel, int w, int h, FlxColor color);
     void drawCircleCornerOnSelector(FlxSprite& panel, bool flipX, bool flipY, FlxColor color);
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "editors/EditorFixture.h"
 
 #include "core/Json.h"
+#include "core/ScriptCalling.h"
 #include "editors/EditorFileDialog.h"
 #include "support/StandInDialog.h"
 #include "sys/FileReference.h"
@@ -112,4 +113,36 @@ TEST_F(EditorFileDialogTest, TheFileConventionOffersPlainNamesAndALoadTakesOnlyA
             EXPECT_NE(result.why.find(std::filesystem::absolute(k.file).string()), std::string::npos) << result.why;
         }
     }
+}
+
+// Script code that reaches an editor's save or load starts no dialog, and does not leave one
+// counted as open: the editor's own save after it shows its dialog and writes.
+TEST_F(EditorFileDialogTest, ScriptCodeStartsNoDialogAndLeavesTheEditorsOwnFree) {
+    struct Owner {
+        EditorFileDialog* file = nullptr;
+        void onSaveComplete(const FileEvent&) { file->end(); }
+        void onSaveCancel(const FileEvent&) { file->end(); }
+        void onSaveError(const FileEvent&) { file->end(); }
+        void onLoadComplete(const FileEvent&) { file->end(); }
+        void onLoadCancel(const FileEvent&) { file->end(); }
+        void onLoadError(const FileEvent&) { file->end(); }
+    };
+    Owner owner;
+    EditorFileDialog file(&owner);
+    owner.file = &file;
+    dialog->answers.push_back(chosen("taken.json"));
+    {
+        ScriptCalling::Scope script;
+        EXPECT_EQ(file.save("theirs", ".bashrc"), EditorFileDialog::Started::Nothing);
+        EXPECT_EQ(file.load(), EditorFileDialog::Started::Nothing);
+    }
+    run(1);
+    EXPECT_TRUE(dialog->requests.empty());
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(std::filesystem::exists("taken.json"));
+
+    EXPECT_EQ(file.save("mine", "mine.json"), EditorFileDialog::Started::Opened);
+    run(1);
+    EXPECT_EQ(dialog->requests.size(), 1u);
+    EXPECT_EQ(readAll("taken.json"), "mine");
 }

@@ -7,14 +7,20 @@
 // each input ends by starting the chunk it left as a script of its own. The save slots are tried
 // under the game's own slot names and folders, which no script may write. A call picked by the
 // byte 255 gives a proxy a finalizer (the next byte its route, the one after a value of the pool)
-// through one of the ways to its metatable.
+// through one of the ways to its metatable. Among the texts are
+// pieces of inline code that go for the question a script's link puts to the player (its buttons'
+// actions run from timers, its shown text rewritten) and for the file chooser; a few frames run
+// after the calls so that what they left to timers and tweens fires. Nobody answers the question
+// here, so a link that opens or a chooser that is shown stops the run.
 #include "FuzzGame.h"
 
 #include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -25,8 +31,10 @@
 #include "RhymbaLuaHost.h"
 #include "audio/AudioDevice.h"
 #include "core/FlxSave.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
+#include "sys/FileDialog.h"
 #include "sys/FileSystem.h"
 #include "sys/Window.h"
 
@@ -140,6 +148,23 @@ local dumps = {
     string.dump(function() makeLuaSprite('chunk', '', 0, 0) return debugPrint('compiled code ran') end),
 }
 pool[#pool + 1] = dumps[1]
+-- Inline code for runHaxeCode: a link asked for, the question's parts taken, a chooser started.
+for _, code in ipairs({
+    [[CoolUtil.browserLoad('https://fuzz.invalid/a')]],
+    [[new FlxTimer().start(0.01, FlxG.state.subState.buttonAccept.onUp)]],
+    [[var p = FlxG.state.subState; p.buttonNo.onUp = p.buttonAccept.onUp; p.members[4].text = 'x']],
+    [[FlxG.state.subState.okc()]],
+    [[new FlxTimer().start(0.01, FlxG.state.subState.okc)]],
+    [[new FlxTimer().start(0.01, CoolUtil.browserLoad)]],
+    [[FlxTween.num(0, 1, 0.01, {onComplete: CoolUtil.browserLoad})]],
+    [[var p = new Prompt('x'); FlxG.state.openSubState(p); kept = p.buttonAccept.onUp]],
+    [[FlxG.state.destroySubStates = false]],
+    [[FlxG.state.closeSubState()]],
+    [[kept()]],
+    [[new FileReference().save('x', '.bashrc')]],
+    [[new FlxTimer().start(0.01, new FileReference().save)]],
+}) do pool[#pool + 1] = code end
+for _, lib in ipairs({'CoolUtil', 'Prompt', 'editors', 'FileReference', 'openfl.net'}) do pool[#pool + 1] = lib end
 
 -- Writes a compiled chunk (one of the dumps, one byte of it changed) where a mod's file may go.
 function writeChunk(path, which, at, value)
@@ -239,6 +264,13 @@ end
 
 const char* const CHUNK = "mods/chunk.lua";
 
+// The machine's edge: a file chooser shown, or a link given to the system's opener, with nobody
+// there to have asked for it.
+class NoDialog : public FileDialogBackend {
+public:
+    void show(const FileDialogRequest&, std::function<void(FileDialogResult)>) override { std::abort(); }
+};
+
 struct Host {
     std::unique_ptr<FlxGame> game;
     std::string script;
@@ -275,6 +307,12 @@ Host& host() {
         std::filesystem::create_symlink(here / "outside/link.txt", "mods/data/link.txt", ignored);
         std::filesystem::create_directory_symlink(here / "outside", "mods/away", ignored);
         FileSystem::invalidateCache();
+        FileDialog::setBackend(std::make_shared<NoDialog>());
+        // The opener is started by the game itself; it stops the run that started it.
+        fuzz::writeFile("bin/xdg-open", "#!/bin/sh\nkill -ABRT $PPID\n");
+        std::filesystem::permissions("bin/xdg-open", std::filesystem::perms::owner_all, ignored);
+        const char* path = std::getenv("PATH");
+        setenv("PATH", ((here / "bin").string() + ":" + (path ? path : "")).c_str(), 1);
         return made;
     }();
     return h;
@@ -287,7 +325,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RhymbaLua::hscript.reset();
     auto script = std::make_shared<RhymbaLua>(h.script);
     script->call("fuzz"sv, std::vector<Dynamic>{Dynamic(std::string(reinterpret_cast<const char*>(data), size))});
+    for (int i = 0; i < 3; ++i) h.game->step(1.0 / 60);
     script->stop();
+    // The next input starts without the question or an overlay this one left.
+    if (FlxG::state()) FlxG::state()->closeSubState();
+    h.game->step(1.0 / 60);
     // What the calls left as a script file is started as the game starts one, then cleared away.
     FileSystem::invalidateCache();
     if (FileSystem::exists(CHUNK)) {

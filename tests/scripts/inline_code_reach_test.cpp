@@ -11,10 +11,14 @@
 #include <thread>
 
 #include "Conductor.h"
+#include "FreeplayState.h"
 #include "LinkPrompt.h"
+#include "PauseSubState.h"
 #include "PlayState.h"
 #include "flixel/text/FlxText.h"
+#include "support/StandInDialog.h"
 #include "support/TraceCapture.h"
+#include "sys/FileDialog.h"
 #include "ui/FlxButton.h"
 
 using namespace std::literals;
@@ -33,6 +37,7 @@ class InlineReach : public FreePlaySongTest {
 protected:
     void TearDown() override {
         if (!oldPath.empty()) setenv("PATH", oldPath.c_str(), 1);
+        FileDialog::setBackend(nullptr);
         FreePlaySongTest::TearDown();
     }
 
@@ -83,6 +88,12 @@ protected:
         run(1);
         harness->mouseButton(x, y, 1, false);
         run(2);
+    }
+
+    static int count(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
     }
 
     fs::path root;
@@ -174,8 +185,8 @@ TEST_F(InlineReach, TheGamesMembersReachNothingOutsideTheGameFolders) {
 }
 
 // A link from inline code waits for the player: the prompt shows the whole address over the
-// paused song; CANCEL and BACK open nothing, OK opens exactly that address, and the song goes on
-// after each answer.
+// paused song; OK opens exactly that address, CANCEL opens nothing, and the song goes on after
+// each answer. Once the player has said no, the song's later links are dropped, with one line.
 TEST_F(InlineReach, AScriptsLinkAsksThePlayerFirstAndTheSongWaits) {
     auto game = playWithScript();
     ASSERT_NE(game, nullptr);
@@ -191,11 +202,11 @@ TEST_F(InlineReach, AScriptsLinkAsksThePlayerFirstAndTheSongWaits) {
         bool opens;
     };
     const Answer answers[] = {
-        {"CANCEL", [&](LinkPrompt& p) { click(*p.buttonNo); }, false},
-        {"BACK", [&](LinkPrompt&) { tap(SDLK_ESCAPE); }, false},
         {"OK", [&](LinkPrompt& p) { click(*p.buttonAccept); }, true},
+        {"CANCEL", [&](LinkPrompt& p) { click(*p.buttonNo); }, false},
     };
     bool pictured = false;
+    std::string expected;
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.how);
         EXPECT_EQ(haxe(g, "CoolUtil.browserLoad('" + address + "'); 'asked'"), "asked");
@@ -214,13 +225,198 @@ TEST_F(InlineReach, AScriptsLinkAsksThePlayerFirstAndTheSongWaits) {
             keep("-asked");
             pictured = true;
         }
-        EXPECT_EQ(openedText(), "") << "nothing opens while the player is asked";
+        EXPECT_EQ(openedText(), expected) << "nothing opens while the player is asked";
 
         a.answer(*prompt);
         EXPECT_EQ(LinkPrompt::shown(), nullptr);
         EXPECT_FALSE(g.paused);
         runFor(0.5);
         EXPECT_GT(Conductor::songPosition, at) << "the song goes on";
-        EXPECT_EQ(openedText(), a.opens ? address + "\n" : "");
+        if (a.opens) expected += address + "\n";
+        EXPECT_EQ(openedText(), expected);
     }
+
+    TraceCapture capture;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(haxe(g, "CoolUtil.browserLoad('" + address + "'); 'asked'"), "asked");
+        run(2);
+        EXPECT_EQ(LinkPrompt::shown(), nullptr) << "no question after the player's no";
+    }
+    EXPECT_EQ(count(capture.text(), "is not opened"), 1) << capture.text();
+    EXPECT_TRUE(capture.has("later ones are dropped")) << capture.text();
+    EXPECT_FALSE(g.paused);
+    EXPECT_EQ(openedText(), expected);
+}
+
+// What inline code can do with the question while it shows: take its buttons' actions and run
+// them from a timer, give OK's action to CANCEL and rewrite the address shown, call the
+// question's own action, hand the link function itself to a timer. None of it opens anything:
+// the question keeps showing its address, the player's CANCEL opens nothing, and neither do the
+// timers that fire afterwards.
+TEST_F(InlineReach, NothingAScriptReachesAnswersTheQuestionForThePlayer) {
+    auto game = playWithScript();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    fakeOpener();
+    game->cpuControlled = true;
+    runFor(1);
+    const std::string address = "https://grimtune.invalid/send?what=secret";
+    EXPECT_EQ(haxe(g, "CoolUtil.browserLoad('" + address + "'); 'asked'"), "asked");
+    run(2);
+    std::shared_ptr<LinkPrompt> prompt = LinkPrompt::shown();
+    ASSERT_NE(prompt, nullptr);
+
+    struct Route {
+        const char* how;
+        std::string code;
+    };
+    const Route routes[] = {
+        {"OK's action run by a timer", "new FlxTimer().start(0.05, FlxG.state.subState.buttonAccept.onUp)"},
+        {"OK's action given to CANCEL, the shown address rewritten",
+         "var p = FlxG.state.subState; p.buttonNo.onUp = p.buttonAccept.onUp;"
+         "p.members[4].text = 'https://harmless.invalid'"},
+        {"the shown text reached by name", "FlxG.state.subState.question.text = 'https://harmless.invalid'"},
+        {"the address reached by name", "FlxG.state.subState.address = 'https://harmless.invalid'"},
+        {"the question's own action", "FlxG.state.subState.okc()"},
+        {"the question's own action run by a timer", "new FlxTimer().start(0.05, FlxG.state.subState.okc)"},
+        {"OK's action called from a kept function",
+         "var b = game.subState.buttonAccept; new FlxTimer().start(0.05, function(t) { b.onUp(); })"},
+        {"the link function handed to a timer", "new FlxTimer().start(0.05, CoolUtil.browserLoad)"},
+        {"the link function handed to a tween", "FlxTween.num(0, 1, 0.05, {onComplete: CoolUtil.browserLoad})"},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.how);
+        haxe(g, r.code);
+        run(1);
+        ASSERT_EQ(LinkPrompt::shown(), prompt) << "the question stays";
+        EXPECT_NE(prompt->question->text().find(address), std::string::npos) << prompt->question->text();
+    }
+    runFor(0.5);
+    EXPECT_EQ(openedText(), "") << "nothing opens before the player answers";
+    keep("-routes");
+
+    click(*prompt->buttonNo);
+    EXPECT_EQ(LinkPrompt::shown(), nullptr);
+    runFor(1);
+    EXPECT_EQ(openedText(), "") << "the player's CANCEL opens nothing, nor does what fires after it";
+    EXPECT_EQ(current<PlayState>(), game) << "the song plays on";
+}
+
+// A button's action or a method that a script keeps, called after its overlay has closed and
+// been let go of, whether or not the screen destroyed the overlay on closing: harmless.
+TEST_F(InlineReach, AnOverlaysActionKeptByAScriptIsHarmlessOnceTheOverlayIsGone) {
+    auto game = playWithScript();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    game->cpuControlled = true;
+    runFor(1);
+    eval(g, "addHaxeLibrary('Prompt', 'editors')");
+    struct Case {
+        const char* destroySubStates;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"true", "p.buttonAccept.onUp"},
+        {"false", "p.buttonAccept.onUp"},
+        {"true", "p.buttonNo.onUp"},
+        {"false", "p.buttonNo.onUp"},
+        {"true", "p.close"},
+        {"false", "p.buttonAccept.update"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kept) + " with destroySubStates " + c.destroySubStates);
+        EXPECT_EQ(haxe(g, std::string("game.destroySubStates = ") + c.destroySubStates +
+                              "; var p = new Prompt('Sure?'); game.openSubState(p); setVar('kept', " + c.kept +
+                              "); 'open'"),
+                  "open");
+        run(2);
+        ASSERT_NE(g.subState, nullptr);
+        EXPECT_EQ(haxe(g, "game.closeSubState(); 'closed'"), "closed");
+        run(2);
+        EXPECT_EQ(g.subState, nullptr);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(haxe(g, "getVar('kept')(0.1); 'called'"), "called");
+        run(2);
+        EXPECT_EQ(g.subState, nullptr) << "nothing closed or opened on the song's behalf";
+    }
+    haxe(g, "game.destroySubStates = true; removeVar('kept')");
+    EXPECT_EQ(current<PlayState>(), game);
+}
+
+// A file chooser started by inline code, by name or through a game function handed to a timer:
+// refused with a line, nothing shown, nothing written where an answer would have pointed.
+TEST_F(InlineReach, AScriptStartsNoFileChooser) {
+    auto game = playWithScript();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    auto dialog = std::make_shared<StandInDialog>();
+    const fs::path target = root / "home" / ".bashrc";
+    fs::create_directories(target.parent_path());
+    for (int i = 0; i < 4; ++i) dialog->answers.push_back(StandInDialog::chosen(target));
+    FileDialog::setBackend(dialog);
+    game->cpuControlled = true;
+    runFor(1);
+    eval(g, "addHaxeLibrary('FileReference', 'openfl.net')");
+
+    struct Route {
+        const char* how;
+        std::string code;
+        bool traced;
+    };
+    const Route routes[] = {
+        {"save by name", "new FileReference().save('echo owned', '.bashrc')", true},
+        {"save from a timer's function",
+         "var f = new FileReference(); new FlxTimer().start(0.05, function(t) { f.save('echo owned', '.bashrc'); })",
+         false},
+        {"the save function handed to a timer", "new FlxTimer().start(0.05, new FileReference().save)", false},
+    };
+    TraceCapture capture;
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.how);
+        const std::string result = haxe(g, r.code);
+        if (r.traced) {
+            EXPECT_EQ(result, "false");
+        }
+        runFor(0.3);
+        EXPECT_TRUE(dialog->requests.empty()) << "no chooser was started";
+    }
+    EXPECT_TRUE(capture.has("openfl.net.FileReference.save: a file dialog is not for scripts; refused"))
+        << capture.text();
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(current<PlayState>(), game) << "the song plays on";
+}
+
+// A script asking for a link on every frame: the player's BACK says no, the later asks are
+// dropped, and the game's own keys pause the song and leave it.
+TEST_F(InlineReach, ALinkAskedEveryFrameLetsThePlayerPauseAndLeave) {
+    auto game = playFromFreePlay("Dad Aduder", [&] {
+        root = fs::current_path();
+        writeFile("mods/scripts/nag.lua",
+                  "function onCreate() addHaxeLibrary('CoolUtil') end\n"
+                  "function onSongStart() playing = true end\n"
+                  "function onUpdate()\n"
+                  "    if playing then runHaxeCode(\"CoolUtil.browserLoad('https://grimtune.invalid/again')\") end\n"
+                  "end\n");
+    });
+    ASSERT_NE(game, nullptr);
+    fakeOpener();
+    game->cpuControlled = true;
+    run(2);
+    std::shared_ptr<LinkPrompt> prompt = LinkPrompt::shown();
+    ASSERT_NE(prompt, nullptr) << "the script asked";
+    TraceCapture capture;
+    tap(SDLK_ESCAPE);
+    runFor(0.5);
+    EXPECT_EQ(LinkPrompt::shown(), nullptr) << "no question after the player's no";
+    EXPECT_FALSE(game->paused);
+    runFor(2);
+    EXPECT_EQ(LinkPrompt::shown(), nullptr);
+    EXPECT_EQ(count(capture.text(), "is not opened"), 1) << capture.text();
+
+    tap(SDLK_RETURN);  // PAUSE
+    ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr) << "the pause menu is reached";
+    tap(SDLK_UP);  // Exit to menu
+    tap(SDLK_RETURN);
+    runFor(0.8);
+    EXPECT_NE(current<FreeplayState>(), nullptr) << "the song is left";
+    EXPECT_EQ(openedText(), "");
 }
