@@ -110,7 +110,7 @@ TEST_F(ScriptSongFlow, DialoguesAndVideosThatCannotShowLeaveNoSongWaiting) {
     PlayState& g = *game;
     EXPECT_FALSE(g.startingSong);
     EXPECT_TRUE(g.startedCountdown);
-    const std::vector<std::string> red = lines(g, FlxColor::RED);
+    const std::vector<std::string> red = messages(g, FlxColor::RED);
     EXPECT_NE(std::find(red.begin(), red.end(), "startDialogue: Your dialogue file is badly formatted!"), red.end());
     runCases(g,
              {
@@ -124,22 +124,22 @@ TEST_F(ScriptSongFlow, DialoguesAndVideosThatCannotShowLeaveNoSongWaiting) {
                  {"return tostring(startVideo('nope')) .. ' [' .. take() .. ']'", "false []"},
                  {"return startVideo('clip')", "true"},
              });
-    const std::vector<std::string> white = lines(g, FlxColor::WHITE);
+    const std::vector<std::string> white = messages(g, FlxColor::WHITE);
     ASSERT_GE(white.size(), 3u);
     EXPECT_EQ(white[0], "startDialogue: Trying to load dialogue: mods/data/dad-aduder/empty.json");
     EXPECT_EQ(white[1], "startDialogue: Trying to load dialogue: assets/data/dad-aduder/nowhere.json");
-    EXPECT_EQ(lines(g, FlxColor::RED)[0], "startVideo: Video file not found: nope");
+    EXPECT_EQ(messages(g, FlxColor::RED)[0], "startVideo: Video file not found: nope");
 
     // A song named "Test Song!" keeps its dialogues in data/test-song/; the box opens with the
     // music asked for.
     PlayState::SONG.asObject().set("song", Dynamic("Test Song!"));
     EXPECT_EQ(eval(g, "return startDialogue('intro', 'breakfast')"), "true");
-    EXPECT_EQ(lines(g, FlxColor::WHITE)[0], "startDialogue: Trying to load dialogue: mods/data/test-song/intro.json");
-    EXPECT_EQ(lines(g, 0xFF008000), std::vector<std::string>{"startDialogue: Successfully loaded dialogue"});
+    EXPECT_EQ(messages(g, FlxColor::WHITE)[0], "startDialogue: Trying to load dialogue: mods/data/test-song/intro.json");
+    EXPECT_EQ(messages(g, 0xFF008000), std::vector<std::string>{"startDialogue: Successfully loaded dialogue"});
     ASSERT_NE(g.vexelDialogue, nullptr);
     EXPECT_EQ(FlxG::sound->music->buffer(), Paths::music("breakfast"));
     EXPECT_EQ(eval(g, "return startDialogue('../../../../etc/passwd')"), "false");
-    EXPECT_EQ(lines(g, FlxColor::WHITE)[0], "startDialogue: Trying to load dialogue: ");
+    EXPECT_EQ(messages(g, FlxColor::WHITE)[0], "startDialogue: Trying to load dialogue: ");
 }
 
 TEST_F(ScriptSongFlow, TheOverlayOpensAndClosesOnce) {

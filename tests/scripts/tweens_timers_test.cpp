@@ -128,7 +128,7 @@ TEST_F(TweensTimers, ScriptTweensAndTimersEndWithTheirHooks) {
     }
     EXPECT_TRUE(g.modchartTweens.empty());
     EXPECT_TRUE(g.modchartTimers.empty());
-    const auto red = lines(g, 0xFFFF0000u);
+    const auto red = messages(g, 0xFFFF0000u);
     auto shown = [&red](const std::string& text) { return std::find(red.begin(), red.end(), text) != red.end(); };
     EXPECT_TRUE(shown("doTweenY: Couldnt find object: nothing"));
     EXPECT_TRUE(shown("doTweenX: Couldnt tween x of object: dad.animation"));
