@@ -2,8 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "AttachedSprite.h"
 #include "Boyfriend.h"
@@ -15,12 +13,11 @@
 #include "PlayState.h"
 #include "Rating.h"
 #include "Song.h"
-#include "core/ClassInfo.h"
-#include "core/Reflect.h"
 #include "core/Type.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/text/FlxText.h"
 #include "menus/MenusFixture.h"
+#include "support/SettingsSnapshot.h"
 
 // A song run as the menus start one: the chart in PlayState.SONG, the mode and difficulty set,
 // then a new gameplay state switched to in the game with the built-in libraries loaded.
@@ -71,7 +68,7 @@ protected:
     // The song `chart` of `folder` (the chart loader's arguments) in free play.
     void play(const std::string& chart, const std::string& folder) { openSong(chart, folder); }
     void openSong(const std::string& chart, const std::string& folder) {
-        if (current<PlayState>()) leaveSongKeepingSettings();
+        leaveSongKeepingSettings(*harness);
         const JsonResult loaded = Song::loadFromJson(chart, folder);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         PlayState::SONG = loaded.value;
@@ -80,21 +77,6 @@ protected:
         run(1);
         state = current<PlayState>();
         ASSERT_NE(state, nullptr);
-    }
-
-    // Settings a test sets while a song runs stand for the player's choice before the next song,
-    // as if made in the options between songs. Leaving a song puts back the values from before
-    // it (what its scripts changed lasts for that song only), so they are set again after it.
-    void leaveSongKeepingSettings() {
-        std::vector<std::pair<std::string, Dynamic>> chosen;
-        for (const StaticInfo& s : ClassInfo::of<ClientPrefs>()->statics())
-            if (s.kind != MemberKind::Method && s.name != "keyBinds" && s.name != "defaultKeys")
-                chosen.emplace_back(s.name, s.get());
-        const auto keyBinds = ClientPrefs::keyBinds;
-        FlxG::switchState(std::make_shared<FlxState>());
-        run(1);
-        for (const auto& [name, value] : chosen) Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, value);
-        ClientPrefs::keyBinds = keyBinds;
     }
 
     // A chart written into mods/data/<song>/<song>.json: a chart record with the given sections

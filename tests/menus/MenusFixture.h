@@ -6,6 +6,7 @@
 #include "CustomFadeTransition.h"
 #include "DiscordClient.h"
 #include "FlashingState.h"
+#include "FreeplayState.h"
 #include "MainMenuState.h"
 #include "Paths.h"
 #include "PlayerSettings.h"
@@ -111,6 +112,29 @@ protected:
     }
 
     // The next start of the program in the same game folder and save home.
+    // From the first screen of the program to free play, with the default keys: the warning's
+    // accept when it is shown, the title's accept twice (the intro, then leaving), the main
+    // menu's down and accept.
+    void startToFreePlay(bool warning) {
+        if (warning) {
+            ASSERT_NE(current<FlashingState>(), nullptr);
+            tap(SDLK_RETURN);
+            runFor(1.6);
+        }
+        ASSERT_NE(current<TitleState>(), nullptr);
+        runFor(1.1);
+        tap(SDLK_RETURN);
+        runFor(0.5);
+        tap(SDLK_RETURN);
+        runFor(2.5);
+        ASSERT_NE(current<MainMenuState>(), nullptr);
+        tap(SDLK_DOWN);
+        EXPECT_EQ(MainMenuState::curSelected, 1);
+        tap(SDLK_RETURN);
+        runFor(2.5);
+        EXPECT_NE(current<FreeplayState>(), nullptr);
+    }
+
     void restartProgram() {
         harness->restartGame([] { return std::make_shared<TitleState>(); },
                              [this] {

@@ -57,31 +57,7 @@ Dynamic wrongKinds(bool withFlashing) {
     return record;
 }
 
-class BrokenSave : public MenusTest {
-protected:
-    // From the first screen of the program to free play, with the default keys: the warning's
-    // accept when it is shown, the title's accept twice (the intro, then leaving), the main
-    // menu's down and accept.
-    void startToFreePlay(bool warning) {
-        if (warning) {
-            ASSERT_NE(current<FlashingState>(), nullptr);
-            tap(SDLK_RETURN);
-            runFor(1.6);
-        }
-        ASSERT_NE(current<TitleState>(), nullptr);
-        runFor(1.1);
-        tap(SDLK_RETURN);
-        runFor(0.5);
-        tap(SDLK_RETURN);
-        runFor(2.5);
-        ASSERT_NE(current<MainMenuState>(), nullptr);
-        tap(SDLK_DOWN);
-        EXPECT_EQ(MainMenuState::curSelected, 1);
-        tap(SDLK_RETURN);
-        runFor(2.5);
-        EXPECT_NE(current<FreeplayState>(), nullptr);
-    }
-};
+class BrokenSave : public MenusTest {};
 
 }  // namespace
 

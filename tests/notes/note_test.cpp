@@ -9,6 +9,7 @@
 #include "gfx/FlxGraphic.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,7 +37,6 @@ TEST_F(NotesTest, NoteSkinFollowsTheChartArrowSkin) {
         {R"({"song": "x"})", "NOTE_assets"},
         {R"({"arrowSkin": null})", "NOTE_assets"},
         {R"({"arrowSkin": ""})", "NOTE_assets"},
-        {R"({"arrowSkin": 7})", "NOTE_assets"},
         {R"({"arrowSkin": "HURTNOTE_assets"})", "HURTNOTE_assets"},
     };
     for (const Case& c : cases) {
@@ -49,6 +49,11 @@ TEST_F(NotesTest, NoteSkinFollowsTheChartArrowSkin) {
         ASSERT_TRUE(note.texture);
         EXPECT_EQ(*note.texture, "");
     }
+
+    // A chart's names and skins are read by one rule: a number names the skin by its text, as it
+    // names a song.
+    setChart(R"({"arrowSkin": 7})");
+    EXPECT_EQ(Note::chartText("arrowSkin"), std::optional<std::string>("7"));
 
     // While a chart is made into notes its skin is read once; after that the chart is read anew.
     setChart(R"({"arrowSkin": "HURTNOTE_assets"})");

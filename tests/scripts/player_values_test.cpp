@@ -181,7 +181,7 @@ TEST_F(PlayerValuesTest, TheGamesSlotsAreRefusedHoweverTheyAreSpelt) {
         eval(*game, "initSaveData(" + args + ")");
         const std::string line =
             "initSaveData: " + std::string(c.name) + " under " + folder + " is the game's own save; refused";
-        const auto red = lines(*game, FlxColor::RED);
+        const auto red = messages(*game, FlxColor::RED);
         EXPECT_EQ(!red.empty() && red.front() == line, c.refused) << (red.empty() ? "" : red.front());
         const std::string stored =
             eval(*game, "setDataFromSave('" + std::string(c.name) + "', 'owner', 'mod') flushSaveData('" + c.name +
@@ -204,18 +204,7 @@ TEST_F(PlayerValuesTest, TheGamesSlotsAreRefusedHoweverTheyAreSpelt) {
     restartProgram();
     EXPECT_EQ(ClientPrefs::keyBinds.at("reset"), (std::vector<int>{FlxKey::R, FlxKey::T}));
     EXPECT_FALSE(ClientPrefs::ghostTapping);
-    runFor(1.1);
-    ASSERT_NE(current<TitleState>(), nullptr);
-    tap(SDLK_RETURN);  // skips the intro
-    runFor(0.5);
-    tap(SDLK_RETURN);
-    runFor(2.5);
-    ASSERT_NE(current<MainMenuState>(), nullptr);
-    tap(SDLK_DOWN);
-    EXPECT_EQ(MainMenuState::curSelected, 1);
-    tap(SDLK_RETURN);
-    runFor(2.5);
-    EXPECT_NE(current<FreeplayState>(), nullptr);
+    startToFreePlay(false);
 }
 
 // Settings a script changes take effect in its song; what inline code changes of the settings,

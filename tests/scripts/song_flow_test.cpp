@@ -134,7 +134,8 @@ TEST_F(ScriptSongFlow, DialoguesAndVideosThatCannotShowLeaveNoSongWaiting) {
     // music asked for.
     PlayState::SONG.asObject().set("song", Dynamic("Test Song!"));
     EXPECT_EQ(eval(g, "return startDialogue('intro', 'breakfast')"), "true");
-    EXPECT_EQ(messages(g, FlxColor::WHITE)[0], "startDialogue: Trying to load dialogue: mods/data/test-song/intro.json");
+    EXPECT_EQ(messages(g, FlxColor::WHITE)[0],
+              "startDialogue: Trying to load dialogue: mods/data/test-song/intro.json");
     EXPECT_EQ(messages(g, 0xFF008000), std::vector<std::string>{"startDialogue: Successfully loaded dialogue"});
     ASSERT_NE(g.vexelDialogue, nullptr);
     EXPECT_EQ(FlxG::sound->music->buffer(), Paths::music("breakfast"));

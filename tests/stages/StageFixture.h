@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SettingsSnapshot.h"
+
 #include "stages/StagesFixture.h"
 
 #include "BGSprite.h"
@@ -66,6 +68,7 @@ protected:
     PlayState& startStage(const std::string& stage, bool lowQuality = false, const std::string& song = "Tutorial",
                           bool storyMode = false, const std::string& events = "[]") {
         if (!PlayerSettings::player1) PlayerSettings::init();
+        leaveSongKeepingSettings(*harness);
         ClientPrefs::lowQuality = lowQuality;
         writeStageChart(song, stage, events);
         const JsonResult chart = Song::loadFromJson(Paths::formatToSongPath(song), Paths::formatToSongPath(song));

@@ -7,6 +7,7 @@
 #include "Character.h"
 #include "PhillyGlowGradient.h"
 #include "PhillyGlowParticle.h"
+#include "PlayerValues.h"
 #include "audio/AudioDevice.h"
 
 #include "core/FlxSave.h"
@@ -232,7 +233,8 @@ TEST_F(StageBehaviourTest, HenchmenKillRunsItsStatesAndPutsTheLimoBack) {
     ps.killHenchmen();
     EXPECT_EQ(ps.limoKillingState, 1);
     EXPECT_EQ(Achievements::henchmenDeath, henchmen + 1);
-    EXPECT_EQ(FlxG::save.data["henchmenDeath"].toInt(), henchmen + 1);
+    // The game's record goes to the player's own save, not to what the song's scripts may have changed.
+    EXPECT_EQ(PlayerValues::mainSave().data["henchmenDeath"].toInt(), henchmen + 1);
     EXPECT_TRUE(ps.limoMetalPole->visible);
     EXPECT_EQ(ps.limoMetalPole->x, -400);
     ps.killHenchmen();  // a second call during the run does nothing

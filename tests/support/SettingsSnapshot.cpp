@@ -1,9 +1,13 @@
 #include "support/SettingsSnapshot.h"
 
 #include "ClientPrefs.h"
+#include "PlayState.h"
+#include "support/GameHarness.h"
 
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
+#include "flixel/system/FlxG.h"
+#include "flixel/system/FlxState.h"
 
 namespace {
 // Maps are shared by reference; the snapshot needs its own.
@@ -24,4 +28,11 @@ SettingsSnapshot::~SettingsSnapshot() { restore(); }
 
 void SettingsSnapshot::restore() const {
     for (const auto& [name, value] : values_) Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, copyOf(value));
+}
+
+void leaveSongKeepingSettings(GameHarness& harness) {
+    if (!std::dynamic_pointer_cast<PlayState>(FlxG::state())) return;
+    const SettingsSnapshot chosen;
+    FlxG::switchState(std::make_shared<FlxState>());
+    harness.step();
 }

@@ -21,3 +21,11 @@ public:
 private:
     std::vector<std::pair<std::string, Dynamic>> values_;
 };
+
+class GameHarness;
+
+// Settings a test sets while a song runs stand for the player's choice before the next song, as
+// if made in the options between songs. Leaving a song puts back the values from before it (what
+// its scripts changed lasts for that song only), so the song is left first, to an empty screen,
+// and the settings set again.
+void leaveSongKeepingSettings(GameHarness& harness);
