@@ -63,6 +63,16 @@ protected:
         return Std::string(game.luaArray.back()->call("haxe"sv, std::vector<Dynamic>{Dynamic(code)}));
     }
 
+    // The song a second into bot play, with the system opener's stand-in in place.
+    std::shared_ptr<PlayState> playingWithOpener() {
+        auto game = playWithScript();
+        if (!game) return nullptr;
+        fakeOpener();
+        game->cpuControlled = true;
+        runFor(1);
+        return game;
+    }
+
     // The system opener's stand-in records every address it is given.
     void fakeOpener() {
         const fs::path bin = root / "bin";
@@ -188,12 +198,9 @@ TEST_F(InlineReach, TheGamesMembersReachNothingOutsideTheGameFolders) {
 // paused song; OK opens exactly that address, CANCEL opens nothing, and the song goes on after
 // each answer. Once the player has said no, the song's later links are dropped, with one line.
 TEST_F(InlineReach, AScriptsLinkAsksThePlayerFirstAndTheSongWaits) {
-    auto game = playWithScript();
+    auto game = playingWithOpener();
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
-    fakeOpener();
-    game->cpuControlled = true;
-    runFor(1);
     const std::string address = "https://grimtune.invalid/send?what=" + std::string(180, 'w') + "&end=here";
 
     struct Answer {
@@ -254,12 +261,9 @@ TEST_F(InlineReach, AScriptsLinkAsksThePlayerFirstAndTheSongWaits) {
 // the question keeps showing its address, the player's CANCEL opens nothing, and neither do the
 // timers that fire afterwards.
 TEST_F(InlineReach, NothingAScriptReachesAnswersTheQuestionForThePlayer) {
-    auto game = playWithScript();
+    auto game = playingWithOpener();
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
-    fakeOpener();
-    game->cpuControlled = true;
-    runFor(1);
     const std::string address = "https://grimtune.invalid/send?what=secret";
     EXPECT_EQ(haxe(g, "CoolUtil.browserLoad('" + address + "'); 'asked'"), "asked");
     run(2);
