@@ -130,10 +130,12 @@ Dynamic setProperty(HostCall& call) {
     } catch (const std::exception& e) {
         failAt(objectPartOf(path), e);
     }
-    if (const std::vector<std::string> parts = CoolUtil::split(path, '.');
-        end.holder.isNull() && parts.size() > 1 && !reachedScriptValue(end.last))
+    // Split only for a write that reached nothing: setProperty runs many times a frame.
+    if (end.holder.isNull() && path.find('.') != std::string::npos && !reachedScriptValue(end.last)) {
+        const std::vector<std::string> parts = CoolUtil::split(path, '.');
         tellNothingAlong(call, RhymbaLua::getObjectDirectly(parts[0]), parts[0], allButLast(parts).subspan(1),
                          RhymbaLua::getVarInArray);
+    }
     return Dynamic(true);
 }
 

@@ -34,30 +34,23 @@ RegularFile RegularFile::open(const std::filesystem::path& path, int flags, unsi
         if (file.refusal_) file.error_ = EINVAL;
         return file;
     }
-    file.fd_ = fd;
+    // The descriptor is checked, not the path, so what is checked is what is used.
+    auto fail = [&](int error, const char* refusal) {
+        file.error_ = error;
+        file.refusal_ = refusal;
+        ::close(fd);
+        return std::move(file);
+    };
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        file.error_ = errno;
-        file.fd_ = -1;
-        ::close(fd);
-        return file;
-    }
-    if (!S_ISREG(info.st_mode)) file.refusal_ = NOT_REGULAR;
-    else if (writing && info.st_nlink > 1) file.refusal_ = OTHER_NAMES;
-    if (file.refusal_) {
-        file.error_ = EINVAL;
-        file.fd_ = -1;
-        ::close(fd);
-        return file;
-    }
+    if (::fstat(fd, &info) != 0) return fail(errno, nullptr);
+    if (!S_ISREG(info.st_mode)) return fail(EINVAL, NOT_REGULAR);
+    if (writing && info.st_nlink > 1) return fail(EINVAL, OTHER_NAMES);
     // Reads and writes of a regular file may wait as they always do.
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
-        ((flags & O_TRUNC) && writing && ::ftruncate(fd, 0) != 0)) {
-        file.error_ = errno;
-        file.fd_ = -1;
-        ::close(fd);
-    }
+        ((flags & O_TRUNC) && writing && ::ftruncate(fd, 0) != 0))
+        return fail(errno, nullptr);
+    file.fd_ = fd;
     return file;
 }
 
