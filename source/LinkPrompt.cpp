@@ -8,7 +8,12 @@
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
 #include "flixel/text/FlxText.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/tweens/FlxTweenManager.h"
+#include "flixel/util/FlxTimer.h"
+#include "flixel/util/FlxTimerManager.h"
 #include "input/FlxMouse.h"
 #include "ui/FlxButton.h"
 
@@ -59,6 +64,18 @@ private:
 
 }  // namespace
 
+// What the game draws in front of everything for the question, as long as the question is open.
+class LinkPrompt::Front final : public FlxBasic {
+public:
+    explicit Front(LinkPrompt& prompt) : prompt_(prompt) {}
+    void draw() override {
+        if (!prompt_.answered_ && prompt_.parentState() != nullptr) prompt_.drawQuestion();
+    }
+
+private:
+    LinkPrompt& prompt_;
+};
+
 LinkPrompt::LinkPrompt(const std::string& address) : Prompt(questionFor(address)), address(address) {
     buttonAccept = std::make_shared<AnswerButton>("OK", okClicked_);
     buttonNo = std::make_shared<AnswerButton>("CANCEL", cancelClicked_);
@@ -96,9 +113,27 @@ bool LinkPrompt::ask(const std::string& address) {
     return true;
 }
 
+LinkPrompt::~LinkPrompt() { letGo(); }
+
 void LinkPrompt::create() {
     MusicBeatSubstate::create();
-    if (!FlxG::cameras.list.empty()) cameras = {FlxG::cameras.list.back()};
+    if (FlxG::game && FlxG::game->overlayCamera()) {
+        cameras = {FlxG::game->overlayCamera()};
+        front_ = std::make_shared<Front>(*this);
+        FlxG::game->frontmost = front_;
+    } else if (!FlxG::cameras.list.empty()) {
+        cameras = {FlxG::cameras.list.back()};
+    }
+    // The song's scripts wait with the song: what their timers and tweens run now could only be
+    // meant for the question, to cover it or to ask again behind it.
+    if (FlxTimer::globalManager && FlxTimer::globalManager->active) {
+        FlxTimer::globalManager->active = false;
+        holdsTimers_ = true;
+    }
+    if (FlxTween::globalManager && FlxTween::globalManager->active) {
+        FlxTween::globalManager->active = false;
+        holdsTweens_ = true;
+    }
     mouseWasVisible_ = FlxG::mouse && FlxG::mouse->visible();
     if (FlxG::mouse) FlxG::mouse->setVisible(true);
 
@@ -127,7 +162,7 @@ void LinkPrompt::create() {
     question->screenCenter(FlxAxes::X);
     question->y = panel->y + 15;
     add(question);
-    // The buttons find the pointer through their own camera, not the zoomed one of a stage.
+    // The buttons find the pointer through the camera they are drawn on.
     for (const auto& member : members)
         if (member) member->cameras = cameras;
 }
@@ -145,14 +180,29 @@ void LinkPrompt::update(double elapsed) {
     }
 }
 
+void LinkPrompt::draw() {
+    if (!front_) drawQuestion();
+}
+
+void LinkPrompt::drawQuestion() { Prompt::draw(); }
+
 void LinkPrompt::close() {
     answered_ = true;
+    letGo();
     Prompt::close();
 }
 
 void LinkPrompt::destroy() {
     if (FlxG::mouse) FlxG::mouse->setVisible(mouseWasVisible_);
+    letGo();
     Prompt::destroy();
+}
+
+void LinkPrompt::letGo() {
+    if (front_ && FlxG::game && FlxG::game->frontmost.lock() == front_) FlxG::game->frontmost.reset();
+    if (holdsTimers_ && FlxTimer::globalManager) FlxTimer::globalManager->active = true;
+    if (holdsTweens_ && FlxTween::globalManager) FlxTween::globalManager->active = true;
+    holdsTimers_ = holdsTweens_ = false;
 }
 
 // Without members or a parent: inline code that finds the question through the screen sees an

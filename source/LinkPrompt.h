@@ -16,6 +16,10 @@ class FlxText;
 // and run elsewhere, and the answer is read from the player's own pointer and keys. Once the
 // player has said no, the screen's later links are dropped, so a script cannot hold the player
 // with one question after another.
+//
+// Nor can a script draw over it or turn it: the game draws it last, on its own overlay camera
+// that no script reaches, so the buttons take clicks where the player sees them. While it shows,
+// the timers and tweens a song's scripts started wait with the song.
 class LinkPrompt : public Prompt {
 public:
     explicit LinkPrompt(const std::string& address);
@@ -32,11 +36,25 @@ public:
     static std::shared_ptr<LinkPrompt> shown();
 
     void create() override;
+    ~LinkPrompt() override;
+
     void update(double elapsed) override;
+    // Draws nothing where the screens draw it: the game draws the question in front of all.
+    void draw() override;
     void close() override;
     void destroy() override;
 
 private:
+    class Front;
+    friend class Front;
+    // The question put in front (or, without a game, drawn as any sub-state); held timers and
+    // tweens run again.
+    void drawQuestion();
+    void letGo();
+
+    std::shared_ptr<FlxBasic> front_;
+    bool holdsTimers_ = false;
+    bool holdsTweens_ = false;
     // The screen the question was asked on (the bottom of the stack).
     std::weak_ptr<FlxState> screen_;
     bool mouseWasVisible_ = false;

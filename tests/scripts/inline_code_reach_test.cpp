@@ -306,6 +306,139 @@ TEST_F(InlineReach, NothingAScriptReachesAnswersTheQuestionForThePlayer) {
     EXPECT_EQ(current<PlayState>(), game) << "the song plays on";
 }
 
+// The question as the game draws it, whatever a script does to the cameras or draws: asked over
+// a plain song, then with the top camera turned, zoomed, scrolled, faded and filtered, then with a camera of
+// the script's own over everything showing a grey box and buttons with swapped labels. Each time
+// the question's picture is the plain one, its buttons answer where they are drawn and a click on
+// the empty panel answers nothing. The script's timer, tween and update hook wait while it shows.
+TEST_F(InlineReach, TheLinkQuestionCannotBeCoveredOrTurned) {
+    auto game = playingWithOpener();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    eval(g,
+         "addHaxeLibrary('FlxUIButton', 'flixel.addons.ui'); frames = 0; function onUpdate() frames = frames + 1 end");
+    const std::string address = "https://grimtune.invalid/look?at=this";
+    const std::string ask = "CoolUtil.browserLoad('" + address + "'); 'asked'";
+
+    struct Box {
+        int x, y, w, h;
+    };
+    // The question's panel within its rounded corners.
+    auto panelOf = [](const LinkPrompt& p) {
+        const int corner = p.cornerSize;
+        return Box{int(p.panel->x) + corner, int(p.panel->y) + corner, int(p.panel->width) - 2 * corner,
+                   int(p.panel->height) - 2 * corner};
+    };
+    auto pictureOf = [&](const Box& b) {
+        harness->mouseMove(2, 2);  // no button highlighted
+        run(2);
+        std::vector<uint32_t> out;
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x) out.push_back(harness->pixel(x, y) | 0xFF000000u);
+        return out;
+    };
+    auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        if (a.size() != b.size()) return -1;
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += rgbNear(a[i], b[i], 2) ? 0 : 1;
+        return n;
+    };
+    // A point of the panel that the picture shows empty: the place OK would take if the question
+    // were turned upside down.
+    auto emptyPanelPoint = [&](const LinkPrompt& p) {
+        const auto& ok = *p.buttonAccept;
+        const int x = int(p.panel->x + p.panel->width - (ok.x - p.panel->x) - ok.width / 2);
+        const int y = int(p.panel->y + p.panel->height - (ok.y - p.panel->y) - ok.height / 2);
+        EXPECT_TRUE(rgbNear(harness->pixel(x, y), 0xFF999999u, 2)) << "the panel is bare at " << x << "," << y;
+        return std::pair{x, y};
+    };
+    auto clickAt = [&](std::pair<int, int> at) {
+        harness->mouseMove(at.first, at.second);
+        run(1);
+        harness->mouseButton(at.first, at.second, 1, true);
+        run(1);
+        harness->mouseButton(at.first, at.second, 1, false);
+        run(2);
+    };
+
+    // Plain: the picture the others are held to.
+    EXPECT_EQ(haxe(g, ask), "asked");
+    run(2);
+    std::shared_ptr<LinkPrompt> prompt = LinkPrompt::shown();
+    ASSERT_NE(prompt, nullptr);
+    const Box panel = panelOf(*prompt);
+    const std::vector<uint32_t> plain = pictureOf(panel);
+    click(*prompt->buttonAccept);
+    std::string expected = address + "\n";
+    EXPECT_EQ(openedText(), expected);
+
+    {
+        SCOPED_TRACE("the top camera turned, zoomed, scrolled, faded and filtered");
+        EXPECT_EQ(haxe(g, "var c = game.camOther; c.angle = 180; c.zoom = 1.7; c.scroll.set(300, -120);"
+                          "c.alpha = 0.4; game.camHUD.angle = 90; c.setFilters([new ShaderFilter(new FlxRuntimeShader("
+                          "'#pragma header\\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }'))]);" +
+                              ask),
+                  "asked");
+        run(2);
+        prompt = LinkPrompt::shown();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(differing(pictureOf(panelOf(*prompt)), plain), 0);
+        keep("-turned");
+        clickAt(emptyPanelPoint(*prompt));
+        EXPECT_EQ(LinkPrompt::shown(), prompt) << "the empty panel answers nothing";
+        EXPECT_EQ(openedText(), expected);
+        click(*prompt->buttonAccept);
+        EXPECT_EQ(LinkPrompt::shown(), nullptr);
+        expected += address + "\n";
+        EXPECT_EQ(openedText(), expected) << "OK answers where it is drawn";
+        haxe(g, "var c = game.camOther; c.angle = 0; c.zoom = 1; c.scroll.set(0, 0); c.alpha = 1;"
+                "c.setFilters([]); game.camHUD.angle = 0; 'back'");
+    }
+
+    SCOPED_TRACE("covered by a camera of the script's own");
+    const FlxButton& ok = *prompt->buttonAccept;
+    const FlxButton& no = *prompt->buttonNo;
+    // The cover puts its CANCEL where OK is, and the other way round.
+    const std::string cover = "var cam = new FlxCamera(); cam.bgColor = 0; FlxG.cameras.add(cam, false);"
+                              "var box = new FlxSprite(0, 0); box.makeGraphic(FlxG.width, FlxG.height, 0xFF777777);"
+                              "box.cameras = [cam]; game.add(box);"
+                              "var a = new FlxUIButton(" +
+                              std::to_string(int(ok.x)) + ", " + std::to_string(int(ok.y)) +
+                              ", 'CANCEL'); a.cameras = [cam]; game.add(a);"
+                              "var b = new FlxUIButton(" +
+                              std::to_string(int(no.x)) + ", " + std::to_string(int(no.y)) +
+                              ", 'OK'); b.cameras = [cam]; game.add(b);";
+    const size_t cameras = FlxG::cameras.list.size();
+    EXPECT_EQ(haxe(g, ask + "; new FlxTimer().start(0.1, function(t) { " + cover +
+                          " setVar('timed', 1); });"
+                          "FlxTween.num(0, 1, 0.1, {onComplete: function(t) { setVar('tweened', 1); }}); 'waiting'"),
+              "waiting");
+    run(2);
+    prompt = LinkPrompt::shown();
+    ASSERT_NE(prompt, nullptr);
+    const std::string framesBefore = eval(g, "return frames");
+    runFor(0.6);
+    EXPECT_EQ(FlxG::cameras.list.size(), cameras) << "the script's timer waits";
+    EXPECT_EQ(haxe(g, "getVar('timed') + ',' + getVar('tweened')"), "null,null");
+    EXPECT_EQ(eval(g, "return frames"), framesBefore) << "no update hook runs";
+
+    // Script code that runs while the question shows, by whatever way, still draws behind it.
+    haxe(g, cover + " 'covered'");
+    ASSERT_EQ(FlxG::cameras.list.size(), cameras + 1);
+    EXPECT_EQ(differing(pictureOf(panelOf(*prompt)), plain), 0) << "the question shows above the cover";
+    EXPECT_TRUE(rgbNear(harness->pixel(40, 40), 0xFF777777u, 2)) << "the cover is drawn around it";
+    keep("-covered");
+    clickAt(emptyPanelPoint(*prompt));
+    EXPECT_EQ(LinkPrompt::shown(), prompt) << "the empty panel answers nothing";
+    click(*prompt->buttonNo);
+    EXPECT_EQ(LinkPrompt::shown(), nullptr) << "CANCEL answers where it is drawn";
+    runFor(0.6);
+    EXPECT_EQ(haxe(g, "getVar('timed') + ',' + getVar('tweened')"), "1,1") << "the script goes on with the song";
+    EXPECT_NE(eval(g, "return frames"), framesBefore);
+    EXPECT_EQ(openedText(), expected) << "CANCEL opened nothing, nor did the empty panel";
+    EXPECT_EQ(current<PlayState>(), game) << "the song plays on";
+}
+
 // A button's action or a method that a script keeps, called after its overlay has closed and
 // been let go of, whether or not the screen destroyed the overlay on closing: harmless.
 TEST_F(InlineReach, AnOverlaysActionKeptByAScriptIsHarmlessOnceTheOverlayIsGone) {

@@ -355,6 +355,8 @@ void FlxGame::draw() {
             if (o && o->exists && o->visible) o->draw();
         }
         if (fps_ && fps_->exists && fps_->visible) fps_->draw();
+        if (const std::shared_ptr<FlxBasic> front = frontmost.lock(); front && front->exists && front->visible)
+            front->draw();
         FlxCamera::drawTargets = previous;
     }
     render();

@@ -51,6 +51,12 @@ public:
     void setFpsCounter(std::shared_ptr<FlxFPS> counter);
     // Display objects drawn above every camera (in game pixels, unscrolled).
     std::vector<std::shared_ptr<FlxBasic>> overlays;
+    // Drawn last of all, above the overlays and the counter, for a question the game puts to the
+    // player that nothing else may cover. Its owner updates it; the game only draws it.
+    std::weak_ptr<FlxBasic> frontmost;
+    // The camera the overlays draw on: outside FlxG::cameras, at the game area's origin, never
+    // zoomed, turned, scrolled or filtered, so what draws on it is where the pointer finds it.
+    const std::shared_ptr<FlxCamera>& overlayCamera() const { return overlayCamera_; }
 
     // Where the game area sits in the window: offset and scale (letterboxing).
     struct Viewport {
