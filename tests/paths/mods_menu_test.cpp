@@ -542,3 +542,30 @@ TEST(ModsMenu, ThousandsOfFoldersShowOnlyTheRowsOnTheScreen) {
     leavesOnEscape(run);
     EXPECT_EQ(run.modsList().substr(0, 30), "mod2998|1\nmod2999|1\nmod0005|1\n");
 }
+
+// A row made when it scrolls into view shows the icon frame it would show had it been made with the
+// menu, so that its animation is in step with the rows made at the opening.
+TEST(ModsMenu, ARowShownLateAnimatesInStepWithTheOthers) {
+    MenuRun run;
+    for (const char* folder : {"m0", "m1", "m2", "m3"})
+        run.write(std::string("mods/") + folder + "/pack.png", PathsFixture::png(300, 150));
+    run.write("modsList.txt", "m0|1\nm1|1\nm2|1\nm3|1");
+    run.open();
+    ModsMenuState& menu = *run.menu;
+    ASSERT_EQ(menu.mods.size(), 4u);
+    ASSERT_FALSE(menu.mods[2]->icon) << "below the screen at the opening";
+    auto frame = [](const ModMetadata& mod) { return mod.icon->animation->curAnim()->curFrame(); };
+    for (int i = 0; i < 20 && frame(*menu.mods[0]) != 1; ++i) run.harness->step();
+    ASSERT_EQ(frame(*menu.mods[0]), 1);
+
+    // The second row selected: the third slides up into view and is made on the way.
+    menu.changeSelection(1);
+    int compared = 0;
+    for (int i = 0; i < 24; ++i) {
+        run.harness->step();
+        if (!menu.mods[2]->icon) continue;
+        EXPECT_EQ(frame(*menu.mods[2]), frame(*menu.mods[0])) << "frame " << i;
+        ++compared;
+    }
+    EXPECT_GT(compared, 12);
+}
