@@ -36,6 +36,8 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -46,6 +48,13 @@ constexpr int DESCRIPTION_SIZE = 32;
 constexpr int DESCRIPTION_MIN_SIZE = 16;
 // From the description's top (the name's y + 160) to just above the buttons (the name's y + 320).
 constexpr double DESCRIPTION_HEIGHT = 150;
+// How far above the top and below the bottom of the screen a row's name may be and still have its
+// sprites made (a name's icon reaches 45 pixels above it and 105 below), and how far before they
+// are dropped.
+constexpr double ROW_SHOWN_ABOVE = 200;
+constexpr double ROW_SHOWN_BELOW = 100;
+constexpr double ROW_KEPT_ABOVE = 450;
+constexpr double ROW_KEPT_BELOW = 350;
 
 bool inList(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -67,6 +76,22 @@ int clampChannel(const Dynamic& value) {
     const double v = value.isNumber() ? value.toFloat() : 0;
     if (!std::isfinite(v)) return v > 0 ? 255 : 0;
     return std::clamp(int(std::trunc(std::clamp(v, -1e9, 1e9))), 0, 255);
+}
+
+// Laying out a text costs in its length, and nothing past what a screen shows is ever seen: a
+// longer one keeps its first `limit` characters (never half of one), with a line naming the file.
+void cutToShow(std::string& text, size_t limit, const std::string& file, const char* what) {
+    size_t characters = 0;
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters == limit) cut = i;
+        ++characters;
+    }
+    if (cut == std::string::npos) return;
+    trace(file + ": the " + what + " is " + std::to_string(characters) +
+          " characters long; the mods menu shows its first " + std::to_string(limit));
+    text.resize(cut);
 }
 
 void playSound(const std::string& name, double volume = 1) {
@@ -123,13 +148,20 @@ REFLECT_CLASS(ModMetadata, "ModMetadata")
     .field(REFLECTED(ModMetadata::alphabet))
     .field(REFLECTED(ModMetadata::icon));
 
-ModMetadata::ModMetadata(const std::string& folder)
-    : folder(folder), name(folder), description("No description provided."), color(ModsMenuState::defaultColor) {
+ModMetadata::ModMetadata(const std::string& folder) : ModMetadata(folder, Later{}) { load(); }
+
+ModMetadata::ModMetadata(const std::string& folder, Later)
+    : folder(folder), name(folder), description("No description provided."), color(ModsMenuState::defaultColor) {}
+
+void ModMetadata::load() {
+    if (loaded_) return;
+    loaded_ = true;
     const std::string path = Paths::confine("mods/", folder, "pack.json");
     if (path.empty() || !FileSystem::exists(path) || FileSystem::isDirectory(path)) return;
     std::optional<std::string> text = FileSystem::getText(path);
     if (!text || text->empty()) return;
     JsonResult parsed = Json::parse(*text);
+    text.reset();
     if (!parsed.ok()) {
         trace(path + ": " + parsed.error);
         return;
@@ -144,6 +176,8 @@ ModMetadata::ModMetadata(const std::string& folder)
     if (!packDescription.isNull() && packDescription.toString() != "") description = packDescription.toString();
     if (name == "Name") name = folder;
     if (description == "Description") description = "No description provided.";
+    cutToShow(name, NAME_LIMIT, path, "name");
+    cutToShow(description, DESCRIPTION_LIMIT, path, "description");
     if (packColor.isArray() && packColor.asArray().size() >= 3) {
         const DynArray& c = packColor.asArray();
         color = FlxColor(0xFF000000u | (uint32_t(clampChannel(c[0])) << 16) | (uint32_t(clampChannel(c[1])) << 8) |
@@ -242,6 +276,13 @@ void ModsMenuState::create() {
     noModsTxt->screenCenter();
     visibleWhenNoMods.push_back(noModsTxt);
 
+    // One row per folder, found by its lower-cased name: the file system does not tell "mymod"
+    // from "MyMod", and a scan of the rows for each name would take long over thousands of folders.
+    std::unordered_map<std::string, size_t> rowOf;
+    for (size_t i = 0; i < modsList.size(); ++i) rowOf.emplace(lowerCase(modsList[i].first), i);
+    auto offer = [&](const Row& row) {
+        if (rowOf.emplace(lowerCase(row.first), modsList.size()).second) modsList.push_back(row);
+    };
     // The list pass compares lower-cased names with the content folders: the file system finds a
     // folder whatever the case of its name, so "IMAGES|1" would otherwise let mods/images pass as a
     // mod. A name that could not stand in a line of the list is never taken.
@@ -250,15 +291,17 @@ void ModsMenuState::create() {
             if (line.empty()) continue;
             std::vector<std::string> pieces = CoolUtil::split(line, '|');
             if (!listableFolder(pieces[0]) || inList(Paths::ignoreModFolders, lowerCase(pieces[0]))) continue;
-            addToModsList({pieces[0], pieces.size() > 1 && pieces[1] == "1"});
+            offer({pieces[0], pieces.size() > 1 && pieces[1] == "1"});
         }
     // Run even without a list, so that a first opening shows the installed mods. A row listed in
     // another case takes the folder's own spelling.
+    std::unordered_set<std::string> installed;
     for (const std::string& folder : Paths::getModDirectories())
         if (listableFolder(folder) && !inList(Paths::ignoreModFolders, folder)) {
-            for (Row& row : modsList)
-                if (sameFolder(row.first, folder)) row.first = folder;
-            addToModsList({folder, true});
+            installed.insert(folder);
+            const auto listed = rowOf.find(lowerCase(folder));
+            if (listed != rowOf.end()) modsList[listed->second].first = folder;
+            else offer({folder, true});
         }
     saveTxt();
 
@@ -291,36 +334,21 @@ void ModsMenuState::create() {
     add(descriptionTxt);
     visibleWhenHasMods.push_back(descriptionTxt);
 
-    for (size_t i = 0; i < modsList.size();) {
+    // Only the rows on the screen get their name and icon (and have their pack.json read): with
+    // thousands of folders, reading and laying out every one would keep the menu from showing.
+    size_t kept = 0;
+    for (size_t i = 0; i < modsList.size(); ++i) {
         const std::string& folder = modsList[i].first;
-        if (!FileSystem::isDirectory(Paths::confine("mods/", folder, ""))) {
-            modsList.erase(modsList.begin() + long(i));
-            continue;
-        }
-        auto mod = std::make_shared<ModMetadata>(folder);
-        mods.push_back(mod);
-
-        // Laid out at x 0 and moved to 310 once shrunk: the sprite font's scale moves its letters
-        // toward x 0, which would slide a name laid out at 310 left under its icon.
-        mod->alphabet = std::make_shared<Alphabet>(0, 0, mod->name, true);
-        const double scale = mod->alphabet->width > 0 ? std::min(840.0 / mod->alphabet->width, 1.0) : 1.0;
-        mod->alphabet->set_scaleX(scale);
-        mod->alphabet->set_scaleY(scale);
-        mod->alphabet->setPosition(310, 0);
-        add(mod->alphabet);
-
-        mod->icon = std::make_shared<AttachedSprite>();
-        loadIcon(*mod->icon, folder);
-        mod->icon->sprTracker = mod->alphabet;
-        mod->icon->xAdd = -mod->icon->width - 30;
-        mod->icon->yAdd = -45;
-        add(mod->icon);
-        ++i;
+        if (!installed.count(folder) && !FileSystem::isDirectory(Paths::confine("mods/", folder, ""))) continue;
+        if (kept != i) modsList[kept] = std::move(modsList[i]);
+        mods.push_back(std::make_shared<ModMetadata>(modsList[kept].first, ModMetadata::Later{}));
+        ++kept;
     }
+    modsList.resize(kept);
 
     // The selection is kept between openings; the list may have shrunk meanwhile.
     if (curSelected < 0 || size_t(curSelected) >= mods.size()) curSelected = 0;
-    bg->color = mods.empty() ? defaultColor : mods[size_t(curSelected)]->color;
+    bg->color = mods.empty() ? defaultColor : loadedMod(size_t(curSelected)).color;
     intendedColor = bg->color;
 
     changeSelection(0);
@@ -378,6 +406,7 @@ void ModsMenuState::update(double elapsed) {
     }
     updatePosition(elapsed);
     MusicBeatState::update(elapsed);
+    if (elapsed > 0 && std::isfinite(elapsed)) shownTime_ += elapsed;
 }
 
 void ModsMenuState::leave() {
@@ -415,7 +444,8 @@ void ModsMenuState::changeSelection(int change) {
     if (curSelected < 0) curSelected = int(mods.size()) - 1;
     else if (size_t(curSelected) >= mods.size()) curSelected = 0;
 
-    ModMetadata& selected = *mods[size_t(curSelected)];
+    ModMetadata& selected = loadedMod(size_t(curSelected));
+    if (!selected.alphabet) showRow(size_t(curSelected));
     if (selected.color != intendedColor) {
         if (colorTween) colorTween->cancel();
         intendedColor = selected.color;
@@ -424,7 +454,8 @@ void ModsMenuState::changeSelection(int change) {
         colorTween = FlxTween::colorSprite(bg, 1, bg->color, intendedColor, options);
     }
 
-    for (size_t i = 0; i < mods.size(); ++i) mods[i]->alphabet->alpha = i == size_t(curSelected) ? 1.0 : 0.6;
+    for (size_t i = 0; i < mods.size(); ++i)
+        if (mods[i]->alphabet) mods[i]->alphabet->alpha = i == size_t(curSelected) ? 1.0 : 0.6;
     selector->sprTracker = selected.alphabet;
     descriptionTxt->setText(selected.description + (selected.restart ? " (This Mod will restart the game!)" : ""));
     fitDescription();
@@ -457,21 +488,86 @@ void ModsMenuState::bringToFront(const std::shared_ptr<FlxBasic>& object) {
 
 void ModsMenuState::updatePosition(double elapsed) {
     for (size_t i = 0; i < mods.size(); ++i) {
-        Alphabet& name = *mods[i]->alphabet;
+        ModMetadata& mod = *mods[i];
+        double y = mod.alphabet ? mod.alphabet->y : mod.shownY;
         double target = (double(i) - curSelected) * 225 + 200;
         if (int(i) > curSelected) target += 225;
-        if (elapsed == -1) name.y = target;
-        else name.y += (target - name.y) * std::clamp(elapsed * 12, 0.0, 1.0);
+        if (elapsed == -1) y = target;
+        else y += (target - y) * std::clamp(elapsed * 12, 0.0, 1.0);
+        mod.shownY = y;
+
+        // Made a little before they come into sight and dropped a good way after they leave it, so
+        // that a row near the edge is not made and dropped frame after frame.
+        const bool selected = int(i) == curSelected;
+        if (!mod.alphabet && (selected || (y > -ROW_SHOWN_ABOVE && y < FlxG::height + ROW_SHOWN_BELOW))) showRow(i);
+        else if (mod.alphabet && !selected && (y < -ROW_KEPT_ABOVE || y > FlxG::height + ROW_KEPT_BELOW)) hideRow(i);
+        if (!mod.alphabet) continue;
+
+        Alphabet& name = *mod.alphabet;
+        name.y = y;
         name.x = 310;
-        if (int(i) == curSelected) {
+        if (selected) {
             descriptionTxt->y = name.y + 160;
             for (auto& button : buttonsArray) button->y = name.y + 320;
             selector->x = name.x - 205;
             selector->y = name.y - 68;
             selector->alpha = name.alpha * 0.5;
         }
-        mods[i]->icon->alpha = name.alpha;
+        mod.icon->alpha = name.alpha;
     }
+}
+
+ModMetadata& ModsMenuState::loadedMod(size_t i) {
+    mods[i]->load();
+    return *mods[i];
+}
+
+void ModsMenuState::showRow(size_t i) {
+    ModMetadata& mod = loadedMod(i);
+    // Laid out at x 0 and moved to 310 once shrunk: the sprite font's scale moves its letters
+    // toward x 0, which would slide a name laid out at 310 left under its icon.
+    mod.alphabet = std::make_shared<Alphabet>(0, 0, mod.name, true);
+    const double scale = mod.alphabet->width > 0 ? std::min(840.0 / mod.alphabet->width, 1.0) : 1.0;
+    mod.alphabet->set_scaleX(scale);
+    mod.alphabet->set_scaleY(scale);
+    mod.alphabet->setPosition(310, 0);
+    mod.alphabet->y = mod.shownY;
+    mod.alphabet->alpha = int(i) == curSelected ? 1.0 : 0.6;
+
+    mod.icon = std::make_shared<AttachedSprite>();
+    loadIcon(*mod.icon, mod.folder);
+    mod.icon->sprTracker = mod.alphabet;
+    mod.icon->xAdd = -mod.icon->width - 30;
+    mod.icon->yAdd = -45;
+    mod.icon->alpha = mod.alphabet->alpha;
+    // Caught up with the menu's clock: the glyphs and the icon show the frames they would show
+    // had they been made when the menu opened.
+    if (shownTime_ > 0) {
+        mod.alphabet->update(shownTime_);
+        mod.icon->update(shownTime_);
+    }
+
+    // Under the selector, the description and the buttons, as the rows made at the opening are.
+    const int under = selector ? indexOf(selector) : -1;
+    if (under < 0) {
+        add(mod.alphabet);
+        add(mod.icon);
+        return;
+    }
+    insert(under, mod.icon);
+    insert(under, mod.alphabet);
+}
+
+void ModsMenuState::hideRow(size_t i) {
+    ModMetadata& mod = *mods[i];
+    const std::shared_ptr<FlxSprite> sprites[] = {mod.alphabet, mod.icon};
+    for (const auto& sprite : sprites) {
+        if (!sprite) continue;
+        remove(sprite, true);
+        sprite->destroy();
+    }
+    mod.alphabet = nullptr;
+    mod.icon = nullptr;
 }
 
 void ModsMenuState::toggleSelected() {
@@ -495,7 +591,7 @@ void ModsMenuState::updateButtonToggle() {
 
 void ModsMenuState::moveMod(int change, bool forced) {
     if (mods.size() < 2) return;
-    bool doRestart = mods[0]->restart;
+    bool doRestart = loadedMod(0).restart;
     const int newPos = curSelected + change;
     if (newPos < 0) {
         std::rotate(modsList.begin(), modsList.begin() + 1, modsList.end());
@@ -508,22 +604,30 @@ void ModsMenuState::moveMod(int change, bool forced) {
         std::swap(mods[size_t(curSelected)], mods[size_t(newPos)]);
     }
     changeSelection(change);
-    if (!doRestart) doRestart = mods[size_t(curSelected)]->restart;
+    if (!doRestart) doRestart = loadedMod(size_t(curSelected)).restart;
     if (!forced && doRestart) needaReset = true;
 }
 
 void ModsMenuState::moveSelectedToTop() {
     if (mods.empty()) return;
-    const bool doRestart = mods[0]->restart || mods[size_t(curSelected)]->restart;
-    for (int i = curSelected; i > 0; --i) moveMod(-1, true);
+    const bool doRestart = loadedMod(0).restart || loadedMod(size_t(curSelected)).restart;
+    // What moving it up one place at a time comes to, in one step: a list of thousands would
+    // otherwise lay the description out again at every place.
+    if (curSelected > 0 && size_t(curSelected) < mods.size() && mods.size() == modsList.size()) {
+        std::rotate(mods.begin(), mods.begin() + curSelected, mods.begin() + curSelected + 1);
+        std::rotate(modsList.begin(), modsList.begin() + curSelected, modsList.begin() + curSelected + 1);
+        curSelected = 0;
+        changeSelection(0);
+    } else
+        for (int i = curSelected; i > 0; --i) moveMod(-1, true);
     if (doRestart) needaReset = true;
     playSound("scrollMenu", 0.6);
 }
 
 void ModsMenuState::setAllEnabled(bool enabled) {
     for (Row& row : modsList) row.second = enabled;
-    for (const auto& mod : mods)
-        if (mod->restart) needaReset = true;
+    for (size_t i = 0; i < mods.size(); ++i)
+        if (loadedMod(i).restart) needaReset = true;
     updateButtonToggle();
     playSound("scrollMenu", 0.6);
 }

@@ -4,6 +4,7 @@
 
 #include "core/FlxColor.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,20 @@ class FlxTween;
 // One mod's metadata as the mods menu shows it, read from mods/<folder>/pack.json.
 class ModMetadata {
 public:
+    // What a screen can show of a name and a description, in characters; pack.json text beyond
+    // that is cut before anything lays it out.
+    static constexpr size_t NAME_LIMIT = 100;
+    static constexpr size_t DESCRIPTION_LIMIT = 1000;
+
+    // Reads pack.json at once.
     explicit ModMetadata(const std::string& folder);
+    // Holds the defaults until `load`: the menu reads a mod's files when its row is first shown.
+    struct Later {};
+    ModMetadata(const std::string& folder, Later);
+
+    // Reads pack.json the first time only.
+    void load();
+    bool loaded() const { return loaded_; }
 
     std::string folder;
     std::string name;
@@ -31,6 +45,12 @@ public:
     // Drawn by the menu, which owns them through its display list.
     std::shared_ptr<Alphabet> alphabet;
     std::shared_ptr<AttachedSprite> icon;
+    // Where the menu has the row's name, also while it has no sprites; kept here so that it moves
+    // with the mod.
+    double shownY = 0;
+
+private:
+    bool loaded_ = false;
 };
 
 // The screen listing every installed mod folder: enable, disable and order them; the mod list is
@@ -95,7 +115,14 @@ private:
                                           double offsetX, double offsetY, double labelWidth,
                                           std::function<void()> action);
     void bringToFront(const std::shared_ptr<FlxBasic>& object);
+    // The mod of row i with its pack.json read.
+    ModMetadata& loadedMod(size_t i);
+    // Makes or drops the name and icon of row i; only the rows on or near the screen have them.
+    void showRow(size_t i);
+    void hideRow(size_t i);
     void fitDescription();
     void leave();
     bool cursorWasVisible_ = false;
+    // Game time the menu has run, so that a row shown late animates as if made at the opening.
+    double shownTime_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "sys/FileSystem.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -371,9 +372,11 @@ std::string Paths::modsSounds(const std::string& path, const std::string& key) {
 std::vector<std::string> Paths::getModDirectories() {
     std::vector<std::string> list;
     if (!FileSystem::isDirectory("mods")) return list;
+    // A set, not a scan of the list: there may be thousands of folders.
+    std::unordered_set<std::string> listed;
     for (const std::string& name : FileSystem::readDirectory("mods")) {
         if (!isValidName(name) || !FileSystem::isDirectory("mods/" + name)) continue;
-        if (contains(ignoreModFolders, name) || contains(list, name)) continue;
+        if (contains(ignoreModFolders, name) || !listed.insert(name).second) continue;
         list.push_back(name);
     }
     return list;

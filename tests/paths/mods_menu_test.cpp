@@ -4,6 +4,7 @@
 #include "Alphabet.h"
 #include "AttachedSprite.h"
 #include "ClientPrefs.h"
+#include "MainMenuState.h"
 #include "ModsMenuState.h"
 #include "Paths.h"
 #include "PlayerSettings.h"
@@ -22,6 +23,7 @@
 #include "ui/FlxButton.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -254,10 +256,13 @@ TEST(ModsMenu, IconsFromPackPng) {
     run.write("mods/none/readme.txt", "x");
     TraceCapture capture;
     run.open();
-    const std::string traced = capture.text();
+    // A row has its icon while it is on the screen: each is selected before it is looked at.
     auto icon = [&](const std::string& folder) {
-        for (const auto& mod : run.menu->mods)
-            if (mod->folder == folder) return mod->icon;
+        for (size_t i = 0; i < run.menu->mods.size(); ++i)
+            if (run.menu->mods[i]->folder == folder) {
+                run.menu->changeSelection(int(i) - ModsMenuState::curSelected);
+                return run.menu->mods[i]->icon;
+            }
         return std::shared_ptr<AttachedSprite>();
     };
     ASSERT_TRUE(icon("anim"));
@@ -269,6 +274,7 @@ TEST(ModsMenu, IconsFromPackPng) {
     EXPECT_EQ(icon("tiny")->frameWidth, 100) << "smaller than one frame: shown whole";
     EXPECT_GT(icon("broken")->frameWidth, 0) << "the unknownMod image stands in";
     EXPECT_EQ(icon("huge")->frameWidth, icon("broken")->frameWidth) << "refused before decoding, like a broken one";
+    const std::string traced = capture.text();
     EXPECT_NE(traced.find("mods/huge/pack.png is not a readable image (16385 x 150 pixels"), std::string::npos)
         << traced;
     EXPECT_GT(icon("none")->frameWidth, 0);
@@ -404,4 +410,162 @@ TEST(ModsMenu, PlacingCalledByNameWithoutATimeSnapsTheList) {
     EXPECT_DOUBLE_EQ(menu.mods[1]->alphabet->y, 200);
     EXPECT_DOUBLE_EQ(menu.mods[0]->alphabet->y, -25);
     EXPECT_DOUBLE_EQ(menu.selector->y, 200 - 68);
+}
+
+namespace {
+
+// The mods shown with their names and icons, and those whose pack.json was read.
+size_t rowsWithSprites(const ModsMenuState& menu) {
+    return size_t(std::count_if(menu.mods.begin(), menu.mods.end(), [](const auto& mod) { return mod->alphabet; }));
+}
+size_t rowsRead(const ModsMenuState& menu) {
+    return size_t(std::count_if(menu.mods.begin(), menu.mods.end(), [](const auto& mod) { return mod->loaded(); }));
+}
+
+// Escape, then the outgoing wipe: the menu has given way to the main menu.
+void leavesOnEscape(MenuRun& run) {
+    run.harness->tapKey(SDLK_ESCAPE);
+    run.harness->step(60);
+    EXPECT_NE(std::dynamic_pointer_cast<MainMenuState>(FlxG::state()), nullptr) << "Escape left the menu";
+}
+
+}  // namespace
+
+// A name or description longer than a screen shows is cut when it is read, before the sprite font
+// or the text lays it out, with a line naming the file; the menu shows it and Escape leaves.
+TEST(ModsMenu, AnOverlongNameOrDescriptionIsCutWhenRead) {
+    const std::string huge(200000, 'W');
+    std::string accented;
+    for (int i = 0; i < 150; ++i) accented += "\xC3\xA9";  // é
+    struct Case {
+        const char* what;
+        std::string name, description;
+        std::string shownName, shownDescription;
+        const char* traced;
+    };
+    const std::vector<Case> cases = {
+        {"a long name", huge, "Brief.", std::string(ModMetadata::NAME_LIMIT, 'W'), "Brief.", "the name is 200000"},
+        {"a long description", "Long", huge, "Long", std::string(ModMetadata::DESCRIPTION_LIMIT, 'W'),
+         "the description is 200000"},
+        {"a name cut between whole characters", accented, "Brief.", accented.substr(0, 2 * ModMetadata::NAME_LIMIT),
+         "Brief.", "the name is 150"},
+        {"a name just at the limit", std::string(ModMetadata::NAME_LIMIT, 'N'), "Brief.",
+         std::string(ModMetadata::NAME_LIMIT, 'N'), "Brief.", nullptr},
+    };
+    for (const Case& c : cases) {
+        MenuRun run;
+        run.write("mods/long/pack.json", R"({"name": ")" + c.name + R"(", "description": ")" + c.description + R"("})");
+        run.write("modsList.txt", "long|1");
+        TraceCapture traces;
+        run.open();
+        run.harness->step(15);
+        ModsMenuState& menu = *run.menu;
+        ASSERT_EQ(menu.mods.size(), 1u) << c.what;
+        EXPECT_EQ(menu.mods[0]->name, c.shownName) << c.what;
+        EXPECT_EQ(menu.mods[0]->alphabet->text, c.shownName) << c.what;
+        EXPECT_EQ(menu.descriptionTxt->text(), c.shownDescription) << c.what;
+        const std::string traced = traces.text();
+        if (c.traced) {
+            EXPECT_NE(traced.find(std::string("mods/long/pack.json: ") + c.traced), std::string::npos) << c.what << "\n"
+                                                                                                       << traced;
+        } else EXPECT_EQ(traced.find("characters long"), std::string::npos) << c.what;
+        EXPECT_GT(menu.mods[0]->alphabet->width, 0) << c.what;
+        run.harness->writePng(std::string("/tmp/mm_long_") + std::to_string(&c - cases.data()) + ".png");
+        leavesOnEscape(run);
+    }
+}
+
+// With thousands of mod folders the list keeps every row in the order the file and the folders
+// give, but only the rows on the screen are read and drawn, also while the list scrolls by.
+TEST(ModsMenu, ThousandsOfFoldersShowOnlyTheRowsOnTheScreen) {
+    constexpr int COUNT = 3000;
+    MenuRun run;
+    auto folder = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "mod%04d", i);
+        return std::string(name);
+    };
+    for (int i = 0; i < COUNT; ++i)
+        run.write("mods/" + folder(i) + "/pack.json",
+                  R"({"name": "Mod )" + std::to_string(i) + R"(", "description": "Number )" + std::to_string(i) +
+                      R"(", "color": [)" + std::to_string(i % 256) + R"(, 40, 60]})");
+    run.write("mods/mod0007/pack.json", R"({"name": "Seven", "restart": true})");
+    run.write("modsList.txt", "mod2999|0\nmod0005|1\ngone|1");
+    run.open();
+    ModsMenuState& menu = *run.menu;
+
+    ASSERT_EQ(menu.mods.size(), size_t(COUNT));
+    ASSERT_EQ(menu.modsList.size(), size_t(COUNT));
+    EXPECT_EQ(menu.modsList[0], (ModsMenuState::Row{"mod2999", false}));
+    EXPECT_EQ(menu.modsList[1], (ModsMenuState::Row{"mod0005", true}));
+    EXPECT_EQ(menu.modsList[2], (ModsMenuState::Row{"mod0000", true}));
+    EXPECT_EQ(menu.modsList.back(), (ModsMenuState::Row{"mod2998", true}));
+    const std::string saved = run.modsList();
+    EXPECT_EQ(saved.substr(0, 30), "mod2999|0\nmod0005|1\ngone|1\nmod");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), COUNT);
+
+    EXPECT_EQ(menu.mods[0]->alphabet->text, "Mod 2999");
+    EXPECT_EQ(menu.descriptionTxt->text(), "Number 2999");
+    EXPECT_TRUE(menu.selector->visible);
+    EXPECT_LE(rowsWithSprites(menu), 3u) << "the selected row and the one below it";
+    EXPECT_LE(rowsRead(menu), 3u);
+    EXPECT_LT(menu.members.size(), 30u);
+
+    // Up wraps to the last row: the whole list slides by, and only what crosses the screen is made.
+    run.harness->tapKey(SDLK_UP);
+    run.harness->step(90);
+    EXPECT_EQ(ModsMenuState::curSelected, COUNT - 1);
+    EXPECT_NEAR(menu.mods.back()->alphabet->y, 200, 0.5);
+    EXPECT_EQ(menu.descriptionTxt->text(), "Number 2998");
+    EXPECT_LE(rowsWithSprites(menu), 3u) << "the rows that slid by are dropped again";
+    EXPECT_LT(rowsRead(menu), size_t(COUNT / 4));
+    EXPECT_LT(menu.members.size(), 30u);
+    for (const auto& mod : menu.mods)
+        if (mod->alphabet) {
+            EXPECT_GT(mod->shownY, -500) << mod->folder << " is kept far off the screen";
+        }
+
+    // Sending the last row to the top keeps the others in order.
+    menu.moveSelectedToTop();
+    EXPECT_EQ(ModsMenuState::curSelected, 0);
+    EXPECT_EQ(menu.modsList[0], (ModsMenuState::Row{"mod2998", true}));
+    EXPECT_EQ(menu.modsList[1], (ModsMenuState::Row{"mod2999", false}));
+    EXPECT_EQ(menu.mods[1]->folder, "mod2999");
+    EXPECT_FALSE(menu.needaReset);
+
+    // Enabling all reads every mod's restart flag; mod0007 asks for one.
+    menu.setAllEnabled(true);
+    EXPECT_TRUE(menu.needaReset);
+
+    run.harness->step(30);
+    menu.needaReset = false;
+    leavesOnEscape(run);
+    EXPECT_EQ(run.modsList().substr(0, 30), "mod2998|1\nmod2999|1\nmod0005|1\n");
+}
+
+// A row made when it scrolls into view shows the icon frame it would show had it been made with the
+// menu, so that its animation is in step with the rows made at the opening.
+TEST(ModsMenu, ARowShownLateAnimatesInStepWithTheOthers) {
+    MenuRun run;
+    for (const char* folder : {"m0", "m1", "m2", "m3"})
+        run.write(std::string("mods/") + folder + "/pack.png", PathsFixture::png(300, 150));
+    run.write("modsList.txt", "m0|1\nm1|1\nm2|1\nm3|1");
+    run.open();
+    ModsMenuState& menu = *run.menu;
+    ASSERT_EQ(menu.mods.size(), 4u);
+    ASSERT_FALSE(menu.mods[2]->icon) << "below the screen at the opening";
+    auto frame = [](const ModMetadata& mod) { return mod.icon->animation->curAnim()->curFrame(); };
+    for (int i = 0; i < 20 && frame(*menu.mods[0]) != 1; ++i) run.harness->step();
+    ASSERT_EQ(frame(*menu.mods[0]), 1);
+
+    // The second row selected: the third slides up into view and is made on the way.
+    menu.changeSelection(1);
+    int compared = 0;
+    for (int i = 0; i < 24; ++i) {
+        run.harness->step();
+        if (!menu.mods[2]->icon) continue;
+        EXPECT_EQ(frame(*menu.mods[2]), frame(*menu.mods[0])) << "frame " << i;
+        ++compared;
+    }
+    EXPECT_GT(compared, 12);
 }
