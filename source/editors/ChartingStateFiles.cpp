@@ -14,7 +14,6 @@
 #include "core/FlxSave.h"
 #include "core/Json.h"
 #include "core/Log.h"
-#include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "editors/ChartEdits.h"
@@ -80,7 +79,7 @@ void ChartingState::loadEvents() {
         return;
     }
     clearEvents();
-    Reflect::setField(_song, "events", events.value["events"]);
+    ChartEdits::setEvents(_song, events.value["events"]);
     changeSection(curSec);
 }
 

@@ -225,3 +225,47 @@ TEST(ChartEdits, NoteTypeNumbersBecomeTheirNames) {
     ChartEdits::nameNoteTypes(none, 3, names);
     EXPECT_EQ(text(none), R"({"notes":[{}]})");
 }
+
+// The Song and Section tabs' own fields, and the lists a chart read without them is given: each
+// written where it says, and a record that is not an object (a section past the last, a chart a
+// script made a number) is left as it is.
+TEST(ChartEdits, SongAndSectionFieldsAreWrittenWhereTheySay) {
+    Dynamic s = song();
+    ChartEdits::setSongField(s, "song", Dynamic("My Song"));
+    ChartEdits::setSongField(s, "bpm", Dynamic(121.5));
+    ChartEdits::setSongField(s, "arrowSkin", Dynamic("NOTE_pixel"));
+    ChartEdits::removeSongField(s, "arrowSkin");
+    ChartEdits::removeSongField(s, "noSuchField");
+    ChartEdits::setSectionField(s, 1, "mustHitSection", Dynamic(false));
+    ChartEdits::setSectionField(s, 1, "sectionBeats", Dynamic(3.0));
+    ChartEdits::setSectionField(s, 2, "altAnim", Dynamic(true));
+    ChartEdits::setSectionField(s, -1, "altAnim", Dynamic(true));
+    EXPECT_EQ(text(s["song"]), R"("My Song")");
+    EXPECT_EQ(text(s["bpm"]), "121.5");
+    EXPECT_FALSE(s.asObject().has("arrowSkin"));
+    EXPECT_EQ(text(s["notes"]), R"([{"sectionNotes":[[0,1,0],[250,5,100,"Alt Animation"]]},)"
+                                R"({"sectionNotes":[[1000,3,0]],"mustHitSection":false,"sectionBeats":3}])");
+
+    const Dynamic loaded = Json::parse(R"([[5, [["Hey!", "", ""]]]])").value;
+    ChartEdits::setEvents(s, loaded);
+    EXPECT_EQ(s["events"].identity(), loaded.identity()) << "the loaded list is the chart's own";
+
+    Dynamic bare = Json::parse(R"({"notes": 3})").value;
+    ChartEdits::giveLists(bare);
+    EXPECT_EQ(text(bare), R"({"notes":[],"events":[]})");
+    Dynamic full = song();
+    const void* notes = full["notes"].identity();
+    ChartEdits::giveLists(full);
+    EXPECT_EQ(full["notes"].identity(), notes) << "lists already there are kept";
+
+    for (const char* other : {"7", "null", R"("chart")", "[1, 2]"}) {
+        SCOPED_TRACE(other);
+        Dynamic chart = Json::parse(other).value;
+        ChartEdits::setSongField(chart, "song", Dynamic("x"));
+        ChartEdits::removeSongField(chart, "song");
+        ChartEdits::setSectionField(chart, 0, "altAnim", Dynamic(true));
+        ChartEdits::setEvents(chart, Dynamic::array());
+        ChartEdits::giveLists(chart);
+        EXPECT_EQ(text(chart), text(Json::parse(other).value));
+    }
+}
