@@ -221,6 +221,21 @@ void setSectionField(Dynamic& song, int sec, const char* key, const Dynamic& val
 
 void setEvents(Dynamic& song, const Dynamic& events) { setIn(song, "events", events); }
 
+int byTime(const Dynamic& a, const Dynamic& b) {
+    const Dynamic s = a.at(0), t = b.at(0);
+    const double x = s.isNumber() ? s.toFloat() : 0, y = t.isNumber() ? t.toFloat() : 0;
+    if (x < y) return -1;
+    if (x > y) return 1;
+    return 0;
+}
+
+void sortEvents(Dynamic& song) {
+    const Dynamic events = song["events"];
+    if (!events.isArray() || events.asArray().size() <= 1) return;
+    DynArray& rows = events.asArray();
+    std::stable_sort(rows.begin(), rows.end(), [](const Dynamic& a, const Dynamic& b) { return byTime(a, b) < 0; });
+}
+
 void giveLists(Dynamic& song) {
     listOf(song, "notes");
     listOf(song, "events");

@@ -74,6 +74,11 @@ void setEvents(Dynamic& song, const Dynamic& events);
 // Empty note and event lists for a chart read without them: the other edits add to those lists.
 void giveLists(Dynamic& song);
 
+// Rows by their time (element 0; one that is not a number counts as 0): -1, 0 or 1. The song's
+// events put in that order, rows of the same time kept as they stand, as a save writes them.
+int byTime(const Dynamic& a, const Dynamic& b);
+void sortEvents(Dynamic& song);
+
 // Appends a section of `sectionBeats` beats at the song's tempo, on the player's side, with no
 // notes (the song's section list made when it has none).
 void addSection(Dynamic& song, double sectionBeats);

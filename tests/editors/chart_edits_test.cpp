@@ -157,6 +157,13 @@ TEST(ChartEdits, EachEditChangesTheSongAsItSays) {
              EXPECT_FALSE(ChartEdits::removeEventEntry(s, row, 0)) << "the row keeps its other entry";
          },
          nullptr, R"([[100,[["","",""]]],[900,[["Hey!","",""]]],[1200,[["Kill Henchmen","",""]]]])"},
+        {"sort the events by time, rows of one time as they stood",
+         [&](Dynamic& s) {
+             ChartEdits::setTime(s["events"].at(2), 900);
+             ChartEdits::setTime(s["events"].at(0), 950);
+             ChartEdits::sortEvents(s);
+         },
+         nullptr, R"([[900,[["Hey!","",""]]],[900,[["Kill Henchmen","",""]]],[950,[["Hey!","BF","0.6"]]]])"},
         {"take out an event row's only entry: the row goes",
          [&](Dynamic& s) { EXPECT_TRUE(ChartEdits::removeEventEntry(s, s["events"].at(1), 0)); }, nullptr,
          R"([[100,[["Hey!","BF","0.6"]]],[1200,[["Kill Henchmen","",""]]]])"},
