@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "FreeplayState.h"
 #include "MusicBeatState.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "StoryMenuState.h"
@@ -33,12 +34,6 @@ void toScripts(HookName hook, const std::vector<Dynamic>& args) {
 Dynamic instanceByName() {
     if (!GameOverSubstate::instance) return Dynamic();
     return dynamicOf(std::static_pointer_cast<GameOverSubstate>(GameOverSubstate::instance->shared_from_this()));
-}
-
-std::string stageOfChart() {
-    if (!PlayState::SONG.isObject()) return "";
-    const Dynamic stage = PlayState::SONG["stage"];
-    return stage.isString() ? stage.asString() : "";
 }
 }  // namespace
 
@@ -108,7 +103,7 @@ void GameOverSubstate::update(double elapsed) {
             isFollowingAlready = true;
         }
         if (current->finished && !playingDeathSound) {
-            if (stageOfChart() == "tank") tankVoiceLine();
+            if (Note::chartText("stage") == "tank") tankVoiceLine();
             else coolStartDeath();
             boyfriend->startedDeath = true;
         }

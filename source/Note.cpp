@@ -68,14 +68,14 @@ KeptChartTexts& keptChartTexts() {
     return kept;
 }
 
-std::optional<std::string> readChartText(const char* key) {
-    if (!PlayState::SONG.isObject() && !PlayState::SONG.isInstance()) return std::nullopt;
-    const Dynamic value = Reflect::field(PlayState::SONG, key);
+}  // namespace
+
+std::optional<std::string> Note::chartText(const Dynamic& chart, const char* key) {
+    if (!chart.isObject() && !chart.isInstance()) return std::nullopt;
+    const Dynamic value = Reflect::field(chart, key);
     if (value.isNull()) return std::nullopt;
     return value.toString();
 }
-
-}  // namespace
 
 Note::ChartTextsKept::ChartTextsKept() { ++keptChartTexts().holders; }
 
@@ -90,10 +90,10 @@ Note::ChartTextsKept::~ChartTextsKept() {
 
 std::optional<std::string> Note::chartText(const char* key) {
     KeptChartTexts& kept = keptChartTexts();
-    if (kept.holders == 0) return readChartText(key);
+    if (kept.holders == 0) return chartText(PlayState::SONG, key);
     for (const auto& [name, value] : kept.values)
         if (name == key) return value;
-    return kept.values.emplace_back(key, readChartText(key)).second;
+    return kept.values.emplace_back(key, chartText(PlayState::SONG, key)).second;
 }
 
 bool Note::loadPixelSheet(FlxSprite& sprite, const std::string& key, int columns, int rows) {

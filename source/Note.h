@@ -137,6 +137,8 @@ public:
     // A name or skin of the chart being played (PlayState.SONG), any kind written as text (a
     // song named 123 is the song "123"); nothing when the chart lacks it or holds null.
     static std::optional<std::string> chartText(const char* key);
+    // The same of any chart record, as one loaded and not yet played.
+    static std::optional<std::string> chartText(const Dynamic& chart, const char* key);
     // While one lives, chartText reads each key once: a chart being made into notes does not
     // change under them (scripts run only after), and a chart's notes are made without a
     // lookup in its description per note.

@@ -157,7 +157,7 @@ void PlayState::closeSubState() {
         paused = false;
         callOnLuas("onResume", {});
 
-        const std::string state = chartText("song") + " (" + storyDifficultyText + ")";
+        const std::string state = presenceState();
         const std::string icon = iconP2 ? iconP2->getCharacter() : std::string();
         if (startTimer && startTimer->finished)
             DiscordClient::changePresence(detailsText, state, icon, true,
@@ -346,10 +346,9 @@ void PlayState::placeIcons() {
 }
 
 void PlayState::openCharacterEditor() {
-    Dynamic opponent = SONG.isNull() ? Dynamic() : Reflect::field(SONG, "player2");
     std::shared_ptr<FlxState> editor =
         makeEditor("editors.CharacterEditorState",
-                   {opponent.isString() ? opponent : Dynamic(Character::DEFAULT_CHARACTER), Dynamic(true)});
+                   {Dynamic(Note::chartText("player2").value_or(Character::DEFAULT_CHARACTER)), Dynamic(true)});
     if (!editor) return;
     persistentUpdate = false;
     paused = true;
@@ -584,10 +583,7 @@ void PlayState::snapCamFollowToPos(double x, double y) {
     if (camFollowPos) camFollowPos->setPosition(x, y);
 }
 
-std::string PlayState::presenceState() const {
-    Dynamic song = SONG.isNull() ? Dynamic() : Reflect::field(SONG, "song");
-    return (song.isString() ? song.toString() : std::string()) + " (" + storyDifficultyText + ")";
-}
+std::string PlayState::presenceState() const { return chartText("song") + " (" + storyDifficultyText + ")"; }
 
 void PlayState::openSubState(std::shared_ptr<FlxSubState> subState) {
     if (paused) {

@@ -1,5 +1,6 @@
 #include "StageData.h"
 
+#include "Note.h"
 #include "Paths.h"
 
 #include "core/ClassBuilder.h"
@@ -126,12 +127,12 @@ std::string StageData::stageForSong(const std::string& songName) {
 
 void StageData::loadDirectory(const Dynamic& song) {
     std::string stage;
-    const Dynamic chartStage = song["stage"];
-    const Dynamic chartSong = song["song"];
-    if (!chartStage.isNull()) stage = chartStage.toString();
-    else if (chartSong.isNull()) stage = "stage";
+    const std::optional<std::string> chartStage = Note::chartText(song, "stage");
+    const std::optional<std::string> chartSong = Note::chartText(song, "song");
+    if (chartStage) stage = *chartStage;
+    else if (!chartSong) stage = "stage";
     else {
-        std::string name = chartSong.toString();
+        std::string name = *chartSong;
         for (char& c : name) {
             if (c == ' ') c = '-';
             else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Reflect.h"
-
 namespace ChartEdits {
 
 namespace {
@@ -66,12 +64,16 @@ void setElement(const Dynamic& row, size_t i, Dynamic value) {
 
 Dynamic emptyEvent() { return Dynamic::array({Dynamic(""), Dynamic(""), Dynamic("")}); }
 
+void setIn(const Dynamic& record, const char* key, const Dynamic& value) {
+    if (record.isObject()) record.asObject().set(key, value);
+}
+
 // The song's list under `key`, made when it has none.
 Dynamic listOf(Dynamic& song, const char* key) {
     Dynamic list = song[key];
     if (!list.isArray()) {
         list = Dynamic::array();
-        Reflect::setField(song, key, list);
+        setIn(song, key, list);
     }
     return list;
 }
@@ -112,8 +114,7 @@ void pasteSection(Dynamic& song, int sec, const Dynamic& clip, double shift, boo
 }
 
 void clearSection(Dynamic& song, int sec, Span span, bool notes, bool events) {
-    const Dynamic section = song["notes"].at(sec);
-    if (notes && section.isObject()) section.asObject().set("sectionNotes", Dynamic::array());
+    if (notes) setSectionField(song, sec, "sectionNotes", Dynamic::array());
     const Dynamic list = song["events"];
     if (!events || !list.isArray()) return;
     DynArray& entries = list.asArray();
@@ -203,11 +204,42 @@ Dynamic deleteEvent(Dynamic& song, double time) {
 void clearNotes(Dynamic& song) {
     const Dynamic notes = song["notes"];
     if (!notes.isArray()) return;
-    for (const Dynamic& sec : notes.asArray())
-        if (sec.isObject()) sec.asObject().set("sectionNotes", Dynamic::array());
+    for (const Dynamic& sec : notes.asArray()) setIn(sec, "sectionNotes", Dynamic::array());
 }
 
-void clearEvents(Dynamic& song) { Reflect::setField(song, "events", Dynamic::array()); }
+void clearEvents(Dynamic& song) { setEvents(song, Dynamic::array()); }
+
+void setSongField(Dynamic& song, const char* key, const Dynamic& value) { setIn(song, key, value); }
+
+void removeSongField(Dynamic& song, const char* key) {
+    if (song.isObject()) song.asObject().remove(key);
+}
+
+void setSectionField(Dynamic& song, int sec, const char* key, const Dynamic& value) {
+    setIn(song["notes"].at(sec), key, value);
+}
+
+void setEvents(Dynamic& song, const Dynamic& events) { setIn(song, "events", events); }
+
+int byTime(const Dynamic& a, const Dynamic& b) {
+    const Dynamic s = a.at(0), t = b.at(0);
+    const double x = s.isNumber() ? s.toFloat() : 0, y = t.isNumber() ? t.toFloat() : 0;
+    if (x < y) return -1;
+    if (x > y) return 1;
+    return 0;
+}
+
+void sortEvents(Dynamic& song) {
+    const Dynamic events = song["events"];
+    if (!events.isArray() || events.asArray().size() <= 1) return;
+    DynArray& rows = events.asArray();
+    std::stable_sort(rows.begin(), rows.end(), [](const Dynamic& a, const Dynamic& b) { return byTime(a, b) < 0; });
+}
+
+void giveLists(Dynamic& song) {
+    listOf(song, "notes");
+    listOf(song, "events");
+}
 
 void addSection(Dynamic& song, double sectionBeats) {
     Dynamic sec = Dynamic::object();

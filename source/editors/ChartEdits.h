@@ -6,8 +6,8 @@
 #include <string>
 
 // The chart editor's edits of a chart record, apart from the screen that offers them: the
-// Section tab's, the notes and events placed and removed on the grid, and the whole song
-// cleared. The editor gives each the record (`_song`), the section and the times it works out
+// Song and Section tabs', the notes and events placed and removed on the grid, and the whole
+// song cleared. The editor gives each the record (`_song`), the section and the times it works out
 // from the chart's tempo; each changes only the record, and the editor redraws its grid after.
 namespace ChartEdits {
 
@@ -61,6 +61,23 @@ Dynamic deleteEvent(Dynamic& song, double time);
 // Empties every section of its notes; sets the song's events to an empty list.
 void clearNotes(Dynamic& song);
 void clearEvents(Dynamic& song);
+
+// A field of the song itself (title, tempo, speed, characters, stage, skins, voices), or of
+// section `sec`; each changes nothing when the record is not an object (a chart may be any
+// value a file or a script gave it). The song's field taken out again: a note texture that
+// could not be found, where the chart had none before.
+void setSongField(Dynamic& song, const char* key, const Dynamic& value);
+void removeSongField(Dynamic& song, const char* key);
+void setSectionField(Dynamic& song, int sec, const char* key, const Dynamic& value);
+// The song's events in place of its own (an events file loaded into the chart).
+void setEvents(Dynamic& song, const Dynamic& events);
+// Empty note and event lists for a chart read without them: the other edits add to those lists.
+void giveLists(Dynamic& song);
+
+// Rows by their time (element 0; one that is not a number counts as 0): -1, 0 or 1. The song's
+// events put in that order, rows of the same time kept as they stand, as a save writes them.
+int byTime(const Dynamic& a, const Dynamic& b);
+void sortEvents(Dynamic& song);
 
 // Appends a section of `sectionBeats` beats at the song's tempo, on the player's side, with no
 // notes (the song's section list made when it has none).

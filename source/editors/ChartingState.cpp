@@ -195,8 +195,7 @@ void ChartingState::create() {
     }
     // The rest of the editor writes into the chart's lists; a chart read from a file without
     // them gets empty ones.
-    if (!_song["notes"].isArray()) Reflect::setField(_song, "notes", Dynamic::array());
-    if (!_song["events"].isArray()) Reflect::setField(_song, "events", Dynamic::array());
+    ChartEdits::giveLists(_song);
 
     std::string shown = _song["song"].isNull() ? std::string() : Std::string(_song["song"]);
     std::replace(shown.begin(), shown.end(), '-', ' ');

@@ -14,7 +14,6 @@
 #include "core/FlxSave.h"
 #include "core/Json.h"
 #include "core/Log.h"
-#include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "editors/ChartEdits.h"
@@ -80,7 +79,7 @@ void ChartingState::loadEvents() {
         return;
     }
     clearEvents();
-    Reflect::setField(_song, "events", events.value["events"]);
+    ChartEdits::setEvents(_song, events.value["events"]);
     changeSection(curSec);
 }
 
@@ -106,14 +105,6 @@ void ChartingState::autosaveSong() {
 
 namespace {
 
-void sortEvents(const Dynamic& song) {
-    const Dynamic events = song["events"];
-    if (!events.isArray() || events.asArray().size() <= 1) return;
-    DynArray& rows = events.asArray();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Dynamic& a, const Dynamic& b) { return ChartingState::sortByTime(a, b) < 0; });
-}
-
 // The typed title only names the file the dialog suggests, never a folder: separators become
 // "-", and a name that still is no file name gives way to a plain one.
 std::string suggestedChartName(const std::string& title) {
@@ -127,14 +118,14 @@ std::string suggestedChartName(const std::string& title) {
 }  // namespace
 
 void ChartingState::saveLevel() {
-    sortEvents(_song);
+    ChartEdits::sortEvents(_song);
     Dynamic root = Dynamic::object();
     root.asObject().set("song", _song);
     offerFile(root, suggestedChartName(songName(_song)));
 }
 
 void ChartingState::saveEvents() {
-    sortEvents(_song);
+    ChartEdits::sortEvents(_song);
     Dynamic events = Dynamic::object();
     events.asObject().set("events", _song["events"]);
     Dynamic root = Dynamic::object();

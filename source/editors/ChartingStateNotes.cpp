@@ -142,13 +142,7 @@ std::vector<Dynamic> ChartingState::getNotes() const {
     return noteData;
 }
 
-int ChartingState::sortByTime(const Dynamic& obj1, const Dynamic& obj2) {
-    const Dynamic a = obj1.at(0), b = obj2.at(0);
-    const double x = a.isNumber() ? a.toFloat() : 0, y = b.isNumber() ? b.toFloat() : 0;
-    if (x < y) return -1;
-    if (x > y) return 1;
-    return 0;
-}
+int ChartingState::sortByTime(const Dynamic& obj1, const Dynamic& obj2) { return ChartEdits::byTime(obj1, obj2); }
 
 // Undo only drops the last recorded step and redo does nothing: the editor has never restored a
 // step, and the keys that reach them keep doing just that.

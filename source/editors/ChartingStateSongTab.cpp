@@ -12,9 +12,9 @@
 #include "MenuNotice.h"
 #include "Note.h"
 #include "Paths.h"
-#include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
+#include "editors/ChartEdits.h"
 #include "editors/Prompt.h"
 #include "flixel/FlxObject.h"
 #include "flixel/animation/FlxAnimationController.h"
@@ -99,7 +99,7 @@ void ChartingState::addSongUI() {
     auto check_voices = std::make_shared<FlxUICheckBox>(10, 25, "", "", "Has voice track", 100);
     check_voices->setChecked(_song["needsVoices"].toBool());
     check_voices->callback = [this, box = check_voices.get()] {
-        Reflect::setField(_song, "needsVoices", Dynamic(box->checked()));
+        ChartEdits::setSongField(_song, "needsVoices", Dynamic(box->checked()));
     };
 
     // Work is thrown away only after the question, unless the warnings are off.
@@ -148,7 +148,7 @@ void ChartingState::addSongUI() {
         return [this, names, key, heads](const std::string& id) {
             const std::optional<int> index = Std::parseInt(id);
             if (!index || *index < 0 || size_t(*index) >= names->size()) return;
-            Reflect::setField(_song, key, Dynamic((*names)[size_t(*index)]));
+            ChartEdits::setSongField(_song, key, Dynamic((*names)[size_t(*index)]));
             if (heads) updateHeads();
         };
     };
@@ -182,13 +182,13 @@ void ChartingState::addSongUI() {
             const std::string skin = noteSkinInputText->text();
             const bool had = _song.isObject() && _song.asObject().has("arrowSkin");
             const Dynamic before = _song["arrowSkin"];
-            Reflect::setField(_song, "arrowSkin", Dynamic(skin));
+            ChartEdits::setSongField(_song, "arrowSkin", Dynamic(skin));
             const auto probe = Note::make(0, 0, nullptr, false, true);
             const bool found = probe->frames() && probe->animation->curAnim();
             probe->destroy();
             if (!found) {
-                if (had) Reflect::setField(_song, "arrowSkin", before);
-                else if (_song.isObject()) _song.asObject().remove("arrowSkin");
+                if (had) ChartEdits::setSongField(_song, "arrowSkin", before);
+                else ChartEdits::removeSongField(_song, "arrowSkin");
                 notice->show("No note texture \"" + skin + "\" (images/" + skin +
                              ".png and .xml): the notes keep theirs.");
             }

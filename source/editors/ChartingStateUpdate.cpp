@@ -19,7 +19,6 @@
 #include "core/DynamicConvert.h"
 #include "core/FlxColor.h"
 #include "core/FlxMath.h"
-#include "core/Reflect.h"
 #include "core/Std.h"
 #include "editors/ChartEdits.h"
 #include "editors/ChartingStateInternal.h"
@@ -87,7 +86,7 @@ void ChartingState::update(double elapsed) {
 
     keepInSong();
     Conductor::songPosition = musicTime();
-    if (UI_songTitle) Reflect::setField(_song, "song", Dynamic(UI_songTitle->text()));
+    if (UI_songTitle) ChartEdits::setSongField(_song, "song", Dynamic(UI_songTitle->text()));
     strumLineUpdateY();
     for (const auto& receptor : strumLineNotes->members)
         if (receptor) receptor->y = strumLine->y;
@@ -126,7 +125,7 @@ void ChartingState::update(double elapsed) {
         typing->setHasFocus(false);
     }
 
-    Reflect::setField(_song, "bpm", Dynamic(tempBpm));
+    ChartEdits::setSongField(_song, "bpm", Dynamic(tempBpm));
     quant->visible = vortex;
     strumLineNotes->visible = vortex;
 
@@ -393,12 +392,12 @@ void ChartingState::vortexStep() {
     bool anyHeld = false;
     for (int key : NUMBER_KEYS) anyHeld = anyHeld || pressed(key);
     if (!anyHeld) return;
-    DynArray& row = curSelectedNote.asArray();
-    const double t = target - std::trunc(row.empty() ? 0 : row[0].toFloat());
+    const Dynamic column = curSelectedNote.at(1);
+    const double t = target - std::trunc(curSelectedNote.at(0).toFloat());
     for (int i = 0; i < 8; ++i) {
-        if (!pressed(NUMBER_KEYS[i]) || row.size() < 3 || !row[1].isNumber() || row[1].toInt() != i) continue;
+        if (!pressed(NUMBER_KEYS[i]) || !column.isNumber() || column.toInt() != i) continue;
         // A sustain shorter than nothing would draw upwards and play backwards.
-        row[2] = Dynamic(std::max(0.0, t - Conductor::stepCrochet));
+        ChartEdits::setSustain(curSelectedNote, std::max(0.0, t - Conductor::stepCrochet));
     }
     updateGrid();
     updateNoteUI();

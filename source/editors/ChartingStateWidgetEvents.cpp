@@ -16,33 +16,24 @@
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 
-namespace {
-
-void setField(const Dynamic& record, const char* key, Dynamic value) {
-    if (record.isObject()) record.asObject().set(key, std::move(value));
-}
-
-}  // namespace
-
 void ChartingState::getEvent(const std::string& id, const Dynamic& sender, const Dynamic&,
                              const std::vector<Dynamic>&) {
     if (id == FlxUICheckBox::CLICK_EVENT) {
         auto* box = dynamicPtr<FlxUICheckBox>(sender);
         if (!box) return;
         const std::string& label = box->text();
-        const Dynamic sec = section(curSec);
         if (label == "Must hit section") {
-            setField(sec, "mustHitSection", Dynamic(box->checked()));
+            ChartEdits::setSectionField(_song, curSec, "mustHitSection", Dynamic(box->checked()));
             updateGrid();
             updateHeads();
         } else if (label == "GF section") {
-            setField(sec, "gfSection", Dynamic(box->checked()));
+            ChartEdits::setSectionField(_song, curSec, "gfSection", Dynamic(box->checked()));
             updateGrid();
             updateHeads();
         } else if (label == "Change BPM") {
-            setField(sec, "changeBPM", Dynamic(box->checked()));
+            ChartEdits::setSectionField(_song, curSec, "changeBPM", Dynamic(box->checked()));
         } else if (label == "Alt Animation") {
-            setField(sec, "altAnim", Dynamic(box->checked()));
+            ChartEdits::setSectionField(_song, curSec, "altAnim", Dynamic(box->checked()));
         }
         return;
     }
@@ -53,10 +44,10 @@ void ChartingState::getEvent(const std::string& id, const Dynamic& sender, const
         const std::string& name = stepper->name;
         const double value = stepper->value();
         if (name == "section_beats") {
-            setField(section(curSec), "sectionBeats", Dynamic(value));
+            ChartEdits::setSectionField(_song, curSec, "sectionBeats", Dynamic(value));
             reloadGridLayer();
         } else if (name == "song_speed") {
-            setField(_song, "speed", Dynamic(value));
+            ChartEdits::setSongField(_song, "speed", Dynamic(value));
         } else if (name == "song_bpm") {
             // The chart's own tempo follows on the next frame.
             tempBpm = value;
@@ -66,7 +57,7 @@ void ChartingState::getEvent(const std::string& id, const Dynamic& sender, const
             if (!ChartEdits::setSustain(curSelectedNote, value)) return;
             updateGrid();
         } else if (name == "section_bpm") {
-            setField(section(curSec), "bpm", Dynamic(value));
+            ChartEdits::setSectionField(_song, curSec, "bpm", Dynamic(value));
             updateGrid();
         } else if (name == "inst_volume") {
             if (FlxG::sound && FlxG::sound->music) FlxG::sound->music->setVolume(value);
@@ -80,7 +71,7 @@ void ChartingState::getEvent(const std::string& id, const Dynamic& sender, const
         auto* field = dynamicPtr<FlxUIInputText>(sender);
         if (!field) return;
         if (field == noteSplashesInputText.get()) {
-            setField(_song, "splashSkin", Dynamic(field->text()));
+            ChartEdits::setSongField(_song, "splashSkin", Dynamic(field->text()));
         } else if (field == value1InputText.get() || field == value2InputText.get()) {
             if (!ChartEdits::setEventField(curSelectedNote, curEventSelected, field == value1InputText.get() ? 1 : 2,
                                            Dynamic(field->text())))

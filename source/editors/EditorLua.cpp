@@ -222,10 +222,7 @@ void EditorLua::stop() {
 
 bool EditorLua::getBool(const std::string& variable) { return lua && LuaBridge::globalIsTrue(lua, variable); }
 
-bool EditorLua::resultIsAllowed(lua_State* state, int index) { return LuaBridge::canHandOver(lua_type(state, index)); }
-
-// The Lua state itself has no value outside Lua, so `lua` and `resultIsAllowed` are not reached
-// by name.
+// The Lua state itself has no value outside Lua, so `lua` is not reached by name.
 REFLECT_CLASS(EditorLua, "editors.EditorLua")
     .staticProperty(
         "Function_Stop", +[] { return EditorLua::Function_Stop; }, nullptr)

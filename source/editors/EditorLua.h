@@ -33,9 +33,6 @@ public:
     void stop();
     // The global, read as text, is "true".
     bool getBool(const std::string& variable);
-    // The value at the index is one that can be converted out of Lua: the rule `call` holds each
-    // answer to (LuaBridge::canHandOver).
-    static bool resultIsAllowed(lua_State* state, int index);
 
 private:
     bool load(const std::string& script);

@@ -227,6 +227,33 @@ TEST_F(CharacterEditor, OffsetsMovedByKeysAndSavedThroughTheDialogLoadInTheSongA
     EXPECT_EQ(song->dad->animOffsets["idle"], (std::vector<double>{-2, 1}));
 }
 
+// A chart's stage and opponent written as numbers are the names "4" and "7" wherever the chart is
+// read: the stage's library chosen when it loads, the stage and the opponent the song builds, and
+// the character the editor opens on from the song.
+TEST_F(CharacterEditor, AStageOrOpponentWrittenAsANumberIsTheSameNameOnEveryScreen) {
+    writeFile("mods/characters/7.json", Json::stringifyPretty(moddedDad()));
+    writeFile("mods/stages/4.json", R"({"directory": "stage-four", "defaultZoom": 0.7})");
+    writeFile("mods/data/numbers/numbers.json",
+              R"({"song": {"song": "numbers", "bpm": 100, "speed": 1, "needsVoices": false, "player1": "bf",
+                  "player2": 7, "gfVersion": "gf", "stage": 4, "events": [],
+                  "notes": [{"sectionBeats": 4, "mustHitSection": false, "sectionNotes": []}]}})");
+    play("numbers", "numbers");
+    EXPECT_EQ(Paths::currentLevel, "stage-four");
+    EXPECT_EQ(PlayState::curStage, "4");
+    EXPECT_DOUBLE_EQ(state->defaultCamZoom, 0.7);
+    ASSERT_NE(state->dad, nullptr);
+    EXPECT_EQ(state->dad->curCharacter, "7");
+    runFor(1);
+
+    tap(SDLK_8);
+    runFor(0.6 + 0.2);
+    auto editor = current<CharacterEditorState>();
+    ASSERT_NE(editor, nullptr);
+    runFor(0.8);
+    EXPECT_EQ(editor->daAnim, "7");
+    EXPECT_EQ(editor->char_->curCharacter, "7");
+}
+
 TEST_F(CharacterEditor, ABrokenFileChangesNothingAndAFailedSaveSaysWhy) {
     writeFile("mods/characters/broken.json", "{\"animations\": [ not json");
     writeFile("mods/characters/listed.json", "[1, 2]");

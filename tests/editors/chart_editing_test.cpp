@@ -362,6 +362,37 @@ TEST_F(ChartEditing, VortexNumberKeysToggleANoteAtTheStrumLine) {
     EXPECT_EQ(rowsOf(0).asArray().size(), 0u) << "the same key takes it away again";
 }
 
+// A number key held through the vortex's arrow steps draws out the sustain of the note it placed,
+// to a step short of where the song stops; never shorter than nothing.
+TEST_F(ChartEditing, VortexNumberKeyHeldThroughArrowStepsLengthensItsNote) {
+    openOn(tutorialAt120());
+    ASSERT_NE(editor, nullptr);
+    ChartingState::vortex = true;
+    run(2);
+    harness->keyDown(SDLK_3);
+    run(1);
+    ASSERT_EQ(rowsOf(0).asArray().size(), 1u);
+    ASSERT_EQ(editor->curSelectedNote.identity(), rowsOf(0).at(0).identity());
+    const double placed = rowsOf(0).at(0).at(0).toFloat();
+    auto stepDown = [&] {
+        tap(SDLK_DOWN);
+        run(12);
+        return FlxG::sound->music->time();
+    };
+    stepDown();
+    EXPECT_DOUBLE_EQ(rowsOf(0).at(0).at(2).toFloat(), 0) << "one step on is no longer than the note";
+    stepDown();
+    const double at = stepDown();
+    EXPECT_NEAR(rowsOf(0).at(0).at(2).toFloat(), at - std::trunc(placed) - 125, 1);
+    EXPECT_GT(rowsOf(0).at(0).at(2).toFloat(), 0);
+    harness->keyUp(SDLK_3);
+    run(1);
+    const double kept = rowsOf(0).at(0).at(2).toFloat();
+    stepDown();
+    EXPECT_DOUBLE_EQ(rowsOf(0).at(0).at(2).toFloat(), kept) << "let go, the steps leave the sustain";
+    EXPECT_EQ(rowsOf(0).asArray().size(), 1u);
+}
+
 TEST_F(ChartEditing, TheAutosaveIsOneLineThatReadsBackAsTheSameChart) {
     Dynamic chart = chartOf(120, {sectionOf(4, true, {row({Dynamic(250.0), Dynamic(2), Dynamic(0.0)})})},
                             {row({Dynamic(900.0), row({row({Dynamic("Hey!"), Dynamic(""), Dynamic("")})})}),

@@ -157,6 +157,13 @@ TEST(ChartEdits, EachEditChangesTheSongAsItSays) {
              EXPECT_FALSE(ChartEdits::removeEventEntry(s, row, 0)) << "the row keeps its other entry";
          },
          nullptr, R"([[100,[["","",""]]],[900,[["Hey!","",""]]],[1200,[["Kill Henchmen","",""]]]])"},
+        {"sort the events by time, rows of one time as they stood",
+         [&](Dynamic& s) {
+             ChartEdits::setTime(s["events"].at(2), 900);
+             ChartEdits::setTime(s["events"].at(0), 950);
+             ChartEdits::sortEvents(s);
+         },
+         nullptr, R"([[900,[["Hey!","",""]]],[900,[["Kill Henchmen","",""]]],[950,[["Hey!","BF","0.6"]]]])"},
         {"take out an event row's only entry: the row goes",
          [&](Dynamic& s) { EXPECT_TRUE(ChartEdits::removeEventEntry(s, s["events"].at(1), 0)); }, nullptr,
          R"([[100,[["Hey!","BF","0.6"]]],[1200,[["Kill Henchmen","",""]]]])"},
@@ -224,4 +231,48 @@ TEST(ChartEdits, NoteTypeNumbersBecomeTheirNames) {
     ChartEdits::nameNoteTypes(none, 0, names);
     ChartEdits::nameNoteTypes(none, 3, names);
     EXPECT_EQ(text(none), R"({"notes":[{}]})");
+}
+
+// The Song and Section tabs' own fields, and the lists a chart read without them is given: each
+// written where it says, and a record that is not an object (a section past the last, a chart a
+// script made a number) is left as it is.
+TEST(ChartEdits, SongAndSectionFieldsAreWrittenWhereTheySay) {
+    Dynamic s = song();
+    ChartEdits::setSongField(s, "song", Dynamic("My Song"));
+    ChartEdits::setSongField(s, "bpm", Dynamic(121.5));
+    ChartEdits::setSongField(s, "arrowSkin", Dynamic("NOTE_pixel"));
+    ChartEdits::removeSongField(s, "arrowSkin");
+    ChartEdits::removeSongField(s, "noSuchField");
+    ChartEdits::setSectionField(s, 1, "mustHitSection", Dynamic(false));
+    ChartEdits::setSectionField(s, 1, "sectionBeats", Dynamic(3.0));
+    ChartEdits::setSectionField(s, 2, "altAnim", Dynamic(true));
+    ChartEdits::setSectionField(s, -1, "altAnim", Dynamic(true));
+    EXPECT_EQ(text(s["song"]), R"("My Song")");
+    EXPECT_EQ(text(s["bpm"]), "121.5");
+    EXPECT_FALSE(s.asObject().has("arrowSkin"));
+    EXPECT_EQ(text(s["notes"]), R"([{"sectionNotes":[[0,1,0],[250,5,100,"Alt Animation"]]},)"
+                                R"({"sectionNotes":[[1000,3,0]],"mustHitSection":false,"sectionBeats":3}])");
+
+    const Dynamic loaded = Json::parse(R"([[5, [["Hey!", "", ""]]]])").value;
+    ChartEdits::setEvents(s, loaded);
+    EXPECT_EQ(s["events"].identity(), loaded.identity()) << "the loaded list is the chart's own";
+
+    Dynamic bare = Json::parse(R"({"notes": 3})").value;
+    ChartEdits::giveLists(bare);
+    EXPECT_EQ(text(bare), R"({"notes":[],"events":[]})");
+    Dynamic full = song();
+    const void* notes = full["notes"].identity();
+    ChartEdits::giveLists(full);
+    EXPECT_EQ(full["notes"].identity(), notes) << "lists already there are kept";
+
+    for (const char* other : {"7", "null", R"("chart")", "[1, 2]"}) {
+        SCOPED_TRACE(other);
+        Dynamic chart = Json::parse(other).value;
+        ChartEdits::setSongField(chart, "song", Dynamic("x"));
+        ChartEdits::removeSongField(chart, "song");
+        ChartEdits::setSectionField(chart, 0, "altAnim", Dynamic(true));
+        ChartEdits::setEvents(chart, Dynamic::array());
+        ChartEdits::giveLists(chart);
+        EXPECT_EQ(text(chart), text(Json::parse(other).value));
+    }
 }
