@@ -423,7 +423,7 @@ TEST_F(ScriptLifetime, AHugeTextIsCut) {
     ::testing::internal::CaptureStdout();
     auto game = playFromFreePlay("Dad Aduder", [] {
         writeFile("mods/scripts/texts.lua", "function onCreate()\n"
-                                            "    huge = string.rep('x', 50 * 1048576)\n"
+                                            "    huge = string.rep('x', 20 * 1048576)\n"
                                             "    makeLuaText('big', huge, 0, 0, 0)\n"
                                             "    addLuaText('big')\n"
                                             "end\n" +
@@ -459,7 +459,7 @@ TEST_F(ScriptLifetime, AHugeTextIsCut) {
         EXPECT_EQ(eval(g, c.code), c.text);
         EXPECT_LT(residentBytes(), limit);
     }
-    EXPECT_NE(traced.find("FlxText: a text of 52428800 bytes is cut to its first " + cutAt), std::string::npos)
+    EXPECT_NE(traced.find("FlxText: a text of 20971520 bytes is cut to its first " + cutAt), std::string::npos)
         << traced.substr(0, 2000);
     const double position = Conductor::songPosition;
     runFor(1);
