@@ -2,12 +2,10 @@
 
 #include <epoxy/gl.h>
 
-#include "core/ScriptMemory.h"
 #include "sys/Window.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,36 +21,6 @@ std::vector<uint8_t>& scratch() {
 // keeping its size would hold a second copy of the largest picture for the program's life.
 constexpr size_t SCRATCH_KEPT_BYTES = size_t(16) << 20;
 
-// The pixels of textures made for script code, held by the driver rather than the heap, charged to
-// that code's memory while the texture keeps them. Only those have an entry.
-std::unordered_map<const Texture*, ScriptMemory::Held>& scriptPixels() {
-    // Never destroyed: textures of the program's own statics are released after it would be.
-    static auto* held = [] {
-        ScriptMemory::Scope game(nullptr);
-        return new std::unordered_map<const Texture*, ScriptMemory::Held>();
-    }();
-    return *held;
-}
-
-// Storage of a new size: its bytes are taken before the driver is asked for them (refused past the
-// running code's budget), and what the texture held before is given back.
-class Storage {
-public:
-    Storage(const Texture* texture, int width, int height)
-        : texture_(texture), held_(ScriptMemory::Held::take(size_t(width) * size_t(height) * 4)) {}
-    void made() {
-        auto& held = scriptPixels();
-        // The game's own entries are made outside script code, as the charge itself is.
-        ScriptMemory::Scope game(nullptr);
-        if (held_.bytes() > 0) held[texture_] = std::move(held_);
-        else if (!held.empty()) held.erase(texture_);
-    }
-
-private:
-    const Texture* texture_;
-    ScriptMemory::Held held_;
-};
-
 }  // namespace
 
 Texture::~Texture() { release(); }
@@ -63,7 +31,6 @@ void Texture::release() {
     // After the window (and its context) is gone the names died with it; a name of an earlier
     // context may now belong to another texture.
     if (valid() && Window::current() != nullptr) glDeleteTextures(1, &id_);
-    if (auto& held = scriptPixels(); !held.empty()) held.erase(this);
     id_ = 0;
     width_ = height_ = 0;
     filter_ = -1;
@@ -83,20 +50,16 @@ void Texture::ensureName() {
 }
 
 void Texture::uploadPremultipliedRgba(const uint8_t* rgba, int width, int height) {
-    if (width == width_ && height == height_ && id_ != 0 && valid()) {
-        glBindTexture(GL_TEXTURE_2D, id_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return;
-    }
-    Storage storage(this, width, height);
     ensureName();
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    width_ = width;
-    height_ = height;
-    storage.made();
+    if (width == width_ && height == height_) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        width_ = width;
+        height_ = height;
+    }
 }
 
 namespace {
@@ -129,11 +92,7 @@ bool premultiply(const uint32_t* argb, uint8_t* out, size_t count) {
 bool Texture::uploadArgb(const uint32_t* argb, int width, int height) {
     auto& buf = scratch();
     size_t count = size_t(width) * size_t(height);
-    {
-        // The game's buffer, whoever uploads through it.
-        ScriptMemory::Scope game(nullptr);
-        buf.resize(count * 4);
-    }
+    buf.resize(count * 4);
     const bool exact = premultiply(argb, buf.data(), count);
     uploadPremultipliedRgba(buf.data(), width, height);
     if (buf.size() > SCRATCH_KEPT_BYTES) std::vector<uint8_t>().swap(buf);
@@ -172,13 +131,11 @@ bool Texture::readArgb(std::vector<uint32_t>& out) const {
 }
 
 void Texture::allocate(int width, int height) {
-    Storage storage(this, width, height);
     ensureName();
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     width_ = width;
     height_ = height;
-    storage.made();
 }
 
 void Texture::bindWithFilter(bool smooth, int unit) {
