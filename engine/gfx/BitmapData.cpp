@@ -8,8 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ClassBuilder.h"

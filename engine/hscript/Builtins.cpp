@@ -137,7 +137,9 @@ template <bool keepResult> Dynamic mapOrFilter(ArrayCall& c) {
     return Dynamic::array(std::move(out));
 }
 
-Dynamic copied(DynArray::const_iterator from, DynArray::const_iterator to) { return Dynamic::array(DynArray(from, to)); }
+Dynamic copied(DynArray::const_iterator from, DynArray::const_iterator to) {
+    return Dynamic::array(DynArray(from, to));
+}
 
 const MethodTable<ArrayCall> kArrayMethods = {
     {"length", [](ArrayCall& c) { return Dynamic(c.len); }},

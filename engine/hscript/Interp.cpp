@@ -546,9 +546,7 @@ void Interp::setIndex(const Dynamic& container, const Dynamic& key, const Dynami
     }
 }
 
-void Interp::setGlobal(const std::string& name, const Dynamic& value) {
-    variables[name] = value;
-}
+void Interp::setGlobal(const std::string& name, const Dynamic& value) { variables[name] = value; }
 
 // ---- places (assignment targets) ----
 
