@@ -3,6 +3,8 @@
 // engine's archives: the executable's definitions are the ones every library of the process binds
 // to, the sanitizers' runtime and the shared game included, so that no block is made by one heap
 // and freed by another.
+#include "core/ProgramHeap.h"
+
 #include <cstddef>
 #include <new>
 
@@ -14,6 +16,7 @@ constexpr size_t PLAIN = alignof(std::max_align_t);
 
 void* made(size_t bytes, size_t align) {
     if (bytes == 0) bytes = 1;
+    if (programHeapAsked) programHeapAsked(bytes);
     while (true) {
         if (void* block = ScriptMemory::allocate(bytes, align)) return block;
         std::new_handler handler = std::get_new_handler();
