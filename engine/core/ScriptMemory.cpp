@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 #include <utility>
 
 // What a budget's charges hang on. It lives while its ScriptMemory does and while any block or
@@ -12,18 +13,28 @@ struct ScriptLedger {
     std::shared_ptr<MemoryBudget> budget;
     // The ScriptMemory's own hold, and one for each block and Held charged here.
     std::atomic<size_t> holds{1};
+    // The budget is the game thread's, where every charge is made; what another thread gives back
+    // (a value handed to it, freed there) waits here for the game thread's next charge.
+    std::thread::id owner = std::this_thread::get_id();
+    std::atomic<size_t> away{0};
 
+    void collect() {
+        if (away.load(std::memory_order_relaxed) != 0) budget->resized(away.exchange(0), 0);
+    }
     void charge(size_t bytes) {
         budget->resized(0, bytes);
         holds.fetch_add(1, std::memory_order_relaxed);
     }
     // Last: it may end the ledger.
     static void settle(ScriptLedger* ledger, size_t bytes) noexcept {
-        ledger->budget->resized(bytes, 0);
+        if (std::this_thread::get_id() == ledger->owner) ledger->budget->resized(bytes, 0);
+        else ledger->away.fetch_add(bytes, std::memory_order_relaxed);
         ledger->drop();
     }
     void drop() noexcept {
-        if (holds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+        if (holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        collect();
+        delete this;
     }
 };
 
@@ -71,13 +82,17 @@ void ScriptMemory::need(size_t bytes) {
     if (!fits(bytes)) throw Exhausted();
 }
 
-bool ScriptMemory::fits(size_t bytes) { return !t_current || t_current->budget->allows(0, bytes); }
+bool ScriptMemory::fits(size_t bytes) {
+    if (!t_current) return true;
+    t_current->collect();
+    return t_current->budget->allows(0, bytes);
+}
 
 ScriptMemory::Held ScriptMemory::Held::take(size_t bytes) {
     Held held;
     ScriptLedger* ledger = t_current;
     if (!ledger || bytes == 0) return held;
-    if (!ledger->budget->allows(0, bytes)) throw Exhausted();
+    need(bytes);
     ledger->charge(bytes);
     held.ledger_ = ledger;
     held.bytes_ = bytes;
@@ -105,7 +120,10 @@ void* ScriptMemory::allocate(size_t bytes, size_t align) {
     if (bytes > SIZE_MAX - 2 * lead) return nullptr;
     size_t total = bytes + lead;
     ScriptLedger* ledger = t_current;
-    if (ledger && refused(*ledger->budget, total)) throw Exhausted();
+    if (ledger) {
+        ledger->collect();
+        if (refused(*ledger->budget, total)) throw Exhausted();
+    }
     void* base = nullptr;
     if (lead == sizeof(Head)) {
         base = std::malloc(total);

@@ -49,7 +49,12 @@ TEST(ScriptMemory, WhatCodeMakesUnderItsScopeIsChargedWhileItLives) {
 
     std::vector<Dynamic>().swap(kept);
     EXPECT_LT(b.budget->used(), held - 10000 * sizeof(Dynamic) + 1);
+    // Freed on another thread, given back by the next charge on this one.
     std::thread([&] { record = Dynamic(); }).join();
+    {
+        ScriptMemory::Scope scope(b.memory.get());
+        std::string next(100, 'n');
+    }
     EXPECT_LT(b.budget->used(), 200000u);
     // The budget outlives its memory while a block charged to it lives.
     std::weak_ptr<MemoryBudget> gone = b.budget;
