@@ -40,9 +40,6 @@ struct ScriptLedger {
 
 namespace {
 
-// The ledger of the code running on this thread (the game thread); null outside script code.
-thread_local ScriptLedger* t_current = nullptr;
-
 // Before every block: whose it is and what it took with this head.
 struct alignas(16) Head {
     ScriptLedger* ledger;
@@ -65,6 +62,8 @@ bool refused(const MemoryBudget& budget, size_t bytes) {
 
 }  // namespace
 
+constinit thread_local ScriptLedger* ScriptMemory::current_ = nullptr;
+
 ScriptMemory::ScriptMemory(std::shared_ptr<MemoryBudget> budget)
     : ledger_(new ScriptLedger{budget ? std::move(budget) : std::make_shared<MemoryBudget>()}) {}
 
@@ -72,25 +71,19 @@ ScriptMemory::~ScriptMemory() { ledger_->drop(); }
 
 const std::shared_ptr<MemoryBudget>& ScriptMemory::budget() const { return ledger_->budget; }
 
-ScriptMemory::Scope::Scope(ScriptMemory* memory) : previous_(t_current) {
-    t_current = memory ? memory->ledger_ : nullptr;
-}
-
-ScriptMemory::Scope::~Scope() { t_current = previous_; }
-
 void ScriptMemory::need(size_t bytes) {
     if (!fits(bytes)) throw Exhausted();
 }
 
 bool ScriptMemory::fits(size_t bytes) {
-    if (!t_current) return true;
-    t_current->collect();
-    return t_current->budget->allows(0, bytes);
+    if (!current_) return true;
+    current_->collect();
+    return current_->budget->allows(0, bytes);
 }
 
 ScriptMemory::Held ScriptMemory::Held::take(size_t bytes) {
     Held held;
-    ScriptLedger* ledger = t_current;
+    ScriptLedger* ledger = current_;
     if (!ledger || bytes == 0) return held;
     need(bytes);
     ledger->charge(bytes);
@@ -119,7 +112,7 @@ void* ScriptMemory::allocate(size_t bytes, size_t align) {
     const size_t lead = align < sizeof(Head) ? sizeof(Head) : align;
     if (bytes > SIZE_MAX - 2 * lead) return nullptr;
     size_t total = bytes + lead;
-    ScriptLedger* ledger = t_current;
+    ScriptLedger* ledger = current_;
     if (ledger) {
         ledger->collect();
         if (refused(*ledger->budget, total)) throw Exhausted();

@@ -30,10 +30,11 @@ public:
 
     // Held while code drawing on `memory` runs (null: none, for the game's own work in the middle
     // of it); nests.
+    // (Inline: every hook enters one.)
     class Scope {
     public:
-        explicit Scope(ScriptMemory* memory);
-        ~Scope();
+        explicit Scope(ScriptMemory* memory) : previous_(current_) { current_ = memory ? memory->ledger_ : nullptr; }
+        ~Scope() { current_ = previous_; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
@@ -72,5 +73,7 @@ public:
     static void release(void* block, size_t align) noexcept;
 
 private:
+    // The ledger of the code running on this thread (the game thread); null outside script code.
+    static constinit thread_local struct ScriptLedger* current_;
     struct ScriptLedger* ledger_;
 };
