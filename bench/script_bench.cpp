@@ -35,6 +35,7 @@
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
+#include "core/ProgramHeap.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
 
@@ -184,13 +185,7 @@ size_t luaBytes(const std::vector<std::shared_ptr<RhymbaLua>>& scripts) {
 
 }  // namespace
 
-void* operator new(size_t size) {
-    cppBytes += size;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void programHeapAsked(size_t size) { cppBytes += size; }
 
 int main(int argc, char** argv) {
     // "hooks": the hook figures alone, for a profiler.

@@ -29,6 +29,8 @@ namespace {
 struct StateData {
     RhymbaLua* owner = nullptr;
     std::shared_ptr<LuaMemoryBudget> budget;
+    // What the host makes for the state's script, from the same budget as the state itself.
+    std::unique_ptr<ScriptMemory> memory{};
     int guarded = 0;
     // Finalizers running under their guard (LuaLibraries): held by the budget as script code is,
     // though outside the host's guarded calls, so their host functions still do nothing.
@@ -325,15 +327,23 @@ int serve(lua_State* L, const HostRow& row) {
         return FAILED;
     }
     Dynamic args[MAX_ARGUMENTS];
-    {
-        Path path;
-        for (int i = 0; i < given; ++i) args[i] = readValue(L, i + 1, i + 1, 0, path);
-    }
     Dynamic result;
     {
         HostCallNested nested(dataOf(L)->serving);
         try {
+            // The arguments' values and all the function makes are the script's: past its budget the
+            // script gets Lua's own memory error, and the call made nothing.
+            ScriptMemory::Scope memory(dataOf(L)->memory.get());
+            {
+                Path path;
+                for (int i = 0; i < given; ++i) args[i] = readValue(L, i + 1, i + 1, 0, path);
+            }
             result = invoke(L, row, HostArgs(std::span<const Dynamic>(args, size_t(given)), &row, L));
+        } catch (const ScriptMemory::Exhausted&) {
+            for (Dynamic& arg : args) arg = Dynamic();
+            result = Dynamic();
+            raise(L, "not enough memory");
+            return FAILED;
         } catch (const MissingArgument& e) {
             raise(L,
                   "bad argument #" + std::to_string(e.position) + " to '" + row.name + "' (string expected, got nil)");
@@ -366,7 +376,8 @@ int dispatch(lua_State* L) {
 
 lua_State* newState(RhymbaLua* owner, std::shared_ptr<LuaMemoryBudget> budget) {
     if (!budget) budget = std::make_shared<LuaMemoryBudget>();
-    auto* data = new StateData{.owner = owner, .budget = std::move(budget)};
+    auto* data = new StateData{.owner = owner, .budget = budget};
+    data->memory = std::make_unique<ScriptMemory>(std::move(budget));
     lua_State* L = lua_newstate(allocate, data);
     if (!L) {
         delete data;
@@ -446,6 +457,8 @@ void pushConverted(lua_State* L, const Dynamic& value) {
 }
 
 Dynamic read(lua_State* L, int index, int position) {
+    // A value taken from a script is made of its memory, as a host call's arguments are.
+    ScriptMemory::Scope memory(dataOf(L)->memory.get());
     Path path;
     return readValue(L, index, position, 0, path);
 }
@@ -518,7 +531,16 @@ bool canHandOver(int type) {
 }
 
 int loadFile(lua_State* L, std::string_view path) {
-    const std::optional<std::string> source = FileSystem::getText(path);
+    std::optional<std::string> source;
+    try {
+        // The script's text is held in its memory while it compiles: one too large is not read.
+        ScriptMemory::Scope memory(dataOf(L)->memory.get());
+        source = FileSystem::getText(path);
+    } catch (const ScriptMemory::Exhausted&) {
+        std::string refusal = std::string(path) + ": not enough memory";
+        lua_cpcall(L, raiseText, &refusal);
+        return LUA_ERRMEM;
+    }
     if (!source) return LUA_ERRFILE;
     // Compiled code is not checked by LuaJIT: a patched chunk reads and writes any memory. The text
     // mode keeps it out; the look at the first byte only gives the refusal words a person can act on.

@@ -11,6 +11,7 @@
 #include "LuaMemoryBudget.h"
 #include "RhymbaLuaHost.h"
 #include "core/Dynamic.h"
+#include "core/ScriptMemory.h"
 
 // What every script state shares: states with a memory cap, values converted both ways, raw
 // global reads and writes, the error text of a failed run, what a result may hand over, a file
@@ -77,6 +78,9 @@ public:
 
 private:
     int* count_;
+    // Lua's own functions run outside any host call's charge (the state's allocator counts what
+    // they make): nothing may throw through Lua's frames.
+    ScriptMemory::Scope lua_{nullptr};
 };
 
 // Game value into Lua: exactly one value is pushed. Lists, those held in objects included, become

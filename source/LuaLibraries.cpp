@@ -398,6 +398,8 @@ int guardedFinalizer(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     int* finalizing = LuaBridge::finalizerCount(L);
+    // A collection may run in the middle of a host call: what the finalizer's Lua makes is Lua's.
+    ScriptMemory::Scope lua(nullptr);
     ++*finalizing;
     const int status = lua_pcall(L, lua_gettop(L) - 1, 0, 0);
     --*finalizing;

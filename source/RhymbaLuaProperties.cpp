@@ -10,6 +10,7 @@
 #include "RhymbaLuaHost.h"
 #include "core/ClassBuilder.h"
 #include "core/Reflect.h"
+#include "core/ScriptMemory.h"
 #include "core/Std.h"
 #include "core/Type.h"
 #include "flixel/group/FlxTypedGroup.h"
@@ -25,6 +26,8 @@ Dynamic groupContainer(const std::string& group) {
 
 // What went wrong, told with the place the script named: `unspawnNotes[3] has no field "hitHelth"`.
 [[noreturn]] void failAt(const std::string& place, const std::exception& error) {
+    // The script's memory error stays what it is: the script gets it as Lua's own.
+    if (dynamic_cast<const ScriptMemory::Exhausted*>(&error)) throw;
     constexpr std::string_view INVALID = "Invalid field:";
     const std::string_view cause = error.what();
     if (cause.substr(0, INVALID.size()) == INVALID)

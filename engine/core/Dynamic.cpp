@@ -9,6 +9,7 @@
 #include "core/EnumInfo.h"
 #include "core/ListView.h"
 #include "core/MapView.h"
+#include "core/ScriptMemory.h"
 #include "core/Std.h"
 
 namespace {
@@ -177,6 +178,8 @@ thread_local std::vector<Dynamic>* t_releasing = nullptr;
 void Dynamic::releaseContainer() noexcept {
     static_assert(std::is_same_v<std::variant_alternative_t<FIRST_CONTAINER, Storage>, std::shared_ptr<DynArray>>);
     static_assert(std::is_same_v<std::variant_alternative_t<LAST_CONTAINER, Storage>, std::shared_ptr<DynMap>>);
+    // The list of what waits is the release's own: letting go is never refused for want of memory.
+    ScriptMemory::Scope releasing(nullptr);
     std::vector<Dynamic> local;
     const bool outermost = t_releasing == nullptr;
     std::vector<Dynamic>& work = outermost ? local : *t_releasing;

@@ -1,144 +1,144 @@
 #include "core/ScriptMemory.h"
 
-#include <algorithm>
-#include <string>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <thread>
 #include <utility>
 
-namespace {
-
-// The memory of the code running on this thread (the game thread); null outside script code.
-thread_local ScriptMemory* t_current = nullptr;
-
-// The deleter of a container the code made: the container's charge goes back with it.
-struct Charge {
+// What a budget's charges hang on. It lives while its ScriptMemory does and while any block or
+// Held charged to it does: a value the game keeps past its song gives its bytes back when it goes.
+struct ScriptLedger {
     std::shared_ptr<MemoryBudget> budget;
-    size_t bytes = 0;
-    template <class Container> void operator()(Container* container) const noexcept {
-        budget->resized(bytes, 0);
-        delete container;
+    // The ScriptMemory's own hold, and one for each block and Held charged here.
+    std::atomic<size_t> holds{1};
+    // The budget is the game thread's, where every charge is made; what another thread gives back
+    // (a value handed to it, freed there) waits here for the game thread's next charge.
+    std::thread::id owner = std::this_thread::get_id();
+    std::atomic<size_t> away{0};
+
+    void collect() {
+        if (away.load(std::memory_order_relaxed) != 0) budget->resized(away.exchange(0), 0);
+    }
+    void charge(size_t bytes) {
+        budget->resized(0, bytes);
+        holds.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Last: it may end the ledger.
+    static void settle(ScriptLedger* ledger, size_t bytes) noexcept {
+        if (std::this_thread::get_id() == ledger->owner) ledger->budget->resized(bytes, 0);
+        else ledger->away.fetch_add(bytes, std::memory_order_relaxed);
+        ledger->drop();
+    }
+    void drop() noexcept {
+        if (holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        collect();
+        delete this;
     }
 };
 
-// The container itself and the count that shares it.
-constexpr size_t CONTAINER_BYTES = 64;
-// Texts up to this length live inside their value.
-constexpr size_t SHORT_TEXT = 15;
+namespace {
 
-Charge* chargeOf(const Dynamic& container) {
-    switch (container.kind()) {
-        case Dynamic::Kind::Array:
-            return std::get_deleter<Charge>(container.arrayPtr());
-        case Dynamic::Kind::Object:
-            return std::get_deleter<Charge>(container.objectPtr());
-        case Dynamic::Kind::Map:
-            return std::get_deleter<Charge>(container.mapPtr());
-        default:
-            return nullptr;
-    }
-}
+// Before every block: whose it is and what it took with this head.
+struct alignas(16) Head {
+    ScriptLedger* ledger;
+    size_t bytes;
+};
+static_assert(sizeof(Head) == 16);
 
-template <class Container> Dynamic charged(std::shared_ptr<MemoryBudget> budget, Container* made, size_t bytes) {
-    std::shared_ptr<Container> held(made, Charge{budget});
-    budget->resized(0, bytes);
-    std::get_deleter<Charge>(held)->bytes = bytes;
-    return Dynamic(std::move(held));
+// Small blocks may pass the budget by a little: the code that runs after a refusal (the error's
+// text, a line for the log, a destructor's bookkeeping) needs a few, and a refusal there would
+// throw from where nothing may throw. Past that margin even they are refused.
+constexpr size_t SMALL_BLOCK = 1024;
+constexpr size_t MARGIN = size_t(4) << 20;
+
+bool refused(const MemoryBudget& budget, size_t bytes) {
+    if (budget.allows(0, bytes)) return false;
+    // Unwinding, destructors run: a throw there would end the program.
+    if (std::uncaught_exceptions() > 0) return false;
+    return bytes > SMALL_BLOCK || budget.used() + bytes > budget.cap() + MARGIN;
 }
 
 }  // namespace
 
+constinit thread_local ScriptLedger* ScriptMemory::current_ = nullptr;
+
 ScriptMemory::ScriptMemory(std::shared_ptr<MemoryBudget> budget)
-    : budget_(budget ? std::move(budget) : std::make_shared<MemoryBudget>()) {}
+    : ledger_(new ScriptLedger{budget ? std::move(budget) : std::make_shared<MemoryBudget>()}) {}
 
-ScriptMemory::~ScriptMemory() { budget_->resized(held_, 0); }
+ScriptMemory::~ScriptMemory() { ledger_->drop(); }
 
-ScriptMemory::Scope::Scope(ScriptMemory* memory) : previous_(t_current) { t_current = memory; }
-
-ScriptMemory::Scope::~Scope() { t_current = previous_; }
+const std::shared_ptr<MemoryBudget>& ScriptMemory::budget() const { return ledger_->budget; }
 
 void ScriptMemory::need(size_t bytes) {
-    if (t_current && !t_current->budget_->allows(0, bytes)) throw Exhausted();
+    if (!fits(bytes)) throw Exhausted();
 }
 
-Dynamic ScriptMemory::array(DynArray items) {
-    if (!t_current) return Dynamic::array(std::move(items));
-    const size_t bytes = CONTAINER_BYTES + footprint(items) + (items.capacity() - items.size()) * sizeof(Dynamic);
+bool ScriptMemory::fits(size_t bytes) {
+    if (!current_) return true;
+    current_->collect();
+    return current_->budget->allows(0, bytes);
+}
+
+ScriptMemory::Held ScriptMemory::Held::take(size_t bytes) {
+    Held held;
+    ScriptLedger* ledger = current_;
+    if (!ledger || bytes == 0) return held;
     need(bytes);
-    return charged(t_current->budget_, new DynArray(std::move(items)), bytes);
+    ledger->charge(bytes);
+    held.ledger_ = ledger;
+    held.bytes_ = bytes;
+    return held;
 }
 
-Dynamic ScriptMemory::object() {
-    if (!t_current) return Dynamic::object();
-    need(CONTAINER_BYTES);
-    return charged(t_current->budget_, new DynObject(), CONTAINER_BYTES);
+ScriptMemory::Held::~Held() {
+    if (ledger_) ScriptLedger::settle(ledger_, bytes_);
 }
 
-Dynamic ScriptMemory::map(DynMap::KeyKind kind) {
-    if (!t_current) return Dynamic::map(kind);
-    need(CONTAINER_BYTES);
-    return charged(t_current->budget_, new DynMap(kind), CONTAINER_BYTES);
-}
+ScriptMemory::Held::Held(Held&& other) noexcept
+    : ledger_(std::exchange(other.ledger_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
 
-void ScriptMemory::charge(size_t& into, ptrdiff_t bytes) {
-    if (bytes > 0) {
-        need(size_t(bytes));
-        budget_->resized(0, size_t(bytes));
-        into += size_t(bytes);
-    } else {
-        const size_t less = std::min(into, size_t(-bytes));
-        budget_->resized(less, 0);
-        into -= less;
+ScriptMemory::Held& ScriptMemory::Held::operator=(Held&& other) noexcept {
+    if (this != &other) {
+        if (ledger_) ScriptLedger::settle(ledger_, bytes_);
+        ledger_ = std::exchange(other.ledger_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
     }
+    return *this;
 }
 
-void ScriptMemory::grow(const Dynamic& container, ptrdiff_t bytes) {
-    if (!t_current || bytes == 0) return;
-    Charge* charge = chargeOf(container);
-    // One made under another budget (kept by the game past its song) is the game's now.
-    if (charge && charge->budget == t_current->budget_) t_current->charge(charge->bytes, bytes);
-    else t_current->charge(t_current->held_, bytes);
+void* ScriptMemory::allocate(size_t bytes, size_t align) {
+    const size_t lead = align < sizeof(Head) ? sizeof(Head) : align;
+    if (bytes > SIZE_MAX - 2 * lead) return nullptr;
+    size_t total = bytes + lead;
+    ScriptLedger* ledger = current_;
+    if (ledger) {
+        ledger->collect();
+        if (refused(*ledger->budget, total)) throw Exhausted();
+    }
+    void* base = nullptr;
+    if (lead == sizeof(Head)) {
+        base = std::malloc(total);
+    } else {
+        total = (total + lead - 1) / lead * lead;
+        base = std::aligned_alloc(lead, total);
+    }
+    if (!base) return nullptr;
+    char* block = static_cast<char*>(base) + lead;
+    Head* head = reinterpret_cast<Head*>(block) - 1;
+    head->ledger = ledger;
+    head->bytes = total;
+    if (ledger) ledger->charge(total);
+    return block;
 }
 
-void ScriptMemory::reserve(const Dynamic& list, size_t count) {
-    DynArray& items = list.asArray();
-    const size_t capacity = items.capacity();
-    if (count <= capacity) return;
-    size_t target = std::max(count, capacity * 2);
-    // Doubling is what keeps appends cheap, but not at the price of refusing one that fits: short
-    // of room, the list takes what is left at once, and the append after that is refused.
-    if (t_current && !t_current->budget_->allows(0, (target - capacity) * sizeof(Dynamic)))
-        target = std::max(count, capacity + t_current->room() / sizeof(Dynamic));
-    if (count > items.max_size()) throw Exhausted();
-    grow(list, ptrdiff_t((target - capacity) * sizeof(Dynamic)));
-    items.reserve(target);
-}
-
-size_t ScriptMemory::room() const {
-    const size_t used = budget_->used();
-    return used < budget_->cap() ? budget_->cap() - used : 0;
-}
-
-void ScriptMemory::hold(ptrdiff_t bytes) {
-    if (t_current && bytes != 0) t_current->charge(t_current->held_, bytes);
-}
-
-size_t ScriptMemory::extra(const Dynamic& value) {
-    if (!value.isString()) return 0;
-    const std::string& text = value.asString();
-    return text.size() > SHORT_TEXT ? text.capacity() + 1 : 0;
-}
-
-size_t ScriptMemory::footprint(std::span<const Dynamic> items) {
-    size_t bytes = items.size() * sizeof(Dynamic);
-    for (const Dynamic& item : items) bytes += extra(item);
-    return bytes;
-}
-
-size_t ScriptMemory::entry(std::string_view key) {
-    // The entry, and its key again in the index; a long key twice over.
-    const size_t keyText = key.size() > SHORT_TEXT ? key.size() + 1 : 0;
-    return 2 * sizeof(Dynamic) + sizeof(std::string) + 48 + 2 * keyText;
-}
-
-size_t ScriptMemory::entry(const Dynamic& key) {
-    return entry(key.isString() ? std::string_view(key.asString()) : std::string_view());
+void ScriptMemory::release(void* block, size_t align) noexcept {
+    if (!block) return;
+    const size_t lead = align < sizeof(Head) ? sizeof(Head) : align;
+    const Head* head = static_cast<const Head*>(block) - 1;
+    ScriptLedger* ledger = head->ledger;
+    const size_t bytes = head->bytes;
+    std::free(static_cast<char*>(block) - lead);
+    if (ledger) ScriptLedger::settle(ledger, bytes);
 }

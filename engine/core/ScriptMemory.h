@@ -2,24 +2,23 @@
 
 #include <cstddef>
 #include <memory>
-#include <span>
-#include <stdexcept>
-#include <string_view>
+#include <new>
 
-#include "core/Dynamic.h"
 #include "core/MemoryBudget.h"
 
-// What the values of script code take of the budget its song's scripts share. The lists, records
-// and maps the code makes are charged while they live (their storage, and the long texts in them),
-// released when the last hold on one goes; a value about to be made that the budget has no room
-// for is refused before it is made. Everything here acts for the code running now (see Scope):
-// outside script code it checks and charges nothing, so the game's own values are never counted.
+// What script code, and the host working for it, takes of the budget its song's scripts share.
+// While a Scope is held, every block the program's heap gives this thread is charged to the
+// running code's memory, whoever asks for it (a list, a text, a map's entries, a value converted
+// from Lua, a host function's result, the objects it makes), and given back when the block is
+// freed, on whatever thread and however late. A block that would pass the budget is refused before
+// it is made. Outside a Scope nothing is checked or charged, so the game's own values are never
+// counted. The heap's entry points are the program's operators new and delete (ProgramHeap.cpp).
 class ScriptMemory {
 public:
-    // Where a value would pass the budget. The code's run ends with it.
-    class Exhausted : public std::runtime_error {
+    // Where a block would pass the budget. The code's run ends with it.
+    class Exhausted : public std::bad_alloc {
     public:
-        Exhausted() : std::runtime_error("not enough memory") {}
+        const char* what() const noexcept override { return "not enough memory"; }
     };
 
     explicit ScriptMemory(std::shared_ptr<MemoryBudget> budget);
@@ -27,50 +26,54 @@ public:
     ScriptMemory(const ScriptMemory&) = delete;
     ScriptMemory& operator=(const ScriptMemory&) = delete;
 
-    const std::shared_ptr<MemoryBudget>& budget() const { return budget_; }
+    const std::shared_ptr<MemoryBudget>& budget() const;
 
-    // Held while code drawing on `memory` runs (null: none); nests.
+    // Held while code drawing on `memory` runs (null: none, for the game's own work in the middle
+    // of it); nests.
+    // (Inline: every hook enters one.)
     class Scope {
     public:
-        explicit Scope(ScriptMemory* memory);
-        ~Scope();
+        explicit Scope(ScriptMemory* memory) : previous_(current_) { current_ = memory ? memory->ledger_ : nullptr; }
+        ~Scope() { current_ = previous_; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
-        ScriptMemory* previous_;
+        struct ScriptLedger* previous_;
     };
 
-    // Throws Exhausted when `bytes` more do not fit in the budget. Nothing is charged: for a value
-    // that lives only as long as the step making it, or before the step that charges it.
+    // Throws Exhausted when `bytes` more do not fit in the running code's budget: for what is about
+    // to be read or made outside the heap, refused before the work starts.
     static void need(size_t bytes);
+    // Whether `bytes` more fit (always, outside script code).
+    static bool fits(size_t bytes);
 
-    // New containers, charged while they live. Throws Exhausted when one does not fit.
-    static Dynamic array(DynArray items);
-    static Dynamic object();
-    static Dynamic map(DynMap::KeyKind kind);
+    // A charge for memory the heap does not give (a picture's pixels, held by its texture), taken
+    // from the running code's budget and given back when the holder goes. Empty outside a Scope.
+    class Held {
+    public:
+        Held() = default;
+        // Throws Exhausted when the bytes do not fit.
+        static Held take(size_t bytes);
+        ~Held();
+        Held(Held&& other) noexcept;
+        Held& operator=(Held&& other) noexcept;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        size_t bytes() const { return bytes_; }
 
-    // The container grew (shrank, for a negative count) by `bytes`. A container the code did not
-    // make (one from the game) is charged to the running code's memory until that memory ends.
-    static void grow(const Dynamic& container, ptrdiff_t bytes);
-    // Grows the list's storage for `count` entries ahead of time, charged, doubling as a list does.
-    static void reserve(const Dynamic& list, size_t count);
-    // Charged to the running code's memory itself until it ends (the values of its global names).
-    static void hold(ptrdiff_t bytes);
+    private:
+        struct ScriptLedger* ledger_ = nullptr;
+        size_t bytes_ = 0;
+    };
 
-    // The heap bytes an entry holds beyond its slot: a long text's characters.
-    static size_t extra(const Dynamic& value);
-    // What a list of these entries takes.
-    static size_t footprint(std::span<const Dynamic> items);
-    // What one more entry of a record or map takes beyond its value's extra (key and index).
-    static size_t entry(std::string_view key);
-    static size_t entry(const Dynamic& key);
+    // The program's heap (the operators new and delete call these). `align` is at least 16.
+    // allocate gives null when the C library has no memory; it throws Exhausted past the budget.
+    static void* allocate(size_t bytes, size_t align);
+    static void release(void* block, size_t align) noexcept;
 
 private:
-    void charge(size_t& into, ptrdiff_t bytes);
-    // What the budget has left.
-    size_t room() const;
-
-    std::shared_ptr<MemoryBudget> budget_;
-    size_t held_ = 0;
+    // The ledger of the code running on this thread (the game thread); null outside script code.
+    static constinit thread_local struct ScriptLedger* current_;
+    struct ScriptLedger* ledger_;
 };

@@ -9,11 +9,13 @@
 #include <functional>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
+#include "core/ScriptMemory.h"
 #include "sys/FileSystem.h"
 
 namespace {
@@ -122,6 +124,10 @@ bool decodePicture(const uint8_t* bytes, size_t size, std::string* why, std::vec
         return false;
     }
     if (!acceptableSize(w, h, why)) return false;
+    // Decoded for script code, the picture takes its pixels twice over for a moment (the decoder's
+    // and ours), then once in main memory or the texture's and once as the texture's: refused
+    // before the decoder starts when the code has not the room.
+    ScriptMemory::need(size_t(w) * size_t(h) * 4 * 2);
     unsigned char* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
     if (data == nullptr) {
         notDecodable(why);
@@ -145,15 +151,42 @@ bool decodePicture(const uint8_t* bytes, size_t size, std::string* why, std::vec
 // folders is no picture here either (nor when a pixel read decodes the file again).
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) { return FileSystem::getBytes(path); }
 
+// The texture's copy of a picture script code made or loaded lives in the driver, not the heap
+// (which charges the pixels in main memory itself): it is charged to that code's memory while the
+// picture lives. Only such pictures have an entry.
+std::unordered_map<const BitmapData*, ScriptMemory::Held>& scriptTextures() {
+    // Never destroyed: pictures of the program's own statics go after it would.
+    static auto* held = [] {
+        ScriptMemory::Scope game(nullptr);
+        return new std::unordered_map<const BitmapData*, ScriptMemory::Held>();
+    }();
+    return *held;
+}
+
+// Taken before the pixels are made, so a picture past the budget is refused before it takes any.
+ScriptMemory::Held textureShare(int width, int height) {
+    return ScriptMemory::Held::take(size_t(std::max(0, width)) * size_t(std::max(0, height)) * 4);
+}
+
+void keepShare(const BitmapData* picture, ScriptMemory::Held share) {
+    if (share.bytes() == 0) return;
+    ScriptMemory::Scope game(nullptr);
+    scriptTextures()[picture] = std::move(share);
+}
+
 }  // namespace
 
 BitmapData::BitmapData(int width, int height, bool transparent, FlxColor fill)
     : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
+    ScriptMemory::Held share = textureShare(width_, height_);
     uint32_t f = transparent ? uint32_t(fill) : (uint32_t(fill) | 0xFF000000u);
     pixels_.assign(size_t(width_) * size_t(height_), f);
+    keepShare(this, std::move(share));
 }
 
-BitmapData::~BitmapData() = default;
+BitmapData::~BitmapData() {
+    if (auto& held = scriptTextures(); !held.empty()) held.erase(this);
+}
 
 std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path, std::string* why) {
     const std::optional<std::vector<uint8_t>> bytes = readFile(path);
@@ -172,7 +205,9 @@ std::shared_ptr<BitmapData> BitmapData::fromMemory(const uint8_t* bytes, size_t 
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     if (!decodePicture(bytes, size, why, pixels, w, h)) return nullptr;
+    ScriptMemory::Held share = textureShare(w, h);
     auto bmp = std::make_shared<BitmapData>(0, 0, true, 0);
+    keepShare(bmp.get(), std::move(share));
     bmp->width_ = w;
     bmp->height_ = h;
     bmp->pixels_ = std::move(pixels);
@@ -343,6 +378,9 @@ void BitmapData::dispose() {
 }
 
 Texture& BitmapData::texture() {
+    // The texture's copy is charged with the picture (see scriptTextures); what the upload takes
+    // on the way is the game's.
+    ScriptMemory::Scope game(nullptr);
     if (!texture_) texture_ = std::make_unique<Texture>();
     // Not made yet, or its context is gone with whatever it held.
     if (!texture_->valid()) dirty_ = true;

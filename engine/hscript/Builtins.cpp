@@ -6,7 +6,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/ScriptMemory.h"
 #include "core/Std.h"
 #include "hscript/ScriptError.h"
 
@@ -46,9 +45,6 @@ std::string changeCase(const std::string& s, int (*to)(int)) {
 
 Dynamic split(StringCall& c) {
     std::string sep = textArg(c.a, 0);
-    // At most one piece per separator found, and every character in one of them.
-    const size_t pieces = sep.empty() ? c.s.size() : c.s.size() / sep.size() + 1;
-    ScriptMemory::need(pieces * sizeof(Dynamic) + c.s.size());
     DynArray out;
     if (sep.empty()) {
         for (char ch : c.s) out.emplace_back(std::string(1, ch));
@@ -61,7 +57,7 @@ Dynamic split(StringCall& c) {
             start = p + sep.size();
         }
     }
-    return ScriptMemory::array(std::move(out));
+    return Dynamic::array(std::move(out));
 }
 
 const MethodTable<StringCall> kStringMethods = {
@@ -129,7 +125,6 @@ int findFrom(const ArrayCall& c) {
 // map and filter walk a copy: the callback may change the list.
 template <bool keepResult> Dynamic mapOrFilter(ArrayCall& c) {
     Dynamic fn = c.arg(0);
-    ScriptMemory::need(2 * ScriptMemory::footprint(c.arr));
     DynArray source = c.arr;
     DynArray out;
     out.reserve(source.size());
@@ -139,35 +134,17 @@ template <bool keepResult> Dynamic mapOrFilter(ArrayCall& c) {
         if (keepResult) out.push_back(r);
         else if (r.isBool() && r.asBool()) out.push_back(v);
     }
-    return ScriptMemory::array(std::move(out));
+    return Dynamic::array(std::move(out));
 }
 
-// An entry leaving the list gives back what it held.
-void released(const ArrayCall& c, const Dynamic& entry) {
-    ScriptMemory::grow(c.self, -ptrdiff_t(ScriptMemory::extra(entry)));
-}
-
-void releasedAll(const ArrayCall& c, std::span<const Dynamic> entries) {
-    ScriptMemory::grow(c.self, -ptrdiff_t(ScriptMemory::footprint(entries) - entries.size() * sizeof(Dynamic)));
-}
-
-// Room for one more entry, and what it holds, charged before it is added.
-void growForOne(const ArrayCall& c, const Dynamic& entry) {
-    ScriptMemory::reserve(c.self, c.arr.size() + 1);
-    ScriptMemory::grow(c.self, ptrdiff_t(ScriptMemory::extra(entry)));
-}
-
-// A new list of these entries, refused before they are copied when the budget has not the room.
 Dynamic copied(DynArray::const_iterator from, DynArray::const_iterator to) {
-    ScriptMemory::need(ScriptMemory::footprint(std::span<const Dynamic>(from, to)));
-    return ScriptMemory::array(DynArray(from, to));
+    return Dynamic::array(DynArray(from, to));
 }
 
 const MethodTable<ArrayCall> kArrayMethods = {
     {"length", [](ArrayCall& c) { return Dynamic(c.len); }},
     {"push",
      [](ArrayCall& c) {
-         growForOne(c, c.arg(0));
          c.arr.push_back(c.arg(0));
          return Dynamic(static_cast<int>(c.arr.size()));
      }},
@@ -176,7 +153,6 @@ const MethodTable<ArrayCall> kArrayMethods = {
          if (c.arr.empty()) return Dynamic();
          Dynamic v = c.arr.back();
          c.arr.pop_back();
-         released(c, v);
          return v;
      }},
     {"shift",
@@ -184,12 +160,10 @@ const MethodTable<ArrayCall> kArrayMethods = {
          if (c.arr.empty()) return Dynamic();
          Dynamic v = c.arr.front();
          c.arr.erase(c.arr.begin());
-         released(c, v);
          return v;
      }},
     {"unshift",
      [](ArrayCall& c) {
-         growForOne(c, c.arg(0));
          c.arr.insert(c.arr.begin(), c.arg(0));
          return Dynamic();
      }},
@@ -197,7 +171,6 @@ const MethodTable<ArrayCall> kArrayMethods = {
      [](ArrayCall& c) {
          int pos = intArg(c.a, 0, 0);
          if (pos < 0) pos = std::max(0, c.len + pos);
-         growForOne(c, c.arg(1));
          c.arr.insert(c.arr.begin() + std::min(pos, c.len), c.arg(1));
          return Dynamic();
      }},
@@ -205,7 +178,6 @@ const MethodTable<ArrayCall> kArrayMethods = {
      [](ArrayCall& c) {
          auto it = std::find(c.arr.begin(), c.arr.end(), c.arg(0));
          if (it == c.arr.end()) return Dynamic(false);
-         released(c, *it);
          c.arr.erase(it);
          return Dynamic(true);
      }},
@@ -223,11 +195,6 @@ const MethodTable<ArrayCall> kArrayMethods = {
          std::string sep = textArg(c.a, 0), out;
          for (size_t i = 0; i < c.arr.size(); ++i) {
              const std::string piece = Std::string(c.arr[i]);
-             const size_t grown = out.size() + (i ? sep.size() : 0) + piece.size();
-             if (grown > out.capacity()) {
-                 ScriptMemory::need(grown);
-                 out.reserve(std::max(grown, 2 * out.capacity()));
-             }
              if (i) out += sep;
              out += piece;
          }
@@ -238,12 +205,11 @@ const MethodTable<ArrayCall> kArrayMethods = {
          Dynamic other = c.arg(0);
          const DynArray none;
          const DynArray& more = other.isArray() ? other.asArray() : none;
-         ScriptMemory::need(ScriptMemory::footprint(c.arr) + ScriptMemory::footprint(more));
          DynArray out;
          out.reserve(c.arr.size() + more.size());
          out.insert(out.end(), c.arr.begin(), c.arr.end());
          out.insert(out.end(), more.begin(), more.end());
-         return ScriptMemory::array(std::move(out));
+         return Dynamic::array(std::move(out));
      }},
     {"copy", [](ArrayCall& c) { return copied(c.arr.begin(), c.arr.end()); }},
     {"reverse",
@@ -263,15 +229,12 @@ const MethodTable<ArrayCall> kArrayMethods = {
          int start = clampPosition(intArg(c.a, 0, 0), c.len);
          int count = std::clamp(intArg(c.a, 1, 0), 0, c.len - start);
          Dynamic removed = copied(c.arr.begin() + start, c.arr.begin() + start + count);
-         releasedAll(c, removed.asArray());
          c.arr.erase(c.arr.begin() + start, c.arr.begin() + start + count);
          return removed;
      }},
     {"resize",
      [](ArrayCall& c) {
          const size_t size = static_cast<size_t>(std::max(intArg(c.a, 0, 0), 0));
-         if (size > c.arr.size()) ScriptMemory::reserve(c.self, size);
-         else releasedAll(c, std::span<const Dynamic>(c.arr).subspan(size));
          c.arr.resize(size);
          return Dynamic();
      }},
@@ -281,7 +244,6 @@ const MethodTable<ArrayCall> kArrayMethods = {
      [](ArrayCall& c) {
          Dynamic fn = c.arg(0);
          // Sorted on a copy: a comparer that touches the list must not see it half sorted.
-         ScriptMemory::need(ScriptMemory::footprint(c.arr));
          DynArray items = c.arr;
          std::stable_sort(items.begin(), items.end(), [&](const Dynamic& x, const Dynamic& y) {
              std::vector<Dynamic> callArgs{x, y};
@@ -302,18 +264,10 @@ struct MapCall {
 
 // keys lists the keys, iterator the values.
 template <bool keys> Dynamic listEntries(MapCall& c) {
-    size_t bytes = c.m.size() * sizeof(Dynamic);
-    for (const auto& [k, v] : c.m.entries()) bytes += ScriptMemory::extra(keys ? k : v);
-    ScriptMemory::need(bytes);
     DynArray out;
     out.reserve(c.m.size());
     for (const auto& [k, v] : c.m.entries()) out.push_back(keys ? k : v);
-    return ScriptMemory::array(std::move(out));
-}
-
-// What an entry of the map takes, for what a change gives back or takes.
-ptrdiff_t entryBytes(const Dynamic& key, const Dynamic& value) {
-    return ptrdiff_t(ScriptMemory::entry(key) + ScriptMemory::extra(key) + ScriptMemory::extra(value));
+    return Dynamic::array(std::move(out));
 }
 
 const MethodTable<MapCall> kMapMethods = {
@@ -321,10 +275,6 @@ const MethodTable<MapCall> kMapMethods = {
     {"set",
      [](MapCall& c) {
          const Dynamic key = c.arg(0), value = c.arg(1);
-         const bool had = c.m.exists(key);
-         ScriptMemory::grow(c.self,
-                            had ? ptrdiff_t(ScriptMemory::extra(value)) - ptrdiff_t(ScriptMemory::extra(c.m.get(key)))
-                                : entryBytes(key, value));
          c.m.set(key, value);
          return Dynamic();
      }},
@@ -332,15 +282,10 @@ const MethodTable<MapCall> kMapMethods = {
     {"remove",
      [](MapCall& c) {
          const Dynamic key = c.arg(0);
-         if (!c.m.exists(key)) return Dynamic(false);
-         ScriptMemory::grow(c.self, -entryBytes(key, c.m.get(key)));
          return Dynamic(c.m.remove(key));
      }},
     {"clear",
      [](MapCall& c) {
-         ptrdiff_t bytes = 0;
-         for (const auto& [k, v] : c.m.entries()) bytes += entryBytes(k, v);
-         ScriptMemory::grow(c.self, -bytes);
          c.m.clear();
          return Dynamic();
      }},
@@ -348,11 +293,7 @@ const MethodTable<MapCall> kMapMethods = {
     {"iterator", listEntries<false>},
     {"copy",
      [](MapCall& c) {
-         ptrdiff_t bytes = 0;
-         for (const auto& [k, v] : c.m.entries()) bytes += entryBytes(k, v);
-         ScriptMemory::need(size_t(bytes));
-         Dynamic out = ScriptMemory::map(c.m.keyKind());
-         ScriptMemory::grow(out, bytes);
+         Dynamic out = Dynamic::map(c.m.keyKind());
          for (const auto& [k, v] : c.m.entries()) out.asMap().set(k, v);
          return out;
      }},

@@ -85,12 +85,11 @@ double randomUnit() { return std::uniform_real_distribution<double>(0.0, 1.0)(ra
     fail(line, "Invalid operation: " + Std::string(a) + " " + op + " " + Std::string(b));
 }
 
-// Two values as one text; refused before it is made when the budget has not the room.
+// Two values as one text.
 Dynamic joined(const Dynamic& a, const Dynamic& b) {
     std::string formA, formB;
     const std::string& left = a.isString() ? a.asString() : (formA = Std::string(a));
     const std::string& right = b.isString() ? b.asString() : (formB = Std::string(b));
-    ScriptMemory::need(left.size() + right.size());
     std::string out;
     out.reserve(left.size() + right.size());
     out.append(left).append(right);
@@ -316,7 +315,8 @@ struct Interp::Entered {
     ~Entered() {
         in.frame_ = frame;
         in.flow_ = flow;
-        in.returned_ = returned;
+        // Moved: a copy could ask the heap for a long text's room, and a destructor may not throw.
+        in.returned_ = std::move(returned);
         --in.running_;
     }
 };
@@ -468,7 +468,6 @@ void Interp::setField(const Dynamic& object, const std::string& name, const Dyna
         case Dynamic::Kind::Null:
             fail(line, "Invalid access to field " + name + " of null");
         case Dynamic::Kind::Object:
-            chargeEntry(object, Dynamic(name), value);
             Reflect::setProperty(object, name, value);
             return;
         case Dynamic::Kind::Instance:
@@ -531,26 +530,15 @@ void Interp::setIndex(const Dynamic& container, const Dynamic& key, const Dynami
         case Dynamic::Kind::Null:
             fail(line, "Invalid access to an index of null");
         case Dynamic::Kind::Map:
-            chargeEntry(container, key, value);
             container.asMap().set(key, value);
             return;
         case Dynamic::Kind::Object:
             if (!key.isString()) return;
-            chargeEntry(container, key, value);
             container.asObject().set(key.asString(), value);
             return;
         case Dynamic::Kind::Array: {
             // An append (a write one past the end), or a value in place of another.
-            const DynArray& items = container.asArray();
-            const int position = key.toInt();
-            if (position >= 0 && size_t(position) == items.size()) {
-                ScriptMemory::reserve(container, items.size() + 1);
-                ScriptMemory::grow(container, ptrdiff_t(ScriptMemory::extra(value)));
-            } else if (position >= 0 && size_t(position) < items.size()) {
-                ScriptMemory::grow(container, ptrdiff_t(ScriptMemory::extra(value)) -
-                                                  ptrdiff_t(ScriptMemory::extra(items[size_t(position)])));
-            }
-            Reflect::setIndex(container, position, value);
+            Reflect::setIndex(container, key.toInt(), value);
             return;
         }
         default:
@@ -558,20 +546,7 @@ void Interp::setIndex(const Dynamic& container, const Dynamic& key, const Dynami
     }
 }
 
-void Interp::chargeEntry(const Dynamic& container, const Dynamic& key, const Dynamic& value) {
-    const Dynamic* old = nullptr;
-    if (container.isObject()) old = container.asObject().find(key.asString());
-    else if (container.asMap().exists(key)) old = &container.asMap().get(key);
-    const ptrdiff_t grown = ptrdiff_t(ScriptMemory::extra(value)) -
-                            (old ? ptrdiff_t(ScriptMemory::extra(*old)) : -ptrdiff_t(ScriptMemory::entry(key)));
-    ScriptMemory::grow(container, grown);
-}
-
-void Interp::setGlobal(const std::string& name, const Dynamic& value) {
-    Dynamic& slot = variables[name];
-    ScriptMemory::hold(ptrdiff_t(ScriptMemory::extra(value)) - ptrdiff_t(ScriptMemory::extra(slot)));
-    slot = value;
-}
+void Interp::setGlobal(const std::string& name, const Dynamic& value) { variables[name] = value; }
 
 // ---- places (assignment targets) ----
 
@@ -926,13 +901,12 @@ Dynamic Interp::evalInner(const Expr* e) {
             DynArray items;
             items.reserve(e->list.size());
             for (const Expr* item : e->list) items.push_back(eval(item));
-            return ScriptMemory::array(std::move(items));
+            return Dynamic::array(std::move(items));
         }
         case ExprKind::ObjectDecl: {
-            Dynamic o = ScriptMemory::object();
+            Dynamic o = Dynamic::object();
             for (size_t i = 0; i < e->list.size(); ++i) {
                 Dynamic value = eval(e->list[i]);
-                chargeEntry(o, Dynamic(e->names[i]), value);
                 o.asObject().set(e->names[i], std::move(value));
             }
             return o;

@@ -82,7 +82,6 @@ private:
     Dynamic getIndex(const Dynamic& container, const Dynamic& key, int line);
     void setIndex(const Dynamic& container, const Dynamic& key, const Dynamic& value, int line);
     // A record's or map's entry under `key` is about to be written: its growth charged.
-    void chargeEntry(const Dynamic& container, const Dynamic& key, const Dynamic& value);
     void setGlobal(const std::string& name, const Dynamic& value);
 
     // True when a loop body asked to leave the loop (break or return); continue is consumed.

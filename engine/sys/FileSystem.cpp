@@ -11,6 +11,7 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/ScriptCalling.h"
+#include "core/ScriptMemory.h"
 #include "sys/RegularFile.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +232,14 @@ template <class Bytes> std::optional<Bytes> readContent(std::string_view path) {
     auto p = FileSystem::resolve(path);
     std::error_code ec;
     if (!p || fs::is_directory(*p, ec)) return std::nullopt;
+    // A file read for script code is held in its memory: one larger than the room it has is refused
+    // before a byte of it is read.
+    const auto size = fs::file_size(*p, ec);
+    if (!ec && !ScriptMemory::fits(size_t(size))) {
+        trace("FileSystem: not reading \"" + std::string(path) + "\": its " + std::to_string(size) +
+              " bytes do not fit in the script's memory");
+        throw ScriptMemory::Exhausted();
+    }
     return readWhole<Bytes>(*p);
 }
 

@@ -429,5 +429,7 @@ TEST(HScriptInterp, ValuesDrawOnTheBudget) {
               "40");
     EXPECT_LT(budget->used(), held);
     run("list = null; record = null; 0");
+    EXPECT_LT(budget->used(), 1024u) << "only the globals' names are left";
+    interp.reset();
     EXPECT_EQ(budget->used(), 0u);
 }

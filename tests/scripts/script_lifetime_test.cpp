@@ -1,5 +1,6 @@
 #include "FolderSnapshot.h"
 #include "FreePlaySongFixture.h"
+#include "ResidentSize.h"
 
 #include <gtest/gtest.h>
 
@@ -321,30 +322,6 @@ TEST_F(ScriptLifetime, TwoHundredBrokenScriptsShowOneAlertAndThePlayerCanLeave) 
     EXPECT_EQ(alerts.size(), 1u);
 }
 
-namespace {
-
-// The game's resident size now, from the kernel's own count.
-size_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return size_t(std::stoull(line.substr(6))) << 10;
-    return 0;
-}
-
-// What the game may be resident at, from `start` its size at the song's start: under a gigabyte.
-// The address sanitizer's allocator keeps freed blocks back for a while and keeps maps of its own
-// beside them, so that its start is near a gigabyte already: there what counts is the growth.
-size_t residentLimit(size_t start) {
-#ifdef __SANITIZE_ADDRESS__
-    return start + (size_t(768) << 20);
-#else
-    (void)start;
-    return size_t(1) << 30;
-#endif
-}
-
-}  // namespace
-
 // What inline code makes draws on the song's budget with its Lua states: lists grown, texts joined
 // or replaced, records filled and lists of long texts are refused past it with "not enough
 // memory", kept values included, and the run that asked ends there. The song plays on, the game
@@ -357,7 +334,7 @@ TEST_F(ScriptLifetime, InlineCodesValuesShareTheSongsBudget) {
     });
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
-    const size_t limit = residentLimit(residentBytes());
+    const size_t limit = ResidentSize::limit(ResidentSize::now());
     RhymbaLua& script = *g.luaArray.back();
     const size_t before = g.scriptMemory->used();
     const auto run = [&](const std::string& code) {
@@ -396,7 +373,7 @@ TEST_F(ScriptLifetime, InlineCodesValuesShareTheSongsBudget) {
         EXPECT_TRUE(had.empty() || red[0] != had[0]) << red[0];
         EXPECT_NE(red[0].find(" - hscript:1: not enough memory"), std::string::npos) << red[0];
         EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
-        EXPECT_LT(residentBytes(), limit);
+        EXPECT_LT(ResidentSize::now(), limit);
         // What the code lets go is given back.
         run("kept = []; b = null; s = null; texts = null; o = null; parts = null; 0");
         EXPECT_LE(g.scriptMemory->used(), before + slack);
@@ -423,7 +400,7 @@ TEST_F(ScriptLifetime, AHugeTextIsCut) {
     ::testing::internal::CaptureStdout();
     auto game = playFromFreePlay("Dad Aduder", [] {
         writeFile("mods/scripts/texts.lua", "function onCreate()\n"
-                                            "    huge = string.rep('x', 50 * 1048576)\n"
+                                            "    huge = string.rep('x', 20 * 1048576)\n"
                                             "    makeLuaText('big', huge, 0, 0, 0)\n"
                                             "    addLuaText('big')\n"
                                             "end\n" +
@@ -432,7 +409,7 @@ TEST_F(ScriptLifetime, AHugeTextIsCut) {
     const std::string traced = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
-    const size_t limit = residentLimit(residentBytes());
+    const size_t limit = ResidentSize::limit(ResidentSize::now());
     struct Case {
         const char* how;
         std::string code;
@@ -457,9 +434,9 @@ TEST_F(ScriptLifetime, AHugeTextIsCut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         EXPECT_EQ(eval(g, c.code), c.text);
-        EXPECT_LT(residentBytes(), limit);
+        EXPECT_LT(ResidentSize::now(), limit);
     }
-    EXPECT_NE(traced.find("FlxText: a text of 52428800 bytes is cut to its first " + cutAt), std::string::npos)
+    EXPECT_NE(traced.find("FlxText: a text of 20971520 bytes is cut to its first " + cutAt), std::string::npos)
         << traced.substr(0, 2000);
     const double position = Conductor::songPosition;
     runFor(1);
@@ -517,7 +494,7 @@ end
     });
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
-    const size_t limit = residentLimit(residentBytes());
+    const size_t limit = ResidentSize::limit(ResidentSize::now());
     ASSERT_EQ(g.luaArray.size(), 1u);
     RhymbaLua& script = *g.luaArray[0];
     EXPECT_TRUE(script.closed);
@@ -527,7 +504,7 @@ end
     // The script closed itself: its finalizers run only in the writes the game makes into it.
     for (int i = 0; i < 200; ++i) g.setOnLuas("poke", Dynamic("poke " + std::to_string(i)));
     EXPECT_LE(g.scriptMemory->used(), LuaMemoryBudget::CAP);
-    EXPECT_LT(residentBytes(), limit);
+    EXPECT_LT(ResidentSize::now(), limit);
     runFor(1);
     const std::string traced = ::testing::internal::GetCapturedStdout();
     const auto count = [&](const std::string& line) {
