@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "Conductor.h"
+#include "Main.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
 #include "core/Std.h"
 #include "support/TraceCapture.h"
+#include "ui/FlxButton.h"
 
 using namespace std::literals;
 
@@ -71,12 +73,22 @@ TEST_F(CallbacksRead, EveryCallbackMemberWrappedRunsTheOldOneOnceAndItsWrapperOn
             if (member.kind != MemberKind::Field || member.holds != ValueKind::Function) continue;
             ++members;
             SCOPED_TRACE(cls->name() + "." + member.name);
-            if (!cls->canCreate()) {
-                ADD_FAILURE() << "scripts cannot make one by name to test its callback";
+            std::vector<Dynamic> none;
+            std::shared_ptr<Main> main;
+            Dynamic object;
+            if (cls->canCreate()) {
+                object = cls->create(none);
+            } else if (cls->name() == "flixel.ui.FlxButton") {
+                // The buttons scripts reach are an overlay's.
+                object = dynamicOf(std::make_shared<FlxButton>());
+            } else if (cls->name() == "Main") {
+                // The game's own, owned by nothing a script holds.
+                if (!Main::instance) main = std::make_shared<Main>();
+                object = dynamicRef<Main>(nullptr, Main::instance);
+            } else {
+                ADD_FAILURE() << "no object of the class to test its callback on";
                 continue;
             }
-            std::vector<Dynamic> none;
-            const Dynamic object = cls->create(none);
             ASSERT_TRUE(object.isInstance());
             Reflect::setField(object, member.name, original);
             const Dynamic read = Reflect::field(object, member.name);
@@ -132,10 +144,13 @@ end
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
     TraceCapture capture;
-    for (int i = 0; i < 40 && !g.startedCountdown; ++i) {
-        if (g.vexelDialogue) tap(SDLK_RETURN);
-        runFor(0.3);
+    // Each line typed out, then ENTER for the next, and for the end.
+    for (int line = 0; line < 2; ++line) {
+        runFor(1);
+        ASSERT_NE(g.vexelDialogue, nullptr) << "the box waits for the player";
+        tap(SDLK_RETURN);
     }
+    runFor(2);
     EXPECT_TRUE(g.startedCountdown) << "the countdown after the dialogue";
     EXPECT_EQ(Std::string(g.variables["finished"]), "1");
     EXPECT_EQ(Std::string(g.variables["next"]), "1");
