@@ -176,7 +176,7 @@ void Main::onCrash(std::exception_ptr error) {
     trace(report);
     if (written) trace("Crash dump saved in " + fs::path(path).lexically_normal().generic_string());
     else trace("Crash dump could not be saved in " + fs::path(path).lexically_normal().generic_string());
-    Alert::show(report, "Error!", true);
+    Alert::show(report, "Error!");
     DiscordClient::shutdown();
     std::fflush(stdout);
     std::_Exit(1);
