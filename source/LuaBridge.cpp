@@ -15,6 +15,7 @@
 
 #include "LuaLibraries.h"
 #include "RhymbaLua.h"
+#include "core/ContentLines.h"
 #include "core/ListView.h"
 #include "core/Log.h"
 #include "core/ReadableLine.h"
@@ -302,6 +303,11 @@ Dynamic invoke(lua_State* L, const HostRow& row, HostArgs args) {
     RhymbaLua* owner = ownerOf(L);
     if (owner) owner->holdWhileRunning();
     HostCall call{owner, args, row.name};
+    // Content the call asked for and a lookup did not find is this call's line: it begins with
+    // the script's place and is said once a song, red under luaDebugMode.
+    const ContentLines::Taken lines(
+        [](void* context, const std::string& line) { static_cast<const HostArgs*>(context)->tellOnce(line); },
+        &call.args);
     return row.fn(call);
 }
 
@@ -409,6 +415,7 @@ void reportLine(lua_State* L, const std::string& text) {
         const std::string line = callPlace(L) + text;
         RhymbaLua* owner = ownerOf(L);
         if (owner && owner->getBool("luaDebugMode")) owner->luaTrace(line, {.asWritten = true}, FlxColor::RED);
+        else if (owner) owner->logLine(line);
         else trace(line);
     } catch (const std::exception&) {
         // The report is a courtesy; the call goes on either way.

@@ -4,6 +4,7 @@
 
 #include "audio/SoundBuffer.h"
 #include "core/ClassBuilder.h"
+#include "core/ContentLines.h"
 #include "core/DynamicArgs.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -168,11 +169,11 @@ bool Paths::isValidName(std::string_view name) {
 
 std::string Paths::confine(std::string_view root, std::string_view name, std::string_view key) {
     if (!name.empty() && !isValidName(name)) {
-        traceOnce("Paths: \"" + std::string(name) + "\" is not a folder name; treated as missing");
+        ContentLines::tell("Paths: \"" + std::string(name) + "\" is not a folder name; treated as missing", true);
         return "";
     }
     if (!isValidKey(key)) {
-        traceOnce("Paths: \"" + std::string(key) + "\" leaves the game folders; treated as missing");
+        ContentLines::tell("Paths: \"" + std::string(key) + "\" leaves the game folders; treated as missing", true);
         return "";
     }
     std::string out(root);
@@ -196,7 +197,7 @@ std::string Paths::confineScriptPath(std::string_view path, bool reading) {
         if (FileSystem::staysInside(path, "mods")) return std::string(path);
         if (reading && FileSystem::staysInside(path, "assets")) return std::string(path);
     }
-    traceOnce("Paths: \"" + std::string(path) + "\" leaves the game folders; refused");
+    ContentLines::tell("Paths: \"" + std::string(path) + "\" leaves the game folders; refused", true);
     return "";
 }
 
@@ -386,7 +387,7 @@ std::vector<std::string>& Paths::getGlobalMods() { return globalMods; }
 
 std::optional<Paths::ShaderSources> Paths::modShaderSources(const std::string& name) {
     if (!isValidName(name)) {
-        traceOnce("Paths: shader \"" + name + "\" is not a file name; treated as missing");
+        ContentLines::tell("Paths: shader \"" + name + "\" is not a file name; treated as missing", true);
         return std::nullopt;
     }
     std::vector<std::string> folders;
@@ -459,7 +460,8 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
                 tracked = currentTrackedAssets.emplace(modKey, graphic).first;
             } else {
                 // A broken mod image counts as absent, so the built-in one can stand in.
-                traceOnce("Paths: " + modKey + " is not a readable image (" + why + "); treated as missing");
+                ContentLines::tell("Paths: " + modKey + " is not a readable image (" + why + "); treated as missing",
+                                   true);
             }
         }
         if (tracked != currentTrackedAssets.end()) {
@@ -480,7 +482,9 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
                     bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why,
                                                     {path, [](const std::string& id) { return Assets::getBytes(id); }});
                 if (bitmap) graphic = FlxGraphic::fromBitmapData(bitmap, false, path);
-                else traceOnce("Paths: " + path + " is not a readable image (" + why + "); treated as missing");
+                else
+                    ContentLines::tell("Paths: " + path + " is not a readable image (" + why + "); treated as missing",
+                                       true);
             }
             if (graphic) {
                 graphic->persist = true;
@@ -494,8 +498,8 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
     }
     trace("oh no its returning null NOOOO");
     // The line above names nothing; a mod author needs the image that was asked for.
-    trace("Paths: no image images/" + key + ".png in " + searchedFolders() +
-          (library.empty() ? std::string() : " (library " + library + ")"));
+    ContentLines::tell("Paths: no image images/" + key + ".png in " + searchedFolders() +
+                       (library.empty() ? std::string() : " (library " + library + ")"));
     return nullptr;
 }
 
@@ -509,7 +513,7 @@ std::shared_ptr<SoundBuffer> Paths::returnSound(const std::string& path, const s
             if (!FileSystem::isDirectory(modKey))
                 if (auto disk = FileSystem::resolve(modKey)) buffer = SoundBuffer::fromFile(disk->string());
             if (buffer && !buffer->empty()) tracked = currentTrackedSounds.emplace(modKey, buffer).first;
-            else traceOnce("Paths: " + modKey + " is not a readable sound; treated as missing");
+            else ContentLines::tell("Paths: " + modKey + " is not a readable sound; treated as missing", true);
         }
         if (tracked != currentTrackedSounds.end()) {
             localTrackedAssets.push_back(modKey);
@@ -522,14 +526,25 @@ std::shared_ptr<SoundBuffer> Paths::returnSound(const std::string& path, const s
     std::string diskPath = colon == std::string::npos ? id : id.substr(colon + 1);
     // Silence is the sound that is not there, as a missing picture is nothing; its author still
     // needs the name that was asked for and where it was looked for.
+    const auto missingLine = [&] {
+        return "Paths: no sound " + path + "/" + key + "." + SOUND_EXT + " in " + searchedFolders() +
+               (library.empty() ? std::string() : " (library " + library + ")");
+    };
+    // The sounds answered with silence because they are not there.
+    static std::unordered_set<std::string> absent;
     const auto missing = [&] {
-        trace("Paths: no sound " + path + "/" + key + "." + SOUND_EXT + " in " + searchedFolders() +
-              (library.empty() ? std::string() : " (library " + library + ")"));
+        ContentLines::tell(missingLine());
+        if (absent.size() > 512) absent.clear();
+        absent.insert(diskPath);
         return std::make_shared<SoundBuffer>();
     };
     if (diskPath.empty()) return missing();
     auto tracked = currentTrackedSounds.find(diskPath);
-    if (tracked == currentTrackedSounds.end()) {
+    if (tracked != currentTrackedSounds.end() && ContentLines::Taken::current() && absent.count(diskPath)) {
+        // The silence kept for a sound that is not there: a script asking for it in a later song
+        // is told again.
+        ContentLines::tellAgain(missingLine());
+    } else if (tracked == currentTrackedSounds.end()) {
         // Read from the library file's place on disk, as the libraries lay their files out; a
         // file that is not there gives a silent sound, cached like any other (so said once).
         auto disk = FileSystem::resolve(diskPath);
@@ -586,7 +601,7 @@ std::shared_ptr<FlxAtlasFrames> Paths::atlas(const std::string& key, const std::
         }
     }
     if (!lookup.description) {
-        trace("Paths: no frame description images/" + key + "." + extension + " beside its image");
+        ContentLines::tell("Paths: no frame description images/" + key + "." + extension + " beside its image");
         return nullptr;
     }
     if (std::shared_ptr<FlxAtlasFrames> frames = lookup.frames.lock();

@@ -86,6 +86,7 @@ bool RhymbaLua::isOfTypes(const Dynamic& value, std::initializer_list<ValueType>
 RhymbaLua::~RhymbaLua() {
     LuaBridge::closeState(lua);
     lua = nullptr;
+    writeLoggedCounts();
 }
 
 bool RhymbaLua::load(const std::string& script) {
@@ -110,7 +111,7 @@ bool RhymbaLua::load(const std::string& script) {
     // The alert waits for the player: many broken scripts, or a script starting a broken file
     // again and again, would hold the game behind alert after alert. One a song.
     if (PlayState::instance && std::exchange(PlayState::instance->scriptAlertShown, true)) return false;
-    Alert::show(message, "Error on lua script!");
+    Alert::show(message, "Error on lua script!", true);
     return false;
 }
 
@@ -172,8 +173,39 @@ Dynamic RhymbaLua::call(HookName hook, std::span<const Dynamic> args) {
 }
 
 void RhymbaLua::hookFailed(std::string_view func, const std::string& message) {
-    luaTrace("ERROR (" + std::string(func) + "): " + LuaBridge::placeOfHostError(lua, message), {.asWritten = true},
-             FlxColor::RED);
+    const std::string line = "ERROR (" + std::string(func) + "): " + LuaBridge::placeOfHostError(lua, message);
+    // A failure told nowhere looks like success: the log has every one, the screen those of a
+    // script in luaDebugMode.
+    if (getBool("luaDebugMode")) luaTrace(line, {.asWritten = true}, FlxColor::RED);
+    else logLine(line);
+}
+
+namespace {
+
+// How many different lines a script's log counts at once; lines past them are written each time.
+constexpr size_t COUNTED_LINES = 64;
+
+std::string withCount(const std::string& line, int repeats) {
+    return line + " (\xC3\x97" + std::to_string(repeats + 1) + ")";
+}
+
+}  // namespace
+
+void RhymbaLua::logLine(const std::string& text) {
+    std::string line = readableLine(text);
+    for (auto& [seen, repeats] : logged_)
+        if (seen == line) {
+            if ((++repeats + 1) % 1000 == 0) trace(withCount(seen, repeats));
+            return;
+        }
+    trace(line);
+    if (logged_.size() < COUNTED_LINES) logged_.emplace_back(std::move(line), 0);
+}
+
+void RhymbaLua::writeLoggedCounts() {
+    for (const auto& [line, repeats] : logged_)
+        if (repeats > 0 && (repeats + 1) % 1000 != 0) trace(withCount(line, repeats));
+    logged_.clear();
 }
 
 int RhymbaLua::hookKey(HookName name) {

@@ -94,6 +94,9 @@ public:
     void error(const std::string& text) { luaTrace(text, {}, FlxColor::RED); }
     void warn(const std::string& text) { luaTrace(text); }
     void deprecated(const std::string& text) { luaTrace(text, {.deprecation = true}); }
+    // A line for the log alone (a failure while luaDebugMode is off): written the first time,
+    // then counted, the count written at every thousandth time and when the script ends.
+    void logLine(const std::string& text);
     // Takes the error value off the top of the state's stack and gives its trimmed text, or the
     // status's fixed text when it has none.
     std::string getErrorMessage(int status);
@@ -149,6 +152,8 @@ private:
     // The red line of a hook that could not run or failed. Kept out of call's way: a hook that
     // runs pays nothing for it.
     [[gnu::cold, gnu::noinline]] void hookFailed(std::string_view func, const std::string& message);
+    // The counts logLine has not written yet.
+    void writeLoggedCounts();
     // The interned key of a hook's name in the state (see LuaBridge::internName), or 0 for a name
     // without a number, which is looked up by its text.
     int hookKey(HookName name);
@@ -160,4 +165,6 @@ private:
     std::array<int, HOOK_NAME_SLOTS> hookKeys_{};
     // The state's count of running guards (LuaBridge::Guarded), found once.
     int* guarded_ = nullptr;
+    // The log's lines of this script and how often each came again (logLine).
+    std::vector<std::pair<std::string, int>> logged_;
 };

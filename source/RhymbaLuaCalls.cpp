@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
+#include "core/ContentLines.h"
 #include "core/Log.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
@@ -19,9 +19,8 @@ namespace {
 // A script path as scripts write it, to the name the script of that file runs under: the mod
 // folders first, then the path itself, then under assets/. Only places inside the game's content
 // folders count (a path that leaves them names no file), so a script can never make another read
-// a file elsewhere. Nothing when no such file or folder exists; the log then says so once, naming
-// the function that looked.
-std::optional<std::string> resolveScript(const char* function, const std::optional<std::string>& path) {
+// a file elsewhere. Nothing when no such file or folder exists, with a line saying where it looked.
+std::optional<std::string> resolveScript(const std::optional<std::string>& path) {
     const std::string given = path ? *path : std::string("null");
     const std::string candidate = StringTools::endsWith(given, ".lua") ? given : given + ".lua";
     auto existing = [](const std::string& place) {
@@ -37,12 +36,9 @@ std::optional<std::string> resolveScript(const char* function, const std::option
     if (inContent(candidate) && existing(candidate)) return candidate;
     const std::string asset = Paths::confine("assets/", "", candidate);
     if (existing(asset)) return asset;
-    // Once per name: a script may ask every frame whether an optional script runs.
-    static std::set<std::string> told;
-    const std::string line =
-        std::string(function) + ": no script " + candidate + " in " + Paths::searchedFolders() + ", nor at that path";
-    if (told.size() > 512) told.clear();
-    if (told.insert(line).second) trace(line);
+    // Told as the asking call's line, once a song: a script may ask every frame whether an
+    // optional script runs.
+    ContentLines::tell("no script " + candidate + " in " + Paths::searchedFolders() + ", nor at that path", true);
     return std::nullopt;
 }
 
@@ -92,7 +88,7 @@ Dynamic callScript(HostCall& call) {
     const std::optional<std::string> path = call.args.required(0);
     const std::string function = call.args.required(1);
     const std::vector<Dynamic> args = listOf(call.args.list(2));
-    const std::optional<std::string> name = resolveScript("callScript", path);
+    const std::optional<std::string> name = resolveScript(path);
     if (!name) return {};
     if (const std::shared_ptr<RhymbaLua> target = firstRunning(HostLookup::game(), *name)) target->call(function, args);
     return {};
@@ -101,7 +97,7 @@ Dynamic callScript(HostCall& call) {
 Dynamic getGlobalFromScript(HostCall& call) {
     const std::optional<std::string> path = call.args.required(0);
     const std::string global = call.args.required(1);
-    const std::optional<std::string> name = resolveScript("getGlobalFromScript", path);
+    const std::optional<std::string> name = resolveScript(path);
     if (!name) return {};
     if (const std::shared_ptr<RhymbaLua> target = firstRunning(HostLookup::game(), *name))
         return target->getGlobal(global);
@@ -109,7 +105,7 @@ Dynamic getGlobalFromScript(HostCall& call) {
 }
 
 Dynamic setGlobalFromScript(HostCall& call) {
-    const std::optional<std::string> name = resolveScript("setGlobalFromScript", call.args.text(0));
+    const std::optional<std::string> name = resolveScript(call.args.text(0));
     // A global without a name cannot be stored; the call then sets nothing.
     const std::optional<std::string> global = call.args.text(1);
     if (!name || !global) return {};
@@ -120,12 +116,12 @@ Dynamic setGlobalFromScript(HostCall& call) {
 }
 
 Dynamic isRunning(HostCall& call) {
-    const std::optional<std::string> name = resolveScript("isRunning", call.args.text(0));
+    const std::optional<std::string> name = resolveScript(call.args.text(0));
     return Dynamic(name && firstRunning(HostLookup::game(), *name) != nullptr);
 }
 
 Dynamic addLuaScript(HostCall& call) {
-    const std::optional<std::string> name = resolveScript("addLuaScript", call.args.text(0));
+    const std::optional<std::string> name = resolveScript(call.args.text(0));
     if (!name) {
         call.script().error("addLuaScript: Script doesn't exist!");
         return {};
@@ -143,7 +139,7 @@ Dynamic addLuaScript(HostCall& call) {
 }
 
 Dynamic removeLuaScript(HostCall& call) {
-    const std::optional<std::string> name = resolveScript("removeLuaScript", call.args.text(0));
+    const std::optional<std::string> name = resolveScript(call.args.text(0));
     if (!name) {
         call.script().error("removeLuaScript: Script doesn't exist!");
         return {};

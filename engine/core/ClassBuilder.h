@@ -51,6 +51,7 @@ template <class M> constexpr ValueKind valueKindOf() {
     else if constexpr (IsVector<D>::value || std::is_same_v<D, std::shared_ptr<DynArray>>) return ValueKind::List;
     else if constexpr (IsKeyedMap<D>::value) return ValueKind::Map;
     else if constexpr (std::is_same_v<D, Dynamic> || std::is_void_v<D>) return ValueKind::Unknown;
+    else if constexpr (IsCallback<D>::value) return ValueKind::Function;
     else if constexpr (IsSharedPtr<D>::value || std::is_pointer_v<D>) return ValueKind::Object;
     else if constexpr (HasDynamicConvert<D>) return ValueKind::Unknown;
     else if constexpr (std::is_class_v<D>) return ValueKind::Object;
@@ -340,16 +341,25 @@ public:
         m.kind = MemberKind::Field;
         m.holds = reflect_detail::valueKindOf<M>();
         if constexpr (reflect_detail::IsCallback<std::remove_cv_t<M>>::value) {
-            // A callback read by name stays the member of its object: the value holds the object
-            // and calls what the member holds at the call. A callback its object let go of (a
-            // destroyed button's) is not called, and nothing it points into can be gone.
+            // A callback read by name is the callback as it was when read, so that code can wrap
+            // it and call the old one from its wrapper. The value holds its object weakly: stored
+            // back into the object it makes no cycle. It is not called once its object is gone or
+            // has let go of its callbacks (a destroyed button's), since the callback may point
+            // into what is gone then.
             m.get = [member](const InstanceRef& self) -> Dynamic {
-                if (!(static_cast<C&>(reflect_detail::selfOf<T>(self)).*member)) return {};
                 using F = std::remove_cv_t<M>;
+                const F& held = static_cast<C&>(reflect_detail::selfOf<T>(self)).*member;
+                if (!held) return {};
+                // An object no count owns (a static's part) lives as long as the program.
+                const bool owned = self.ptr.use_count() > 0;
+                std::weak_ptr<void> object = owned ? std::weak_ptr<void>(self.ptr) : std::weak_ptr<void>();
+                InstanceRef unowned = owned ? InstanceRef{} : self;
                 return Dynamic::function(
-                    reflect_detail::IsCallback<F>::arity, [self, member](std::vector<Dynamic>& args) -> Dynamic {
-                        const F callback = static_cast<C&>(reflect_detail::selfOf<T>(self)).*member;
-                        if (!callback) return {};
+                    reflect_detail::IsCallback<F>::arity,
+                    [object, unowned, cls = self.cls, member, callback = held](std::vector<Dynamic>& args) -> Dynamic {
+                        std::shared_ptr<void> alive = unowned.ptr ? unowned.ptr : object.lock();
+                        if (!alive) return {};
+                        if (!(static_cast<C&>(reflect_detail::selfOf<T>(InstanceRef{alive, cls})).*member)) return {};
                         return DynamicConvert<F>::call(callback, args);
                     });
             };

@@ -72,14 +72,16 @@ bool headless() {
 
 }  // namespace
 
-void Alert::show(const std::string& message, const std::string& title) {
+void Alert::show(const std::string& message, const std::string& title, bool logged) {
     if (handler()) {
         Showing up;
         handler()(message, title);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
-    std::fflush(stderr);
+    if (!logged) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+        std::fflush(stderr);
+    }
     if (headless()) return;
     Showing up;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);

@@ -8,7 +8,8 @@
 // and SIGINT end the game at once, and a process forked to show it ends with the game.
 class Alert {
 public:
-    static void show(const std::string& message, const std::string& title);
+    // `logged`: the caller's log has the message already, so the headless print is left out.
+    static void show(const std::string& message, const std::string& title, bool logged = false);
 
     // Replaces the box for tests; pass nullptr to restore it.
     using Handler = std::function<void(const std::string& message, const std::string& title)>;

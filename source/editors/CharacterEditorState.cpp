@@ -391,8 +391,7 @@ void CharacterEditorState::update(double elapsed) {
         textAnim->setText("");
     }
 
-    if (EditorKeys::typingIn({animationInputText, imageInputText, healthIconInputText, animationNameInputText,
-                              animationIndicesInputText})) {
+    if (EditorKeys::typingIn()) {
         MusicBeatState::update(elapsed);
         return;
     }

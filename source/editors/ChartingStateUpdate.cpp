@@ -115,8 +115,7 @@ void ChartingState::update(double elapsed) {
         if (FlxG::mouse->justPressed()) clickPass();
     }
 
-    const std::shared_ptr<FlxUIInputText> typing =
-        EditorKeys::typingIn(blockPressWhileTypingOn, blockPressWhileTypingOnStepper);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn();
     if (!typing && !listOpen()) {
         handleKeys();
         // BACKSPACE left for the hub: the frame ends there.

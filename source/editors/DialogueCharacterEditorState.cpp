@@ -387,7 +387,7 @@ void DialogueCharacterEditorState::update(double elapsed) {
         }
     }
 
-    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn)) {
+    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn()) {
         if (justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
         MusicBeatState::update(elapsed);
         return;

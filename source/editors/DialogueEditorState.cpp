@@ -211,7 +211,7 @@ void DialogueEditorState::update(double elapsed) {
         }
     }
 
-    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn)) {
+    if (const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn()) {
         if (justPressed(FlxKey::ENTER)) {
             if (typing == lineInputText) {
                 // The sprite font's line break, typed as its two characters.

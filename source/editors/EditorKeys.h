@@ -4,6 +4,7 @@
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "input/FlxKeyboard.h"
+#include "input/FlxTextInput.h"
 #include "ui/FlxUIInputText.h"
 #include "ui/FlxUINumericStepper.h"
 
@@ -32,20 +33,13 @@ inline void suspendVolumeKeys(bool typing) {
     FlxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
 }
 
-// The first of `fields`, then of the steppers' own fields, that has the focus (null when none
-// has), with the sound keys held back while there is one: the guard each editor's frame starts with.
-inline std::shared_ptr<FlxUIInputText>
-typingIn(const std::vector<std::shared_ptr<FlxUIInputText>>& fields,
-         const std::vector<std::shared_ptr<FlxUINumericStepper>>& steppers = {}) {
+// The field that holds the keyboard (null when none does), with the sound keys held back while
+// one does: the guard each editor's frame starts with. It asks the keyboard rather than a list of
+// the editor's fields, so that no field (a stepper's, one added later) can be left out.
+inline std::shared_ptr<FlxUIInputText> typingIn() {
     std::shared_ptr<FlxUIInputText> typing;
-    for (const auto& field : fields)
-        if (field && field->hasFocus()) {
-            typing = field;
-            break;
-        }
-    for (size_t i = 0; !typing && i < steppers.size(); ++i)
-        if (steppers[i] && steppers[i]->text_field && steppers[i]->text_field->hasFocus())
-            typing = steppers[i]->text_field;
+    if (auto* field = dynamic_cast<FlxUIInputText*>(FlxTextInput::instance().focused()); field && field->hasFocus())
+        typing = std::dynamic_pointer_cast<FlxUIInputText>(field->weak_from_this().lock());
     suspendVolumeKeys(typing != nullptr);
     return typing;
 }

@@ -166,7 +166,7 @@ bool EditorLua::load(const std::string& script) {
                                     ? ran.value.asString()
                                     : "(error object is a " + std::string(lua_typename(lua, ran.type)) + " value)";
     stop();
-    Alert::show(message, "Error on .LUA script!");
+    Alert::show(message, "Error on .LUA script!", true);
     trace("Error on .LUA script! " + message);
     return false;
 }

@@ -278,7 +278,7 @@ void MenuCharacterEditorState::updateOffset() {
 }
 
 void MenuCharacterEditorState::update(double elapsed) {
-    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn();
     if (typing && justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
     if (!typing) {
         if (justPressed(FlxKey::ESCAPE)) {

@@ -290,7 +290,7 @@ void WeekEditorFreeplayState::update(double elapsed) {
         return;
     }
 
-    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn();
     if (!typing && iconTyped_) {
         // The author has stopped at this name: a missing icon is said once, for it.
         iconTyped_ = false;

@@ -401,7 +401,7 @@ void WeekEditorState::update(double elapsed) {
         reloadAllShit();
     }
 
-    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn(blockPressWhileTypingOn);
+    const std::shared_ptr<FlxUIInputText> typing = EditorKeys::typingIn();
     if (typing && justPressed(FlxKey::ENTER)) typing->setHasFocus(false);
     if (!typing) {
         if (justPressed(FlxKey::ESCAPE)) {

@@ -109,8 +109,10 @@ TEST_F(CallProtocol, MissingAndBrokenHooks) {
         EXPECT_EQ(text(s->call("onUpdate", {})), "0");
         EXPECT_EQ(text(s->call("onBeatHit", {})), "0");
         EXPECT_EQ(text(s->call("spaced"sv, {})), "0");
+        EXPECT_EQ(text(s->call("onBeatHit", {})), "0");
     });
-    EXPECT_EQ(quiet, "") << "without luaDebugMode nothing is shown";
+    EXPECT_EQ(quiet, "ERROR (onBeatHit): attempt to call a number value\nERROR (spaced): out of tune\n")
+        << "without luaDebugMode the log alone has each error, once";
 
     s->set("luaDebugMode", Dynamic(true));
     struct Case {

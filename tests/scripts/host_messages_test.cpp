@@ -97,8 +97,13 @@ TEST_F(HostMessages, AScriptThatIsNotThereIsNotFound) {
         EXPECT_EQ(eval(*game, c.code), c.result);
         const std::string traced = trace.text();
         EXPECT_EQ(traced.find("leaves the game folders"), std::string::npos) << traced;
-        if (c.line.empty()) EXPECT_EQ(traced, "");
-        else EXPECT_EQ(traced, c.line + "\n");
+        // The line begins with the place of the call that asked.
+        if (c.line.empty()) {
+            EXPECT_EQ(traced, "");
+        } else {
+            EXPECT_GT(placeLength(traced), 0u) << traced;
+            EXPECT_EQ(traced.substr(placeLength(traced)), c.line + "\n");
+        }
     }
     // Asked again, it does not fill the log.
     TraceCapture again;
@@ -236,8 +241,8 @@ TEST_F(HostMessages, AFailedCallNamesTheScript) {
     EXPECT_EQ(red, expected);
 }
 
-// A sound that is not there plays nothing, as before, and says so once: the sound asked for and
-// the places looked in, as a missing picture does.
+// A sound that is not there plays nothing, as before, and says so once a song, after the place
+// of the call that asked: the sound asked for and the places looked in, as a missing picture does.
 TEST_F(HostMessages, AMissingSoundIsNamedWithThePlacesLookedIn) {
     auto game = playFromFreePlay("Dad Aduder", [] { writeFile("mods/stages/stage.lua", EVAL_LUA); });
     ASSERT_NE(game, nullptr);
@@ -247,16 +252,18 @@ TEST_F(HostMessages, AMissingSoundIsNamedWithThePlacesLookedIn) {
         std::string line;
     };
     const Case cases[] = {
-        {"playSound('nosuchsound', 1, 'tag')", "Paths: no sound sounds/nosuchsound.ogg" + places},
-        {"playMusic('nosuchmusic')", "Paths: no sound music/nosuchmusic.ogg" + places},
-        {"precacheSound('nosuchcache')", "Paths: no sound sounds/nosuchcache.ogg" + places},
-        {"precacheMusic('nosuchtune')", "Paths: no sound music/nosuchtune.ogg" + places},
+        {"playSound('nosuchsound', 1, 'tag')", "playSound: Paths: no sound sounds/nosuchsound.ogg" + places},
+        {"playMusic('nosuchmusic')", "playMusic: Paths: no sound music/nosuchmusic.ogg" + places},
+        {"precacheSound('nosuchcache')", "precacheSound: Paths: no sound sounds/nosuchcache.ogg" + places},
+        {"precacheMusic('nosuchtune')", "precacheMusic: Paths: no sound music/nosuchtune.ogg" + places},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         TraceCapture trace;
         eval(*game, c.code);
-        EXPECT_EQ(trace.text(), c.line + "\n");
+        const std::string traced = trace.text();
+        EXPECT_GT(placeLength(traced), 0u) << traced;
+        EXPECT_EQ(traced.substr(placeLength(traced)), c.line + "\n");
         // Asked again it is the silent sound already known: nothing more is said.
         TraceCapture again;
         eval(*game, c.code);

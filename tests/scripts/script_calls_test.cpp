@@ -10,6 +10,7 @@
 
 #include "DebugLuaText.h"
 #include "ModchartSprite.h"
+#include "Paths.h"
 #include "RhymbaLua.h"
 #include "core/Std.h"
 
@@ -181,7 +182,10 @@ TEST_F(ScriptCalls, ScriptsAreStartedAndTakenOutWhileTheSongRuns) {
     EXPECT_EQ(Std::string(second.lock()->getGlobal("mark")), "7");
 
     eval(g, A, "addLuaScript('nowhere') removeLuaScript('nowhere')");
-    EXPECT_EQ(printed(g, RED), "addLuaScript: Script doesn't exist! removeLuaScript: Script doesn't exist!");
+    // The file looked for, where, and the function's own word.
+    const std::string nowhere = "no script nowhere.lua in " + Paths::searchedFolders() + ", nor at that path ";
+    EXPECT_EQ(printed(g, RED), "addLuaScript: " + nowhere + "addLuaScript: Script doesn't exist! removeLuaScript: " +
+                                   nowhere + "removeLuaScript: Script doesn't exist!");
 
     eval(g, A, "removeLuaScript('later/d', true)");
     EXPECT_EQ(running(g).size(), before.size() + 2) << "a true second argument changes nothing";
@@ -307,8 +311,14 @@ TEST_F(ScriptCalls, ScriptPathsStayInsideTheGamesFolders) {
                            ", 'ping', {1})) .. tostring(getGlobalFromScript(" + quoted + ", 'numberText'))"),
                   "falsenilnil")
             << path;
-        EXPECT_EQ(printed(g, RED), "addLuaScript: Script doesn't exist! removeLuaScript: Script doesn't exist!")
-            << path;
+        // Each function's own word, beside the lines about the path: not found, or refused.
+        std::string words;
+        const std::vector<std::string> red = messages(g, RED);
+        for (auto it = red.rbegin(); it != red.rend(); ++it)
+            if (it->find(": no script ") == std::string::npos && it->find(": Paths: ") == std::string::npos)
+                words += (words.empty() ? "" : " ") + *it;
+        printed(g, RED);
+        EXPECT_EQ(words, "addLuaScript: Script doesn't exist! removeLuaScript: Script doesn't exist!") << path;
         EXPECT_EQ(printed(g), "") << path;
     }
     // A character's script behind a link out of the folders is not started either.

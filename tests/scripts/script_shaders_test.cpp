@@ -195,8 +195,12 @@ TEST_F(ScriptShaders, MissingShadersAndPathsOutOfModsAreReported) {
                                  "'paint\\0/../../../outside/evil'"};
     for (const std::string& name : names) EXPECT_EQ(eval(g, "return initLuaShader(" + name + ")"), "false") << name;
     EXPECT_EQ(g.runtimeShaders.size(), 2u) << "paint and wash only";
-    EXPECT_EQ(messages(g, FlxColor::RED).size(), 2u + std::size(names));
-    EXPECT_EQ(messages(g, FlxColor::RED).at(1), "Missing shader linked .frag AND .vert files!");
+    // The loader's word for each, beside the lookup's line for a name that is no file name.
+    std::vector<std::string> words;
+    for (const std::string& line : messages(g, FlxColor::RED))
+        if (line.find("Paths: ") == std::string::npos) words.push_back(line);
+    EXPECT_EQ(words.size(), 2u + std::size(names));
+    EXPECT_EQ(words.at(1), "Missing shader linked .frag AND .vert files!");
 
     const std::string images[] = {"'../../outside/pic'",
                                   "'../../../outside/pic'",

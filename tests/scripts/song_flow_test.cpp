@@ -433,3 +433,39 @@ TEST_F(ScriptSongFlow, PresenceFromAScript) {
     EXPECT_EQ(last.body["args"]["activity"]["details"], "Only this");
     EXPECT_FALSE(last.body["args"]["activity"].contains("timestamps"));
 }
+
+// The order the guide gives for a song started from free play: the countdown, with the receptors
+// and their places, comes before onCreatePost, which finds them; a song that holds its countdown
+// finds them when the countdown comes.
+class StartUpOrder : public FreePlaySongTest {
+protected:
+    std::string order(bool hold) {
+        auto game = playFromFreePlay("Dad Aduder", [&] {
+            writeFile("mods/data/dad-aduder/order.lua",
+                      std::string("log = {}\nlocal held = ") + (hold ? "true" : "false") + R"(
+local function note(s)
+    log[#log + 1] = s .. ' ' .. tostring(getProperty('strumLineNotes.length')) .. ' ' ..
+        ((defaultPlayerStrumX0 or 0) ~= 0 and (defaultOpponentStrumX3 or 0) ~= 0 and 'placed' or 'unplaced')
+end
+function onStartCountdown()
+    if held then held = false; runTimer('go', 0.1) return Function_Stop end
+    return Function_Continue
+end
+function onTimerCompleted() startCountdown() end
+function onCountdownStarted() note('countdown') end
+function onCreatePost() note('createPost') end
+)" + EVAL_LUA);
+        });
+        if (!game) return "no song";
+        runFor(0.5);
+        return eval(*game, "return take()");
+    }
+};
+
+TEST_F(StartUpOrder, TheReceptorsExistInOnCreatePost) {
+    EXPECT_EQ(order(false), "countdown 8 placed|createPost 8 placed");
+}
+
+TEST_F(StartUpOrder, AHeldCountdownBringsTheReceptorsLater) {
+    EXPECT_EQ(order(true), "createPost 0 unplaced|countdown 8 placed");
+}
