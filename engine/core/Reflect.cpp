@@ -134,9 +134,8 @@ namespace {
 // Engine globals drive the frame loop, the clocks and the sizes: a number none of them can run
 // with would stop the game for good, so it never reaches them.
 void checkNumber(const ClassInfo& cls, const StaticInfo& s, const Dynamic& value) {
-    if (s.holds != ValueKind::Number && s.holds != ValueKind::Integer) return;
-    // Another kind of value takes its conversion, which only a static with a least can misfit.
-    if (!value.isNumber() && !std::isfinite(s.least)) return;
+    // Only a static that names its least is held to it; the others convert as they always have.
+    if ((s.holds != ValueKind::Number && s.holds != ValueKind::Integer) || !std::isfinite(s.least)) return;
     const double number = value.toFloat();
     const bool fits = std::isfinite(number) && (s.leastTaken ? number >= s.least : number > s.least);
     if (fits) return;

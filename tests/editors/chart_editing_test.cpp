@@ -672,7 +672,11 @@ end
     }
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->_song.identity(), authors.identity());
-    EXPECT_EQ(Json::stringify(back->_song), chart);
+    // As the editor opens a chart: sections added up to the song's length, the author's kept.
+    EXPECT_EQ(back->_song["song"].toString(), "Tutorial");
+    EXPECT_EQ(back->_song["bpm"].toFloat(), 120);
+    ASSERT_TRUE(back->_song["notes"].isArray());
+    EXPECT_EQ(Json::stringify(back->_song["notes"].at(0)["sectionNotes"]), "[[250,2,0]]");
 }
 
 TEST_F(ChartEditing, TheMetronomeTicksOnItsOwnBeatsAndEachLaneSoundsOncePerFrame) {

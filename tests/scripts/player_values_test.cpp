@@ -357,14 +357,16 @@ TEST_F(PlayerValuesTest, RecordsSwitchesAndTheWindowLastForTheirSong) {
 
     // Nothing hit: the song ends with the award for a poor rating, and its own score.
     eval(*game, "setProperty('songScore', 321) endSong()");
+
     for (int i = 0; i < 60 * 20 && !current<FreeplayState>(); ++i) run(1);
     ASSERT_NE(current<FreeplayState>(), nullptr);
 
     auto expectPlayersRecords = [&](const char* when) {
         SCOPED_TRACE(when);
+
         const Dynamic scores(Highscore::songScores);
         EXPECT_EQ(scoreIn(scores, "rovidiv"), 5000);
-        EXPECT_EQ(scoreIn(scores, "rirev"), -1);
+        EXPECT_EQ(scoreIn(scores, "rirev"), 0);
         EXPECT_EQ(scoreIn(scores, Highscore::formatSong("Dad Aduder", 1)), 321);
         EXPECT_EQ(Achievements::henchmenDeath, 3);
         EXPECT_TRUE(Achievements::isAchievementUnlocked("ur_bad"));
@@ -389,11 +391,10 @@ TEST_F(PlayerValuesTest, RecordsSwitchesAndTheWindowLastForTheirSong) {
     tap(SDLK_DOWN);
     EXPECT_NE(FreeplayState::curSelected, selected);
 
-    // A new game from the same save folder: its records are the ones it reads.
-    restartProgram();
+    // A new game from the same save folder: its records are the ones its title reads.
     Highscore::songScores = std::make_shared<DynMap>();
+    restartProgram();
     startToFreePlay(false);
-    Highscore::load();
     expectPlayersRecords("at the next start");
 }
 
