@@ -48,8 +48,8 @@ struct StaticInfo {
     // State the game moves on by itself (a clock, a cache, the song being played, the running
     // screen): what a song's scripts write into it is not undone after their song.
     bool movedByGame = false;
-    // The least number a number may hold (`least` itself taken when `leastTaken`); a write below
-    // it, or of NaN or an infinity, is refused.
+    // The least number a number may hold (`least` itself taken when `leastTaken`). A static that
+    // names one is held to it: a write below it, or of NaN or an infinity, is refused.
     double least = -std::numeric_limits<double>::infinity();
     bool leastTaken = true;
     std::function<Dynamic()> get;

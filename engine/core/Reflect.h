@@ -37,8 +37,8 @@ bool deleteField(const Dynamic& object, std::string_view name);
 Dynamic callMethod(const Dynamic& function, std::vector<Dynamic> args = {});
 Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dynamic> args = {});
 
-// Statics with a found flag (unknown names: false, nothing stored). A number the static cannot
-// hold (NaN, an infinity, one below its least) is refused with a DynamicError naming it.
+// Statics with a found flag (unknown names: false, nothing stored). A number a static with a least
+// cannot hold (NaN, an infinity, one below its least) is refused with a DynamicError naming it.
 bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out);
 bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property = true);
 
