@@ -142,13 +142,6 @@ void mergeGameplaySettings(const Dynamic& stored) {
     if (!isMap) trace("ClientPrefs: gameplaySettings kept, the saved value is not a map");
 }
 
-Dynamic copyMap(const Dynamic& map) {
-    if (!map.isMap()) return map;
-    Dynamic out = Dynamic::map(map.asMap().keyKind());
-    for (const auto& [key, item] : map.asMap().entries()) out.asMap().set(key, item);
-    return out;
-}
-
 // Reads a saved key into the setting of that name; false when the slot does not hold it.
 bool loadKey(const Dynamic& data, const char* key) {
     const Dynamic& stored = data.isObject() ? data.asObject().get(key) : Dynamic();
@@ -332,12 +325,11 @@ void ClientPrefs::saveSettings() {
     for (const char* key : SAVED_KEYS) {
         const std::string_view name(key);
         Dynamic value;
-        if (name == "achievementsMap")
-            value = DynamicConvert<std::map<std::string, bool>>::toDynamic(Achievements::achievementsMap);
-        else if (name == "henchmenDeath") value = Dynamic(Achievements::henchmenDeath);
+        if (name == "achievementsMap" || name == "henchmenDeath")
+            value = PlayerValues::value(ClassInfo::of<Achievements>(), name);
         else value = PlayerValues::setting(name);
         // The slot keeps a copy, so later edits of the live lists and maps wait for the next save.
-        data.set(name, copyMap(Reflect::plainValue(value)));
+        data.set(name, Reflect::copied(value));
     }
     if (!save.flush()) trace("ClientPrefs: the settings could not be saved; they stay as they are in the game");
     saveControls(PlayerValues::keyBinds());

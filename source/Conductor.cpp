@@ -210,17 +210,25 @@ REFLECT_CLASS(Conductor, "Conductor")
     .constructor<>()
     .staticProperty(
         "bpm", +[]() { return Conductor::bpm; }, +[](double v) { setTempoStatic(Conductor::bpm, "bpm", v); })
+    .movedByGame()
     .staticProperty(
         "crochet", +[]() { return Conductor::crochet; },
         +[](double v) { setTempoStatic(Conductor::crochet, "crochet", v); })
+    .movedByGame()
     .staticProperty(
         "stepCrochet", +[]() { return Conductor::stepCrochet; },
         +[](double v) { setTempoStatic(Conductor::stepCrochet, "stepCrochet", v); })
+    .movedByGame()
     .staticField(REFLECTED(Conductor::songPosition))
+    .movedByGame()
     .staticField(REFLECTED(Conductor::lastSongPos))
+    .movedByGame()
     .staticField(REFLECTED(Conductor::offset))
+    .movedByGame()
     .staticField(REFLECTED(Conductor::safeZoneOffset))
+    .movedByGame()
     .staticField(REFLECTED(Conductor::bpmChangeMap))
+    .movedByGame()
     .staticMethod(REFLECTED(Conductor::changeBPM))
     .staticMethod(REFLECTED(Conductor::calculateCrochet))
     .staticMethod(REFLECTED(Conductor::mapBPMChanges))

@@ -5,6 +5,7 @@
 #include "PlayerValues.h"
 
 #include "core/ClassBuilder.h"
+#include "core/ClassInfo.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
 #include "flixel/system/FlxG.h"
@@ -29,9 +30,11 @@ void replaceMap(std::shared_ptr<DynMap>& target, const Dynamic& value, const cha
 
 void store(const std::shared_ptr<DynMap>& map, const char* saveKey, const std::string& key, Dynamic value) {
     map->set(Dynamic(key), std::move(value));
+    // The save holds the player's scores: while a song's scripts run, a score they set is theirs
+    // for the song, and only what the song earns is written.
     FlxSave& save = PlayerValues::mainSave();
     if (!save.data.isObject()) save.data = Dynamic::object();
-    save.data.asObject().set(saveKey, Dynamic(map));
+    save.data.asObject().set(saveKey, PlayerValues::value(ClassInfo::of<Highscore>(), saveKey));
     save.flush();
 }
 

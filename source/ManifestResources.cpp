@@ -58,5 +58,8 @@ void setPreloadLibraries(const Dynamic& value) {
 REFLECT_CLASS(ManifestResources, "ManifestResources")
     .staticMethod(REFLECTED(ManifestResources::init), nullptr)
     .staticField(REFLECTED(ManifestResources::rootPath))
+    .movedByGame()
     .staticProperty("preloadLibraries", &preloadLibrariesByName, &setPreloadLibraries)
-    .staticField(REFLECTED(ManifestResources::preloadLibraryNames));
+    .movedByGame()
+    .staticField(REFLECTED(ManifestResources::preloadLibraryNames))
+    .movedByGame();

@@ -34,8 +34,9 @@ void MusicBeatState::create() {
 
 void MusicBeatState::update(double elapsed) {
     tickClock(true);
-    if (FlxSave& save = PlayerValues::mainSave(); save.isBound() && save.data.isObject())
-        save.data.asObject().set("fullscreen", FlxG::fullscreen());
+    // While a song's scripts run the window may be theirs; the player's record keeps the player's.
+    if (!PlayerValues::keeping() && FlxG::save.isBound() && FlxG::save.data.isObject())
+        FlxG::save.data.asObject().set("fullscreen", FlxG::fullscreen());
     FlxUIState::update(elapsed);
 }
 

@@ -54,16 +54,24 @@ REFLECT_CLASS(Paths, "Paths")
     .staticProperty(
         "currentLevel", +[]() { return Paths::currentLevel; },
         +[](std::optional<std::string> v) { Paths::currentLevel = std::move(v); })
+    .movedByGame()
     .staticProperty(
         "currentModDirectory", +[]() { return Paths::currentModDirectory; },
         // Scripts may write null, which means no active mod.
         +[](std::optional<std::string> v) { Paths::currentModDirectory = v.value_or(""); })
+    .movedByGame()
     .staticField(REFLECTED(Paths::globalMods))
+    .movedByGame()
     .staticField(REFLECTED(Paths::ignoreModFolders))
+    .movedByGame()
     .staticField(REFLECTED(Paths::dumpExclusions))
+    .movedByGame()
     .staticField(REFLECTED(Paths::localTrackedAssets))
+    .movedByGame()
     .staticField(REFLECTED(Paths::currentTrackedAssets))
+    .movedByGame()
     .staticField(REFLECTED(Paths::currentTrackedSounds))
+    .movedByGame()
     .staticMethod(REFLECTED(Paths::setCurrentLevel))
     .staticMethodFn("getPath", 3,
                     [](std::vector<Dynamic>& a) {

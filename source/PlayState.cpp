@@ -172,6 +172,11 @@ void PlayState::create() {
             "speed": 1, "player1": "bf", "player2": "dad", "gfVersion": "gf", "stage": "", "validScore": false})")
                    .value;
     }
+    // The song plays a copy: the chart it was given (the chart editor's among them) stays as its
+    // author left it, whatever the song's scripts do to theirs.
+    chartGiven_ = SONG;
+    SONG = Reflect::copied(SONG);
+    chartPlayed_ = SONG;
     Conductor::mapBPMChanges(SONG);
     Conductor::changeBPM(chartField("bpm").toFloat());
 
@@ -576,6 +581,9 @@ void PlayState::destroy() {
     life_.reset();
     // Whatever the scripts changed lasted for this song only.
     if (playerValues_) playerValues_->giveBack();
+    // Unless the game has moved on to another chart (the week's next song, another difficulty).
+    if (SONG.isObject() && chartPlayed_.isObject() && &SONG.asObject() == &chartPlayed_.asObject()) SONG = chartGiven_;
+    chartGiven_ = chartPlayed_ = Dynamic();
     MusicBeatState::destroy();
 }
 

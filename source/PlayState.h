@@ -348,7 +348,12 @@ public:
     bool doDeathCheck(bool skipHealthCheck = false);
     void finishSong(bool ignoreNoteOffset = false);
     bool endSong();
+    // The game's own way on after a song's end: the week's next song, the week's end, free play.
+    void moveOnFromSong(bool validScore, bool practiceUsed);
     std::optional<std::string> checkForAchievement(const std::vector<std::string>& achievesToCheck);
+    // The game's own check of awards the play may have earned, on the player's records; an award
+    // earned is the player's and its pop-up starts.
+    std::optional<std::string> earnAchievement(const std::vector<std::string>& achievesToCheck);
     void achievementEnd();
     static void cancelMusicFadeTween();
 
@@ -545,4 +550,9 @@ private:
     // The player's settings, bindings, save and engine globals, kept from before the first
     // script starts until the song is torn down.
     std::unique_ptr<PlayerValues> playerValues_;
+    // The chart the song was given, and the copy it plays.
+    Dynamic chartGiven_;
+    Dynamic chartPlayed_;
+    // The long hold's award is looked for once a song, when a hold first lasts long enough.
+    bool holdAwardChecked_ = false;
 };

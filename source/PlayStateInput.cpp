@@ -164,7 +164,10 @@ void PlayState::keyShit() {
             if (n->canBeHit && n->mustPress && !n->tooLate && !n->wasGoodHit && !n->blockHit) goodNoteHit(n);
         });
         if (anyOf(held) && !endingSong) {
-            if (auto achieve = checkForAchievement({"oversinging"})) startAchievement(*achieve);
+            if (!holdAwardChecked_ && boyfriend && boyfriend->holdTimer >= 10) {
+                holdAwardChecked_ = true;
+                earnAchievement({"oversinging"});
+            }
         } else if (doneSinging(boyfriend.get(), musicPitch())) {
             boyfriend->dance();
         }

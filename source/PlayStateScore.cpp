@@ -31,6 +31,7 @@
 #include "StoryMenuState.h"
 #include "StrumNote.h"
 #include "WeekData.h"
+#include "core/ClassInfo.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Std.h"
@@ -167,20 +168,19 @@ bool PlayState::endSong() {
     seenCutscene = false;
 
     if (achievementObj) return false;
-    if (const auto achieve = checkForAchievement({"week1_nomiss", "week2_nomiss", "week3_nomiss", "week4_nomiss",
-                                                  "week5_nomiss", "week6_nomiss", "week7_nomiss", "ur_bad", "ur_good",
-                                                  "hype", "two_keys", "toastie", "debugger"})) {
-        startAchievement(*achieve);
+    if (earnAchievement({"week1_nomiss", "week2_nomiss", "week3_nomiss", "week4_nomiss", "week5_nomiss", "week6_nomiss",
+                         "week7_nomiss", "ur_bad", "ur_good", "hype", "two_keys", "toastie", "debugger"}))
         return false;
-    }
 
     const Dynamic ret = callOnLuas("onEndSong", {}, false);
     if (isCode(ret, RhymbaLua::Function_Stop) || transitioning) return true;
 
     const bool validScore = chartField("validScore").toBool();
     if (validScore) {
+        // The song's score against the player's bests, whatever a script made of the bests.
         const double percent = std::isnan(ratingPercent) ? 0 : ratingPercent;
-        Highscore::saveScore(chartText("song"), songScore, storyDifficulty, percent);
+        PlayerValues::earn({ClassInfo::of<Highscore>()},
+                           [&] { Highscore::saveScore(chartText("song"), songScore, storyDifficulty, percent); });
     }
     set_playbackRate(1);
 
@@ -191,6 +191,16 @@ bool PlayState::endSong() {
 
     const bool practiceUsed = ClientPrefs::getGameplaySetting("practice", Dynamic(false)).toBool() ||
                               ClientPrefs::getGameplaySetting("botplay", Dynamic(false)).toBool();
+    // The week goes on from the player's own run of it (its songs left, its score so far): what a
+    // script made of them was for its song, and a week is completed by playing its songs.
+    PlayerValues::earn({ClassInfo::of<PlayState>(), ClassInfo::of<StoryMenuState>(), ClassInfo::of<Highscore>(),
+                        ClassInfo::of<WeekData>()},
+                       [&] { moveOnFromSong(validScore, practiceUsed); });
+    transitioning = true;
+    return true;
+}
+
+void PlayState::moveOnFromSong(bool validScore, bool practiceUsed) {
     if (isStoryMode) {
         campaignScore += songScore;
         campaignMisses += songMisses;
@@ -227,8 +237,6 @@ bool PlayState::endSong() {
         FlxG::sound->playMusic(Paths::music("freakyMenu"));
         changedDifficulty = false;
     }
-    transitioning = true;
-    return true;
 }
 
 void PlayState::goToNextStorySong() {
@@ -328,6 +336,14 @@ void PlayState::cancelMusicFadeTween() {
         music->fadeTween->cancel();
         music->fadeTween = nullptr;
     }
+}
+
+std::optional<std::string> PlayState::earnAchievement(const std::vector<std::string>& achievesToCheck) {
+    std::optional<std::string> earned;
+    PlayerValues::earn({ClassInfo::of<Achievements>(), ClassInfo::of<PlayState>()},
+                       [&] { earned = checkForAchievement(achievesToCheck); });
+    if (earned) startAchievement(*earned);
+    return earned;
 }
 
 void PlayState::startAchievement(const std::string& achieve) {

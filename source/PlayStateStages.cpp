@@ -22,6 +22,7 @@
 #include "PlayStateInternal.h"
 #include "PlayerValues.h"
 #include "TankmenBG.h"
+#include "core/ClassInfo.h"
 #include "core/FlxMath.h"
 #include "core/Std.h"
 #include "flixel/FlxObject.h"
@@ -654,11 +655,14 @@ void PlayState::killHenchmen() {
     limoCorpseTwo->visible = false;
     limoKillingState = 1;
 
-    Achievements::henchmenDeath += 1;
-    FlxSave& save = PlayerValues::mainSave();
-    if (save.data.isObject()) save.data.asObject().set("henchmenDeath", Dynamic(Achievements::henchmenDeath));
-    if (std::optional<std::string> achieve = checkForAchievement({"roadkill_enthusiast"})) startAchievement(*achieve);
-    else save.flush();
+    // The count is the player's record: the song adds to the player's count, whatever a script made
+    // of the count in memory.
+    PlayerValues::earn({ClassInfo::of<Achievements>()}, [] {
+        Achievements::henchmenDeath += 1;
+        FlxSave& save = PlayerValues::mainSave();
+        if (save.data.isObject()) save.data.asObject().set("henchmenDeath", Dynamic(Achievements::henchmenDeath));
+    });
+    if (!earnAchievement({"roadkill_enthusiast"})) PlayerValues::mainSave().flush();
 }
 
 void PlayState::resetLimoKill() {

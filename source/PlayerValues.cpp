@@ -4,47 +4,59 @@
 #include "Main.h"
 
 #include "core/ClassInfo.h"
+#include "core/ListView.h"
+#include "core/Log.h"
+#include "core/MapView.h"
 #include "core/Reflect.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/sound/FlxSoundTray.h"
 #include "flixel/system/FlxFPS.h"
 #include "flixel/system/FlxG.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int MAX_DEPTH = 256;
-
-// A copy of its own, nested lists and maps included: a script must not reach the kept values
-// through a list it still holds.
-Dynamic copied(const Dynamic& value, int depth = 0) {
-    if (depth > MAX_DEPTH) return {};
-    if (value.isArray()) {
-        DynArray items;
-        items.reserve(value.asArray().size());
-        for (const Dynamic& item : value.asArray()) items.push_back(copied(item, depth + 1));
-        return Dynamic::array(std::move(items));
-    }
-    if (value.isObject()) {
-        Dynamic out = Dynamic::object();
-        for (const auto& [key, item] : value.asObject().entries()) out.asObject().set(key, copied(item, depth + 1));
-        return out;
-    }
-    if (value.isMap()) {
-        Dynamic out = Dynamic::map(value.asMap().keyKind());
-        for (const auto& [key, item] : value.asMap().entries()) out.asMap().set(key, copied(item, depth + 1));
-        return out;
-    }
-    return value;
-}
+const ClassInfo* prefsClass() { return ClassInfo::of<ClientPrefs>(); }
 
 // Bindings are kept typed, apart from the other settings.
-bool isBindings(std::string_view name) { return name == "keyBinds" || name == "defaultKeys"; }
+bool isBindings(const ClassInfo* cls, std::string_view name) {
+    return cls == prefsClass() && (name == "keyBinds" || name == "defaultKeys");
+}
 
-const ClassInfo* prefsClass() { return ClassInfo::of<ClientPrefs>(); }
+// A value that can be kept and written back: no object (the game's own, which moves with it),
+// no function, and no null where an object or any value may stand.
+bool keepable(const Dynamic& value, ValueKind holds) {
+    if (ListView::of(value) || MapView::of(value)) return true;
+    switch (value.kind()) {
+        case Dynamic::Kind::Instance:
+        case Dynamic::Kind::Function:
+        case Dynamic::Kind::Class:
+        case Dynamic::Kind::Enum:
+            return false;
+        case Dynamic::Kind::Null:
+            return holds != ValueKind::Object && holds != ValueKind::Function && holds != ValueKind::Unknown;
+        default:
+            return true;
+    }
+}
+
+bool writable(const StaticInfo& s) { return s.kind != MemberKind::Method && s.get && (s.plainSet || s.propertySet); }
+
+// An engine service a static holds for the whole game (the keyboard, the sound): the static is
+// read-only and holds a registered object.
+Dynamic serviceOf(const StaticInfo& s) {
+    if (s.kind == MemberKind::Method || s.plainSet || s.propertySet || !s.get || s.movedByGame) return {};
+    Dynamic held = s.get();
+    return held.isInstance() && held.asInstance().cls && !ListView::of(held) && !MapView::of(held) ? held : Dynamic();
+}
+
+bool among(const ClassInfo* cls, std::initializer_list<const ClassInfo*> classes) {
+    return std::find(classes.begin(), classes.end(), cls) != classes.end();
+}
 
 fs::path resolved(const fs::path& path) {
     std::error_code ec;
@@ -60,29 +72,103 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
+// --- StaticValues ----------------------------------------------------------------------------------
+
+void StaticValues::take(const ClassInfo* cls, std::vector<Entry>& into) {
+    for (const StaticInfo& s : cls->statics()) {
+        if (s.movedByGame || isBindings(cls, s.name)) continue;
+        try {
+            takeOne(cls, s, into);
+        } catch (const std::exception& e) {
+            trace("PlayerValues: " + cls->name() + "." + s.name + " could not be read: " + e.what());
+        }
+    }
+}
+
+void StaticValues::takeOne(const ClassInfo* cls, const StaticInfo& s, std::vector<Entry>& into) {
+    if (writable(s)) {
+        const Dynamic value = s.get();
+        if (keepable(value, s.holds)) into.push_back({cls, &s, {}, Reflect::copied(value)});
+        return;
+    }
+    const Dynamic service = serviceOf(s);
+    if (service.isNull()) return;
+    for (const ClassInfo* c = service.asInstance().cls; c; c = c->parent())
+        for (const MemberInfo& m : c->members()) {
+            if (m.kind == MemberKind::Method || !m.get || (!m.plainSet && !m.propertySet)) continue;
+            const Dynamic value = Reflect::field(service, m.name);
+            if (keepable(value, m.holds)) into.push_back({cls, &s, m.name, Reflect::copied(value)});
+        }
+}
+
+StaticValues StaticValues::ofAll() {
+    StaticValues values;
+    for (const ClassInfo* cls : ClassInfo::all())
+        if (cls->registered()) take(cls, values.entries_);
+    return values;
+}
+
+StaticValues StaticValues::of(std::initializer_list<const ClassInfo*> classes) {
+    StaticValues values;
+    for (const ClassInfo* cls : classes) take(cls, values.entries_);
+    return values;
+}
+
+void StaticValues::write(const Entry& entry, const Dynamic& value) {
+    try {
+        if (entry.member.empty()) {
+            Reflect::writeStatic(entry.cls, entry.holder->name, Reflect::copied(value));
+            return;
+        }
+        // The service read again: the one the game holds now.
+        const Dynamic service = entry.holder->get();
+        if (service.isInstance()) Reflect::setProperty(service, entry.member, Reflect::copied(value));
+    } catch (const std::exception& e) {
+        trace("PlayerValues: " + entry.cls->name() + "." + entry.holder->name +
+              (entry.member.empty() ? "" : "." + entry.member) + " could not be put back: " + e.what());
+    }
+}
+
+void StaticValues::putBack() const {
+    for (const Entry& entry : entries_) write(entry, entry.value);
+}
+
+void StaticValues::putBack(std::initializer_list<const ClassInfo*> classes) const {
+    for (const Entry& entry : entries_)
+        if (entry.member.empty() && among(entry.cls, classes)) write(entry, entry.value);
+}
+
+void StaticValues::retake(std::initializer_list<const ClassInfo*> classes) {
+    for (Entry& entry : entries_)
+        if (entry.member.empty() && among(entry.cls, classes)) entry.value = Reflect::copied(entry.holder->get());
+}
+
+const Dynamic* StaticValues::find(const ClassInfo* cls, std::string_view name) const {
+    for (const Entry& entry : entries_)
+        if (entry.cls == cls && entry.member.empty() && entry.holder->name == name) return &entry.value;
+    return nullptr;
+}
+
+// --- PlayerValues ----------------------------------------------------------------------------------
+
 PlayerValues::PlayerValues() {
     if (keeping_) return;
     kept_ = true;
     keeping_ = this;
 
-    for (const StaticInfo& s : prefsClass()->statics())
-        if (s.kind != MemberKind::Method && !isBindings(s.name)) settings_.emplace_back(s.name, copied(s.get()));
+    statics_ = StaticValues::ofAll();
     keyBinds_ = ClientPrefs::keyBinds;
     defaultKeys_ = ClientPrefs::defaultKeys;
 
     save_ = FlxG::save;
-    save_.data = copied(FlxG::save.data);
+    save_.data = Reflect::copied(FlxG::save.data);
     savedVolume_ = save_.data["volume"];
     savedMute_ = save_.data["mute"];
     // The volume display writes the player's choice of volume into the player's record.
     traySlot_ = FlxSoundTray::saveSlot;
     if (traySlot_ == &FlxG::save) FlxSoundTray::saveSlot = &save_;
 
-    updateFramerate_ = FlxG::updateFramerate;
-    drawFramerate_ = FlxG::drawFramerate;
-    timeScale_ = FlxG::timeScale;
-    maxElapsed_ = FlxG::maxElapsed;
-    autoPause_ = FlxG::autoPause;
+    // The bounds are an object by name, written in place; the player's are a value of their own.
     worldBounds_ = FlxG::worldBounds;
     if (FlxG::sound) {
         volume_ = FlxG::sound->volume();
@@ -97,7 +183,7 @@ void PlayerValues::giveBack() {
     kept_ = false;
     if (keeping_ == this) keeping_ = nullptr;
 
-    for (const auto& [name, value] : settings_) Reflect::writeStatic(prefsClass(), name, value);
+    statics_.putBack();
     ClientPrefs::keyBinds = std::move(keyBinds_);
     ClientPrefs::defaultKeys = std::move(defaultKeys_);
 
@@ -108,11 +194,6 @@ void PlayerValues::giveBack() {
     // The binding too: inline code may have bound the main slot to another file.
     FlxG::save = std::move(save_);
 
-    FlxG::updateFramerate = updateFramerate_;
-    FlxG::drawFramerate = drawFramerate_;
-    FlxG::timeScale = timeScale_;
-    FlxG::maxElapsed = maxElapsed_;
-    FlxG::autoPause = autoPause_;
     FlxG::worldBounds = worldBounds_;
     if (FlxG::sound) {
         FlxG::sound->setVolume(volume.isNumber() && !(volume == savedVolume_) ? volume.toFloat() : volume_);
@@ -122,16 +203,39 @@ void PlayerValues::giveBack() {
     ClientPrefs::reloadControls();
 }
 
+PlayerValues::Earning::Earning(std::initializer_list<const ClassInfo*> classes) {
+    if (!keeping_) return;
+    // Classes an enclosing write already holds stand as it left them.
+    std::vector<const ClassInfo*>& active = keeping_->earning_;
+    for (const ClassInfo* cls : classes)
+        if (std::find(active.begin(), active.end(), cls) == active.end()) classes_.push_back(cls);
+    for (const ClassInfo* cls : classes_) {
+        keeping_->statics_.putBack({cls});
+        active.push_back(cls);
+    }
+}
+
+PlayerValues::Earning::~Earning() {
+    if (!keeping_) return;
+    std::vector<const ClassInfo*>& active = keeping_->earning_;
+    for (const ClassInfo* cls : classes_) {
+        keeping_->statics_.retake({cls});
+        active.erase(std::remove(active.begin(), active.end(), cls), active.end());
+    }
+}
+
 FlxSave& PlayerValues::mainSave() { return keeping_ ? keeping_->save_ : FlxG::save; }
 
-Dynamic PlayerValues::setting(std::string_view name) {
-    if (keeping_)
-        for (const auto& [kept, value] : keeping_->settings_)
-            if (kept == name) return copied(value);
+Dynamic PlayerValues::value(const ClassInfo* cls, std::string_view name) {
+    // While the game earns a record of a class, that class's statics are the player's.
+    if (keeping_ && std::find(keeping_->earning_.begin(), keeping_->earning_.end(), cls) == keeping_->earning_.end())
+        if (const Dynamic* kept = keeping_->statics_.find(cls, name)) return Reflect::copied(*kept);
     Dynamic value;
-    Reflect::readStatic(prefsClass(), name, value);
+    Reflect::readStatic(cls, name, value);
     return value;
 }
+
+Dynamic PlayerValues::setting(std::string_view name) { return value(prefsClass(), name); }
 
 const std::map<std::string, std::vector<int>>& PlayerValues::keyBinds() {
     return keeping_ ? keeping_->keyBinds_ : ClientPrefs::keyBinds;

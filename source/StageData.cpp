@@ -24,7 +24,8 @@ REFLECT_CLASS(StageData, "StageData")
                         return file.value;
                     })
     .staticMethod(REFLECTED(StageData::loadDirectory))
-    .staticField(REFLECTED(StageData::forceNextDirectory));
+    .staticField(REFLECTED(StageData::forceNextDirectory))
+    .movedByGame();
 
 std::string StageData::stageFilePath(const std::string& stage) {
     // The stage name comes from the chart: it may only name a file inside the stages folder.

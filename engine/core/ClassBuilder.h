@@ -554,6 +554,20 @@ public:
         return *this;
     }
 
+    // The static registered last is the game's own moving state (see StaticInfo::movedByGame).
+    ClassBuilder& movedByGame() {
+        info_->lastStatic().movedByGame = true;
+        return *this;
+    }
+
+    // The static registered last takes no number below `least` (with `taken` false: nor `least`).
+    ClassBuilder& atLeast(double least, bool taken = true) {
+        StaticInfo& s = info_->lastStatic();
+        s.least = least;
+        s.leastTaken = taken;
+        return *this;
+    }
+
     // Creation by name with these constructor parameter types (missing arguments are null).
     template <class... A> ClassBuilder& constructor() {
         info_->setFactory([](std::vector<Dynamic>& args) -> Dynamic {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ struct StaticInfo {
     ValueKind holds = ValueKind::Unknown;
     int arity = -1;
     std::vector<Dynamic> defaults;
+    // State the game moves on by itself (a clock, a cache, the song being played, the running
+    // screen): what a song's scripts write into it is not undone after their song.
+    bool movedByGame = false;
+    // The least number a number may hold (`least` itself taken when `leastTaken`). A static that
+    // names one is held to it: a write below it, or of NaN or an infinity, is refused.
+    double least = -std::numeric_limits<double>::infinity();
+    bool leastTaken = true;
     std::function<Dynamic()> get;
     std::function<void(const Dynamic& value)> plainSet;
     std::function<Dynamic(const Dynamic& value)> propertySet;
@@ -106,6 +114,7 @@ public:
     void setObjectCast(void* (*fromObject)(Object*)) { fromObject_ = fromObject; }
     void addMember(MemberInfo member);
     void addStatic(StaticInfo member);
+    StaticInfo& lastStatic() { return statics_.back(); }
     void setFactory(std::function<Dynamic(std::vector<Dynamic>&)> factory) { factory_ = std::move(factory); }
 
 private:

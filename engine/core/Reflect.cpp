@@ -1,6 +1,8 @@
 #include "core/Reflect.h"
 
 #include <climits>
+#include <cmath>
+#include <unordered_map>
 
 #include "core/EnumInfo.h"
 
@@ -127,9 +129,28 @@ bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out) {
     return true;
 }
 
+namespace {
+
+// Engine globals drive the frame loop, the clocks and the sizes: a number none of them can run
+// with would stop the game for good, so it never reaches them.
+void checkNumber(const ClassInfo& cls, const StaticInfo& s, const Dynamic& value) {
+    // Only a static that names its least is held to it; the others convert as they always have.
+    if ((s.holds != ValueKind::Number && s.holds != ValueKind::Integer) || !std::isfinite(s.least)) return;
+    const double number = value.toFloat();
+    const bool fits = std::isfinite(number) && (s.leastTaken ? number >= s.least : number > s.least);
+    if (fits) return;
+    Dynamic now;
+    if (s.get) now = s.get();
+    throw DynamicError(cls.name() + "." + s.name + " cannot be " + Dynamic(number).toString() + "; it stays " +
+                       now.toString());
+}
+
+}  // namespace
+
 bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property) {
     const StaticInfo* s = cls ? cls->findStatic(name) : nullptr;
     if (!s || s->kind == MemberKind::Method) return false;
+    if (s->plainSet || s->propertySet) checkNumber(*cls, *s, value);
     if (property && s->propertySet) {
         s->propertySet(value);
         return true;
@@ -196,6 +217,51 @@ Dynamic plainValue(const Dynamic& value) {
     if (const ListView* list = ListView::of(value)) return list->toArray();
     if (const MapView* map = MapView::of(value)) return map->toMap();
     return value;
+}
+
+namespace {
+
+constexpr int COPY_DEPTH = 256;
+
+// Each container is copied once: one reached again (shared, or holding itself) is the same copy
+// again, so a value a script made cyclic or wide copies in the time of its own size.
+using Copies = std::unordered_map<const void*, Dynamic>;
+
+Dynamic copiedAt(const Dynamic& value, int depth, Copies& copies) {
+    if (depth > COPY_DEPTH) return {};
+    const Dynamic plain = plainValue(value);
+    const void* identity = plain.isArray()    ? static_cast<const void*>(&plain.asArray())
+                           : plain.isObject() ? static_cast<const void*>(&plain.asObject())
+                           : plain.isMap()    ? static_cast<const void*>(&plain.asMap())
+                                              : nullptr;
+    if (!identity) return plain;
+    if (auto found = copies.find(identity); found != copies.end()) return found->second;
+    if (plain.isArray()) {
+        Dynamic out = Dynamic::array({});
+        copies.emplace(identity, out);
+        DynArray& items = out.asArray();
+        items.reserve(plain.asArray().size());
+        for (const Dynamic& item : plain.asArray()) items.push_back(copiedAt(item, depth + 1, copies));
+        return out;
+    }
+    if (plain.isObject()) {
+        Dynamic out = Dynamic::object();
+        copies.emplace(identity, out);
+        for (const auto& [key, item] : plain.asObject().entries())
+            out.asObject().set(key, copiedAt(item, depth + 1, copies));
+        return out;
+    }
+    Dynamic out = Dynamic::map(plain.asMap().keyKind());
+    copies.emplace(identity, out);
+    for (const auto& [key, item] : plain.asMap().entries()) out.asMap().set(key, copiedAt(item, depth + 1, copies));
+    return out;
+}
+
+}  // namespace
+
+Dynamic copied(const Dynamic& value) {
+    Copies copies;
+    return copiedAt(value, 0, copies);
 }
 
 Dynamic mapEntry(const Dynamic& map, std::string_view keyText) {

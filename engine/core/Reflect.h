@@ -37,7 +37,8 @@ bool deleteField(const Dynamic& object, std::string_view name);
 Dynamic callMethod(const Dynamic& function, std::vector<Dynamic> args = {});
 Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dynamic> args = {});
 
-// Statics with a found flag (unknown names: false, nothing stored).
+// Statics with a found flag (unknown names: false, nothing stored). A number a static with a least
+// cannot hold (NaN, an infinity, one below its least) is refused with a DynamicError naming it.
 bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out);
 bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property = true);
 
@@ -53,6 +54,10 @@ size_t length(const Dynamic& list);
 // The value with containers seen in place (ListView, MapView) copied into plain arrays and
 // maps, for values that must outlive the object or leave the game (saves, JSON, script tables).
 Dynamic plainValue(const Dynamic& value);
+// A copy of its own: lists, records and maps (those seen in place too) copied all the way down,
+// so that no later change through the original reaches it. Objects, functions and classes are
+// the same references.
+Dynamic copied(const Dynamic& value);
 // A map entry by the key's text (string maps), number (int maps) or constructor name (enum
 // maps); null when absent or not a map.
 Dynamic mapEntry(const Dynamic& map, std::string_view keyText);

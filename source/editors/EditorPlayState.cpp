@@ -16,6 +16,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/FlxColor.h"
+#include "core/Reflect.h"
 #include "core/StringTools.h"
 #include "editors/ChartingState.h"
 #include "editors/EditorLua.h"
@@ -62,6 +63,8 @@ double EditorPlayState::speed() {
 
 void EditorPlayState::create() {
     playerValues_ = std::make_unique<PlayerValues>();
+    authorsChart_ = PlayState::SONG;
+    PlayState::SONG = Reflect::copied(authorsChart_);
     instance = this;
 
     auto bg = std::make_shared<FlxSprite>();
@@ -677,6 +680,8 @@ void EditorPlayState::destroy() {
     // A dead screen must not be reached through the static.
     if (instance == this) instance = nullptr;
     if (playerValues_) playerValues_->giveBack();
+    if (!authorsChart_.isNull()) PlayState::SONG = std::move(authorsChart_);
+    authorsChart_ = Dynamic();
     MusicBeatState::destroy();
 }
 
@@ -693,6 +698,7 @@ REFLECT_CLASS(EditorPlayState, "editors.EditorPlayState", MusicBeatState)
             return dynamicRef<EditorPlayState>(nullptr, play);
         },
         nullptr)
+    .movedByGame()
     .factory([](std::vector<Dynamic>& a) {
         const Dynamic start = argAt(a, 0);
         return std::make_shared<EditorPlayState>(start.isNumber() ? start.toFloat() : 0.0);

@@ -115,4 +115,6 @@ private:
     std::vector<std::shared_ptr<FlxTimer>> scriptTimers_;
     // What the note-type scripts change of the player's values lasts for the test play only.
     std::unique_ptr<PlayerValues> playerValues_;
+    // The chart being edited: the test play plays a copy, and the editor gets this one back.
+    Dynamic authorsChart_;
 };

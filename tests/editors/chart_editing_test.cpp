@@ -667,12 +667,47 @@ TEST_F(ChartEditing, EnterPlaysTheChartAfterAutosavingIt) {
     runFor(1.5);
     auto game = current<PlayState>();
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(PlayState::SONG.identity(), editor->_song.identity()) << "the edited chart is played";
-    EXPECT_EQ(Json::stringify(PlayState::SONG), chart);
+    EXPECT_NE(PlayState::SONG.identity(), editor->_song.identity()) << "the song plays a copy";
+    EXPECT_EQ(Json::stringify(PlayState::SONG), chart) << "of the edited chart";
     int heads = 0;
     for (const auto& n : game->unspawnNotes) heads += n->isSustainNote ? 0 : 1;
     for (const auto& n : game->notes->members) heads += n && !n->isSustainNote ? 1 : 0;
     EXPECT_EQ(heads, 2) << "waiting or already on their way";
+}
+
+// The song played from the editor plays a copy: what its scripts do to their chart is theirs, and
+// the editor opened from the song (its chart key) has the chart as its author left it.
+TEST_F(ChartEditing, TheChartComesBackFromItsPlayAsTheAuthorLeftIt) {
+    openOn(chartOf(120, {sectionOf(4, true, {row({Dynamic(250.0), Dynamic(2), Dynamic(0.0)})}), sectionOf(4, true)}));
+    ASSERT_NE(editor, nullptr);
+    writeFile("mods/scripts/hack.lua", R"(
+function onCreatePost()
+    runHaxeCode([[PlayState.SONG.notes = []; PlayState.SONG.song = 'HACKED';]])
+    setPropertyFromClass('PlayState', 'SONG.bpm', 999)
+end
+)");
+    const Dynamic authors = editor->_song;
+    const std::string chart = Json::stringify(authors);
+    tap(SDLK_RETURN);
+    runFor(1.5);
+    auto game = current<PlayState>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(PlayState::SONG["song"].toString(), "HACKED") << "the song's own copy is the scripts'";
+    EXPECT_EQ(Json::stringify(authors), chart);
+
+    tap(SDLK_7);
+    std::shared_ptr<ChartingState> back;
+    for (int i = 0; i < 240 && !back; ++i) {
+        run(1);
+        back = current<ChartingState>();
+    }
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->_song.identity(), authors.identity());
+    // As the editor opens a chart: sections added up to the song's length, the author's kept.
+    EXPECT_EQ(back->_song["song"].toString(), "Tutorial");
+    EXPECT_EQ(back->_song["bpm"].toFloat(), 120);
+    ASSERT_TRUE(back->_song["notes"].isArray());
+    EXPECT_EQ(Json::stringify(back->_song["notes"].at(0)["sectionNotes"]), "[[250,2,0]]");
 }
 
 TEST_F(ChartEditing, TheMetronomeTicksOnItsOwnBeatsAndEachLaneSoundsOncePerFrame) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,10 +11,13 @@
 #include "AchievementObject.h"
 #include "Achievements.h"
 #include "ClientPrefs.h"
+#include "Conductor.h"
 #include "Controls.h"
 #include "Highscore.h"
 #include "PlayState.h"
 #include "PlayerSettings.h"
+#include "StoryMenuState.h"
+#include "core/ClassBuilder.h"
 #include "core/DynamicConvert.h"
 #include "core/FlxSave.h"
 #include "core/Reflect.h"
@@ -20,6 +25,7 @@
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "input/FlxKey.h"
+#include "input/FlxKeyboard.h"
 
 // What a mod's scripts may do to the player's own settings, key bindings and save: change them
 // for their song, never keep them past it, and never write the game's own save slots.
@@ -275,3 +281,271 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, ScriptChangesLastForTheirSong,
                              }
                              return "";
                          });
+
+namespace {
+
+// Inline code of a mod that reaches for the player's records and the engine's switches: the
+// player's best scores rewritten and reset, the awards' count and map, the weeks completed, the
+// keyboard, the volume display and the window.
+constexpr const char* RECORDS_INLINE = R"(
+Highscore.setScore('rovidiv', 1);
+Highscore.songScores.set('rirev', 424242);
+Highscore.resetSong('Rovidiv', 1);
+var awards = Achievements.achievementsMap;
+awards.set('debugger', true);
+Achievements.achievementsMap = awards;
+var weeks = StoryMenuState.weekCompleted;
+weeks.set('week1', true);
+StoryMenuState.weekCompleted = weeks;
+FlxG.keys.enabled = false;
+FlxG.fullscreen = true;
+true;
+)";
+
+constexpr const char* RECORDS_LUA = R"(
+function onCreatePost()
+    luaDebugMode = true
+    for _, name in ipairs({'Highscore', 'Achievements', 'StoryMenuState'}) do addHaxeLibrary(name) end
+    setPropertyFromClass('Achievements', 'henchmenDeath', 999)
+    setPropertyFromClass('flixel.FlxG', 'sound.soundTrayEnabled', false)
+    setPropertyFromClass('flixel.FlxG', 'keys.enabled', false)
+end
+)";
+
+// A week played by a script that empties its playlist, gives it a campaign score of its own and
+// ends each song at its start with a score of 100.
+constexpr const char* WEEK_LUA = R"(
+function onCreatePost()
+    setPropertyFromClass('PlayState', 'storyPlaylist', {})
+    setPropertyFromClass('PlayState', 'campaignScore', 987654)
+    setPropertyFromClass('PlayState', 'campaignMisses', 0)
+end
+function onSongStart()
+    setProperty('songScore', 100)
+    endSong()
+end
+)";
+
+int scoreIn(const Dynamic& scores, const std::string& song) {
+    const Dynamic entry = Reflect::mapEntry(scores, song);
+    return entry.isNumber() ? entry.toInt() : -1;
+}
+
+}  // namespace
+
+// What a script changes of the game's records and the engine's switches lasts for its song: after
+// it, and at the next start of the game, the player has the bests, awards, weeks, keyboard, volume
+// display and window they had, with the song's own score and the award its play earned.
+TEST_F(PlayerValuesTest, RecordsSwitchesAndTheWindowLastForTheirSong) {
+    auto game = playFromFreePlay("Dad Aduder", [&] {
+        Highscore::saveScore("Rovidiv", 5000, 1);
+        Achievements::henchmenDeath = 3;
+        Achievements::achievementsMap.clear();
+        StoryMenuState::weekCompleted.clear();
+        ClientPrefs::saveSettings();
+        writeFile("mods/scripts/probe.lua", std::string(RECORDS_LUA) + EVAL_LUA);
+    });
+    ASSERT_NE(game, nullptr);
+    const bool windowed = !FlxG::fullscreen();
+    EXPECT_EQ(eval(*game, std::string("return runHaxeCode([[") + RECORDS_INLINE + "]])"), "true")
+        << testing::PrintToString(lines(*game, FlxColor::RED));
+    EXPECT_FALSE(FlxG::keys->enabled);
+    EXPECT_FALSE(FlxG::sound->soundTrayEnabled);
+    EXPECT_EQ(Achievements::henchmenDeath, 999);
+    EXPECT_EQ(scoreIn(Dynamic(Highscore::songScores), "rovidiv"), 0);
+    EXPECT_TRUE(StoryMenuState::weekCompleted["week1"]);
+
+    // Nothing hit: the song ends with the award for a poor rating, and its own score.
+    eval(*game, "setProperty('songScore', 321) endSong()");
+
+    for (int i = 0; i < 60 * 20 && !current<FreeplayState>(); ++i) run(1);
+    ASSERT_NE(current<FreeplayState>(), nullptr);
+
+    auto expectPlayersRecords = [&](const char* when) {
+        SCOPED_TRACE(when);
+
+        const Dynamic scores(Highscore::songScores);
+        EXPECT_EQ(scoreIn(scores, "rovidiv"), 5000);
+        EXPECT_EQ(scoreIn(scores, "rirev"), 0);
+        EXPECT_EQ(scoreIn(scores, Highscore::formatSong("Dad Aduder", 1)), 321);
+        EXPECT_EQ(Achievements::henchmenDeath, 3);
+        EXPECT_TRUE(Achievements::isAchievementUnlocked("ur_bad"));
+        EXPECT_FALSE(Achievements::isAchievementUnlocked("debugger"));
+        EXPECT_FALSE(StoryMenuState::weekCompleted.count("week1") && StoryMenuState::weekCompleted["week1"]);
+        EXPECT_TRUE(FlxG::keys->enabled);
+        EXPECT_TRUE(FlxG::sound->soundTrayEnabled);
+        if (windowed) EXPECT_FALSE(FlxG::fullscreen());
+        const Dynamic main = onDisk(ClientPrefs::MAIN_SLOT);
+        EXPECT_EQ(scoreIn(main["songScores"], "rovidiv"), 5000);
+        EXPECT_EQ(scoreIn(main["songScores"], Highscore::formatSong("Dad Aduder", 1)), 321);
+        EXPECT_EQ(main["henchmenDeath"], Dynamic(3));
+        EXPECT_EQ(Reflect::mapEntry(main["achievementsMap"], "ur_bad"), Dynamic(true));
+        EXPECT_TRUE(Reflect::mapEntry(main["achievementsMap"], "debugger").isNull());
+        EXPECT_TRUE(Reflect::mapEntry(main["weekCompleted"], "week1").isNull());
+        EXPECT_NE(main["fullscreen"], Dynamic(true));
+    };
+    expectPlayersRecords("after the song");
+
+    // The menus answer the keyboard again.
+    const int selected = FreeplayState::curSelected;
+    tap(SDLK_DOWN);
+    EXPECT_NE(FreeplayState::curSelected, selected);
+
+    // A new game from the same save folder: its records are the ones its title reads.
+    Highscore::songScores = std::make_shared<DynMap>();
+    restartProgram();
+    startToFreePlay(false);
+    expectPlayersRecords("at the next start");
+}
+
+// The week's end is the game's own: a script that empties the playlist and sets the campaign's
+// score on every song gets the week's next song after each, and the week completes after its
+// last song, with the songs' own scores added up.
+TEST_F(PlayerValuesTest, AWeekIsCompletedByPlayingItsSongs) {
+    auto story = openFromMainMenu<StoryMenuState>(0);
+    ASSERT_NE(story, nullptr);
+    Achievements::achievementsMap.clear();
+    StoryMenuState::weekCompleted.clear();
+    writeFile("mods/scripts/probe.lua", std::string(WEEK_LUA) + EVAL_LUA);
+    tap(SDLK_DOWN);   // week 1, three songs
+    tap(SDLK_RIGHT);  // on hard
+    tap(SDLK_RETURN);
+    ASSERT_EQ(PlayState::storyPlaylist.size(), 3u);
+
+    // Each song: the game's next song, the campaign's score the songs' own.
+    const std::vector<std::string> week = {"Rovidiv", "Rirev", "Dad Aduder"};
+    std::shared_ptr<PlayState> last;
+    for (size_t song = 0; song + 1 < week.size(); ++song) {
+        SCOPED_TRACE(week[song]);
+        std::shared_ptr<PlayState> next;
+        for (int i = 0; i < 60 * 12 && !(next && next != last && next->startedCountdown); ++i) {
+            run(1);
+            next = current<PlayState>();
+        }
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, last);
+        EXPECT_EQ(PlayState::SONG["song"].toString(), week[song]);
+        last = next;
+        // The song's end, after the pop-ups of the awards its play earned: the week's next song.
+        for (int i = 0; i < 60 * 40 && PlayState::SONG["song"].toString() == week[song]; ++i) run(1);
+        EXPECT_EQ(PlayState::SONG["song"].toString(), week[song + 1]);
+        EXPECT_EQ(PlayState::campaignScore, 100 * int(song + 1));
+        EXPECT_EQ(PlayState::storyPlaylist.size(), week.size() - song - 1);
+        EXPECT_FALSE(StoryMenuState::weekCompleted.count("week1"));
+        EXPECT_FALSE(Achievements::isAchievementUnlocked("week1_nomiss"));
+        const Dynamic main = onDisk(ClientPrefs::MAIN_SLOT);
+        EXPECT_TRUE(Reflect::mapEntry(main["weekCompleted"], "week1").isNull());
+        EXPECT_LE(scoreIn(main["weekScores"], Highscore::formatSong("week1", 2)), 0);
+    }
+    for (int i = 0; i < 60 * 40 && !current<StoryMenuState>(); ++i) run(1);
+    ASSERT_NE(current<StoryMenuState>(), nullptr);
+    EXPECT_TRUE(StoryMenuState::weekCompleted["week1"]);
+    EXPECT_EQ(PlayState::campaignScore, 300);
+    const Dynamic main = onDisk(ClientPrefs::MAIN_SLOT);
+    EXPECT_EQ(Reflect::mapEntry(main["weekCompleted"], "week1"), Dynamic(true));
+    EXPECT_EQ(scoreIn(main["weekScores"], Highscore::formatSong("week1", 2)), 300);
+}
+
+// A number no engine global can run with is refused with a line naming the global, inline or
+// through the host, and the song goes on; a number it can take is taken.
+TEST_F(PlayerValuesTest, AnImpossibleEngineValueIsRefusedAndTheSongGoesOn) {
+    auto game = playWith("function onCreate() luaDebugMode = true end\n");
+    ASSERT_NE(game, nullptr);
+    struct Case {
+        const char* write;
+        const char* global;
+    };
+    const Case cases[] = {
+        {"runHaxeCode('FlxG.timeScale = Math.NaN;')", "flixel.FlxG.timeScale"},
+        {"runHaxeCode('FlxG.timeScale = 0;')", "flixel.FlxG.timeScale"},
+        {"setPropertyFromClass('flixel.FlxG', 'timeScale', -1)", "flixel.FlxG.timeScale"},
+        {"setPropertyFromClass('flixel.FlxG', 'maxElapsed', 1/0)", "flixel.FlxG.maxElapsed"},
+        {"setPropertyFromClass('flixel.FlxG', 'updateFramerate', 0)", "flixel.FlxG.updateFramerate"},
+        {"runHaxeCode('FlxG.drawFramerate = Math.NEGATIVE_INFINITY;')", "flixel.FlxG.drawFramerate"},
+        {"setPropertyFromClass('flixel.FlxG', 'elapsed', 0/0)", "flixel.FlxG.elapsed"},
+        {"setPropertyFromClass('flixel.FlxCamera', 'defaultZoom', 0)", "flixel.FlxCamera.defaultZoom"},
+        {"setPropertyFromClass('flixel.animation.FlxAnimationController', 'globalSpeed', 0/0)",
+         "flixel.animation.FlxAnimationController.globalSpeed"},
+    };
+    const double timeScale = FlxG::timeScale, maxElapsed = FlxG::maxElapsed;
+    const int update = FlxG::updateFramerate, draw = FlxG::drawFramerate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        eval(*game, c.write);
+        const auto red = messages(*game, FlxColor::RED);
+        ASSERT_FALSE(red.empty());
+        EXPECT_NE(red.front().find(std::string(c.global) + " cannot be "), std::string::npos) << red.front();
+        EXPECT_EQ(FlxG::timeScale, timeScale);
+        EXPECT_EQ(FlxG::maxElapsed, maxElapsed);
+        EXPECT_EQ(FlxG::updateFramerate, update);
+        EXPECT_EQ(FlxG::drawFramerate, draw);
+    }
+    const double before = Conductor::songPosition;
+    run(30);
+    EXPECT_GT(Conductor::songPosition, before) << "the song goes on";
+    eval(*game, "runHaxeCode('FlxG.timeScale = 0.5;')");
+    EXPECT_EQ(FlxG::timeScale, 0.5);
+}
+
+namespace {
+
+// A class registered by a test alone: the kept set is the registry's, not a list of names.
+struct KeptProbe {
+    static inline double level = 1;
+    static inline std::string name = "first";
+    static inline std::vector<int> list{1, 2};
+    static inline int clock = 0;
+};
+
+REFLECT_CLASS(KeptProbe, "tests.KeptProbe")
+    .staticField(REFLECTED(KeptProbe::level))
+    .atLeast(0, false)
+    .staticField(REFLECTED(KeptProbe::name))
+    .staticField(REFLECTED(KeptProbe::list))
+    .staticField(REFLECTED(KeptProbe::clock))
+    .movedByGame();
+
+}  // namespace
+
+// Every writable static of every registered class is kept, a list as a copy of its own, except
+// the state the game moves on by itself; a number below a static's least, NaN or an infinity is
+// refused with its name and the value stays.
+TEST(KeptStatics, EveryRegisteredStaticIsKeptButTheGamesOwnState) {
+    const StaticValues kept = StaticValues::ofAll();
+    const ClassInfo* probe = ClassInfo::of<KeptProbe>();
+    ASSERT_NE(kept.find(probe, "level"), nullptr);
+    EXPECT_EQ(kept.find(probe, "clock"), nullptr);
+    EXPECT_EQ(kept.find(ClassInfo::of<Conductor>(), "songPosition"), nullptr);
+    EXPECT_NE(kept.find(ClassInfo::of<Highscore>(), "songScores"), nullptr);
+    EXPECT_NE(kept.find(ClassInfo::of<FlxG>(), "fullscreen"), nullptr);
+
+    Reflect::writeStatic(probe, "level", Dynamic(2.5));
+    Reflect::writeStatic(probe, "name", Dynamic("second"));
+    Reflect::setIndex(Reflect::field(Dynamic(static_cast<const ClassInfo*>(probe)), "list"), 0, Dynamic(9));
+    Reflect::writeStatic(probe, "clock", Dynamic(40));
+    kept.putBack();
+    EXPECT_EQ(KeptProbe::level, 1);
+    EXPECT_EQ(KeptProbe::name, "first");
+    EXPECT_EQ(KeptProbe::list, (std::vector<int>{1, 2}));
+    EXPECT_EQ(KeptProbe::clock, 40);
+
+    struct Case {
+        double value;
+        const char* says;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c :
+         {Case{std::nan(""), "NaN"}, Case{inf, "Infinity"}, Case{-inf, "-Infinity"}, Case{0, "0"}, Case{-3, "-3"}}) {
+        SCOPED_TRACE(c.says);
+        try {
+            Reflect::writeStatic(probe, "level", Dynamic(c.value));
+            ADD_FAILURE() << "taken";
+        } catch (const DynamicError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("tests.KeptProbe.level cannot be ") + c.says + "; it stays 1");
+        }
+        EXPECT_EQ(KeptProbe::level, 1);
+    }
+    Reflect::writeStatic(probe, "level", Dynamic(0.25));
+    EXPECT_EQ(KeptProbe::level, 0.25);
+    KeptProbe::level = 1;
+}

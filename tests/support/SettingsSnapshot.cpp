@@ -5,29 +5,19 @@
 #include "support/GameHarness.h"
 
 #include "core/ClassInfo.h"
-#include "core/Reflect.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxState.h"
 
-namespace {
-// Maps are shared by reference; the snapshot needs its own.
-Dynamic copyOf(const Dynamic& value) {
-    if (!value.isMap()) return value;
-    Dynamic out = Dynamic::map(value.asMap().keyKind());
-    for (const auto& [k, v] : value.asMap().entries()) out.asMap().set(k, v);
-    return out;
-}
-}  // namespace
-
-SettingsSnapshot::SettingsSnapshot() {
-    for (const StaticInfo& s : ClassInfo::of<ClientPrefs>()->statics())
-        if (s.kind != MemberKind::Method) values_.emplace_back(s.name, copyOf(s.get()));
-}
+SettingsSnapshot::SettingsSnapshot()
+    : values_(StaticValues::of({ClassInfo::of<ClientPrefs>()})), keyBinds_(ClientPrefs::keyBinds),
+      defaultKeys_(ClientPrefs::defaultKeys) {}
 
 SettingsSnapshot::~SettingsSnapshot() { restore(); }
 
 void SettingsSnapshot::restore() const {
-    for (const auto& [name, value] : values_) Reflect::writeStatic(ClassInfo::of<ClientPrefs>(), name, copyOf(value));
+    values_.putBack();
+    ClientPrefs::keyBinds = keyBinds_;
+    ClientPrefs::defaultKeys = defaultKeys_;
 }
 
 void leaveSongKeepingSettings(GameHarness& harness) {

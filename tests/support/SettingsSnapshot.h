@@ -1,14 +1,15 @@
 #pragma once
 
-#include "core/Dynamic.h"
+#include "PlayerValues.h"
 
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-// The static settings (every static field of ClientPrefs reached by name) as they stood when the
-// snapshot was made; `restore` writes them back by name, and so does the destructor, so a fixture
-// that holds one leaves the settings as it found them whatever its test changed.
+// The static settings (every static of ClientPrefs a script can write, and the bindings) as they
+// stood when the snapshot was made, kept as the game keeps the player's values; `restore` writes
+// them back by name, and so does the destructor, so a fixture that holds one leaves the settings
+// as it found them whatever its test changed.
 class SettingsSnapshot {
 public:
     SettingsSnapshot();
@@ -19,7 +20,9 @@ public:
     void restore() const;
 
 private:
-    std::vector<std::pair<std::string, Dynamic>> values_;
+    StaticValues values_;
+    std::map<std::string, std::vector<int>> keyBinds_;
+    std::map<std::string, std::vector<int>> defaultKeys_;
 };
 
 class GameHarness;

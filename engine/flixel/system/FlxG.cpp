@@ -96,24 +96,37 @@ int64_t FlxG::getTicks() { return Clock::ticks(); }
 
 REFLECT_CLASS(FlxG, "flixel.FlxG")
     .staticField(REFLECTED(FlxG::width))
+    .atLeast(1)
     .staticField(REFLECTED(FlxG::height))
+    .atLeast(1)
     .staticField(REFLECTED(FlxG::elapsed))
+    .atLeast(0)
+    .movedByGame()
     .staticField(REFLECTED(FlxG::timeScale))
+    .atLeast(0, false)
     .staticField(REFLECTED(FlxG::maxElapsed))
+    .atLeast(0, false)
     .staticField(REFLECTED(FlxG::updateFramerate))
+    .atLeast(1)
     .staticField(REFLECTED(FlxG::drawFramerate))
+    .atLeast(1)
     .staticField(REFLECTED(FlxG::autoPause))
     .staticField(REFLECTED(FlxG::worldBounds))
     .staticProperty(REFLECTED(FlxG::state), nullptr)
+    .movedByGame()
     .staticProperty(
         "cameras", +[] { return &FlxG::cameras; }, nullptr)
+    .movedByGame()
     .staticField(REFLECTED(FlxG::camera))
     .staticProperty(
         "random", +[] { return &FlxG::random; }, nullptr)
+    .movedByGame()
     .staticProperty(
         "bitmap", +[] { return &FlxG::bitmap; }, nullptr)
+    .movedByGame()
     .staticProperty(
         "save", +[] { return &FlxG::save; }, nullptr)
+    .movedByGame()
     .staticProperty(
         "keys", +[] { return FlxG::keys; }, nullptr)
     .staticProperty(

@@ -5,4 +5,6 @@
 REFLECT_CLASS(FlxTransitionableState, "flixel.addons.transition.FlxTransitionableState", FlxState)
     .constructor<>()
     .staticField(REFLECTED(FlxTransitionableState::skipNextTransIn))
-    .staticField(REFLECTED(FlxTransitionableState::skipNextTransOut));
+    .movedByGame()
+    .staticField(REFLECTED(FlxTransitionableState::skipNextTransOut))
+    .movedByGame();
