@@ -169,9 +169,10 @@ void writePath(const PathEnd& end, const Dynamic& value, const HostCall* call, c
     } catch (const EmptyingRefused&) {
         if (!call) throw;
         // The script goes on, as after a value of the wrong kind; only the write is dropped.
-        call->args.tell(path + " holds an object the game relies on; " +
-                        (value.isNull() ? std::string("nil") : "a " + std::string(kindName(value.kind()))) +
-                        " is refused");
+        call->args.tell(
+            path + " holds an object the game relies on; " +
+            (value.isNull() ? std::string("nil") : "a value of kind " + std::string(kindName(value.kind()))) +
+            " is refused");
         return;
     }
     // Only a script's value that is no number, Boolean or text can misfit a field of its kind,

@@ -81,7 +81,7 @@ protected:
 
     // The test play is ended with its key, back in the editor, which goes on drawing.
     void endTestPlay(const std::string& batch) {
-        run(5);
+        run(30);
         tap(SDLK_ESCAPE);
         for (int i = 0; i < 240 && !current<ChartingState>(); ++i) run(1);
         ASSERT_NE(current<ChartingState>(), nullptr) << "the editor after " << batch;
@@ -101,7 +101,7 @@ TEST_F(TestPlayNullWrites, TheReportedWritesAreRefusedAndTheTestPlayGoesOn) {
         auto lua = writer();
         ASSERT_NE(lua->lua, nullptr);
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(lua->call("tried", {Dynamic(path), Dynamic()}), Dynamic("C++ exception"));
+        EXPECT_EQ(lua->call("tried", std::vector<Dynamic>{Dynamic(path), Dynamic()}), Dynamic("C++ exception"));
         const std::string traced = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(traced.find(std::string("setProperty: ") + path + " holds an object the game relies on"),
                   std::string::npos)
@@ -118,25 +118,28 @@ TEST_F(TestPlayNullWrites, TheReportedWritesAreRefusedAndTheTestPlayGoesOn) {
 // Null into every field of the test play and of the objects it holds, one at a time, each played
 // a frame; the writes of a batch are kept, then the test play is ended.
 TEST_F(TestPlayNullWrites, NullInEveryFieldPlaysOnAndEnds) {
-    testPlay();
-    const std::vector<std::string> paths = testPlayPaths(dynamicOfInstance(play.get()));
-    ASSERT_GT(paths.size(), 100u);
-    endTestPlay("counting");
-    play.reset();
     constexpr size_t BATCH = 400;
-    for (size_t first = 0; first < paths.size(); first += BATCH) {
+    std::vector<std::string> paths;
+    for (size_t first = 0; first == 0 || first < paths.size(); first += BATCH) {
+        if (first == 0) {
+            testPlay();
+            ASSERT_NE(play, nullptr);
+            paths = testPlayPaths(dynamicOfInstance(play.get()));
+            ASSERT_GT(paths.size(), 100u);
+        } else {
+            tap(SDLK_ESCAPE);
+            for (int i = 0; i < 240 && !(play = current<EditorPlayState>()); ++i) run(1);
+            ASSERT_NE(play, nullptr);
+        }
         const size_t last = std::min(paths.size(), first + BATCH);
         const std::string batch = paths[first] + " .. " + paths[last - 1];
         SCOPED_TRACE(batch);
-        tap(SDLK_ESCAPE);
-        for (int i = 0; i < 240 && !(play = current<EditorPlayState>()); ++i) run(1);
-        ASSERT_NE(play, nullptr);
         auto lua = writer();
         ASSERT_NE(lua->lua, nullptr);
         for (size_t i = first; i < last; ++i) {
             // Named before the write, so that a crash says which write it was.
             std::fprintf(stderr, "null into %s\n", paths[i].c_str());
-            lua->call("write", {Dynamic(paths[i]), Dynamic()});
+            lua->call("write", std::vector<Dynamic>{Dynamic(paths[i]), Dynamic()});
             run(1);
         }
         lua.reset();

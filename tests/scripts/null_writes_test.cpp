@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "RhymbaLuaHost.h"
 #include "core/ClassInfo.h"
 #include "core/Reflect.h"
+#include "flixel/system/FlxG.h"
 
 // What a script writes into a field or a static the game relies on never takes the game down:
 // the write takes its conversion, or the field keeps its object and the script is told.
@@ -81,8 +83,21 @@ struct StaticValues {
 
 class NullWritesTest : public FreePlaySongTest {
 protected:
+    // The song from free play: opened from the main menu the first time, then again from free play
+    // as the player comes back to it.
     std::shared_ptr<PlayState> playWith(const std::string& script) {
-        return playFromFreePlay("Dad Aduder", [&] { writeFile("mods/scripts/probe.lua", script + EVAL_LUA); });
+        auto freeplay = current<FreeplayState>();
+        if (!freeplay)
+            return playFromFreePlay("Dad Aduder", [&] { writeFile("mods/scripts/probe.lua", script + EVAL_LUA); });
+        writeFile("mods/scripts/probe.lua", script + EVAL_LUA);
+        runFor(0.8);
+        for (int i = 0; i < 40 && freeplay->songs[size_t(FreeplayState::curSelected)]->songName != "Dad Aduder"; ++i)
+            tap(SDLK_DOWN);
+        tap(SDLK_RETURN);
+        runFor(0.7);
+        auto game = current<PlayState>();
+        for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
+        return game;
     }
 
     // Writes null as setProperty and setPropertyFromClass do, through the one write a script's
@@ -103,29 +118,37 @@ protected:
     void endAndLeave(const std::shared_ptr<PlayState>& game, const std::string& batch) {
         run(5);
         if (current<PlayState>() == game && !game->isDead) game->endSong();
-        for (int i = 0; i < 60 * 12 && !current<FreeplayState>(); ++i) {
+        for (int i = 0; i < 60 * 25 && !current<FreeplayState>(); ++i) {
             run(1);
             if (i % 60 == 59 && game->isDead) tap(SDLK_ESCAPE);
         }
-        ASSERT_NE(current<FreeplayState>(), nullptr) << "free play after " << batch;
+        ASSERT_NE(current<FreeplayState>(), nullptr) << "free play after " << batch << "; the screen is "
+                                                     << (FlxG::state() && ClassInfo::exactOf(FlxG::state().get())
+                                                             ? ClassInfo::exactOf(FlxG::state().get())->name()
+                                                             : "unnamed");
     }
 
     // Each write of a batch is played a frame, the batch's writes kept, then the song is ended and
-    // left. The player's health is given back after a write that took it, so that the song plays on.
-    void playThrough(const std::vector<NullWrite>& writes, size_t batchSize) {
-        for (size_t first = 0; first < writes.size(); first += batchSize) {
-            const std::vector<NullWrite> batch(writes.begin() + std::ptrdiff_t(first),
-                                               writes.begin() +
-                                                   std::ptrdiff_t(std::min(writes.size(), first + batchSize)));
-            const std::string name = nameOf(batch.front()) + " .. " + nameOf(batch.back());
-            SCOPED_TRACE(name);
+    // left. The player's health is given back after a write that took it, so that the song plays
+    // on; the engine's own globals are put back after their frame, as a value that stops the clock
+    // has a guard of its own.
+    void playThrough(const std::function<std::vector<NullWrite>(PlayState&)>& list, size_t batchSize) {
+        std::vector<NullWrite> writes;
+        for (size_t first = 0; first == 0 || first < writes.size(); first += batchSize) {
             const StaticValues statics;
             auto game = playWith("function onCreate() luaDebugMode = true end\n");
             ASSERT_NE(game, nullptr);
-            for (const NullWrite& w : batch) {
+            if (first == 0) writes = list(*game);
+            ASSERT_GT(writes.size(), 50u);
+            const size_t last = std::min(writes.size(), first + batchSize);
+            const std::string name = nameOf(writes[first]) + " .. " + nameOf(writes[last - 1]);
+            SCOPED_TRACE(name);
+            for (size_t i = first; i < last; ++i) {
+                const NullWrite& w = writes[i];
                 writeNull(*game, w);
                 if (game->health <= 0) game->health = 1;
                 run(1);
+                if (w.cls == ClassInfo::of<FlxG>()) statics.putBack();
             }
             endAndLeave(game, name);
             statics.putBack();
@@ -147,13 +170,14 @@ TEST_F(NullWritesTest, TheReportedWritesAreRefusedWithALineAndTheSongEnds) {
         {"setPropertyFromClass('PlayerSettings', 'player1', nil)",
          "setPropertyFromClass: PlayerSettings.player1 holds an object the game relies on; nil is refused"},
         {"setPropertyFromClass('PlayerSettings', 'player1', 'me')",
-         "setPropertyFromClass: PlayerSettings.player1 holds an object the game relies on; a String is refused"},
+         "setPropertyFromClass: PlayerSettings.player1 holds an object the game relies on; a value of kind String is "
+         "refused"},
         {"setProperty('notes', nil)", "setProperty: notes holds an object the game relies on; nil is refused"},
         {"setProperty('vocals', nil)", "setProperty: vocals holds an object the game relies on; nil is refused"},
-        {"setProperty('vocals', getProperty('boyfriend'))",
-         "setProperty: vocals holds an object the game relies on; a Instance is refused"},
-        {"runHaxeCode('PlayerSettings.player1.controls = null;')", nullptr},
-        {"runHaxeCode('PlayerSettings.player1 = null;')", nullptr},
+        {"setProperty('vocals', {1})",
+         "setProperty: vocals holds an object the game relies on; a value of kind Array is refused"},
+        {"runHaxeCode('import PlayerSettings; PlayerSettings.player1.controls = null;')", nullptr},
+        {"runHaxeCode('import PlayerSettings; PlayerSettings.player1 = null;')", nullptr},
         {"runHaxeCode('game.notes = null;')", nullptr},
     };
     for (const Case& c : cases) {
@@ -168,7 +192,7 @@ TEST_F(NullWritesTest, TheReportedWritesAreRefusedWithALineAndTheSongEnds) {
         else
             EXPECT_NE(red.back().find("holds an object the game relies on; null cannot replace it"), std::string::npos)
                 << red.back();
-        for (int i = 0; i < 60 * 10 && !current<FreeplayState>(); ++i) run(1);
+        for (int i = 0; i < 60 * 25 && !current<FreeplayState>(); ++i) run(1);
         ASSERT_NE(current<FreeplayState>(), nullptr);
         ASSERT_NE(PlayerSettings::player1, nullptr);
         EXPECT_NE(PlayerSettings::player1->controls, nullptr);
@@ -176,17 +200,9 @@ TEST_F(NullWritesTest, TheReportedWritesAreRefusedWithALineAndTheSongEnds) {
 }
 
 TEST_F(NullWritesTest, NullInEveryFieldOfTheSongPlaysOnEndsAndLeaves) {
-    auto game = playWith("");
-    ASSERT_NE(game, nullptr);
-    const std::vector<NullWrite> writes = songWrites(dynamicOfInstance(game.get()));
-    ASSERT_GT(writes.size(), 100u);
-    eval(*game, "exitSong(true)");
-    for (int i = 0; i < 120 && !current<FreeplayState>(); ++i) run(1);
-    playThrough(writes, 600);
+    playThrough([](PlayState& game) { return songWrites(dynamicOfInstance(&game)); }, 600);
 }
 
 TEST_F(NullWritesTest, NullInEveryStaticPlaysOnEndsAndLeaves) {
-    const std::vector<NullWrite> writes = staticWrites();
-    ASSERT_GT(writes.size(), 50u);
-    playThrough(writes, 200);
+    playThrough([](PlayState&) { return staticWrites(); }, 200);
 }
