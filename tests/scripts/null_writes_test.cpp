@@ -176,8 +176,8 @@ TEST_F(NullWritesTest, TheReportedWritesAreRefusedWithALineAndTheSongEnds) {
         {"setProperty('vocals', nil)", "setProperty: vocals holds an object the game relies on; nil is refused"},
         {"setProperty('vocals', {1})",
          "setProperty: vocals holds an object the game relies on; a value of kind Array is refused"},
-        {"runHaxeCode('import PlayerSettings; PlayerSettings.player1.controls = null;')", nullptr},
-        {"runHaxeCode('import PlayerSettings; PlayerSettings.player1 = null;')", nullptr},
+        {"addHaxeLibrary('PlayerSettings'); runHaxeCode('PlayerSettings.player1.controls = null;')", nullptr},
+        {"addHaxeLibrary('PlayerSettings'); runHaxeCode('PlayerSettings.player1 = null;')", nullptr},
         {"runHaxeCode('game.notes = null;')", nullptr},
     };
     for (const Case& c : cases) {
