@@ -53,7 +53,7 @@ void CustomSubstate::create() {
 REFLECT_CLASS(CustomSubstate, "CustomSubstate", MusicBeatSubstate)
     .factory([](std::vector<Dynamic>& a) { return std::make_shared<CustomSubstate>(textOr(a, 0)); })
     .staticField(REFLECTED(CustomSubstate::name))
-    .staticField(REFLECTED(CustomSubstate::instance))
+    .staticField(REFLECTED(CustomSubstate::instance), MAY_BE_NULL)
     .method(REFLECTED(CustomSubstate::destroy))
     .method(REFLECTED(CustomSubstate::update))
     .method(REFLECTED(CustomSubstate::create));

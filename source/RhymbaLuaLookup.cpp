@@ -164,7 +164,17 @@ std::optional<ArgKind> fieldKind(const PathEnd& end) {
 }  // namespace
 
 void writePath(const PathEnd& end, const Dynamic& value, const HostCall* call, const std::string& path) {
-    RhymbaLua::setVarInArray(end.holder, end.last, value);
+    try {
+        RhymbaLua::setVarInArray(end.holder, end.last, value);
+    } catch (const EmptyingRefused&) {
+        if (!call) throw;
+        // The script goes on, as after a value of the wrong kind; only the write is dropped.
+        call->args.tell(
+            path + " holds an object the game relies on; " +
+            (value.isNull() ? std::string("nil") : "a value of kind " + std::string(kindName(value.kind()))) +
+            " is refused");
+        return;
+    }
     // Only a script's value that is no number, Boolean or text can misfit a field of its kind,
     // unless it is a text: a write of the right kind costs this one test.
     if (!call || value.isNull() || value.isNumber() || value.isBool()) return;

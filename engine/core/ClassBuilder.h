@@ -39,6 +39,8 @@ template <class R, class... A> struct IsCallback<std::function<R(A...)>> : std::
 template <class T> struct IsSharedPtr : std::false_type {};
 template <class E> struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
 
+struct MayBeNull {};
+
 // What a member of type M holds to scripts (see ValueKind).
 template <class M> constexpr ValueKind valueKindOf() {
     using D = std::remove_cvref_t<M>;
@@ -60,6 +62,28 @@ template <class M> constexpr ValueKind valueKindOf() {
 
 template <class M> Dynamic valueToDynamic(const std::shared_ptr<void>& owner, M& value);
 template <class M> void assignFromDynamic(M& target, const Dynamic& value);
+
+inline std::string valuePhrase(const Dynamic& value) {
+    if (value.isNull()) return "null";
+    if (value.isInstance() && value.asInstance().cls) return "a " + value.asInstance().cls->name();
+    return "a " + std::string(kindName(value.kind()));
+}
+
+// A member held by shared pointer keeps its object against a value that converts to none, unless
+// it was registered as one the game itself empties (its readers then expect no object).
+template <class M> void assignKeepingObject(M& target, const Dynamic& value, const std::string& name, bool mayBeNull) {
+    if constexpr (IsSharedPtr<std::remove_cv_t<M>>::value && !std::is_const_v<M>) {
+        M next = DynamicConvert<M>::fromDynamic(value);
+        if (!next && target && !mayBeNull)
+            throw EmptyingRefused(name + " holds an object the game relies on; " + valuePhrase(value) +
+                                  " cannot replace it");
+        target = std::move(next);
+    } else {
+        (void)name;
+        (void)mayBeNull;
+        assignFromDynamic(target, value);
+    }
+}
 
 // A vector member seen in place; `ReadOnly` for a const member.
 template <class V, bool ReadOnly> class VectorView final : public ListView {
@@ -307,6 +331,10 @@ constexpr const char* unqualifiedName(const char* qualified) {
 
 }  // namespace reflect_detail
 
+// Registers an object member the game itself leaves empty at times, so that a script may too:
+//   .field(REFLECTED(PlayState::songSpeedTween), MAY_BE_NULL)
+inline constexpr reflect_detail::MayBeNull MAY_BE_NULL{};
+
 // The name and the member pointer of a member reached by its own C++ name, written once:
 //   .field(REFLECTED(FlxSprite::alpha))        is  .field("alpha", &FlxSprite::alpha)
 //   .method(REFLECTED(FlxSprite::makeGraphic)) is  .method("makeGraphic", &FlxSprite::makeGraphic)
@@ -333,8 +361,15 @@ public:
             info_->setObjectCast([](Object* o) -> void* { return dynamic_cast<T*>(o); });
     }
 
-    // A data member; writes convert the value to the member's type.
+    // A data member; writes convert the value to the member's type. An object member keeps its
+    // object against null unless registered with MAY_BE_NULL.
     template <class C, class M> ClassBuilder& field(std::string name, M C::*member) {
+        return field(std::move(name), member, false);
+    }
+    template <class C, class M> ClassBuilder& field(std::string name, M C::*member, reflect_detail::MayBeNull) {
+        return field(std::move(name), member, true);
+    }
+    template <class C, class M> ClassBuilder& field(std::string name, M C::*member, bool mayBeNull) {
         static_assert(std::is_base_of_v<C, T>);
         MemberInfo m;
         m.name = std::move(name);
@@ -370,8 +405,9 @@ public:
             };
         }
         if constexpr (!std::is_const_v<M>)
-            m.plainSet = [member](const InstanceRef& self, const Dynamic& v) {
-                reflect_detail::assignFromDynamic(static_cast<C&>(reflect_detail::selfOf<T>(self)).*member, v);
+            m.plainSet = [member, name = m.name, mayBeNull](const InstanceRef& self, const Dynamic& v) {
+                reflect_detail::assignKeepingObject(static_cast<C&>(reflect_detail::selfOf<T>(self)).*member, v, name,
+                                                    mayBeNull);
             };
         info_->addMember(std::move(m));
         return *this;
@@ -487,13 +523,21 @@ public:
     }
 
     template <class M> ClassBuilder& staticField(std::string name, M* variable) {
+        return staticField(std::move(name), variable, false);
+    }
+    template <class M> ClassBuilder& staticField(std::string name, M* variable, reflect_detail::MayBeNull) {
+        return staticField(std::move(name), variable, true);
+    }
+    template <class M> ClassBuilder& staticField(std::string name, M* variable, bool mayBeNull) {
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Field;
         s.holds = reflect_detail::valueKindOf<M>();
         s.get = [variable]() { return reflect_detail::valueToDynamic(nullptr, *variable); };
         if constexpr (!std::is_const_v<M>)
-            s.plainSet = [variable](const Dynamic& v) { reflect_detail::assignFromDynamic(*variable, v); };
+            s.plainSet = [variable, name = s.name, mayBeNull](const Dynamic& v) {
+                reflect_detail::assignKeepingObject(*variable, v, name, mayBeNull);
+            };
         info_->addStatic(std::move(s));
         return *this;
     }

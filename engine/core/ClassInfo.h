@@ -20,6 +20,13 @@ enum class MemberKind : uint8_t { Field, Property, Method };
 // that hold any value or are computed from one.
 enum class ValueKind : uint8_t { Unknown, Boolean, Integer, Number, Text, List, Map, Object, Function };
 
+// A write that would leave a member without the object it holds (null, or a value of another
+// class): the game relies on that object, so the member keeps it. The text names the member.
+class EmptyingRefused : public DynamicError {
+public:
+    using DynamicError::DynamicError;
+};
+
 // One reflected instance member. `self` is always an object of the declaring class.
 struct MemberInfo {
     std::string name;

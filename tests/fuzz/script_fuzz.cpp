@@ -11,7 +11,8 @@
 // pieces of inline code that go for the question a script's link puts to the player (its buttons'
 // actions run from timers, its shown text rewritten) and for the file chooser; a few frames run
 // after the calls so that what they left to timers and tweens fires. Nobody answers the question
-// here, so a link that opens or a chooser that is shown stops the run.
+// here, so a link that opens or a chooser that is shown stops the run. A call picked by the byte
+// 254 writes null (or a value of the pool) into one of the statics the class registry lists.
 #include "FuzzGame.h"
 
 #include <stdlib.h>
@@ -30,6 +31,7 @@
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
 #include "audio/AudioDevice.h"
+#include "core/ClassInfo.h"
 #include "core/FlxSave.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
@@ -206,6 +208,17 @@ function haunt(route, value)
     if route >= 128 then collectgarbage() end
     return p
 end
+-- Writes null, or a value of the pool, into one of the statics the registry lists, by one of the
+-- ways a script writes one: its own host function or inline code.
+function nullWrite(which, how)
+    local w = STATICS[which % #STATICS + 1]
+    if not w then return end
+    if how % 4 == 3 then
+        runHaxeCode(w[1] .. '.' .. w[2] .. ' = null;')
+    else
+        setPropertyFromClass(w[1], w[2], how % 4 == 2 and pool[how % #pool + 1] or nil)
+    end
+end
 local pools = #pool
 -- Found at the first call: the host's functions arrive after the main chunk has run.
 local functions, count
@@ -246,6 +259,8 @@ function fuzz(input)
         local pick = byte()
         if pick == 255 then
             pcall(haunt, byte(), pool[byte() % (pools + 1) + 1])
+        elseif pick == 254 then
+            pcall(nullWrite, byte() * 256 + byte(), byte())
         else
             local f = functions[(pick * 256 + byte()) % count + 1]
             local args, n = {}, byte() % 10
@@ -271,9 +286,28 @@ public:
     void show(const FileDialogRequest&, std::function<void(FileDialogResult)>) override { std::abort(); }
 };
 
+// The statics' values as the game started, put back after each input so that every input starts
+// from the same game whatever it wrote.
+struct StaticValues {
+    void keep() {
+        for (const ClassInfo* cls : ClassInfo::all())
+            for (const StaticInfo& s : cls->statics())
+                if (s.kind != MemberKind::Method && s.get && (s.plainSet || s.propertySet))
+                    kept.push_back({&s, s.get()});
+    }
+    void putBack() const {
+        for (const auto& [s, value] : kept) try {
+                if (s->plainSet) s->plainSet(value);
+                else s->propertySet(value);
+            } catch (const std::exception&) {}
+    }
+    std::vector<std::pair<const StaticInfo*, Dynamic>> kept;
+};
+
 struct Host {
     std::unique_ptr<FlxGame> game;
     std::string script;
+    StaticValues statics;
 };
 
 Host& host() {
@@ -292,6 +326,12 @@ Host& host() {
         for (const HostRow& row : hostFunctionTable()) names += std::string("'") + row.name + "', ";
         for (const char* name : LIBRARY) names += std::string("'") + name + "', ";
         names += "'writeChunk', }\n";
+        names += "STATICS = {";
+        for (const ClassInfo* cls : ClassInfo::all())
+            for (const StaticInfo& s : cls->statics())
+                if (cls->registered() && s.kind != MemberKind::Method && (s.plainSet || s.propertySet))
+                    names += "{'" + cls->name() + "', '" + s.name + "'}, ";
+        names += "}\n";
         made.script = "mods/scripts/fuzz.lua";
         fuzz::writeFile(made.script, names + DRIVER);
         // A mod's links out of the game folders: to a script, a picture and a text, and a folder.
@@ -313,6 +353,7 @@ Host& host() {
         std::filesystem::permissions("bin/xdg-open", std::filesystem::perms::owner_all, ignored);
         const char* path = std::getenv("PATH");
         setenv("PATH", ((here / "bin").string() + ":" + (path ? path : "")).c_str(), 1);
+        made.statics.keep();
         return made;
     }();
     return h;
@@ -330,6 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The next input starts without the question or an overlay this one left.
     if (FlxG::state()) FlxG::state()->closeSubState();
     h.game->step(1.0 / 60);
+    h.statics.putBack();
     // What the calls left as a script file is started as the game starts one, then cleared away.
     FileSystem::invalidateCache();
     if (FileSystem::exists(CHUNK)) {

@@ -146,15 +146,20 @@ TEST(WriteConversion, ListsAreCopiedElementByElement) {
     EXPECT_EQ(Reflect::field(p, "arrowHSV").toString(), "[[10,-20,0]]");
 }
 
-TEST(WriteConversion, ObjectsOfTheWrongClassStoreNull) {
+// An object member keeps the object it holds against null or a value of another class, which
+// it could only store as null; while it holds none, null leaves it so.
+TEST(WriteConversion, ObjectsKeepTheirObjectAgainstNullOrAnotherClass) {
     auto player = std::make_shared<Player>();
     Dynamic p = dynamicOf(player);
+    Reflect::setField(p, "dad", Dynamic());
+    EXPECT_EQ(player->dad, nullptr);
     Reflect::setField(p, "dad", dynamicOf(std::make_shared<Boss>()));
-    EXPECT_NE(player->dad, nullptr);
-    Reflect::setField(p, "dad", dynamicOf(std::make_shared<Vec2>()));
-    EXPECT_EQ(player->dad, nullptr);
-    Reflect::setField(p, "dad", Dynamic("text"));
-    EXPECT_EQ(player->dad, nullptr);
+    ASSERT_NE(player->dad, nullptr);
+    const std::shared_ptr<Actor> held = player->dad;
+    for (const Dynamic& value : {dynamicOf(std::make_shared<Vec2>()), Dynamic("text"), Dynamic()}) {
+        EXPECT_THROW(Reflect::setField(p, "dad", value), EmptyingRefused) << value.toString();
+        EXPECT_EQ(player->dad, held);
+    }
 }
 
 TEST(FieldAccess, UnknownNames) {
