@@ -100,8 +100,14 @@ std::vector<std::vector<Dynamic>> PlayState::ratingStuff = {
 };
 
 PlayState::PlayState() : wiggleShit(std::make_shared<WiggleEffect>()) {
-    // Made while the song it replaces is still the running one.
-    restartedUnplayed_ = instance && instance->restartingUnplayed_;
+    // Made while the song it replaces is still the running one: unless the player chose a way
+    // out of that song, a script (or the song's end it called) is making this one of it.
+    if (instance && instance->wayOut_ == WayOut::None) {
+        chosenSong_ = instance->chosenSong_;
+        restartedUnplayed_ = !instance->beatPlayed_;
+    } else {
+        chosenSong_ = std::make_shared<ChosenSong>();
+    }
     tankSpeed = FlxG::random.float_(5, 7);
     tankAngle = FlxG::random.int_(-90, 45);
 }
@@ -523,6 +529,13 @@ void PlayState::createPlayScreen(const FlxPoint& camPos, const std::shared_ptr<D
         });
     }
 
+    // In controller mode too, and with the keyboard switched off by a script: the player's way out.
+    if (const auto bound = PlayerValues::keyBinds().find("pause"); bound != PlayerValues::keyBinds().end())
+        pauseKeys_ = bound->second;
+    pauseKeyHandle_ = FlxG::keys->addKeyDownListener([weakSelf = weak_from_this(), this](const FlxKeyEvent& e) {
+        if (weakSelf.lock()) hearPauseKey(e);
+    });
+
     callOnLuas("onCreatePost", {});
 
     MusicBeatState::create();
@@ -566,8 +579,11 @@ void PlayState::destroy() {
 
     if (keyDownHandle_) FlxG::keys->removeKeyDownListener(keyDownHandle_);
     if (keyUpHandle_) FlxG::keys->removeKeyUpListener(keyUpHandle_);
+    if (pauseKeyHandle_) FlxG::keys->removeKeyDownListener(pauseKeyHandle_);
     keyDownHandle_ = {};
     keyUpHandle_ = {};
+    pauseKeyHandle_ = {};
+    wayOutTo_.reset();
 
     FlxAnimationController::globalSpeed = 1;
     if (FlxG::sound->music) FlxG::sound->music->setPitch(1);
@@ -581,7 +597,6 @@ void PlayState::destroy() {
 
 void PlayState::beatHit() {
     MusicBeatState::beatHit();
-    beatPlayed_ = true;
     if (lastBeatHit >= curBeat) return;
 
     if (generatedMusic && notes) {
