@@ -101,10 +101,11 @@ std::vector<std::vector<Dynamic>> PlayState::ratingStuff = {
 
 PlayState::PlayState() : wiggleShit(std::make_shared<WiggleEffect>()) {
     // Made while the song it replaces is still the running one: unless the player chose a way
-    // out of that song, a script (or the song's end it called) is making this one of it.
+    // out of that song, a script (or the song's end it called) is making this one of it. (A song
+    // made before it is asked for, as `loadSong` makes one, is told when asked for.)
     if (instance && instance->wayOut_ == WayOut::None) {
         chosenSong_ = instance->chosenSong_;
-        restartedUnplayed_ = !instance->beatPlayed_;
+        restartedUnplayed_ = instance->restartingUnplayed_;
     } else {
         chosenSong_ = std::make_shared<ChosenSong>();
     }

@@ -417,7 +417,9 @@ private:
     bool beatPlayed_ = false;
     double firstFrameAt_ = -1;
     double beatSeconds_ = 1;
-    // This song was made by a script from one no beat of which had been played.
+    // A script asked for the song that follows this one before a beat of this one was played; and
+    // this song was asked for so.
+    bool restartingUnplayed_ = false;
     bool restartedUnplayed_ = false;
     // What every song a script makes from another shares with the song the player chose.
     struct ChosenSong {

@@ -669,8 +669,7 @@ void PlayState::hearPauseKey(const FlxKeyEvent& event) {
     if (event.repeat || std::find(pauseKeys_.begin(), pauseKeys_.end(), event.keyCode) == pauseKeys_.end()) return;
     const double now = Clock::seconds();
     // (A clock started again since, as for a new game object, counts as long ago.)
-    if (lastPausePress_ >= 0 && now >= lastPausePress_ && now - lastPausePress_ <= WAY_OUT_SECONDS)
-        wayOutAsked_ = true;
+    if (lastPausePress_ >= 0 && now >= lastPausePress_ && now - lastPausePress_ <= WAY_OUT_SECONDS) wayOutAsked_ = true;
     lastPausePress_ = now;
 }
 
@@ -706,10 +705,10 @@ const char* PlayState::scriptSongRefusal(bool restart) const {
 }
 
 namespace {
-bool isSong(const FlxState* state) {
-    if (dynamic_cast<const PlayState*>(state)) return true;
+const PlayState* songOf(const FlxState* state) {
+    if (const auto* song = dynamic_cast<const PlayState*>(state)) return song;
     const auto* loading = dynamic_cast<const LoadingState*>(state);
-    return loading && dynamic_cast<const PlayState*>(loading->target.get());
+    return loading ? dynamic_cast<const PlayState*>(loading->target.get()) : nullptr;
 }
 }  // namespace
 
@@ -722,9 +721,18 @@ bool PlayState::allowsSwitch(const FlxState* next) {
         case WayOut::Restart:
             allowed = next == this || !next;
             break;
-        case WayOut::None:
-            allowed = !(next == this || isSong(next)) || !scriptSongRefusal(next == this);
+        case WayOut::None: {
+            const PlayState* song = songOf(next);
+            if (!song) break;
+            allowed = !scriptSongRefusal(next == this);
+            // Told now, as the request is made: a wipe before the switch lasts longer than a beat.
+            if (allowed && !beatPlayed_) {
+                restartingUnplayed_ = true;
+                // The engine asks with the state it holds as it is; the song is not a constant one.
+                if (song != this) const_cast<PlayState*>(song)->restartedUnplayed_ = true;
+            }
             break;
+        }
     }
     if (!allowed) trace(std::string("PlayState: a change of screen is dropped: ") + scriptSongRefusal(false));
     return allowed;

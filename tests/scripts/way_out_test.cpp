@@ -98,6 +98,7 @@ TEST_F(WayOut, ASongReloadedFromOnCreatePostIsReloadedOnceAndPlaysAndPauses) {
     } cases[] = {
         {"loadSong", "asked = loadSong()"},
         {"restartSong", "asked = restartSong(true)"},
+        {"restartSong after its wipe", "asked = restartSong()"},
         {"a reset by inline code", "runHaxeCode('FlxG.resetState();')"},
         {"a switch by inline code", "runHaxeCode('FlxG.switchState(new PlayState());')"},
     };
