@@ -531,8 +531,17 @@ void PlayState::createPlayScreen(const FlxPoint& camPos, const std::shared_ptr<D
     }
 
     // In controller mode too, and with the keyboard switched off by a script: the player's way out.
-    if (const auto bound = PlayerValues::keyBinds().find("pause"); bound != PlayerValues::keyBinds().end())
-        pauseKeys_ = bound->second;
+    // A pause key that also chooses (Enter) is pressed twice quickly to move a dialogue on, so
+    // only the others count, unless every pause key chooses.
+    const std::map<std::string, std::vector<int>>& binds = PlayerValues::keyBinds();
+    if (const auto bound = binds.find("pause"); bound != binds.end()) pauseKeys_ = bound->second;
+    if (const auto choose = binds.find("accept"); choose != binds.end()) {
+        std::vector<int> onlyPause;
+        for (const int key : pauseKeys_)
+            if (std::find(choose->second.begin(), choose->second.end(), key) == choose->second.end())
+                onlyPause.push_back(key);
+        if (!onlyPause.empty()) pauseKeys_ = std::move(onlyPause);
+    }
     pauseKeyHandle_ = FlxG::keys->addKeyDownListener([weakSelf = weak_from_this(), this](const FlxKeyEvent& e) {
         if (weakSelf.lock()) hearPauseKey(e);
     });
