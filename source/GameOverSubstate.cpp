@@ -91,6 +91,8 @@ void GameOverSubstate::update(double elapsed) {
                                   camFollowPos->y + (camFollow->y - camFollowPos->y) * f);
     }
 
+    // The screen hears the keyboard whatever a script switched off.
+    if (FlxG::keys) FlxG::keys->enabled = true;
     Controls& c = controls();
     if (c.ACCEPT()) endBullshit();
     if (c.BACK()) leave();
@@ -111,6 +113,8 @@ void GameOverSubstate::update(double elapsed) {
 
     if (FlxG::sound->music && FlxG::sound->music->playing()) Conductor::songPosition = FlxG::sound->music->time();
     toScripts("onUpdatePost", {Dynamic(elapsed)});
+    // Also for the presses that come in before the next frame.
+    if (FlxG::keys) FlxG::keys->enabled = true;
 }
 
 void GameOverSubstate::tankVoiceLine() {
@@ -134,6 +138,7 @@ void GameOverSubstate::endBullshit() {
     // BACK came first: the way to the menu stands.
     if (isEnding || leaving_) return;
     isEnding = true;
+    if (PlayState::instance) PlayState::instance->playerLeavesFor(nullptr);
     boyfriend->playAnim("deathConfirm", true);
     if (FlxG::sound->music) FlxG::sound->music->stop();
     FlxG::sound->play(Paths::music(endSoundName));
@@ -152,8 +157,12 @@ void GameOverSubstate::leave() {
     PlayState::seenCutscene = false;
     PlayState::chartingMode = false;
     WeekData::loadTheFirstEnabledMod();
-    if (PlayState::isStoryMode) MusicBeatState::switchState(std::make_shared<StoryMenuState>());
-    else MusicBeatState::switchState(std::make_shared<FreeplayState>());
+    std::shared_ptr<FlxState> menu;
+    if (PlayState::isStoryMode) menu = std::make_shared<StoryMenuState>();
+    else menu = std::make_shared<FreeplayState>();
+    // Whatever the scripts do from here on, this is where the player goes.
+    if (PlayState::instance) PlayState::instance->playerLeavesFor(menu);
+    MusicBeatState::switchState(menu);
     FlxG::sound->playMusic(Paths::music("freakyMenu"));
     toScripts("onGameOverConfirm", {Dynamic(false)});
 }

@@ -42,6 +42,8 @@ void MusicBeatState::update(double elapsed) {
 
 void MusicBeatState::switchState(std::shared_ptr<FlxState> nextState) {
     MusicBeatState* current = getState();
+    // Asked before the wipe: a refused change leaves no wipe over the screen that stays.
+    if (!nextState || (current && !current->allowsSwitch(nextState.get()))) return;
     if (FlxTransitionableState::skipNextTransIn || !current) {
         FlxTransitionableState::skipNextTransIn = false;
         FlxG::switchState(std::move(nextState));

@@ -153,9 +153,21 @@ PauseSubState::PauseSubState(double, double) {
     regenMenu();
 
     if (!FlxG::cameras.list.empty()) cameras = {FlxG::cameras.list.back()};
+    if (FlxG::keys) keysWereOn_ = FlxG::keys->enabled;
+    hearKeys();
+}
+
+void PauseSubState::hearKeys() {
+    if (FlxG::keys) FlxG::keys->enabled = true;
+}
+
+void PauseSubState::resume() {
+    if (FlxG::keys) FlxG::keys->enabled = keysWereOn_;
+    close();
 }
 
 void PauseSubState::update(double elapsed) {
+    hearKeys();
     cantUnpause -= elapsed;
     if (pauseMusic->volume() < 0.5) pauseMusic->setVolume(pauseMusic->volume() + 0.01 * elapsed);
 
@@ -214,6 +226,7 @@ void PauseSubState::update(double elapsed) {
                 return;
             }
             leaving_ = true;
+            if (game) game->playerLeavesFor(nullptr);
             PlayState::SONG = chart.value;
             PlayState::storyDifficulty = curSelected;
             MusicBeatState::resetState();
@@ -227,7 +240,7 @@ void PauseSubState::update(double elapsed) {
     }
 
     if (daSelected == "Resume") {
-        close();
+        resume();
     } else if (daSelected == "Change Difficulty") {
         menuItems = &difficultyChoices;
         deleteSkipTimeText();
@@ -240,14 +253,17 @@ void PauseSubState::update(double elapsed) {
         PlayState::changedDifficulty = true;
     } else if (daSelected == "Restart Song") {
         leaving_ = true;
+        if (game) game->playerLeavesFor(nullptr);
         restartSong();
     } else if (daSelected == "Leave Charting Mode") {
         leaving_ = true;
+        if (game) game->playerLeavesFor(nullptr);
         restartSong();
         PlayState::chartingMode = false;
     } else if (daSelected == "Skip Time") {
         if (curTime < Conductor::songPosition) {
             leaving_ = true;
+            if (game) game->playerLeavesFor(nullptr);
             PlayState::startOnTime = curTime;
             restartSong(true);
         } else {
@@ -255,10 +271,10 @@ void PauseSubState::update(double elapsed) {
                 game->clearNotesBefore(curTime);
                 game->setSongTime(curTime);
             }
-            close();
+            resume();
         }
     } else if (daSelected == "End Song") {
-        close();
+        resume();
         if (game) game->finishSong(true);
     } else if (daSelected == "Toggle Botplay") {
         if (game) {
@@ -275,8 +291,11 @@ void PauseSubState::update(double elapsed) {
         PlayState::deathCounter = 0;
         PlayState::seenCutscene = false;
         WeekData::loadTheFirstEnabledMod();
-        if (PlayState::isStoryMode) MusicBeatState::switchState(std::make_shared<StoryMenuState>());
-        else MusicBeatState::switchState(std::make_shared<FreeplayState>());
+        std::shared_ptr<FlxState> menu;
+        if (PlayState::isStoryMode) menu = std::make_shared<StoryMenuState>();
+        else menu = std::make_shared<FreeplayState>();
+        if (game) game->playerLeavesFor(menu);
+        MusicBeatState::switchState(menu);
         PlayState::cancelMusicFadeTween();
         FlxG::sound->playMusic(Paths::music("freakyMenu"));
         PlayState::changedDifficulty = false;
@@ -373,6 +392,8 @@ void PauseSubState::updateSkipTimeText() {
 }
 
 void PauseSubState::restartSong(bool noTrans) {
+    // Nothing is silenced for a restart the song does not take (the player leaving it, say).
+    if (PlayState::instance && !PlayState::instance->allowsSwitch(PlayState::instance)) return;
     if (PlayState::instance) {
         PlayState::instance->paused = true;
         if (PlayState::instance->vocals) PlayState::instance->vocals->setVolume(0);

@@ -56,4 +56,9 @@ private:
     // PAUSE and ACCEPT, so that press must not also choose "Resume".
     bool openingFrame_ = true;
     std::vector<std::shared_ptr<FlxTween>> tweens_;
+    // The menu hears the keyboard whatever a script switched off; the song resumed gets the
+    // switch back as the script left it.
+    bool keysWereOn_ = true;
+    void hearKeys();
+    void resume();
 };

@@ -100,8 +100,15 @@ std::vector<std::vector<Dynamic>> PlayState::ratingStuff = {
 };
 
 PlayState::PlayState() : wiggleShit(std::make_shared<WiggleEffect>()) {
-    // Made while the song it replaces is still the running one.
-    restartedUnplayed_ = instance && instance->restartingUnplayed_;
+    // Made while the song it replaces is still the running one: unless the player chose a way
+    // out of that song, a script (or the song's end it called) is making this one of it. (A song
+    // made before it is asked for, as `loadSong` makes one, is told when asked for.)
+    if (instance && instance->wayOut_ == WayOut::None) {
+        chosenSong_ = instance->chosenSong_;
+        restartedUnplayed_ = instance->restartingUnplayed_;
+    } else {
+        chosenSong_ = std::make_shared<ChosenSong>();
+    }
     tankSpeed = FlxG::random.float_(5, 7);
     tankAngle = FlxG::random.int_(-90, 45);
 }
@@ -528,6 +535,22 @@ void PlayState::createPlayScreen(const FlxPoint& camPos, const std::shared_ptr<D
         });
     }
 
+    // In controller mode too, and with the keyboard switched off by a script: the player's way out.
+    // A pause key that also chooses (Enter) is pressed twice quickly to move a dialogue on, so
+    // only the others count, unless every pause key chooses.
+    const std::map<std::string, std::vector<int>>& binds = PlayerValues::keyBinds();
+    if (const auto bound = binds.find("pause"); bound != binds.end()) pauseKeys_ = bound->second;
+    if (const auto choose = binds.find("accept"); choose != binds.end()) {
+        std::vector<int> onlyPause;
+        for (const int key : pauseKeys_)
+            if (std::find(choose->second.begin(), choose->second.end(), key) == choose->second.end())
+                onlyPause.push_back(key);
+        if (!onlyPause.empty()) pauseKeys_ = std::move(onlyPause);
+    }
+    pauseKeyHandle_ = FlxG::keys->addKeyDownListener([weakSelf = weak_from_this(), this](const FlxKeyEvent& e) {
+        if (weakSelf.lock()) hearPauseKey(e);
+    });
+
     callOnLuas("onCreatePost", {});
 
     MusicBeatState::create();
@@ -571,8 +594,11 @@ void PlayState::destroy() {
 
     if (keyDownHandle_) FlxG::keys->removeKeyDownListener(keyDownHandle_);
     if (keyUpHandle_) FlxG::keys->removeKeyUpListener(keyUpHandle_);
+    if (pauseKeyHandle_) FlxG::keys->removeKeyDownListener(pauseKeyHandle_);
     keyDownHandle_ = {};
     keyUpHandle_ = {};
+    pauseKeyHandle_ = {};
+    wayOutTo_.reset();
 
     FlxAnimationController::globalSpeed = 1;
     if (FlxG::sound->music) FlxG::sound->music->setPitch(1);
@@ -589,7 +615,6 @@ void PlayState::destroy() {
 
 void PlayState::beatHit() {
     MusicBeatState::beatHit();
-    beatPlayed_ = true;
     if (lastBeatHit >= curBeat) return;
 
     if (generatedMusic && notes) {

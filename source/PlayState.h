@@ -239,9 +239,10 @@ public:
     std::vector<std::shared_ptr<RhymbaLua>> luaArray;
     // The memory the song's scripts hold, all of them together.
     const std::shared_ptr<LuaMemoryBudget> scriptMemory = std::make_shared<LuaMemoryBudget>();
-    // A script that fails to load waits for the player behind an alert; one a song, so that a
-    // mod of many broken scripts does not hold the song behind alert after alert.
-    bool scriptAlertShown = false;
+    // A script that fails to load waits for the player behind an alert; one for the song the
+    // player chose, however often scripts reload it or chain others after it, so that a mod of
+    // many broken scripts does not hold the player behind alert after alert. True the first time.
+    bool takeScriptAlert();
     // The lines host functions tell once per song (a path that names nothing), as told.
     std::set<std::string> scriptLinesTold;
     std::shared_ptr<FlxTypedGroup<DebugLuaText>> luaDebugGroup;
@@ -376,10 +377,18 @@ public:
     // running goes on with the script that followed it. The script is freed once nothing that runs
     // still holds it (its own call keeps it until it returns).
     void removeLuaScript(size_t index);
-    // A script may restart a song of which no beat has been played yet once: the song that
-    // restart makes is restarted by a script again only after a beat of it, so that the player
-    // gets to pause and leave. False when refused (nothing is changed then).
-    bool scriptMayRestart();
+    // Whether a script may make another song of this one now (a restart, another song, the next
+    // of a week): a song no beat of which has been played is reloaded by scripts once, the song
+    // that makes plays a beat before a script moves on from it, and once the player chose a way
+    // out of the song no script changes it but to the same way. Null when allowed, else why not.
+    const char* scriptSongRefusal(bool restart) const;
+    // The same for the song's end when the week would go on with another song.
+    const char* scriptEndRefusal() const;
+    // The player chose to leave this song for `next` (null: to restart it): the change of screen
+    // that lands is that one, whatever scripts ask meanwhile.
+    void playerLeavesFor(std::shared_ptr<FlxState> next);
+    bool allowsSwitch(const FlxState* next) override;
+    void tryUpdate(double elapsed) override;
     void addTextToDebug(const std::string& text, FlxColor color);
     std::shared_ptr<FlxRuntimeShader> createRuntimeShader(const std::string& name);
 
@@ -405,12 +414,42 @@ public:
 private:
     FlxListenerHandle keyDownHandle_;
     FlxListenerHandle keyUpHandle_;
-    // Not reachable by name, so a script cannot pretend a beat was played.
+    // None of this is reachable by name, so no script can pretend a beat was played or the player
+    // chose something.
+    //
+    // A beat of the song has gone by on the engine's clock since its first frame (a beat at the
+    // chart's tempo when the song was made, from a tenth of a second to a second).
     bool beatPlayed_ = false;
-    // A script asked to restart this song before a beat of it was played; and this song was made
-    // by such a restart of the one before.
+    double firstFrameAt_ = -1;
+    double beatSeconds_ = 1;
+    // A script asked for the song that follows this one before a beat of this one was played; and
+    // this song was asked for so.
     bool restartingUnplayed_ = false;
     bool restartedUnplayed_ = false;
+    // What every song a script makes from another shares with the song the player chose.
+    struct ChosenSong {
+        bool scriptAlertShown = false;
+    };
+    std::shared_ptr<ChosenSong> chosenSong_;
+    // The player's way out of the song, once chosen: where to, or a restart.
+    enum class WayOut { None, To, Restart };
+    WayOut wayOut_ = WayOut::None;
+    std::shared_ptr<FlxState> wayOutTo_;
+    // The change was asked for again without its wipe, a script's screen having taken the wipe's
+    // place.
+    bool wayOutLanding_ = false;
+    // The pause key as the player bound it, heard whatever the keyboard's switches say; a second
+    // press soon after one that opened no pause menu opens it (see takeWayOut).
+    FlxListenerHandle pauseKeyHandle_;
+    std::vector<int> pauseKeys_;
+    bool wayOutAsked_ = false;
+    // Kept across songs: a script that reloads its song between the two presses does not make
+    // the player start again.
+    static inline double lastPausePress_ = -1;
+    static constexpr double WAY_OUT_SECONDS = 1;
+    void hearPauseKey(const FlxKeyEvent& event);
+    void takeWayOut();
+    void landWayOut();
 
 public:
     // ---- Built-in stages' helpers ----

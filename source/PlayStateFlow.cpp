@@ -13,10 +13,13 @@
 #include "ClientPrefs.h"
 #include "Conductor.h"
 #include "Controls.h"
+#include "CustomFadeTransition.h"
 #include "DialogueBox.h"
 #include "DialogueBoxVexel.h"
 #include "DiscordClient.h"
+#include "GameOverSubstate.h"
 #include "HealthIcon.h"
+#include "LoadingState.h"
 #include "Note.h"
 #include "Paths.h"
 #include "PauseSubState.h"
@@ -36,6 +39,7 @@
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxSubState.h"
+#include "flixel/system/FlxTransitionableState.h"
 #include "flixel/text/FlxText.h"
 #include "flixel/tweens/FlxEase.h"
 #include "flixel/tweens/FlxTween.h"
@@ -620,6 +624,114 @@ void PlayState::openPauseMenu() {
     FlxPoint at = boyfriend ? boyfriend->getScreenPosition(camGame.get()) : FlxPoint();
     openSubState(std::make_shared<PauseSubState>(at.x, at.y));
     DiscordClient::changePresence(detailsPausedText, presenceState(), iconP2 ? iconP2->getCharacter() : "");
+}
+
+// ---- The player's way out ----
+
+void PlayState::tryUpdate(double elapsed) {
+    const double now = Clock::seconds();
+    if (firstFrameAt_ < 0) {
+        firstFrameAt_ = now;
+        const double beat = 60 / chartBpm();
+        beatSeconds_ = std::isfinite(beat) ? std::clamp(beat, 0.1, 1.0) : 1;
+    }
+    if (!beatPlayed_ && now - firstFrameAt_ >= beatSeconds_) beatPlayed_ = true;
+    MusicBeatState::tryUpdate(elapsed);
+    // After the frame, so that a pause the scripts let through is theirs as ever (with onPause).
+    if (wayOutAsked_) takeWayOut();
+    if (wayOut_ != WayOut::None) landWayOut();
+}
+
+namespace {
+// The game's own screens over a song, each with its own way on.
+bool isOwnScreen(const FlxSubState* open) {
+    return dynamic_cast<const PauseSubState*>(open) || dynamic_cast<const GameOverSubstate*>(open) ||
+           dynamic_cast<const CustomFadeTransition*>(open);
+}
+}  // namespace
+
+// A script's overlay opened in the wipe's place, or the wipe closed, would leave the player in
+// the song they chose to leave.
+void PlayState::landWayOut() {
+    if (wayOutLanding_ || isOwnScreen(subState.get())) return;
+    wayOutLanding_ = true;
+    trace("PlayState: the screen the player chose is opened without its wipe");
+    FlxTransitionableState::skipNextTransOut = true;
+    if (wayOut_ == WayOut::To) FlxG::switchState(wayOutTo_);
+    else FlxG::resetState();
+}
+
+void PlayState::hearPauseKey(const FlxKeyEvent& event) {
+    if (event.repeat || std::find(pauseKeys_.begin(), pauseKeys_.end(), event.keyCode) == pauseKeys_.end()) return;
+    const double now = Clock::seconds();
+    // (A clock started again since, as for a new game object, counts as long ago.)
+    if (lastPausePress_ >= 0 && now >= lastPausePress_ && now - lastPausePress_ <= WAY_OUT_SECONDS) wayOutAsked_ = true;
+    lastPausePress_ = now;
+}
+
+// Neither onPause nor any field a script can set is asked: the pause menu opens over whatever
+// overlay a script holds the song under. The game's own screens that have their own way out stay.
+void PlayState::takeWayOut() {
+    wayOutAsked_ = false;
+    if (wayOut_ != WayOut::None) return;
+    FlxSubState* open = subState.get();
+    if (isOwnScreen(open)) return;
+    trace("PlayState: the pause key pressed again opens the pause menu");
+    if (open) {
+        closeSubState();
+        resetSubState();
+    }
+    openPauseMenu();
+    // At once, so that no script runs between the menu and the player.
+    resetSubState();
+}
+
+void PlayState::playerLeavesFor(std::shared_ptr<FlxState> next) {
+    wayOut_ = next ? WayOut::To : WayOut::Restart;
+    wayOutTo_ = std::move(next);
+}
+
+const char* PlayState::scriptSongRefusal(bool restart) const {
+    if (wayOut_ == WayOut::Restart && restart) return nullptr;
+    if (wayOut_ != WayOut::None) return "the player is leaving the song";
+    if (!beatPlayed_ && restartedUnplayed_)
+        return "a script made this song before a beat of the one before was played; a beat of it is played before "
+               "a script moves on from it";
+    return nullptr;
+}
+
+namespace {
+const PlayState* songOf(const FlxState* state) {
+    if (const auto* song = dynamic_cast<const PlayState*>(state)) return song;
+    const auto* loading = dynamic_cast<const LoadingState*>(state);
+    return loading ? dynamic_cast<const PlayState*>(loading->target.get()) : nullptr;
+}
+}  // namespace
+
+bool PlayState::allowsSwitch(const FlxState* next) {
+    bool allowed = true;
+    switch (wayOut_) {
+        case WayOut::To:
+            allowed = next == wayOutTo_.get();
+            break;
+        case WayOut::Restart:
+            allowed = next == this || !next;
+            break;
+        case WayOut::None: {
+            const PlayState* song = songOf(next);
+            if (!song) break;
+            allowed = !scriptSongRefusal(next == this);
+            // Told now, as the request is made: a wipe before the switch lasts longer than a beat.
+            if (allowed && !beatPlayed_) {
+                restartingUnplayed_ = true;
+                // The engine asks with the state it holds as it is; the song is not a constant one.
+                if (song != this) const_cast<PlayState*>(song)->restartedUnplayed_ = true;
+            }
+            break;
+        }
+    }
+    if (!allowed) trace(std::string("PlayState: a change of screen is dropped: ") + scriptSongRefusal(false));
+    return allowed;
 }
 
 void PlayState::openChartEditor() {

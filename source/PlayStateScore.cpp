@@ -147,7 +147,18 @@ void PlayState::finishSong(bool ignoreNoteOffset) {
     }
 }
 
+const char* PlayState::scriptEndRefusal() const {
+    if (!isStoryMode || chartingMode || storyPlaylist.size() < 2) return nullptr;
+    return scriptSongRefusal(false);
+}
+
 bool PlayState::endSong() {
+    // A week chained by a script song after song without the player playing them stops here,
+    // the song playing on.
+    if (const char* refusal = scriptEndRefusal()) {
+        trace(std::string("PlayState: the song goes on: the week would go on with another song, and ") + refusal);
+        return false;
+    }
     if (!startingSong) {
         auto penalise = [this](const std::shared_ptr<Note>& note) {
             if (note && note->strumTime < songLength - Conductor::safeZoneOffset) health -= 0.05 * healthLoss;

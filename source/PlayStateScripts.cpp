@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "ClientPrefs.h"
 #include "DebugLuaText.h"
@@ -87,15 +88,7 @@ void PlayState::removeLuaScript(size_t index) {
     if (script) script->stop();
 }
 
-bool PlayState::scriptMayRestart() {
-    if (beatPlayed_) {
-        restartingUnplayed_ = false;
-        return true;
-    }
-    if (restartedUnplayed_) return false;
-    restartingUnplayed_ = true;
-    return true;
-}
+bool PlayState::takeScriptAlert() { return !std::exchange(chosenSong_->scriptAlertShown, true); }
 
 void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
     const std::string line = readableLine(text);

@@ -109,8 +109,8 @@ bool RhymbaLua::load(const std::string& script) {
     if (PlayState::instance) PlayState::instance->addTextToDebug(line, FlxColor::RED);
     else trace(line);
     // The alert waits for the player: many broken scripts, or a script starting a broken file
-    // again and again, would hold the game behind alert after alert. One a song.
-    if (PlayState::instance && std::exchange(PlayState::instance->scriptAlertShown, true)) return false;
+    // again and again, would hold the game behind alert after alert. One for the song the player chose.
+    if (PlayState::instance && !PlayState::instance->takeScriptAlert()) return false;
     Alert::show(message, "Error on lua script!", true);
     return false;
 }

@@ -101,8 +101,12 @@ Dynamic startCountdown(HostCall&) {
 }
 
 // The notes go first, so that none left on screen counts against the player at the end.
-Dynamic endSong(HostCall&) {
+Dynamic endSong(HostCall& call) {
     PlayState& game = HostLookup::game();
+    if (const char* refusal = game.scriptEndRefusal()) {
+        call.args.tell(std::string("the week goes on with another song, and ") + refusal);
+        return Dynamic(false);
+    }
     game.KillNotes();
     game.endSong();
     return Dynamic(true);
@@ -110,9 +114,8 @@ Dynamic endSong(HostCall&) {
 
 Dynamic restartSong(HostCall& call) {
     PlayState& game = HostLookup::game();
-    if (!game.scriptMayRestart()) {
-        call.args.tell("the song was restarted before a beat of it was played; it plays a beat before a script "
-                       "restarts it again");
+    if (const char* refusal = game.scriptSongRefusal(true)) {
+        call.args.tell(refusal);
         return Dynamic(false);
     }
     game.persistentUpdate = false;
@@ -203,6 +206,10 @@ Dynamic startVideo(HostCall& call) {
 // difficulty index that no list holds.
 Dynamic loadSong(HostCall& call) {
     PlayState& game = HostLookup::game();
+    if (const char* refusal = game.scriptSongRefusal(false)) {
+        call.args.tell(refusal);
+        return Dynamic(false);
+    }
     std::string song = call.args.text(0, "");
     if (song.empty()) song = Note::chartText("song").value_or("");
     int difficulty = call.args.integer(1, -1);

@@ -233,8 +233,8 @@ TEST_F(ScriptLifetime, AllTheSongsScriptsShareOneMemoryBudget) {
 }
 
 // A script starting broken files in a loop: the first failure shows the song's one alert, every
-// failure is a red line and a line in the log, and the song plays on. The next song shows an alert
-// again.
+// failure is a red line and a line in the log, and the song plays on. The song its script restarts
+// shows none: the alert is one for the song the player chose.
 TEST_F(ScriptLifetime, AFileThatDoesNotLoadShowsOneAlertASong) {
     ::testing::internal::CaptureStdout();
     auto game = playFromFreePlay("Dad Aduder", [] {
@@ -276,7 +276,7 @@ TEST_F(ScriptLifetime, AFileThatDoesNotLoadShowsOneAlertASong) {
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again.get(), &g);
     EXPECT_EQ(again->luaArray.size(), 101u);
-    EXPECT_EQ(alerts.size(), 2u) << "a new song shows its one alert again";
+    EXPECT_EQ(alerts.size(), 1u) << "a script's restart is the song the player chose, whose alert was shown";
 }
 
 // A mod of 200 broken scripts, each of its own name, beside one that works: the song shows one

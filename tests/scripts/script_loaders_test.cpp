@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -145,8 +146,11 @@ TEST_F(ScriptLoaders, CompiledChunksASongScriptWritesAreRefusedAndTheSongPlaysOn
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, game);
     for (int i = 0; i < 60 * 10 && again->startingSong; ++i) run(1);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Error on lua script! | " + refusal("mods/scripts/dumped.lua"));
+    // A script's restart is the song the player chose, whose one alert was shown: the line only.
+    EXPECT_TRUE(alerts.empty());
+    const std::vector<std::string> red = lines(*again, FlxColor::RED);
+    EXPECT_NE(std::find(red.begin(), red.end(), "Error on lua script! " + refusal("mods/scripts/dumped.lua")),
+              red.end());
     EXPECT_EQ(again->modchartSprites.count("escaped"), 0u);
     EXPECT_EQ(eval(*again, "return 'writer ' .. tostring(luaDebugMode)"), "writer true");
     const double restarted = Conductor::songPosition;

@@ -339,7 +339,8 @@ TEST_F(ScriptSongFlow, ASongRestartedBeforeItsFirstBeatIsRestartedOnceAndThePlay
         ASSERT_NE(game, nullptr);
         const std::vector<std::string> red = lines(*game, 0xFFFF0000);
         ASSERT_EQ(red.size(), 1u);
-        EXPECT_NE(red[0].find("restartSong: the song was restarted before a beat of it was played"), std::string::npos)
+        EXPECT_NE(red[0].find("restartSong: a script made this song before a beat of the one before was played"),
+                  std::string::npos)
             << red[0];
         runFor(2);
         EXPECT_EQ(current<PlayState>(), game) << "no further restart";

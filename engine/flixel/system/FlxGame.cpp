@@ -139,14 +139,14 @@ FlxGame::~FlxGame() {
 }
 
 void FlxGame::requestSwitch(std::shared_ptr<FlxState> next) {
-    if (!next) return;
+    if (!next || (state_ && !state_->allowsSwitch(next.get()))) return;
     requestedState_ = std::move(next);
     requestedFactory_ = nullptr;
     switchRequested_ = true;
 }
 
 void FlxGame::requestSwitch(FlxStateFactory factory) {
-    if (!factory) return;
+    if (!factory || (state_ && !state_->allowsSwitch(nullptr))) return;
     requestedFactory_ = std::move(factory);
     requestedState_.reset();
     switchRequested_ = true;
@@ -155,9 +155,11 @@ void FlxGame::requestSwitch(FlxStateFactory factory) {
 void FlxGame::requestReset() {
     // While the old state is torn down for a switch there is no current state: the switch
     // already asked for is the one that lands.
-    if (!state_) return;
+    if (!state_ || !state_->allowsSwitch(state_.get())) return;
     if (FlxStateFactory restart = state_->restartFactory()) {
-        requestSwitch(std::move(restart));
+        requestedFactory_ = std::move(restart);
+        requestedState_.reset();
+        switchRequested_ = true;
         return;
     }
     trace("FlxG.resetState: the current state cannot be made anew; staying");
@@ -189,10 +191,12 @@ void FlxGame::switchStateNow() {
         if (switchRequested_) {
             switchRequested_ = false;
             std::shared_ptr<FlxState> again = requestedState_;
-            if (!again && requestedFactory_) again = requestedFactory_();
+            const bool made = !again && requestedFactory_;
+            if (made) again = requestedFactory_();
             requestedState_.reset();
             requestedFactory_ = nullptr;
-            if (again) next = again;
+            // No state is current while one is torn down, so the one going is asked here.
+            if (again && old->allowsSwitch(made ? nullptr : again.get())) next = again;
         }
     }
     // Only after the old state let go of its graphics can they count as unused.

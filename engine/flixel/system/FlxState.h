@@ -50,6 +50,13 @@ public:
     // Before the game leaves this state: call onOutroComplete when ready to go (at once by default;
     // transition screens delay it).
     virtual void startOutro(const std::function<void()>& onOutroComplete) { onOutroComplete(); }
+    // Asked before a change of screen away from this state is taken: `next` is the state asked
+    // for, this state itself for a restart, null when only a factory is known. False drops the
+    // request (the state says why).
+    virtual bool allowsSwitch(const FlxState* next) {
+        (void)next;
+        return true;
+    }
 
     // The background colour of the game's cameras (a sub-state: its own fill colour).
     virtual FlxColor bgColor() const;

@@ -1,0 +1,248 @@
+#include "FreePlaySongFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientPrefs.h"
+#include "CustomSubstate.h"
+#include "GameOverSubstate.h"
+#include "PauseSubState.h"
+#include "StoryMenuState.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
+
+// The player's way out of a song whatever its scripts do: songs a script makes one from another
+// before a beat is played, a pause the scripts refuse or hide, and the leave of the pause menu and
+// of the game-over screen.
+namespace {
+
+// Each song the scripts start counts itself in a file of the mod.
+const char* const COUNTER = R"(
+function onCreate()
+    luaDebugMode = true
+    local f = io.open('mods/songs.txt', 'a') f:write('x') f:close()
+end
+)";
+
+class WayOut : public FreePlaySongTest {
+protected:
+    void SetUp() override {
+        FreePlaySongTest::SetUp();
+        CustomSubstate::instance = nullptr;
+        std::filesystem::remove("mods/songs.txt");
+    }
+    void TearDown() override {
+        CustomSubstate::instance = nullptr;
+        FreePlaySongTest::TearDown();
+    }
+
+    static size_t songs() {
+        std::ifstream in("mods/songs.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {}).size();
+    }
+    // mods/scripts/way.lua: the counter, `more`, and the test's eval.
+    static void layOut(const std::string& more) {
+        writeFile("mods/scripts/way.lua", std::string(COUNTER) + more + EVAL_LUA);
+    }
+
+    // Dad Aduder chosen in free play, then run until whatever song is running has started.
+    std::shared_ptr<PlayState> chooseInFreePlay(const std::function<void()>& layOutMod) {
+        auto freeplay = current<FreeplayState>();
+        if (!freeplay) freeplay = openFromMainMenu<FreeplayState>(1);
+        if (!freeplay) return nullptr;
+        layOutMod();
+        for (size_t i = 0; i < freeplay->songs.size(); ++i)
+            if (freeplay->songs[i]->songName == "Dad Aduder") FreeplayState::curSelected = static_cast<int>(i);
+        freeplay->changeSelection(0, false);
+        tap(SDLK_RETURN);
+        return settled();
+    }
+    std::shared_ptr<PlayState> settled() {
+        runFor(1.5);
+        auto game = current<PlayState>();
+        for (int i = 0; game && game->startingSong && i < 60 * 5; ++i) {
+            run(1);
+            game = current<PlayState>();
+        }
+        runFor(0.5);
+        return current<PlayState>();
+    }
+
+    // The pause menu's last entry, from the pause key: the player's way to `Menu`.
+    template <class Menu> void leaveThroughThePauseMenu(const std::shared_ptr<PlayState>& game) {
+        ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
+        tap(SDLK_UP);
+        tap(SDLK_RETURN);
+        runFor(1.5);
+        EXPECT_NE(current<Menu>(), nullptr);
+    }
+};
+
+}  // namespace
+
+// A script starting another song from onCreatePost, by each route there is, beside a script
+// that does not load: the song it makes is made once and plays, the one alert was the first
+// song's, and the player pauses with one press and leaves.
+TEST_F(WayOut, ASongReloadedFromOnCreatePostIsReloadedOnceAndPlaysAndPauses) {
+    const struct {
+        const char* route;
+        const char* code;
+    } cases[] = {
+        {"loadSong", "asked = loadSong()"},
+        {"restartSong", "asked = restartSong(true)"},
+        {"restartSong after its wipe", "asked = restartSong()"},
+        {"a reset by inline code", "runHaxeCode('FlxG.resetState();')"},
+        {"a switch by inline code", "runHaxeCode('FlxG.switchState(new PlayState());')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        std::filesystem::remove("mods/songs.txt");
+        alerts.clear();
+        auto game = chooseInFreePlay([&] {
+            layOut(std::string("function onCreatePost() ") + c.code + " end\n");
+            writeFile("mods/scripts/broken.lua", "function onCreate(");
+        });
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(songs(), 2u) << "the song chosen and the one its script made";
+        EXPECT_EQ(alerts.size(), 1u);
+        if (std::string(c.code).rfind("asked", 0) == 0) {
+            EXPECT_EQ(eval(*game, "return tostring(asked)"), "false");
+            const std::vector<std::string> red = messages(*game, 0xFFFF0000);
+            EXPECT_NE(std::find_if(red.begin(), red.end(),
+                                   [](const std::string& line) {
+                                       return line.find("a script made this song before a beat of the one "
+                                                        "before was played") != std::string::npos;
+                                   }),
+                      red.end());
+        }
+
+        const double musicAt = FlxG::sound->music->time();
+        runFor(2);
+        EXPECT_EQ(current<PlayState>(), game) << "the song plays on";
+        EXPECT_GT(FlxG::sound->music->time(), musicAt + 1500);
+        EXPECT_EQ(songs(), 2u);
+        EXPECT_EQ(alerts.size(), 1u);
+
+        tap(SDLK_ESCAPE);
+        leaveThroughThePauseMenu<FreeplayState>(game);
+        game.reset();
+        EXPECT_EQ(songs(), 2u);
+    }
+}
+
+// What a script can do to keep the pause away: the pause key pressed a second time within a
+// second opens the pause menu, and its last entry leaves.
+TEST_F(WayOut, ThePauseKeyPressedAgainPausesWhateverTheScriptsDo) {
+    const struct {
+        const char* what;
+        const char* code;
+        // Whether the first press, which the scripts are asked about, shows the overlay still.
+        bool overlay;
+    } cases[] = {
+        {"an overlay holding the song", "function onSongStart() openCustomSubstate('trap', true) end\n", true},
+        {"the pause refused with the cutscene held",
+         "function onPause() return Function_Stop end\n"
+         "function onUpdate() setProperty('inCutscene', true) end\n",
+         false},
+        {"the song's end refused",
+         "function onSongStart() endSong() end\nfunction onEndSong() return Function_Stop end\n", false},
+        {"the keyboard switched off", "function onSongStart() runHaxeCode('FlxG.keys.enabled = false;') end\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = chooseInFreePlay([&] { layOut(c.code); });
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(songs(), 1u);
+        std::filesystem::remove("mods/songs.txt");
+
+        tap(SDLK_ESCAPE);
+        EXPECT_EQ(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr) << "the scripts had their say";
+        EXPECT_EQ(std::dynamic_pointer_cast<CustomSubstate>(game->subState) != nullptr, c.overlay);
+        tap(SDLK_ESCAPE);
+        EXPECT_EQ(current<PlayState>(), game);
+        leaveThroughThePauseMenu<FreeplayState>(game);
+        EXPECT_TRUE(FlxG::keys->enabled) << "the menus hear the player";
+    }
+
+    // A second press later than a second after the first is a first press again.
+    auto game = chooseInFreePlay([] { layOut("function onPause() return Function_Stop end\n"); });
+    ASSERT_NE(game, nullptr);
+    tap(SDLK_ESCAPE);
+    runFor(1.2);
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(game->subState, nullptr);
+    tap(SDLK_ESCAPE);
+    leaveThroughThePauseMenu<FreeplayState>(game);
+}
+
+// The game-over screen's leave leaves, whatever onGameOverConfirm does: a restart asked for is
+// refused, and an overlay opened in the wipe's place does not keep the player in the song.
+TEST_F(WayOut, TheGameOverScreensLeaveLeavesWhateverTheScriptsAskThen) {
+    const struct {
+        const char* what;
+        const char* code;
+        const char* answer;
+    } cases[] = {
+        {"restartSong", "answer = tostring(restartSong(true))", "false"},
+        {"loadSong", "answer = tostring(loadSong())", "false"},
+        {"a reset by inline code", "runHaxeCode('FlxG.resetState();') answer = 'asked'", "asked"},
+        {"an overlay", "openCustomSubstate('trap', true) answer = 'opened'", "opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("mods/answer.txt");
+        auto game = chooseInFreePlay([&] {
+            layOut(std::string("function onGameOverConfirm(retry) ") + c.code +
+                   " local f = io.open('mods/answer.txt', 'w') f:write(answer) f:close() end\n");
+        });
+        ASSERT_NE(game, nullptr);
+        eval(*game, "setHealth(0)");
+        run(3);
+        ASSERT_NE(std::dynamic_pointer_cast<GameOverSubstate>(game->subState), nullptr);
+        runFor(0.5);
+        tap(SDLK_ESCAPE);
+        game.reset();
+        runFor(2.5);
+        EXPECT_NE(current<FreeplayState>(), nullptr);
+        EXPECT_EQ(songs(), 1u) << "no song after the one the player left";
+        std::ifstream in("mods/answer.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.answer);
+        std::filesystem::remove("mods/songs.txt");
+    }
+}
+
+// In story mode a script refilling the week and ending each song at once: the next song is made
+// once, then the song plays on, and the player leaves for the story menu. (With botplay on, so
+// that no award of an unplayed song's rating holds its end for a while.)
+TEST_F(WayOut, AWeekAScriptChainsWithoutThePlayerPlayingIsChainedOnce) {
+    // A map of its own, so that the fixture's copy of the settings stays as it was.
+    ClientPrefs::gameplaySettings = Dynamic::map(DynMap::KeyKind::String);
+    ClientPrefs::gameplaySettings.asMap().set(Dynamic("botplay"), Dynamic(true));
+    auto story = openFromMainMenu<StoryMenuState>(0);
+    ASSERT_NE(story, nullptr);
+    layOut("function onCreatePost()\n"
+           "    setPropertyFromClass('PlayState', 'storyPlaylist', {'tutorial', 'tutorial', 'tutorial', 'tutorial'})\n"
+           "    ended = endSong()\n"
+           "end\n");
+    tap(SDLK_RETURN);
+    auto game = settled();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(PlayState::isStoryMode);
+    EXPECT_EQ(songs(), 2u);
+    EXPECT_EQ(eval(*game, "return tostring(ended)"), "false");
+    runFor(2);
+    EXPECT_EQ(current<PlayState>(), game);
+    EXPECT_EQ(songs(), 2u);
+
+    tap(SDLK_RETURN);
+    leaveThroughThePauseMenu<StoryMenuState>(game);
+    EXPECT_EQ(songs(), 2u);
+}
