@@ -5,8 +5,10 @@
 #include "LoadingState.h"
 #include "Note.h"
 #include "editors/ChartingState.h"
+#include "sys/Alert.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // The chart editor opened on charts the tests build, with the statics it keeps across screens as
@@ -85,4 +87,21 @@ protected:
     }
 
     std::shared_ptr<ChartingState> editor;
+};
+
+// The editor with the game's alerts kept as "title | message" rather than shown.
+class ChartEditorWithAlerts : public ChartEditor {
+protected:
+    void SetUp() override {
+        ChartEditor::SetUp();
+        Alert::setHandler([this](const std::string& message, const std::string& title) {
+            alerts.push_back(title + " | " + message);
+        });
+    }
+    void TearDown() override {
+        Alert::setHandler(nullptr);
+        ChartEditor::TearDown();
+    }
+
+    std::vector<std::string> alerts;
 };

@@ -34,19 +34,8 @@ end
 
 }  // namespace
 
-class NoteTypeScripts : public ChartEditor {
+class NoteTypeScripts : public ChartEditorWithAlerts {
 protected:
-    void SetUp() override {
-        ChartEditor::SetUp();
-        Alert::setHandler([this](const std::string& message, const std::string& title) {
-            alerts.push_back(title + " | " + message);
-        });
-    }
-    void TearDown() override {
-        Alert::setHandler(nullptr);
-        ChartEditor::TearDown();
-    }
-
     // The editor on a chart of the given rows (in its third section, so that they are still to
     // come when the test play starts), the mod files written, then ESC and the frames until the
     // test play runs.
@@ -71,7 +60,6 @@ protected:
     }
 
     std::shared_ptr<EditorPlayState> play;
-    std::vector<std::string> alerts;
 };
 
 TEST_F(NoteTypeScripts, TheScriptOfACustomNoteTypeChangesItsNotesAsTheTestPlayStarts) {

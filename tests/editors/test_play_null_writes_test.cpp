@@ -10,6 +10,7 @@
 #include "core/Reflect.h"
 #include "editors/EditorLua.h"
 #include "editors/EditorPlayState.h"
+#include "support/RegistryWalk.h"
 #include "sys/Alert.h"
 
 // What a note type's script writes into the chart editor's test play never takes it down: the
@@ -17,19 +18,9 @@
 
 namespace {
 
-Dynamic typed(double time, int column) { return row({Dynamic(time), Dynamic(column), Dynamic(0), Dynamic("")}); }
+using registry_walk::writableMembers;
 
-// The names of an object's members a script can write, in the registry's order.
-std::vector<std::string> writableMembers(const Dynamic& holder) {
-    std::vector<std::string> out;
-    if (!holder.isInstance() || !holder.asInstance().cls) return out;
-    for (const std::string& name : holder.asInstance().cls->instanceFields()) {
-        InstanceRef self = holder.asInstance();
-        const MemberInfo* m = holder.asInstance().cls->findMember(name, self);
-        if (m && m->kind != MemberKind::Method && (m->plainSet || m->propertySet)) out.push_back(name);
-    }
-    return out;
-}
+Dynamic typed(double time, int column) { return row({Dynamic(time), Dynamic(column), Dynamic(0), Dynamic("")}); }
 
 // Every writable member of the test play and of each object its members hold now, as paths.
 std::vector<std::string> testPlayPaths(const Dynamic& play) {
@@ -52,19 +43,8 @@ end
 
 }  // namespace
 
-class TestPlayNullWrites : public ChartEditor {
+class TestPlayNullWrites : public ChartEditorWithAlerts {
 protected:
-    void SetUp() override {
-        ChartEditor::SetUp();
-        Alert::setHandler([this](const std::string& message, const std::string& title) {
-            alerts.push_back(title + " | " + message);
-        });
-    }
-    void TearDown() override {
-        Alert::setHandler(nullptr);
-        ChartEditor::TearDown();
-    }
-
     void testPlay() {
         openOn(chartOf(120, {sectionOf(4, true), sectionOf(4, true, {typed(2500, 0), typed(3000, 5)}),
                              sectionOf(4, true, {typed(5000, 1), typed(5500, 6)}), sectionOf(4, true)}));
@@ -91,7 +71,6 @@ protected:
     }
 
     std::shared_ptr<EditorPlayState> play;
-    std::vector<std::string> alerts;
 };
 
 // The tester's cases: the host's error names the field, and the test play plays on and ends.

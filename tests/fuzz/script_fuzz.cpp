@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "sys/FileDialog.h"
 #include "sys/FileSystem.h"
 #include "sys/Window.h"
+#include "support/RegistryWalk.h"
 
 using namespace std::literals;
 
@@ -286,28 +288,12 @@ public:
     void show(const FileDialogRequest&, std::function<void(FileDialogResult)>) override { std::abort(); }
 };
 
-// The statics' values as the game started, put back after each input so that every input starts
-// from the same game whatever it wrote.
-struct StaticValues {
-    void keep() {
-        for (const ClassInfo* cls : ClassInfo::all())
-            for (const StaticInfo& s : cls->statics())
-                if (s.kind != MemberKind::Method && s.get && (s.plainSet || s.propertySet))
-                    kept.push_back({&s, s.get()});
-    }
-    void putBack() const {
-        for (const auto& [s, value] : kept) try {
-                if (s->plainSet) s->plainSet(value);
-                else s->propertySet(value);
-            } catch (const std::exception&) {}
-    }
-    std::vector<std::pair<const StaticInfo*, Dynamic>> kept;
-};
-
 struct Host {
     std::unique_ptr<FlxGame> game;
     std::string script;
-    StaticValues statics;
+    // The statics as the game started, put back after each input so that every input starts from
+    // the same game whatever it wrote.
+    std::optional<registry_walk::EveryStatic> statics;
 };
 
 Host& host() {
@@ -353,7 +339,7 @@ Host& host() {
         std::filesystem::permissions("bin/xdg-open", std::filesystem::perms::owner_all, ignored);
         const char* path = std::getenv("PATH");
         setenv("PATH", ((here / "bin").string() + ":" + (path ? path : "")).c_str(), 1);
-        made.statics.keep();
+        made.statics.emplace();
         return made;
     }();
     return h;
@@ -371,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The next input starts without the question or an overlay this one left.
     if (FlxG::state()) FlxG::state()->closeSubState();
     h.game->step(1.0 / 60);
-    h.statics.putBack();
+    h.statics->putBack();
     // What the calls left as a script file is started as the game starts one, then cleared away.
     FileSystem::invalidateCache();
     if (FileSystem::exists(CHUNK)) {

@@ -12,6 +12,7 @@
 #include "PlayerSettings.h"
 #include "RhymbaLuaHost.h"
 #include "core/ClassInfo.h"
+#include "support/RegistryWalk.h"
 #include "core/Reflect.h"
 #include "flixel/system/FlxG.h"
 
@@ -19,17 +20,7 @@
 // the write takes its conversion, or the field keeps its object and the script is told.
 namespace {
 
-// The names of an object's members a script can write, in the registry's order.
-std::vector<std::string> writableMembers(const Dynamic& holder) {
-    std::vector<std::string> out;
-    if (!holder.isInstance() || !holder.asInstance().cls) return out;
-    for (const std::string& name : holder.asInstance().cls->instanceFields()) {
-        InstanceRef self = holder.asInstance();
-        const MemberInfo* m = holder.asInstance().cls->findMember(name, self);
-        if (m && m->kind != MemberKind::Method && (m->plainSet || m->propertySet)) out.push_back(name);
-    }
-    return out;
-}
+using registry_walk::writableMembers;
 
 // One write of null: a path from the song (its own fields and the fields of the objects they
 // hold), or a static of a class by name.
@@ -61,23 +52,6 @@ std::vector<NullWrite> staticWrites() {
     }
     return out;
 }
-
-// The statics' values, to put back once a batch of null writes has been played through.
-struct StaticValues {
-    StaticValues() {
-        for (const ClassInfo* cls : ClassInfo::all())
-            for (const StaticInfo& s : cls->statics())
-                if (s.kind != MemberKind::Method && s.get && (s.plainSet || s.propertySet))
-                    kept.push_back({&s, s.get()});
-    }
-    void putBack() const {
-        for (const auto& [s, value] : kept) try {
-                if (s->plainSet) s->plainSet(value);
-                else s->propertySet(value);
-            } catch (const std::exception&) {}
-    }
-    std::vector<std::pair<const StaticInfo*, Dynamic>> kept;
-};
 
 }  // namespace
 
@@ -135,7 +109,7 @@ protected:
     void playThrough(const std::function<std::vector<NullWrite>(PlayState&)>& list, size_t batchSize) {
         std::vector<NullWrite> writes;
         for (size_t first = 0; first == 0 || first < writes.size(); first += batchSize) {
-            const StaticValues statics;
+            const registry_walk::EveryStatic statics;
             auto game = playWith("function onCreate() luaDebugMode = true end\n");
             ASSERT_NE(game, nullptr);
             if (first == 0) writes = list(*game);
