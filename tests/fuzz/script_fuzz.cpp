@@ -37,10 +37,10 @@
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxState.h"
+#include "support/RegistryWalk.h"
 #include "sys/FileDialog.h"
 #include "sys/FileSystem.h"
 #include "sys/Window.h"
-#include "support/RegistryWalk.h"
 
 using namespace std::literals;
 

@@ -12,9 +12,9 @@
 #include "PlayerSettings.h"
 #include "RhymbaLuaHost.h"
 #include "core/ClassInfo.h"
-#include "support/RegistryWalk.h"
 #include "core/Reflect.h"
 #include "flixel/system/FlxG.h"
+#include "support/RegistryWalk.h"
 
 // What a script writes into a field or a static the game relies on never takes the game down:
 // the write takes its conversion, or the field keeps its object and the script is told.

@@ -36,8 +36,7 @@ struct EveryStatic {
         for (const auto& [s, value] : kept) try {
                 if (s->plainSet) s->plainSet(value);
                 else s->propertySet(value);
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
     }
     std::vector<std::pair<const StaticInfo*, Dynamic>> kept;
 };
