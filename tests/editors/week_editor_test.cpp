@@ -420,7 +420,11 @@ TEST_F(WeekEditor, AWeekAndAMenuCharacterMadeInTheEditorsPlayFromAMod) {
     EXPECT_EQ(PlayState::SONG["song"].toString(), "heroic");
     song.reset();
 
-    // Free play lists its song.
+    // Free play lists its song. The song is left first: leaving it gives back the statics as they
+    // were before it, the menu's choice among them.
+    FlxTransitionableState::skipNextTransOut = true;
+    FlxG::switchState(std::make_shared<MainMenuState>());
+    run(2);
     FlxTransitionableState::skipNextTransOut = true;
     MainMenuState::curSelected = 1;
     FlxG::switchState(std::make_shared<MainMenuState>());

@@ -51,8 +51,10 @@ TEST_F(PlayStateWrites, ValuesTakeTheFieldsKind) {
         Reflect::setProperty(self, c.field, c.value);
         EXPECT_EQ(Reflect::getProperty(self, c.field), c.expected) << c.field << " <- " << c.value.toString();
     }
-    Reflect::setProperty(self, "dad", dynamicOf(std::make_shared<FlxSprite>()));
-    EXPECT_EQ(state->dad, nullptr) << "a plain sprite is not a character";
+    const auto dad = state->dad;
+    EXPECT_THROW(Reflect::setProperty(self, "dad", dynamicOf(std::make_shared<FlxSprite>())), EmptyingRefused)
+        << "a plain sprite is not a character";
+    EXPECT_EQ(state->dad, dad) << "the character stays";
 }
 
 TEST_F(PlayStateWrites, NamesOutsideTheTables) {

@@ -219,8 +219,9 @@ TEST_F(WayOut, TheGameOverScreensLeaveLeavesWhateverTheScriptsAskThen) {
     }
 }
 
-// In story mode a script refilling the week and ending each song at once: the next song is made
-// once, then the song plays on, and the player leaves for the story menu. (With botplay on, so
+// In story mode a script ending each song of a week at once: the next song is made once, then
+// the song plays on, and the player leaves for the story menu. (A script refilling the playlist
+// changes it for its own song only, so the week is one of several songs. With botplay on, so
 // that no award of an unplayed song's rating holds its end for a while.)
 TEST_F(WayOut, AWeekAScriptChainsWithoutThePlayerPlayingIsChainedOnce) {
     // A map of its own, so that the fixture's copy of the settings stays as it was.
@@ -228,10 +229,9 @@ TEST_F(WayOut, AWeekAScriptChainsWithoutThePlayerPlayingIsChainedOnce) {
     ClientPrefs::gameplaySettings.asMap().set(Dynamic("botplay"), Dynamic(true));
     auto story = openFromMainMenu<StoryMenuState>(0);
     ASSERT_NE(story, nullptr);
-    layOut("function onCreatePost()\n"
-           "    setPropertyFromClass('PlayState', 'storyPlaylist', {'tutorial', 'tutorial', 'tutorial', 'tutorial'})\n"
-           "    ended = endSong()\n"
-           "end\n");
+    tap(SDLK_DOWN);
+    ASSERT_EQ(StoryMenuState::curWeek, 1) << "the week of three songs";
+    layOut("function onCreatePost() ended = endSong() end\n");
     tap(SDLK_RETURN);
     auto game = settled();
     ASSERT_NE(game, nullptr);

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "core/ClassInfo.h"
 #include "input/FlxGamepad.h"
 #include "support/TraceCapture.h"
 
@@ -114,6 +115,8 @@ TEST_F(PlayerSettingsTest, ReachableByName) {
     EXPECT_EQ(Reflect::fields(player), (std::vector<std::string>{"id", "controls"}));
     EXPECT_EQ(Reflect::getPath(player, "controls.gamepadsAdded").toString(), "[]");
     EXPECT_EQ(Reflect::getPath(player, "controls.keyboardScheme").toString(), "KeyboardScheme.Solo");
-    Reflect::setField(player, "controls", Dynamic(3));
-    EXPECT_EQ(PlayerSettings::player1->controls, nullptr);
+    // A number is no set of controls: the player keeps theirs.
+    const auto controls = PlayerSettings::player1->controls;
+    EXPECT_THROW(Reflect::setField(player, "controls", Dynamic(3)), EmptyingRefused);
+    EXPECT_EQ(PlayerSettings::player1->controls, controls);
 }
