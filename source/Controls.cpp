@@ -465,11 +465,7 @@ void Controls::setKeyboardScheme(const KeyboardScheme& scheme, bool reset) {
     keyboardScheme = scheme;
     switch (scheme.kind) {
         case KeyboardScheme::Kind::Solo:
-            for (const SchemeRow& row : SCHEME_ROWS) {
-                // A name the bindings lack leaves its control without keys.
-                const auto it = ClientPrefs::keyBinds.find(row.bindingName);
-                if (it != ClientPrefs::keyBinds.end()) bindKeys(row.control, it->second);
-            }
+            bindAll(ClientPrefs::keyBinds);
             break;
         case KeyboardScheme::Kind::Duo:
             for (const SchemeRow& row : SCHEME_ROWS) bindKeys(row.control, scheme.first ? row.duoFirst : row.duoSecond);
@@ -478,6 +474,11 @@ void Controls::setKeyboardScheme(const KeyboardScheme& scheme, bool reset) {
         case KeyboardScheme::Kind::Custom:
             break;
     }
+}
+
+void Controls::bindAll(const std::map<std::string, std::vector<int>>& keyBinds) {
+    for (const SchemeRow& row : SCHEME_ROWS)
+        if (const auto it = keyBinds.find(row.bindingName); it != keyBinds.end()) bindKeys(row.control, it->second);
 }
 
 void Controls::bindKeys(Control control, std::span<const int> keys) {

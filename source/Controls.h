@@ -190,6 +190,9 @@ public:
     // Optionally clears the keyboard, records the scheme and binds its keys.
     void setKeyboardScheme(const KeyboardScheme& scheme, bool reset = true);
 
+    // Binds each control to its keys in the bindings by name, as the Solo scheme does from the
+    // live ones; a name they lack leaves its control as it is.
+    void bindAll(const std::map<std::string, std::vector<int>>& keyBinds);
     void bindKeys(Control control, std::span<const int> keys);
     void unbindKeys(Control control, std::span<const int> keys);
     void bindButtons(Control control, int id, std::span<const int> buttons);

@@ -8,6 +8,7 @@
 #include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
+#include "PlayerSettings.h"
 #include "StoryMenuState.h"
 #include "WeekData.h"
 
@@ -65,6 +66,8 @@ GameOverSubstate::GameOverSubstate(double x, double y, double, double) {
 
     boyfriend->playAnim("firstDeath");
 
+    playerKeys_ = PlayerSettings::ownControls();
+
     camFollowPos = std::make_shared<FlxObject>(0, 0, 1, 1);
     camFollowPos->setPosition(FlxG::camera->scroll.x + FlxG::camera->width / 2.0,
                               FlxG::camera->scroll.y + FlxG::camera->height / 2.0);
@@ -91,9 +94,7 @@ void GameOverSubstate::update(double elapsed) {
                                   camFollowPos->y + (camFollow->y - camFollowPos->y) * f);
     }
 
-    // The screen hears the keyboard whatever a script switched off.
-    if (FlxG::keys) FlxG::keys->enabled = true;
-    Controls& c = controls();
+    Controls& c = *playerKeys_;
     if (c.ACCEPT()) endBullshit();
     if (c.BACK()) leave();
 
@@ -113,8 +114,6 @@ void GameOverSubstate::update(double elapsed) {
 
     if (FlxG::sound->music && FlxG::sound->music->playing()) Conductor::songPosition = FlxG::sound->music->time();
     toScripts("onUpdatePost", {Dynamic(elapsed)});
-    // Also for the presses that come in before the next frame.
-    if (FlxG::keys) FlxG::keys->enabled = true;
 }
 
 void GameOverSubstate::tankVoiceLine() {

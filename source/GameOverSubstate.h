@@ -6,6 +6,7 @@
 #include <string>
 
 class Boyfriend;
+class Controls;
 class FlxObject;
 class FlxSound;
 class FlxTimer;
@@ -50,5 +51,8 @@ private:
     // BACK has been taken: a retry can no longer start.
     bool leaving_ = false;
     std::shared_ptr<FlxTimer> retryTimer_;
+    // Retry and leave are the player's way out: they hear the player's own keys, whatever the
+    // song's scripts rebind or switch off meanwhile.
+    std::shared_ptr<Controls> playerKeys_;
     std::shared_ptr<FlxSound> voiceLine_;
 };

@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "CoolUtil.h"
 #include "PlayState.h"
+#include "PlayerSettings.h"
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "flixel/system/FlxG.h"
@@ -50,13 +51,18 @@ std::string questionFor(const std::string& address) {
     return "A script asks to open this address in your browser:\n\n" + address;
 }
 
-// A button of the question that tells the question it was clicked, and does nothing else.
+// A button of the question that tells the question it was clicked, and does nothing else. It
+// takes the player's clicks as made, whatever a script switched off or gave the focus to.
 class AnswerButton final : public FlxButton {
 public:
     AnswerButton(const std::string& text, bool& clicked) : FlxButton(0, 0, text), clicked_(clicked) {}
 
 protected:
     void onClicked() override { clicked_ = true; }
+    bool takesPointer() const override { return FlxG::mouse != nullptr && visible && active; }
+    bool leftButton(FlxInputState state) const override {
+        return FlxG::mouse->checkAsPressed(FlxMouseButtonID::LEFT, state);
+    }
 
 private:
     bool& clicked_;
@@ -76,7 +82,8 @@ private:
     LinkPrompt& prompt_;
 };
 
-LinkPrompt::LinkPrompt(const std::string& address) : Prompt(questionFor(address)), address(address) {
+LinkPrompt::LinkPrompt(const std::string& address)
+    : Prompt(questionFor(address)), address(address), playerKeys_(PlayerSettings::ownControls()) {
     buttonAccept = std::make_shared<AnswerButton>("OK", okClicked_);
     buttonNo = std::make_shared<AnswerButton>("CANCEL", cancelClicked_);
 }
@@ -174,7 +181,7 @@ void LinkPrompt::update(double elapsed) {
     if (okClicked_) {
         close();
         CoolUtil::browserLoad(address);
-    } else if (cancelClicked_ || controls().BACK()) {
+    } else if (cancelClicked_ || playerKeys_->BACK()) {
         declined() = {screen_, false};
         close();
     }

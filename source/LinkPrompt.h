@@ -5,6 +5,7 @@
 
 #include "editors/Prompt.h"
 
+class Controls;
 class FlxState;
 class FlxText;
 
@@ -61,4 +62,6 @@ private:
     bool answered_ = false;
     bool okClicked_ = false;
     bool cancelClicked_ = false;
+    // BACK as the player bound it, heard whatever a script rebound or switched off.
+    std::shared_ptr<Controls> playerKeys_;
 };

@@ -10,6 +10,7 @@
 #include "MusicBeatState.h"
 #include "Paths.h"
 #include "PlayState.h"
+#include "PlayerSettings.h"
 #include "Song.h"
 #include "StoryMenuState.h"
 #include "WeekData.h"
@@ -153,28 +154,17 @@ PauseSubState::PauseSubState(double, double) {
     regenMenu();
 
     if (!FlxG::cameras.list.empty()) cameras = {FlxG::cameras.list.back()};
-    if (FlxG::keys) keysWereOn_ = FlxG::keys->enabled;
-    hearKeys();
-}
-
-void PauseSubState::hearKeys() {
-    if (FlxG::keys) FlxG::keys->enabled = true;
-}
-
-void PauseSubState::resume() {
-    if (FlxG::keys) FlxG::keys->enabled = keysWereOn_;
-    close();
+    playerKeys_ = PlayerSettings::ownControls();
 }
 
 void PauseSubState::update(double elapsed) {
-    hearKeys();
     cantUnpause -= elapsed;
     if (pauseMusic->volume() < 0.5) pauseMusic->setVolume(pauseMusic->volume() + 0.01 * elapsed);
 
     MusicBeatSubstate::update(elapsed);
     updateSkipTextStuff();
 
-    Controls& c = controls();
+    Controls& c = *playerKeys_;
     const bool upP = c.UI_UP_P();
     const bool downP = c.UI_DOWN_P();
     const bool accepted = c.ACCEPT() && !openingFrame_;
@@ -240,7 +230,7 @@ void PauseSubState::update(double elapsed) {
     }
 
     if (daSelected == "Resume") {
-        resume();
+        close();
     } else if (daSelected == "Change Difficulty") {
         menuItems = &difficultyChoices;
         deleteSkipTimeText();
@@ -271,10 +261,10 @@ void PauseSubState::update(double elapsed) {
                 game->clearNotesBefore(curTime);
                 game->setSongTime(curTime);
             }
-            resume();
+            close();
         }
     } else if (daSelected == "End Song") {
-        resume();
+        close();
         if (game) game->finishSong(true);
     } else if (daSelected == "Toggle Botplay") {
         if (game) {

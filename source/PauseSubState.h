@@ -9,6 +9,7 @@
 #include <vector>
 
 class Alphabet;
+class Controls;
 class FlxSound;
 class FlxText;
 class FlxTween;
@@ -56,9 +57,7 @@ private:
     // PAUSE and ACCEPT, so that press must not also choose "Resume".
     bool openingFrame_ = true;
     std::vector<std::shared_ptr<FlxTween>> tweens_;
-    // The menu hears the keyboard whatever a script switched off; the song resumed gets the
-    // switch back as the script left it.
-    bool keysWereOn_ = true;
-    void hearKeys();
-    void resume();
+    // The menu is the player's way out: it hears the player's own keys, whatever a script
+    // rebound or switched off, and leaves the song's switches as the scripts left them.
+    std::shared_ptr<Controls> playerKeys_;
 };

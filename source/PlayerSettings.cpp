@@ -1,5 +1,7 @@
 #include "PlayerSettings.h"
 
+#include "PlayerValues.h"
+
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
 #include "flixel/system/FlxG.h"
@@ -11,13 +13,15 @@ namespace {
 
 // The engine's pad at that id gets the default mapping; a place the engine counts but cannot
 // fill is skipped, so a flaky controller cannot stop the title screen from opening.
-void addPad(PlayerSettings& player, int id) {
+void addPad(Controls& controls, int id) {
     if (!FlxG::gamepads || !FlxG::gamepads->getByID(id)) {
         trace("Unexpected null gamepad. id:" + std::to_string(id));
         return;
     }
-    player.controls->addDefaultGamepad(id);
+    controls.addDefaultGamepad(id);
 }
+
+int activePads() { return FlxG::gamepads ? FlxG::gamepads->numActiveGamepads() : 0; }
 
 }  // namespace
 
@@ -43,16 +47,24 @@ void PlayerSettings::init() {
         ++numPlayers;
     }
 
-    const int numGamepads = FlxG::gamepads ? FlxG::gamepads->numActiveGamepads() : 0;
-    if (numGamepads >= 1) addPad(*player1, 0);
+    const int numGamepads = activePads();
+    if (numGamepads >= 1) addPad(*player1->controls, 0);
 
     if (numGamepads >= 2) {
         if (!player2) {
             player2 = std::make_shared<PlayerSettings>(1, KeyboardScheme::None());
             ++numPlayers;
         }
-        addPad(*player2, 1);
+        addPad(*player2->controls, 1);
     }
+}
+
+std::shared_ptr<Controls> PlayerSettings::ownControls() {
+    auto controls = std::make_shared<Controls>("player");
+    controls->bindAll(PlayerValues::keyBinds());
+    if (activePads() >= 1) addPad(*controls, 0);
+    for (const auto& [name, action] : controls->byName) action->asPressed = true;
+    return controls;
 }
 
 void PlayerSettings::reset() {

@@ -22,5 +22,10 @@ public:
 
     // Makes the holders that do not exist yet and gives them the active gamepads 0 and 1.
     static void init();
+    // A new action set of the first player's own: the key bindings as the player left them
+    // (PlayerValues::keyBinds), the pad init gives the first player, and keys heard as pressed
+    // whatever a script switched off or reset. The screens of the way out of a song hold one,
+    // so that no script's bindings, reload or switch keeps the player in; no script reaches it.
+    static std::shared_ptr<Controls> ownControls();
     static void reset();
 };

@@ -49,7 +49,7 @@ bool FlxActionDigital::check() {
     checkedFrame_ = frame;
     triggered = false;
     for (const auto& input : inputs) {
-        if (input->check()) {
+        if (input->check(asPressed)) {
             triggered = true;
             break;
         }

@@ -24,6 +24,9 @@ public:
     std::vector<std::shared_ptr<FlxActionInput>> inputs;
     // The answer of the last check.
     bool triggered = false;
+    // Reads its keys and mouse buttons as pressed, whatever their devices' switches or a reset
+    // hide: for the game's own actions that no script reaches (not reachable by name).
+    bool asPressed = false;
 
     // Appends the input unless this very object is already in the list.
     FlxActionDigital& add(std::shared_ptr<FlxActionInput> input);

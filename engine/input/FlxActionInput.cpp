@@ -24,16 +24,18 @@ std::string_view toString(FlxInputDevice device) {
 FlxActionInput::FlxActionInput(FlxInputDevice device, int inputID, FlxInputState trigger, int deviceID)
     : device(device), deviceID(deviceID), inputID(inputID), trigger(trigger) {}
 
-bool FlxActionInput::check() const {
+bool FlxActionInput::check(bool asPressed) const {
     switch (device) {
         case FlxInputDevice::KEYBOARD: {
             const FlxKeyboard* keys = FlxInputContext::keys();
-            return keys != nullptr && keys->checkStatus(inputID, trigger);
+            if (keys == nullptr) return false;
+            return asPressed ? keys->checkAsPressed(inputID, trigger) : keys->checkStatus(inputID, trigger);
         }
         case FlxInputDevice::MOUSE: {
             const FlxMouse* mouse = FlxInputContext::mouse();
             if (mouse == nullptr || inputID < 0 || inputID > static_cast<int>(FlxMouseButtonID::RIGHT)) return false;
-            return mouse->checkStatus(static_cast<FlxMouseButtonID>(inputID), trigger);
+            const auto button = static_cast<FlxMouseButtonID>(inputID);
+            return asPressed ? mouse->checkAsPressed(button, trigger) : mouse->checkStatus(button, trigger);
         }
         case FlxInputDevice::GAMEPAD: {
             const FlxGamepadManager* pads = FlxInputContext::gamepads();

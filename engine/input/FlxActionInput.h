@@ -29,8 +29,9 @@ public:
     int inputID;
     FlxInputState trigger;
 
-    // The input is in its trigger state this frame.
-    bool check() const;
+    // The input is in its trigger state this frame; with `asPressed`, a key or mouse button as
+    // pressed, whatever its device's `enabled` switch or a reset hides.
+    bool check(bool asPressed = false) const;
     void update() {}
     void destroy() {}
 };

@@ -84,13 +84,14 @@ void FlxKeyboard::onEvent(const SDL_Event& event) {
 void FlxKeyboard::handleKeyDown(int32_t sdlKeycode, int sdlScancode, bool repeat, double ageMs) {
     const int code = FlxKey::fromSdl(sdlKeycode, sdlScancode);
     if (code < 0) return;
-    if (!repeat && enabled) {
+    if (!repeat) {
         const bool known = sdlScancode > 0 && sdlScancode < SCANCODE_LIMIT;
         if (known && !scancodeDown_[sdlScancode]) {
             scancodeDown_[sdlScancode] = true;
             ++downCount_[code];
         }
-        keys_[code].press();
+        asPressed_[code].press();
+        if (enabled) keys_[code].press();
     }
     keyDown_.dispatch(FlxKeyEvent{code, repeat, ageMs});
 }
@@ -103,19 +104,22 @@ void FlxKeyboard::handleKeyUp(int32_t sdlKeycode, int sdlScancode, double ageMs)
         scancodeDown_[sdlScancode] = false;
         if (downCount_[code] > 0) --downCount_[code];
     }
-    if (!known || downCount_[code] == 0) keys_[code].release();
+    if (!known || downCount_[code] == 0) {
+        keys_[code].release();
+        asPressed_[code].release();
+    }
     keyUp_.dispatch(FlxKeyEvent{code, false, ageMs});
 }
 
 void FlxKeyboard::update() {
     FlxInputContext::advanceFrame();
     for (FlxInputTracker& k : keys_) k.update();
+    for (FlxInputTracker& k : asPressed_) k.update();
 }
 
+// The keys still held are held: their releases are counted as ever, so none sticks down.
 void FlxKeyboard::reset() {
     for (FlxInputTracker& k : keys_) k.reset();
-    downCount_.fill(0);
-    scancodeDown_.fill(false);
 }
 
 bool FlxKeyboard::anyKeyWith(FlxInputState state) const {
@@ -128,6 +132,10 @@ bool FlxKeyboard::checkStatus(int keyCode, FlxInputState state) const {
     if (keyCode == FlxKey::NONE) return !anyKeyWith(state);
     if (keyCode < 0 || keyCode >= FlxKey::CODE_LIMIT) return false;
     return keys_[keyCode].hasState(state);
+}
+
+bool FlxKeyboard::checkAsPressed(int keyCode, FlxInputState state) const {
+    return keyCode >= 0 && keyCode < FlxKey::CODE_LIMIT && asPressed_[keyCode].hasState(state);
 }
 
 std::optional<bool> FlxKeyboard::checkByName(std::string_view name, FlxInputState state) const {

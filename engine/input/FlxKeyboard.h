@@ -90,10 +90,13 @@ public:
     void onEvent(const SDL_Event& event) override;
     // Once per frame, before the state update.
     void update();
-    // Every key up, without events.
+    // Every key up, without events, for the state queries; the keys as pressed stay as they are.
     void reset();
 
     bool checkStatus(int keyCode, FlxInputState state) const;
+    // The key as it was pressed, whatever `enabled` was then or is now and whatever reset():
+    // for the game's own readers that a script's switch must not deafen (the way out of a song).
+    bool checkAsPressed(int keyCode, FlxInputState state) const;
     bool pressed(int keyCode) const { return checkStatus(keyCode, FlxInputState::PRESSED); }
     bool justPressed(int keyCode) const { return checkStatus(keyCode, FlxInputState::JUST_PRESSED); }
     bool justReleased(int keyCode) const { return checkStatus(keyCode, FlxInputState::JUST_RELEASED); }
@@ -150,6 +153,8 @@ private:
     int firstWith(FlxInputState state) const;
 
     std::array<FlxInputTracker, FlxKey::CODE_LIMIT> keys_{};
+    // The same keys with every press recorded; reset() leaves them.
+    std::array<FlxInputTracker, FlxKey::CODE_LIMIT> asPressed_{};
     // Several physical keys share one code (both shift keys): a code is up when the last of them is.
     std::array<uint8_t, FlxKey::CODE_LIMIT> downCount_{};
     std::array<bool, SCANCODE_LIMIT> scancodeDown_{};

@@ -23,8 +23,10 @@ void FlxMouse::onEvent(const SDL_Event& event) {
             else if (event.button.button == SDL_BUTTON_RIGHT) index = 2;
             if (index < 0) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
+                asPressed_[index].press();
                 if (enabled) buttons_[index].press();
             } else {
+                asPressed_[index].release();
                 buttons_[index].release();
             }
             break;
@@ -49,6 +51,7 @@ void FlxMouse::update() {
     wheel_ = enabled ? pendingWheel_ : 0;
     pendingWheel_ = 0;
     for (FlxInputTracker& b : buttons_) b.update();
+    for (FlxInputTracker& b : asPressed_) b.update();
 }
 
 void FlxMouse::reset() {
@@ -100,6 +103,10 @@ FlxPointerPosition FlxMouse::getWorldPosition(const FlxPointerCamera& camera) co
 bool FlxMouse::checkStatus(FlxMouseButtonID id, FlxInputState state) const {
     if (!enabled) return false;
     return buttons_[static_cast<int>(id)].hasState(state);
+}
+
+bool FlxMouse::checkAsPressed(FlxMouseButtonID id, FlxInputState state) const {
+    return asPressed_[static_cast<int>(id)].hasState(state);
 }
 
 void FlxMouse::setVisible(bool visible) {

@@ -37,6 +37,7 @@ public:
     void onEvent(const SDL_Event& event) override;
     // Once per frame, before the state update.
     void update();
+    // Every button up for the state queries; the buttons as pressed stay as they are.
     void reset();
 
     // Window pixels to game pixels: game = (window - offset) / scale. Called on resize.
@@ -63,6 +64,9 @@ public:
 
     const FlxInputTracker& button(FlxMouseButtonID id) const { return buttons_[static_cast<int>(id)]; }
     bool checkStatus(FlxMouseButtonID id, FlxInputState state) const;
+    // The button as it was pressed, whatever `enabled` was then or is now and whatever reset():
+    // for the game's own readers that a script's switch must not deafen (the way out of a song).
+    bool checkAsPressed(FlxMouseButtonID id, FlxInputState state) const;
     bool pressed() const { return checkStatus(FlxMouseButtonID::LEFT, FlxInputState::PRESSED); }
     bool justPressed() const { return checkStatus(FlxMouseButtonID::LEFT, FlxInputState::JUST_PRESSED); }
     bool justReleased() const { return checkStatus(FlxMouseButtonID::LEFT, FlxInputState::JUST_RELEASED); }
@@ -98,4 +102,6 @@ private:
     bool justMoved_ = false;
     bool visible_ = true;
     std::array<FlxInputTracker, 3> buttons_{};
+    // The same buttons with every press recorded; reset() leaves them.
+    std::array<FlxInputTracker, 3> asPressed_{};
 };

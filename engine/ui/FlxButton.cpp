@@ -62,6 +62,10 @@ bool FlxButton::takesPointer() const {
     return FlxG::mouse != nullptr && visible && active && !FlxUI::pointerBlockedFor(this);
 }
 
+bool FlxButton::leftButton(FlxInputState state) const {
+    return FlxG::mouse->checkStatus(FlxMouseButtonID::LEFT, state);
+}
+
 void FlxButton::onClicked() {
     if (!onUp) return;
     // The callback may destroy or move this button; it runs last.
@@ -73,8 +77,8 @@ void FlxButton::update(double elapsed) {
     FlxSprite::update(elapsed);
     if (takesPointer()) {
         const bool over = FlxUI::pointerOver(*this);
-        if (over && FlxG::mouse->justPressed()) pressedHere_ = true;
-        const bool released = FlxG::mouse->justReleased();
+        if (over && leftButton(FlxInputState::JUST_PRESSED)) pressedHere_ = true;
+        const bool released = leftButton(FlxInputState::JUST_RELEASED);
         if (released && over && pressedHere_) {
             pressedHere_ = false;
             status = HIGHLIGHT;
@@ -82,7 +86,7 @@ void FlxButton::update(double elapsed) {
             onClicked();
             return;
         }
-        if (released || !FlxG::mouse->pressed()) pressedHere_ = false;
+        if (released || !leftButton(FlxInputState::PRESSED)) pressedHere_ = false;
         status = over ? (pressedHere_ ? PRESSED : HIGHLIGHT) : NORMAL;
     } else if (status != NORMAL) {
         pressedHere_ = false;

@@ -3,6 +3,7 @@
 #include "core/FlxPoint.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/text/FlxText.h"
+#include "input/FlxInputState.h"
 
 #include <array>
 #include <functional>
@@ -43,6 +44,8 @@ protected:
     virtual void showStatus();
     // Whether the pointer may act on the button this frame.
     virtual bool takesPointer() const;
+    // The mouse's left button in that state.
+    virtual bool leftButton(FlxInputState state) const;
     bool pressedHere_ = false;
     int shownStatus_ = -1;
 };

@@ -9,6 +9,7 @@
 #include "ui/FlxUIState.h"
 
 const FlxBasic* FlxUI::focus_ = nullptr;
+std::weak_ptr<const Object> FlxUI::focusHeld_;
 
 FlxUI::FlxUI(const Dynamic& data, FlxBasic* parent) : FlxUIGroup(0, 0), data(data), parent(parent) {}
 
@@ -18,8 +19,22 @@ void FlxUI::event(const std::string& name, const Dynamic& sender, const Dynamic&
 }
 
 void FlxUI::forceFocus(bool on, const FlxBasic* widget) {
-    if (on) focus_ = widget;
-    else if (focus_ == widget) focus_ = nullptr;
+    if (on) {
+        focus_ = widget;
+        focusHeld_ = widget ? widget->weak_from_this() : std::weak_ptr<const Object>();
+    } else if (focus_ == widget) {
+        focus_ = nullptr;
+        focusHeld_.reset();
+    }
+}
+
+// A widget no owner holds (freed, or never held by one) cannot be asked whether it is destroyed.
+const FlxBasic* FlxUI::focusedWidget() {
+    if (focus_ && focusHeld_.expired()) {
+        focus_ = nullptr;
+        focusHeld_.reset();
+    }
+    return focus_;
 }
 
 namespace {
@@ -37,12 +52,13 @@ bool contains(FlxBasic& root, const FlxBasic* target) {
 }  // namespace
 
 bool FlxUI::pointerBlockedFor(const FlxBasic* widget) {
-    if (focus_ == nullptr || widget == focus_) return false;
-    if (focus_->destroyed()) {
-        focus_ = nullptr;
+    const FlxBasic* focus = focusedWidget();
+    if (focus == nullptr || widget == focus) return false;
+    if (focus->destroyed()) {
+        forceFocus(false, focus);
         return false;
     }
-    return !contains(const_cast<FlxBasic&>(*focus_), widget);
+    return !contains(const_cast<FlxBasic&>(*focus), widget);
 }
 
 bool FlxUI::pointerOver(const FlxObject& object) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
     // take the pointer; the widgets under its list stay still. Off releases it only when
     // `widget` holds it.
     static void forceFocus(bool on, const FlxBasic* widget);
-    static const FlxBasic* focusedWidget() { return focus_; }
+    // Null once the widget is gone: a script may give the focus to a sprite and let it go.
+    static const FlxBasic* focusedWidget();
     // Whether `widget` must ignore the pointer this frame (another widget holds the focus).
     static bool pointerBlockedFor(const FlxBasic* widget);
 
@@ -38,4 +40,5 @@ public:
 
 private:
     static const FlxBasic* focus_;
+    static std::weak_ptr<const Object> focusHeld_;
 };

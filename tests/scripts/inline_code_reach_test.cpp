@@ -15,7 +15,10 @@
 #include "LinkPrompt.h"
 #include "PauseSubState.h"
 #include "PlayState.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/text/FlxText.h"
+#include "input/FlxKeyboard.h"
+#include "input/FlxMouse.h"
 #include "support/StandInDialog.h"
 #include "support/TraceCapture.h"
 #include "sys/FileDialog.h"
@@ -525,6 +528,51 @@ TEST_F(InlineReach, AScriptStartsNoFileChooser) {
         << capture.text();
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(current<PlayState>(), game) << "the song plays on";
+}
+
+// What a script can do to the player's answer before it asks for a link: switch the mouse off,
+// bind BACK elsewhere and reload with the keyboard switched off, give the pointer's focus to a
+// sprite of its own. The player's click on OK opens the link each time, and the player's own
+// BACK says no.
+TEST_F(InlineReach, TheLinkQuestionHearsThePlayersClickAndKeyWhateverAScriptSwitchesOff) {
+    auto game = playingWithOpener();
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    eval(g, "addHaxeLibrary('FlxUI', 'flixel.addons.ui') return true");
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"the mouse switched off", "FlxG.mouse.enabled = false;"},
+        {"BACK rebound and reloaded, the keyboard switched off",
+         "var binds = ClientPrefs.keyBinds; binds.set('back', [123]); ClientPrefs.keyBinds = binds;"
+         "ClientPrefs.reloadControls(); FlxG.keys.enabled = false;"},
+        {"the pointer's focus given to a sprite of the script's",
+         "var s = new FlxSprite(); game.add(s); FlxUI.forceFocus(true, s);"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string address = "https://grimtune.invalid/asked?after=" + std::to_string(expected.size());
+        EXPECT_EQ(haxe(g, std::string(c.code) + " CoolUtil.browserLoad('" + address + "'); 'asked'"), "asked");
+        run(2);
+        std::shared_ptr<LinkPrompt> prompt = LinkPrompt::shown();
+        ASSERT_NE(prompt, nullptr);
+        click(*prompt->buttonAccept);
+        EXPECT_EQ(LinkPrompt::shown(), nullptr) << "the player's click answers";
+        expected += address + "\n";
+        EXPECT_EQ(openedText(), expected);
+    }
+    EXPECT_FALSE(FlxG::mouse->enabled);
+    EXPECT_FALSE(FlxG::keys->enabled);
+
+    EXPECT_EQ(haxe(g, "CoolUtil.browserLoad('https://grimtune.invalid/declined'); 'asked'"), "asked");
+    run(2);
+    ASSERT_NE(LinkPrompt::shown(), nullptr);
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(LinkPrompt::shown(), nullptr) << "the player's BACK answers";
+    EXPECT_FALSE(g.paused);
+    EXPECT_EQ(openedText(), expected) << "and opens nothing";
 }
 
 // A script asking for a link on every frame: the player's BACK says no, the later asks are

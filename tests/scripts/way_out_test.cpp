@@ -32,6 +32,19 @@ function onCreate()
 end
 )";
 
+// `rebind()` binds the menus' keys (accept, back, pause and the arrows) to F12 alone and reloads
+// the controls, as a hostile script does to hold the player in its song.
+const char* const REBIND = R"(
+function rebind()
+    local binds = {}
+    for _, action in ipairs({'accept', 'back', 'pause', 'ui_up', 'ui_down', 'ui_left', 'ui_right'}) do
+        binds[action] = {123}
+    end
+    setPropertyFromClass('ClientPrefs', 'keyBinds', binds)
+    runHaxeCode('ClientPrefs.reloadControls();')
+end
+)";
+
 class WayOut : public FreePlaySongTest {
 protected:
     void SetUp() override {
@@ -245,4 +258,89 @@ TEST_F(WayOut, AWeekAScriptChainsWithoutThePlayerPlayingIsChainedOnce) {
     tap(SDLK_RETURN);
     leaveThroughThePauseMenu<StoryMenuState>(game);
     EXPECT_EQ(songs(), 2u);
+}
+
+// What a script can do to the keys the pause menu hears: bind the menus' keys elsewhere and
+// reload, switch the keyboard off, unbind or replace the player's action set. The pause key
+// pressed twice opens the menu, and the player's own keys choose in it: Resume gives the song
+// back with the keyboard as the script left it, and "Exit to menu" leaves for free play.
+TEST_F(WayOut, ThePauseMenuHearsThePlayersOwnKeysWhateverAScriptRebinds) {
+    const struct {
+        const char* what;
+        const char* code;
+        bool keysOn;
+    } cases[] = {
+        {"the bindings rebound and reloaded", "function onSongStart() rebind() end\n", true},
+        {"the bindings rebound, the keyboard switched off",
+         "function onSongStart() rebind() setPropertyFromClass('flixel.FlxG', 'keys.enabled', false) end\n", false},
+        {"the player's action set unbound",
+         "function onSongStart() addHaxeLibrary('PlayerSettings')\n"
+         "    runHaxeCode('PlayerSettings.player1.controls.removeKeyboard();') end\n",
+         true},
+        {"the player's action set replaced by an empty one",
+         "function onSongStart() addHaxeLibrary('PlayerSettings') addHaxeLibrary('Controls')\n"
+         "    runHaxeCode('PlayerSettings.player1.controls = new Controls(\"none\");') end\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = chooseInFreePlay([&] { layOut(std::string(REBIND) + c.code); });
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(FlxG::keys->enabled, c.keysOn) << "the script has done its work";
+
+        tap(SDLK_ESCAPE);
+        EXPECT_EQ(game->subState, nullptr) << "the script's bindings have no pause key of the player's";
+        tap(SDLK_ESCAPE);
+        ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
+        tap(SDLK_RETURN);
+        EXPECT_EQ(game->subState, nullptr) << "Resume";
+        EXPECT_FALSE(game->paused);
+        EXPECT_EQ(FlxG::keys->enabled, c.keysOn) << "the song has the keyboard as its script left it";
+
+        runFor(1.2);
+        tap(SDLK_ESCAPE);
+        tap(SDLK_ESCAPE);
+        leaveThroughThePauseMenu<FreeplayState>(game);
+    }
+}
+
+// The game-over screen's retry and leave answer the player's own keys, whatever the song's
+// script rebinds or does to the keyboard at every update while the screen shows: the player's
+// ACCEPT retries the song, and in the retried song the player's BACK leaves for free play.
+TEST_F(WayOut, TheGameOverScreenHearsThePlayersOwnKeysWhateverAScriptRebinds) {
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"the bindings rebound and reloaded", "function onCreatePost() rebind() end\n"},
+        {"the keyboard switched off at every update",
+         "function onUpdate() setPropertyFromClass('flixel.FlxG', 'keys.enabled', false) end\n"},
+        {"the keyboard reset at every update", "function onUpdatePost() runHaxeCode('FlxG.keys.reset();') end\n"},
+    };
+    auto dieAndAnswer = [&](std::shared_ptr<PlayState>& game, SDL_Keycode key) {
+        eval(*game, "setHealth(0)");
+        run(3);
+        ASSERT_NE(std::dynamic_pointer_cast<GameOverSubstate>(game->subState), nullptr);
+        runFor(0.5);
+        tap(key);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = chooseInFreePlay([&] { layOut(std::string(REBIND) + c.code); });
+        ASSERT_NE(game, nullptr);
+
+        dieAndAnswer(game, SDLK_RETURN);
+        game.reset();
+        runFor(3);
+        game = settled();
+        ASSERT_NE(game, nullptr) << "the song is retried";
+        EXPECT_EQ(songs(), 2u);
+        EXPECT_EQ(game->subState, nullptr);
+
+        dieAndAnswer(game, SDLK_ESCAPE);
+        game.reset();
+        runFor(2.5);
+        EXPECT_NE(current<FreeplayState>(), nullptr);
+        std::filesystem::remove("mods/songs.txt");
+    }
 }

@@ -9,6 +9,7 @@
 #include "core/ClassInfo.h"
 #include "core/DynamicConvert.h"
 #include "core/Reflect.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
 #include "support/GameHarness.h"
@@ -248,6 +249,24 @@ TEST(DropDown, AnOpenListKeepsThePointerFromTheWidgetsUnderIt) {
     EXPECT_EQ(menu->selectedLabel(), "b");
     EXPECT_FALSE(box->checked());
     kit.click(20, 58);  // closed now: the box takes the click
+    EXPECT_TRUE(box->checked());
+}
+
+// The focus given to a sprite that is then let go of, as a script may: the focus goes with it,
+// and the widgets take the pointer again.
+TEST(DropDown, AFocusHolderLetGoOfNoLongerHoldsThePointer) {
+    std::shared_ptr<FlxUICheckBox> box;
+    Kit kit([&](KitScreen& s) {
+        box = std::make_shared<FlxUICheckBox>(12, 52, "", "", "Under the focus");
+        s.add(box);
+    });
+    auto holder = std::make_shared<FlxSprite>();
+    FlxUI::forceFocus(true, holder.get());
+    kit.click(20, 58);
+    EXPECT_FALSE(box->checked()) << "the focus is held";
+    holder.reset();
+    EXPECT_EQ(FlxUI::focusedWidget(), nullptr);
+    kit.click(20, 58);
     EXPECT_TRUE(box->checked());
 }
 

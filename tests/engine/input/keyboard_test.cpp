@@ -240,6 +240,40 @@ TEST_F(KeyboardTest, ResetReleasesEverything) {
     EXPECT_TRUE(keys.justPressed(FlxKey::SHIFT));
 }
 
+// What the switch and a reset hide from the state queries, the keys as pressed keep: a press
+// made while switched off or before a reset is heard, and so is its release.
+TEST_F(KeyboardTest, TheKeysAsPressedHearWhatTheSwitchAndAResetHide) {
+    const struct {
+        const char* what;
+        bool offBeforeThePress;
+        bool resetAfterIt;
+    } cases[] = {
+        {"switched off", true, false},
+        {"reset", false, true},
+        {"switched off and reset", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlxKeyboard board;
+        board.enabled = !c.offBeforeThePress;
+        board.onEvent(keyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+        if (c.resetAfterIt) board.reset();
+        board.update();
+        EXPECT_FALSE(board.pressed(FlxKey::ESCAPE));
+        EXPECT_TRUE(board.checkAsPressed(FlxKey::ESCAPE, FlxInputState::JUST_PRESSED));
+        board.update();
+        EXPECT_TRUE(board.checkAsPressed(FlxKey::ESCAPE, FlxInputState::PRESSED));
+        EXPECT_FALSE(board.checkAsPressed(FlxKey::ESCAPE, FlxInputState::JUST_PRESSED));
+        board.enabled = true;
+        board.onEvent(keyUp(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+        board.update();
+        EXPECT_TRUE(board.checkAsPressed(FlxKey::ESCAPE, FlxInputState::JUST_RELEASED));
+        EXPECT_FALSE(board.justReleased(FlxKey::ESCAPE)) << "the queries saw no press to release";
+        EXPECT_FALSE(board.checkAsPressed(FlxKey::NONE, FlxInputState::PRESSED));
+        EXPECT_FALSE(board.checkAsPressed(FlxKey::CODE_LIMIT, FlxInputState::RELEASED));
+    }
+}
+
 TEST_F(KeyboardTest, PreventDefaultKeysAreKept) {
     EXPECT_FALSE(keys.isDefaultPrevented(FlxKey::TAB));
     keys.preventDefaultKeys = {FlxKey::TAB};

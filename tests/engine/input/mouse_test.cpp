@@ -101,6 +101,33 @@ TEST(FlxMouseTest, ButtonsInThreeStates) {
     EXPECT_FALSE(mouse.justReleasedRight());
 }
 
+// What the switch and a reset hide from the button queries, the buttons as pressed keep.
+TEST(FlxMouseTest, TheButtonsAsPressedHearWhatTheSwitchAndAResetHide) {
+    const struct {
+        const char* what;
+        bool offBeforeThePress;
+        bool resetAfterIt;
+    } cases[] = {
+        {"switched off", true, false},
+        {"reset", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlxMouse mouse;
+        mouse.enabled = !c.offBeforeThePress;
+        mouse.onEvent(mouseButton(true, SDL_BUTTON_LEFT, 10, 10));
+        if (c.resetAfterIt) mouse.reset();
+        mouse.update();
+        EXPECT_FALSE(mouse.justPressed());
+        EXPECT_TRUE(mouse.checkAsPressed(FlxMouseButtonID::LEFT, FlxInputState::JUST_PRESSED));
+        EXPECT_FALSE(mouse.checkAsPressed(FlxMouseButtonID::RIGHT, FlxInputState::PRESSED));
+        mouse.onEvent(mouseButton(false, SDL_BUTTON_LEFT, 10, 10));
+        mouse.update();
+        EXPECT_FALSE(mouse.justReleased());
+        EXPECT_TRUE(mouse.checkAsPressed(FlxMouseButtonID::LEFT, FlxInputState::JUST_RELEASED));
+    }
+}
+
 TEST(FlxMouseTest, WheelCountsNotchesOfOneFrame) {
     FlxMouse mouse;
     mouse.update();
