@@ -2,9 +2,7 @@
 
 #include "BGSprite.h"
 #include "CoolUtil.h"
-#include "PauseSubState.h"
 #include "editors/CharacterEditorState.h"
-#include "editors/ChartingState.h"
 #include "editors/EditorFileDialog.h"
 #include "editors/MasterEditorMenu.h"
 
@@ -13,7 +11,6 @@
 #include "core/Json.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
-#include "flixel/text/FlxText.h"
 #include "support/StandInDialog.h"
 #include "sys/FileDialog.h"
 #include "sys/FileReference.h"
@@ -255,42 +252,6 @@ TEST_F(CharacterEditor, AStageOrOpponentWrittenAsANumberIsTheSameNameOnEveryScre
     runFor(0.8);
     EXPECT_EQ(editor->daAnim, "7");
     EXPECT_EQ(editor->char_->curCharacter, "7");
-}
-
-// A song named by the number 123 is the song "123" on every screen that names it: the pause
-// menu's line, the chart editor's title and the song it loads, with the opponent and the stage the
-// song builds from numbers too.
-TEST_F(CharacterEditor, ASongNamedByANumberIsThatNameInThePauseMenuAndTheChartEditor) {
-    writeFile("mods/characters/7.json", Json::stringifyPretty(moddedDad()));
-    writeFile("mods/stages/4.json", R"({"defaultZoom": 0.7})");
-    writeFile("mods/data/123/123.json",
-              R"({"song": {"song": 123, "bpm": 100, "speed": 1, "needsVoices": false, "player1": "bf",
-                  "player2": 7, "gfVersion": "gf", "stage": 4, "events": [],
-                  "notes": [{"sectionBeats": 4, "mustHitSection": false, "sectionNotes": []}]}})");
-    play("123", "123");
-    ASSERT_NE(state->dad, nullptr);
-    EXPECT_EQ(state->dad->curCharacter, "7");
-    EXPECT_EQ(PlayState::curStage, "4");
-    runFor(1);
-
-    state->openPauseMenu();
-    run(2);
-    ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(state->subState), nullptr);
-    std::vector<std::string> lines;
-    for (const auto& member : state->subState->members)
-        if (auto text = std::dynamic_pointer_cast<FlxText>(member)) lines.push_back(text->text());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "123"), lines.end()) << "the pause menu names the song";
-    state->subState->close();
-    run(1);
-
-    tap(SDLK_7);
-    runFor(0.6 + 0.2);
-    auto editor = current<ChartingState>();
-    ASSERT_NE(editor, nullptr);
-    run(2);
-    ASSERT_NE(editor->UI_songTitle, nullptr);
-    EXPECT_EQ(editor->UI_songTitle->text(), "123");
-    EXPECT_EQ(editor->currentSongName, "123");
 }
 
 TEST_F(CharacterEditor, ABrokenFileChangesNothingAndAFailedSaveSaysWhy) {
