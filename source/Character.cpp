@@ -2,6 +2,7 @@
 
 #include "ClientPrefs.h"
 #include "Conductor.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "Song.h"
@@ -426,10 +427,10 @@ void Character::loadMappedAnims() {
     // The tank stage's soldiers follow the same rows (sorted below for both); set first, so a
     // song whose speaker chart is missing has no soldiers left over from the song before.
     TankmenBG::animationNotes = animationNotes;
-    const Dynamic songName = PlayState::SONG["song"];
+    const std::optional<std::string> songName = Note::chartText("song");
     JsonResult chart;
-    if (songName.isNull()) chart.error = "no song is loaded";
-    else chart = Song::loadFromJson("picospeaker", Paths::formatToSongPath(songName.toString()));
+    if (!songName) chart.error = "no song is loaded";
+    else chart = Song::loadFromJson("picospeaker", Paths::formatToSongPath(*songName));
     if (!chart.ok()) {
         // Without its chart the speaker has no shots to play and stands where it is.
         trace("Character: no speaker chart (" + chart.error + "); \"" + curCharacter + "\" plays no shots");

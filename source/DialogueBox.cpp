@@ -1,6 +1,7 @@
 #include "DialogueBox.h"
 
 #include "Controls.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "PlayerSettings.h"
@@ -84,7 +85,7 @@ bool acceptPressed() {
 }  // namespace
 
 std::string DialogueBox::songName() {
-    std::string name = PlayState::SONG["song"].isString() ? PlayState::SONG["song"].asString() : std::string();
+    std::string name = Note::chartText("song").value_or("");
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;

@@ -11,6 +11,7 @@
 #include "LoadingState.h"
 #include "MainMenuState.h"
 #include "MenuNotice.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "ResetScoreSubState.h"
@@ -368,7 +369,7 @@ void FreeplayState::startPreview() {
         return;
     }
     PlayState::SONG = chart.value;
-    const std::string song = chart.value["song"].isString() ? chart.value["song"].asString() : name;
+    const std::string song = Note::chartText(chart.value, "song").value_or(name);
 
     vocals = std::make_shared<FlxSound>();
     if (CoolUtil::truthy(chart.value["needsVoices"])) vocals->loadEmbedded(Paths::voices(song));

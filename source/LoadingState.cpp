@@ -2,6 +2,7 @@
 
 #include "ClientPrefs.h"
 #include "Controls.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "PlayerSettings.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-std::string songName() {
-    const Dynamic song = PlayState::SONG.isObject() ? PlayState::SONG["song"] : Dynamic();
-    return song.isNull() ? std::string("null") : song.toString();
-}
+std::string songName() { return Note::chartText("song").value_or(""); }
 
 void stopTheMusic() {
     if (FlxG::sound && FlxG::sound->music) FlxG::sound->music->stop();

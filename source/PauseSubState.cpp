@@ -8,6 +8,7 @@
 #include "FreeplayState.h"
 #include "Highscore.h"
 #include "MusicBeatState.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "PlayerSettings.h"
@@ -34,12 +35,7 @@ const std::vector<std::string> PauseSubState::MAIN_ENTRIES = {"Resume", "Restart
                                                               "Exit to menu"};
 
 namespace {
-std::string songOfChart() {
-    const Dynamic& song = PlayState::SONG;
-    if (!song.isObject()) return "";
-    const Dynamic name = song["song"];
-    return name.isString() ? name.asString() : "";
-}
+std::string songOfChart() { return Note::chartText("song").value_or(""); }
 
 // m:ss, minutes not limited to 59.
 std::string clockText(double ms) {

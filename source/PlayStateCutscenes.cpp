@@ -70,7 +70,7 @@ void PlayState::schoolIntro(const std::shared_ptr<DialogueBox>& dialogueBox) {
     senpaiEvil->screenCenter();
     senpaiEvil->x += 300;
 
-    const std::string songName = Paths::formatToSongPath(SONG["song"].toString());
+    const std::string songName = Paths::formatToSongPath(chartText("song"));
     if (songName == "roses" || songName == "thorns") {
         remove(black);
         if (songName == "thorns") {
@@ -139,7 +139,7 @@ void PlayState::senpaiExplosion(const std::shared_ptr<FlxSprite>& senpaiEvil, co
 
 void PlayState::tankIntro() {
     std::shared_ptr<CutsceneHandler> cutscene = CutsceneHandler::create();
-    const std::string songName = Paths::formatToSongPath(SONG["song"].toString());
+    const std::string songName = Paths::formatToSongPath(chartText("song"));
     const std::weak_ptr<PlayState> weak = weakScreen(*this);
     // Without a girlfriend her cutscene sprites stand where she would have stood.
     const double gfX = gf ? gf->x : GF_X;

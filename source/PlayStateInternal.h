@@ -35,6 +35,11 @@ inline Dynamic chartField(const char* key) {
 // The chart's names (song, stage, characters) by the one rule the skins are read by too
 // (Note::chartText): any kind written as text; a missing one is the empty text here.
 inline std::string chartText(const char* key) { return Note::chartText(key).value_or(std::string()); }
+// The same as a script's global: nil when the chart has none.
+inline Dynamic chartTextGlobal(const char* key) {
+    const std::optional<std::string> text = Note::chartText(key);
+    return text ? Dynamic(*text) : Dynamic();
+}
 
 inline double numberAt(const Dynamic& list, size_t index, double fallback) {
     if (!list.isArray() || index >= list.asArray().size()) return fallback;
@@ -110,10 +115,7 @@ inline bool sectionFlag(const Dynamic& section, const char* name) {
     return v.isBool() && v.toBool();
 }
 
-inline std::string songFolderName() {
-    Dynamic song = PlayState::SONG.isNull() ? Dynamic() : Reflect::field(PlayState::SONG, "song");
-    return Paths::formatToSongPath(song.isString() ? song.toString() : "");
-}
+inline std::string songFolderName() { return Paths::formatToSongPath(chartText("song")); }
 
 // A picture the song shows only later (a pop-up, the countdown) goes on the GPU while the screen
 // loads: uploaded at first sight, the largest cost that frame more than a frame's time.

@@ -10,6 +10,7 @@
 #include "MainMenuState.h"
 #include "Paths.h"
 #include "PlayState.h"
+#include "PlayStateInternal.h"
 #include "WeekData.h"
 #include "core/Reflect.h"
 #include "core/StringTools.h"
@@ -62,10 +63,10 @@ void RhymbaLua::setGlobals() {
     set("stepCrochet", Dynamic(Conductor::stepCrochet));
     const std::shared_ptr<FlxSound> music = FlxG::sound ? FlxG::sound->music : nullptr;
     set("songLength", music ? Dynamic(music->length()) : Dynamic());
-    set("songName", chart("song"));
-    set("songPath", songPathForm(chart("song")));
+    set("songName", PlayStateInternal::chartTextGlobal("song"));
+    set("songPath", songPathForm(PlayStateInternal::chartTextGlobal("song")));
     set("startedCountdown", Dynamic(false));
-    set("curStage", chart("stage"));
+    set("curStage", PlayStateInternal::chartTextGlobal("stage"));
 
     set("isStoryMode", Dynamic(PlayState::isStoryMode));
     set("difficulty", Dynamic(PlayState::storyDifficulty));
@@ -120,9 +121,9 @@ void RhymbaLua::setGlobals() {
     set("defaultGirlfriendX", fromGame([](const PlayState& g) { return g.GF_X; }));
     set("defaultGirlfriendY", fromGame([](const PlayState& g) { return g.GF_Y; }));
 
-    set("boyfriendName", chart("player1"));
-    set("dadName", chart("player2"));
-    set("gfName", chart("gfVersion"));
+    set("boyfriendName", PlayStateInternal::chartTextGlobal("player1"));
+    set("dadName", PlayStateInternal::chartTextGlobal("player2"));
+    set("gfName", PlayStateInternal::chartTextGlobal("gfVersion"));
 
     set("downscroll", Dynamic(ClientPrefs::downScroll));
     set("middlescroll", Dynamic(ClientPrefs::middleScroll));

@@ -128,7 +128,11 @@ std::vector<std::string> FileDialog::chooserArguments(const FileDialogRequest& r
         args.push_back("--save");
         args.push_back("--confirm-overwrite");
         const std::string name = baseName(request.suggestedName);
-        if (!name.empty()) args.push_back("--filename=" + name);
+        // The chooser opens in the folder of the path it is given; one ending in '/' names the
+        // folder alone.
+        std::string folder = request.folder;
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        if (!folder.empty() || !name.empty()) args.push_back("--filename=" + folder + name);
     } else {
         for (auto& filter : request.filters) args.push_back(filterArgument(filter));
     }

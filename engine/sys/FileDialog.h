@@ -26,8 +26,10 @@ struct FileDialogResult {
 struct FileDialogRequest {
     enum class Mode { Save, Open };
     Mode mode = Mode::Open;
-    // Save: the name filled in for the user.
+    // Save: the name filled in for the user, and the folder the dialog opens in (empty: where the
+    // desktop's chooser likes).
     std::string suggestedName;
+    std::string folder;
     // Open: which files are offered.
     std::vector<FileFilter> filters;
 };

@@ -34,10 +34,11 @@ bool FileReference::hasEventListener(const std::string& type) const {
     return it != listeners_.end() && !it->second.empty();
 }
 
-bool FileReference::save(const std::string& data, const std::string& defaultFileName) {
+bool FileReference::save(const std::string& data, const std::string& defaultFileName, const std::string& folder) {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.suggestedName = defaultFileName;
+    request.folder = folder;
     if (busy_) return false;
     return open(request, data);
 }

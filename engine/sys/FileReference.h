@@ -58,9 +58,10 @@ public:
     void removeEventListener(const std::string& type, uint64_t id = 0);
     bool hasEventListener(const std::string& type) const;
 
-    // Shows the save dialog with `defaultFileName` filled in; false when a dialog of this
-    // reference is still open, or when script code asks (traced); nothing else happens then.
-    bool save(const std::string& data, const std::string& defaultFileName);
+    // Shows the save dialog with `defaultFileName` filled in, opened in `folder` when one is given;
+    // false when a dialog of this reference is still open, or when script code asks (traced);
+    // nothing else happens then.
+    bool save(const std::string& data, const std::string& defaultFileName, const std::string& folder = "");
     // Shows the open dialog offering the files of `filters` (all files when empty); false as for
     // save.
     bool browse(const std::vector<FileFilter>& filters = {});

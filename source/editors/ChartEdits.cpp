@@ -26,16 +26,26 @@ template <class Match> Dynamic removeFirst(DynArray& rows, Match matches) {
     return Dynamic();
 }
 
-// A note row with every element written out, so the copy stands apart from the row it came from.
-Dynamic noteCopy(const Dynamic& r, double time) {
-    return Dynamic::array(DynArray{Dynamic(time), r.at(1), r.at(2), r.at(3)});
+// A row standing apart from the one it came from, with every element it holds: a mod's chart may
+// keep more in a row than the editor knows of. At least `least` elements, the missing ones null.
+Dynamic rowCopy(const Dynamic& r, size_t least) {
+    DynArray out = r.isArray() ? r.asArray() : DynArray();
+    if (out.size() < least) out.resize(least);
+    return Dynamic::array(std::move(out));
 }
 
-// [[name, value 1, value 2], ...] copied entry by entry.
+// A note row [time, column, sustain, type, ...] moved to `time`.
+Dynamic noteCopy(const Dynamic& r, double time) {
+    Dynamic copy = rowCopy(r, 4);
+    copy.asArray()[0] = Dynamic(time);
+    return copy;
+}
+
+// [[name, value 1, value 2, ...], ...] copied entry by entry.
 Dynamic eventsCopy(const Dynamic& list) {
     DynArray out;
     if (list.isArray())
-        for (const Dynamic& e : list.asArray()) out.push_back(Dynamic::array(DynArray{e.at(0), e.at(1), e.at(2)}));
+        for (const Dynamic& e : list.asArray()) out.push_back(rowCopy(e, 3));
     return Dynamic::array(std::move(out));
 }
 
@@ -106,9 +116,7 @@ void pasteSection(Dynamic& song, int sec, const Dynamic& clip, double shift, boo
             if (events && list.isArray())
                 list.asArray().push_back(Dynamic::array(DynArray{Dynamic(t), eventsCopy(r.at(2))}));
         } else if (notes && rows) {
-            Dynamic copy = noteCopy(r, t);
-            if (!r.at(4).isNull()) copy.asArray().push_back(r.at(4));
-            rows->push_back(copy);
+            rows->push_back(noteCopy(r, t));
         }
     }
 }
@@ -148,7 +156,9 @@ void duetNotes(Dynamic& song, int sec) {
     DynArray added;
     for (const Dynamic& r : *rows) {
         const int c = columnOf(r);
-        added.push_back(Dynamic::array(DynArray{r.at(0), Dynamic(c > 3 ? c - 4 : c + 4), r.at(2), r.at(3)}));
+        Dynamic twin = rowCopy(r, 4);
+        setColumn(twin, c > 3 ? c - 4 : c + 4);
+        added.push_back(twin);
     }
     rows->insert(rows->end(), added.begin(), added.end());
 }

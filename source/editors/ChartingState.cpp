@@ -197,7 +197,7 @@ void ChartingState::create() {
     // them gets empty ones.
     ChartEdits::giveLists(_song);
 
-    std::string shown = _song["song"].isNull() ? std::string() : Std::string(_song["song"]);
+    std::string shown = Note::chartText(_song, "song").value_or("");
     std::replace(shown.begin(), shown.end(), '-', ' ');
     DiscordClient::changePresence("Chart Editor", shown);
 
@@ -253,7 +253,7 @@ void ChartingState::create() {
 
     addSection();
 
-    currentSongName = Paths::formatToSongPath(_song["song"].isNull() ? std::string() : Std::string(_song["song"]));
+    currentSongName = Paths::formatToSongPath(Note::chartText(_song, "song").value_or(""));
     loadSong();
     reloadGridLayer();
     Conductor::changeBPM(_song["bpm"].isNumber() ? _song["bpm"].toFloat() : 0);
@@ -766,10 +766,8 @@ void ChartingState::updateSectionUI() {
 // --- heads --------------------------------------------------------------------------------------
 
 void ChartingState::updateHeads() {
-    const std::string healthIconP1 =
-        loadHealthIconFromCharacter(_song["player1"].isNull() ? std::string() : Std::string(_song["player1"]));
-    const std::string healthIconP2 =
-        loadHealthIconFromCharacter(_song["player2"].isNull() ? std::string() : Std::string(_song["player2"]));
+    const std::string healthIconP1 = loadHealthIconFromCharacter(Note::chartText(_song, "player1").value_or(""));
+    const std::string healthIconP2 = loadHealthIconFromCharacter(Note::chartText(_song, "player2").value_or(""));
     const Dynamic sec = section(curSec);
     if (sec["mustHitSection"].toBool()) {
         leftIcon->changeIcon(healthIconP1);

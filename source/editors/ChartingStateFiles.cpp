@@ -8,13 +8,13 @@
 
 #include "CoolUtil.h"
 #include "MenuNotice.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "Song.h"
 #include "core/FlxSave.h"
 #include "core/Json.h"
 #include "core/Log.h"
-#include "core/Std.h"
 #include "core/StringTools.h"
 #include "editors/ChartEdits.h"
 #include "flixel/system/FlxG.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string songName(const Dynamic& song) { return song["song"].isNull() ? std::string() : Std::string(song["song"]); }
+std::string songName(const Dynamic& song) { return Note::chartText(song, "song").value_or(""); }
 
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -115,6 +115,15 @@ std::string suggestedChartName(const std::string& title) {
     return Paths::isValidName(name) && name != ".json" ? name : std::string("chart.json");
 }
 
+// Where the game reads the song's chart and events from first: the song's folder in the mod being
+// edited, or with none (a built-in song) the one under mods/ itself, which is read before the
+// game's own. Empty when the title names no folder.
+std::string songFolder(const Dynamic& song) {
+    const std::string folder = Paths::formatToSongPath(songName(song));
+    if (!Paths::isValidName(folder)) return "";
+    return Paths::confine("mods/", Paths::currentModDirectory, "data/" + folder);
+}
+
 }  // namespace
 
 void ChartingState::saveLevel() {
@@ -135,11 +144,11 @@ void ChartingState::saveEvents() {
 
 void ChartingState::offerFile(const Dynamic& root, const std::string& suggestedName) {
     const std::string data = StringTools::trim(Json::stringifyPretty(root, "\t"));
-    if (_file.save(data, suggestedName) == EditorFileDialog::Started::Refused)
+    if (_file.save(data, suggestedName, songFolder(_song)) == EditorFileDialog::Started::Refused)
         notice->show(EditorFileDialog::ALREADY_OPEN);
 }
 
-void ChartingState::onSaveComplete(const FileEvent&) { _file.end(); }
+void ChartingState::onSaveComplete(const FileEvent&) { notice->show(_file.endSave()); }
 
 void ChartingState::onSaveCancel(const FileEvent&) { _file.end(); }
 

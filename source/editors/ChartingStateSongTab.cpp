@@ -33,7 +33,7 @@ namespace {
 
 const char* const CLEAR_WARNING = "This action will clear current progress.\n\nProceed?";
 
-std::string textOf(const Dynamic& v) { return v.isNull() ? std::string() : Std::string(v); }
+std::string textOf(const Dynamic& song, const char* key) { return Note::chartText(song, key).value_or(""); }
 
 // The folders a list of characters or stages is gathered from, mods first. Folder names come
 // from the mod list: each is joined through the confinement.
@@ -93,7 +93,7 @@ void ChartingState::addSongUI() {
     auto tab = std::make_shared<FlxUI>(Dynamic(), UI_box.get());
     tab->name = "Song";
 
-    UI_songTitle = std::make_shared<FlxUIInputText>(10, 10, 70, textOf(_song["song"]), 8);
+    UI_songTitle = std::make_shared<FlxUIInputText>(10, 10, 70, textOf(_song, "song"), 8);
     blockPressWhileTypingOn.push_back(UI_songTitle);
 
     auto check_voices = std::make_shared<FlxUICheckBox>(10, 25, "", "", "Has voice track", 100);
@@ -116,7 +116,7 @@ void ChartingState::addSongUI() {
         updateWaveform();
     });
     auto reloadSongJson = std::make_shared<FlxButton>(reloadSong->x, saveButton->y + 30, "Reload JSON",
-                                                      asked([this] { loadJson(textOf(_song["song"])); }));
+                                                      asked([this] { loadJson(textOf(_song, "song")); }));
     auto loadAutosaveBtn = std::make_shared<FlxButton>(reloadSongJson->x, reloadSongJson->y + 30, "Load Autosave",
                                                        [this] { loadAutosave(); });
     auto loadEventJson = std::make_shared<FlxButton>(loadAutosaveBtn->x, loadAutosaveBtn->y + 30, "Load Events",
@@ -156,7 +156,7 @@ void ChartingState::addSongUI() {
                         bool heads) {
         auto menu = std::make_shared<FlxUIDropDownMenuCustom>(
             x, y, FlxUIDropDownMenuCustom::makeStrIdLabelArray(*names, true), chooser(names, key, heads));
-        menu->set_selectedLabel(textOf(_song[key]));
+        menu->set_selectedLabel(textOf(_song, key));
         return menu;
     };
     auto player1DropDown = dropDown(10, stepperSpeed->y + 45, characters, "player1", true);
@@ -169,10 +169,10 @@ void ChartingState::addSongUI() {
     blockPressWhileScrolling.push_back(stageDropDown);
 
     noteSkinInputText = std::make_shared<FlxUIInputText>(player2DropDown->x, player2DropDown->y + 50, 150,
-                                                         textOf(_song["arrowSkin"]), 8);
+                                                         textOf(_song, "arrowSkin"), 8);
     blockPressWhileTypingOn.push_back(noteSkinInputText);
     noteSplashesInputText = std::make_shared<FlxUIInputText>(noteSkinInputText->x, noteSkinInputText->y + 35, 150,
-                                                             textOf(_song["splashSkin"]), 8);
+                                                             textOf(_song, "splashSkin"), 8);
     blockPressWhileTypingOn.push_back(noteSplashesInputText);
 
     auto reloadNotesButton = std::make_shared<FlxButton>(

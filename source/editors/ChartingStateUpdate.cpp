@@ -11,6 +11,7 @@
 #include "CoolUtil.h"
 #include "FlxUIDropDownMenuCustom.h"
 #include "LoadingState.h"
+#include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
 #include "StageData.h"
@@ -233,7 +234,7 @@ void ChartingState::playbackPass(double elapsed) {
         }
         if (!laneSounded[size_t(lane)] &&
             ((checked(playSoundBf) && note->mustPress) || (checked(playSoundDad) && !note->mustPress))) {
-            const bool gf = _song["player1"].isString() && _song["player1"].asString() == "gf";
+            const bool gf = Note::chartText(_song, "player1") == "gf";
             const std::string sound = gf ? "GF_" + std::to_string(lane + 1) : "hitsound";
             if (auto played = FlxG::sound->play(Paths::sound(sound))) played->setPan(note->noteData < 4 ? -0.3 : 0.3);
             laneSounded[size_t(lane)] = true;

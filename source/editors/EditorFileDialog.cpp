@@ -56,6 +56,17 @@ void forget(const FileReference* file) {
     std::erase_if(detachedSaves(), [file](const auto& kept) { return kept.get() == file; });
 }
 
+// The dialog cannot open in a folder that is not there: the nearest one above it that is, whole.
+// Nothing is made on the way, as the author may still cancel.
+std::string openedFolder(const std::string& folder) {
+    if (folder.empty()) return "";
+    std::error_code ec;
+    std::filesystem::path at = std::filesystem::absolute(folder, ec).lexically_normal();
+    if (ec) return "";
+    while (!std::filesystem::is_directory(at, ec) && at.has_relative_path()) at = at.parent_path();
+    return at.generic_string();
+}
+
 std::string failureLine(const std::string& path, const FileEvent& event) {
     if (path.empty())
         return "The file was not saved: " + (event.text.empty() ? std::string("it could not be written") : event.text);
@@ -77,13 +88,14 @@ void EditorFileDialog::listen(const Handlers& handlers, const char* doneType) {
     file_->addEventListener(FileReference::IO_ERROR, handlers.error);
 }
 
-EditorFileDialog::Started EditorFileDialog::save(const std::string& text, const std::string& suggested) {
+EditorFileDialog::Started EditorFileDialog::save(const std::string& text, const std::string& suggested,
+                                                 const std::string& folder) {
     if (text.empty()) return Started::Nothing;
     if (file_) return Started::Refused;
     file_ = std::make_shared<FileReference>();
     saving_ = true;
     listen(save_, FileReference::COMPLETE);
-    return shown(file_->save(text, suggested));
+    return shown(file_->save(text, suggested, openedFolder(folder)));
 }
 
 EditorFileDialog::Started EditorFileDialog::load() {
@@ -127,6 +139,12 @@ void EditorFileDialog::leave() {
         forget(key);
     });
     detachedSaves().push_back(open);
+}
+
+std::string EditorFileDialog::endSave() {
+    const std::string line = file_ && !file_->path().empty() ? "Saved as " + shownPath(file_->path()) : "Saved";
+    end();
+    return line;
 }
 
 std::string EditorFileDialog::endFailedSave(const FileEvent& event) {

@@ -63,8 +63,10 @@ public:
         Refused,
     };
     // Shows the save dialog for `text` under `suggested`, its listeners "complete", "cancel" and
-    // "ioError" calling the bound save handlers.
-    Started save(const std::string& text, const std::string& suggested);
+    // "ioError" calling the bound save handlers. It opens in `folder` (a path in the game folder)
+    // or, when that is not there yet, in the nearest folder above it that is; with no folder,
+    // where the desktop's chooser likes.
+    Started save(const std::string& text, const std::string& suggested, const std::string& folder = "");
     // Shows the open dialog for JSON files, its listeners "select", "cancel" and "ioError"
     // calling the bound load handlers.
     Started load();
@@ -81,6 +83,9 @@ public:
     // Ends a save that could not be written and gives its line for the notice: the path the author
     // chose and the reason (a save that failed must not look like one that did).
     std::string endFailedSave(const FileEvent& event);
+    // Ends a save that was written and gives its line for the notice: where the file went, as
+    // the author may have picked another folder than the one offered.
+    std::string endSave();
 
     // A chosen file, read: the record and the name it is known by (the file name less its
     // ".json", when it ends so); or why it was not taken.

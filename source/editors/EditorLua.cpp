@@ -184,7 +184,7 @@ void EditorLua::setGlobals() {
     set("stepCrochet", Dynamic(Conductor::stepCrochet));
     const std::shared_ptr<FlxSound> music = FlxG::sound ? FlxG::sound->music : nullptr;
     set("songLength", music ? Dynamic(music->length()) : Dynamic());
-    set("songName", chartField("song"));
+    set("songName", PlayStateInternal::chartTextGlobal("song"));
 
     set("screenWidth", Dynamic(FlxG::width));
     set("screenHeight", Dynamic(FlxG::height));

@@ -156,7 +156,7 @@ TEST_F(ChartEditing, NotesPlacedWithTheMouseAndSavedArePlayedByFreePlayAtTheirTi
     EXPECT_EQ(saved.front(), '{');
     EXPECT_EQ(saved.back(), '}') << "no line break at the end";
     EXPECT_EQ(saved.substr(0, 13), "{\n\t\"song\": {\n");
-    EXPECT_EQ(noticeLine(), "") << "a saved chart shows no complaint";
+    EXPECT_EQ(noticeLine(), "Saved as mods/data/tutorial/tutorial.json") << "a saved chart says where it went";
 
     // Free play reads the saved chart, and the song has exactly those notes.
     FlxTransitionableState::skipNextTransOut = true;

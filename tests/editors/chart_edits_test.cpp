@@ -178,6 +178,37 @@ TEST(ChartEdits, EachEditChangesTheSongAsItSays) {
     }
 }
 
+// A mod's chart may keep more in a row than the editor knows of: every copy of a row keeps all of
+// it, a note's fifth element and an event entry's fourth alike.
+TEST(ChartEdits, EveryCopyKeepsTheElementsOfARowItDoesNotKnow) {
+    const char* const extra = R"({"notes": [{"sectionNotes": [[250, 5, 100, "Alt Animation", "mine"]]},
+        {"sectionNotes": []}], "events": [[100, [["Hey!", "BF", "0.6", "mine"]]]]})";
+    struct Case {
+        const char* name;
+        std::function<void(Dynamic&)> edit;
+        const char* secondSection;
+        const char* addedEvent;
+    };
+    const ChartEdits::Span first{0, 1000};
+    const Case cases[] = {
+        {"copy the last section", [&](Dynamic& s) { ChartEdits::copyLastSection(s, 0, 1, 1000, first); },
+         R"([[1250,5,100,"Alt Animation","mine"]])", R"([1100,[["Hey!","BF","0.6","mine"]]])"},
+        {"copy and paste a section",
+         [&](Dynamic& s) { ChartEdits::pasteSection(s, 1, ChartEdits::copySection(s, 0, first), 1000, true, true); },
+         R"([[1250,5,100,"Alt Animation","mine"]])", R"([1100,[["Hey!","BF","0.6","mine"]]])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dynamic s = Json::parse(extra).value;
+        c.edit(s);
+        EXPECT_EQ(text(s["notes"].at(1)["sectionNotes"]), c.secondSection);
+        EXPECT_EQ(text(s["events"].at(1)), c.addedEvent);
+    }
+    Dynamic s = Json::parse(extra).value;
+    ChartEdits::duetNotes(s, 0);
+    EXPECT_EQ(text(note(s, 0, 1)), R"([250,1,100,"Alt Animation","mine"])") << "a duet's twin";
+}
+
 // A song read from a file may lack a list or hold a row of the wrong kind: the edits pass over
 // what is not there rather than fail.
 TEST(ChartEdits, AMissingListOrAStrayRowChangesNothingElse) {

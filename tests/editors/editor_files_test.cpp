@@ -177,6 +177,50 @@ TEST_F(EditorFiles, AFailedSaveNamesTheChosenPathWithItsFolder) {
     std::filesystem::remove_all(outside);
 }
 
+// The chart is offered where the game reads it from, under the song's name: the song's folder in
+// the mod chosen in the editors' menu, or, with none, the one under mods/ itself; a folder not
+// made yet gives way to the nearest one above it. After the save the editor says where it went.
+TEST_F(EditorFiles, TheChartIsOfferedInItsSongsFolderAndTheEditorSaysWhereItWent) {
+    writeFile("mods/mymod/pack.json", R"({"name": "My Mod"})");
+    std::filesystem::create_directories("mods/mymod/data/test");
+    std::filesystem::create_directories("mods/data");
+    struct Case {
+        const char* mod;
+        const char* opensIn;
+        const char* savedAs;
+    };
+    const Case cases[] = {
+        {"mymod", "mods/mymod/data/test", "mods/mymod/data/test/test.json"},
+        {"", "mods/data", "mods/data/test.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mod);
+        Paths::currentModDirectory.clear();
+        FlxTransitionableState::skipNextTransOut = true;
+        FlxG::switchState(std::make_shared<MainMenuState>());
+        run(2);
+        tap(SDLK_7);
+        runFor(0.6 + 0.2 + 0.8);
+        auto hub = current<MasterEditorMenu>();
+        ASSERT_NE(hub, nullptr);
+        for (size_t i = 0; i < hub->directories.size() && Paths::currentModDirectory != c.mod; ++i) tap(SDLK_RIGHT);
+        ASSERT_EQ(Paths::currentModDirectory, c.mod);
+        auto editor = chooseInHub<ChartingState>("Chart Editor");
+        ASSERT_NE(editor, nullptr);
+
+        dialog->requests.clear();
+        dialog->answers = {chosen(c.savedAs)};
+        click("Save");
+        ASSERT_EQ(dialog->requests.size(), 1u);
+        EXPECT_EQ(dialog->requests[0].suggestedName, "test.json");
+        EXPECT_EQ(std::filesystem::path(dialog->requests[0].folder),
+                  std::filesystem::absolute(c.opensIn).lexically_normal());
+        run(2);
+        EXPECT_TRUE(std::filesystem::exists(c.savedAs));
+        EXPECT_EQ(screenNotice(), std::string("Saved as ") + c.savedAs);
+    }
+}
+
 // A chart whose song has no name is offered as "chart.json", not as the hidden file ".json".
 TEST_F(EditorFiles, AChartWithoutASongNameSuggestsChartJson) {
     dialog->answers = {{FileDialogResult::Kind::Cancelled, "", ""}};

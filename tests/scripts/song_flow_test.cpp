@@ -16,21 +16,28 @@
 #include "CustomFadeTransition.h"
 #include "CustomSubstate.h"
 #include "DialogueBoxVexel.h"
+#include "FlxUIDropDownMenuCustom.h"
+#include "LoadingState.h"
 #include "ModchartSprite.h"
 #include "Note.h"
 #include "PauseSubState.h"
 #include "RhymbaLua.h"
+#include "audio/SoundBuffer.h"
 #include "core/Std.h"
+#include "editors/CharacterEditorState.h"
+#include "editors/ChartingState.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
 #include "flixel/system/FlxTransitionableState.h"
+#include "flixel/text/FlxText.h"
 #include "presence/DiscordRpc.h"
 #include "support/FakeIpcPeer.h"
 #include "support/PngBytes.h"
 #include "sys/WallClock.h"
+#include "ui/FlxUIInputText.h"
 
 // A song's script steering its song: the overlay of its own, dialogue and video, events, the
 // song's end, restart and exit, other songs and images, and the rich presence.
@@ -469,4 +476,103 @@ TEST_F(StartUpOrder, TheReceptorsExistInOnCreatePost) {
 
 TEST_F(StartUpOrder, AHeldCountdownBringsTheReceptorsLater) {
     EXPECT_EQ(order(true), "createPost 0 unplaced|countdown 8 placed");
+}
+
+// A chart that names its song, stage and opponent by numbers (123, 4, 7) is the song "123" wherever
+// it is named: the track free play's preview and the loading screen take, the speaker's chart the
+// song reads, the scripts' globals, the pause menu's line, and the character and chart editors
+// opened from the song.
+TEST_F(ScriptSongFlow, ASongNamedByANumberIsThatNameOnEveryScreen) {
+    FlxTransitionableState::skipNextTransOut = true;
+    MenusTest::start<MainMenuState>();
+    FlxG::save.bind("rhymba", "tunesmith42");
+    run(1);
+    writeFile("mods/weeks/numbers.json", R"({"songs": [["One Two Three", "bf", [10, 20, 30]]],
+        "weekCharacters": ["bf", "bf", "gf"], "weekBackground": "", "weekBefore": "", "storyName": "Numbers",
+        "weekName": "Numbers", "startUnlocked": true, "hiddenUntilUnlocked": false, "difficulties": ""})");
+    writeFile("mods/data/one-two-three/one-two-three.json",
+              R"({"song": {"song": 123, "bpm": 100, "speed": 1, "needsVoices": false, "player1": "bf",
+                  "player2": 7, "gfVersion": "pico-speaker", "stage": 4, "events": [],
+                  "notes": [{"sectionBeats": 4, "mustHitSection": false, "sectionNotes": []}]}})");
+    std::filesystem::create_directories("mods/characters");
+    std::filesystem::copy_file(std::string(GRIMTUNE_ASSETS_DIR) + "/characters/dad.json", "mods/characters/7.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    writeFile("mods/stages/4.json", R"({"defaultZoom": 0.9})");
+    writeFile("mods/data/123/picospeaker.json",
+              R"({"song": {"song": 123, "bpm": 100, "notes": [{"sectionNotes": [[5000, 1, 0], [6000, 2, 0]]}]}})");
+    writeFile("mods/data/123/names.lua", EVAL_LUA);
+    std::filesystem::create_directories("mods/songs/123");
+    std::filesystem::copy_file(std::string(GRIMTUNE_ASSETS_DIR) + "/songs/tutorial/Inst.ogg", "mods/songs/123/Inst.ogg",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    std::vector<std::pair<std::string, std::string>> seen;
+    const auto trackOf = [](const std::shared_ptr<SoundBuffer>& buffer) {
+        return buffer && buffer == Paths::inst("123") ? std::string("songs/123") : std::string("another");
+    };
+    auto freeplay = chooseOnMainMenu<FreeplayState>(1);
+    ASSERT_NE(freeplay, nullptr);
+    for (int i = 0; freeplay->songs[size_t(FreeplayState::curSelected)]->songName != "One Two Three" && i < 40; ++i)
+        tap(SDLK_DOWN);
+    ASSERT_EQ(freeplay->songs[size_t(FreeplayState::curSelected)]->songName, "One Two Three");
+    tap(SDLK_SPACE);
+    run(2);
+    seen.emplace_back("free play's preview", trackOf(FlxG::sound->music ? FlxG::sound->music->buffer() : nullptr));
+    tap(SDLK_RETURN);
+    runFor(0.7);
+    auto game = current<PlayState>();
+    ASSERT_NE(game, nullptr);
+    for (int i = 0; game->startingSong && i < 60 * 10; ++i) run(1);
+    seen.emplace_back("the loading screen", trackOf(LoadingState::getSongPath()));
+    seen.emplace_back("the speaker's shots",
+                      std::to_string(game->gf && game->gf->animationNotes ? game->gf->animationNotes->size() : 0));
+    seen.emplace_back("the scripts",
+                      eval(*game, "return table.concat({songName, songPath, curStage, dadName, type(songName), "
+                                  "type(curStage), type(dadName)}, ' ')"));
+    game->openPauseMenu();
+    run(2);
+    std::string pauseLine = "none";
+    if (game->subState)
+        for (const auto& member : game->subState->members)
+            if (auto text = std::dynamic_pointer_cast<FlxText>(member); text && text->text() == "123")
+                pauseLine = "123";
+    seen.emplace_back("the pause menu", pauseLine);
+    game->subState->close();
+    run(1);
+
+    tap(SDLK_8);
+    runFor(0.6 + 0.2 + 0.8);
+    auto characters = current<CharacterEditorState>();
+    ASSERT_NE(characters, nullptr);
+    const auto& names = characters->characterList;
+    const auto speaker = std::find(names.begin(), names.end(), "pico-speaker");
+    ASSERT_NE(speaker, names.end());
+    characters->charDropDown->callback(std::to_string(speaker - names.begin()));
+    run(1);
+    seen.emplace_back(
+        "the character editor's speaker",
+        std::to_string(characters->char_->animationNotes ? characters->char_->animationNotes->size() : 0));
+    tap(SDLK_ESCAPE);
+    runFor(0.6 + 0.2);
+    game = current<PlayState>();
+    ASSERT_NE(game, nullptr);
+    runFor(1);
+
+    tap(SDLK_7);
+    runFor(0.6 + 0.2 + 0.8);
+    auto chart = current<ChartingState>();
+    ASSERT_NE(chart, nullptr);
+    seen.emplace_back("the chart editor's title", chart->UI_songTitle ? chart->UI_songTitle->text() : "none");
+    seen.emplace_back("the chart editor's song", chart->currentSongName);
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"free play's preview", "songs/123"},
+        {"the loading screen", "songs/123"},
+        {"the speaker's shots", "2"},
+        {"the scripts", "123 123 4 7 string string string"},
+        {"the pause menu", "123"},
+        {"the character editor's speaker", "2"},
+        {"the chart editor's title", "123"},
+        {"the chart editor's song", "123"},
+    };
+    EXPECT_EQ(seen, expected);
 }

@@ -106,6 +106,12 @@ TEST(FileDialog, TheDesktopChooserIsGivenOneArgumentPerWordAndOnlyAFileName) {
     const auto saveArgs = FileDialog::chooserArguments(save);
     EXPECT_EQ(saveArgs.front(), "zenity");
     EXPECT_EQ(saveArgs.back(), "--filename=dad aduder.json");
+    // A folder to open in goes before the name, and with no name the folder alone.
+    save.folder = "/game/mods/my mod/data/dad-aduder";
+    EXPECT_EQ(FileDialog::chooserArguments(save).back(),
+              "--filename=/game/mods/my mod/data/dad-aduder/dad aduder.json");
+    save.suggestedName.clear();
+    EXPECT_EQ(FileDialog::chooserArguments(save).back(), "--filename=/game/mods/my mod/data/dad-aduder/");
     FileDialogRequest open;
     open.filters = {FileFilter("JSON", "json")};
     const auto openArgs = FileDialog::chooserArguments(open);
