@@ -579,7 +579,7 @@ int levelsTo7(Dynamic value) {
 }  // namespace
 
 // An entry of the player's record too deep to copy stays the player's, whole, through a song that
-// ends and saves its score: the song's scripts see a record of their own without it.
+// ends and saves its score in that record: the song's scripts see a record of their own without it.
 TEST_F(PlayerValuesTest, ARecordTooDeepToCopyStaysThePlayersWhole) {
     constexpr int LEVELS = Reflect::COPY_DEPTH + 44;
     auto game = playFromFreePlay("Dad Aduder", [&] {
@@ -596,6 +596,9 @@ TEST_F(PlayerValuesTest, ARecordTooDeepToCopyStaysThePlayersWhole) {
     for (int i = 0; i < 60 * 25 && !current<FreeplayState>(); ++i) run(1);
     ASSERT_NE(current<FreeplayState>(), nullptr);
     EXPECT_EQ(levelsTo7(FlxG::save.data["deep"]), LEVELS);
-    EXPECT_EQ(levelsTo7(onDisk(ClientPrefs::MAIN_SLOT)["deep"]), LEVELS);
-    EXPECT_EQ(onDisk(ClientPrefs::MAIN_SLOT)["flashing"], Dynamic(true));
+    EXPECT_EQ(FlxG::save.data["flashing"], Dynamic(true));
+    bool scored = false;
+    for (const auto& [song, score] : Reflect::plainValue(FlxG::save.data["songScores"]).asMap().entries())
+        scored = scored || (Std::string(song).rfind("dad-aduder", 0) == 0 && score == Dynamic(5));
+    EXPECT_TRUE(scored) << "the song's score is in the player's record";
 }

@@ -316,14 +316,16 @@ TEST_F(SongLog, ARedLinesCountIsInTheLogAtTheSongsEnd) {
     ASSERT_FALSE(shown.empty());
     ASSERT_EQ(shown.front().rfind(counting, 0), 0u) << shown.front();
     const int countShown = std::stoi(shown.front().substr(counting.size()));
-    EXPECT_EQ(trace->text().find(counting), std::string::npos) << "no count is written before the run ends";
+    const std::string playing = trace->text();
+    EXPECT_EQ(count(playing, line + "\n"), 1u) << playing;
+    EXPECT_EQ(playing.find(counting), std::string::npos) << "no count is written before the run ends";
 
+    trace.emplace();
     eval(*game, "exitSong(true)");
     game.reset();
     for (int i = 0; i < 120 && !current<FreeplayState>(); ++i) run(1);
     const std::string traced = trace->text();
     trace.reset();
-    EXPECT_EQ(count(traced, line + "\n"), 1u) << traced;
     ASSERT_EQ(count(traced, counting), 1u) << traced;
     EXPECT_GE(std::stoi(traced.substr(traced.find(counting) + counting.size())), countShown);
 }
