@@ -15,10 +15,10 @@ public:
                  FlxColor color);
 
     double disableTime = 6;
-    // The line as it was asked for, and how often it came again right after it (the text then
-    // shows the count).
+    // The line as it was asked for, and how many times it came in a row (the text shows the
+    // count from the second on).
     std::string message;
-    int repeats = 0;
+    int times = 1;
     std::weak_ptr<FlxTypedGroup<DebugLuaText>> parentGroup;
 
     void update(double elapsed) override;

@@ -182,7 +182,7 @@ void PlayState::create() {
     // The song plays a copy: the chart it was given (the chart editor's among them) stays as its
     // author left it, whatever the song's scripts do to theirs.
     chartGiven_ = SONG;
-    SONG = Reflect::copied(SONG);
+    SONG = Song::playedCopy(SONG);
     chartPlayed_ = SONG;
     Conductor::mapBPMChanges(SONG);
     Conductor::changeBPM(chartField("bpm").toFloat());
@@ -588,6 +588,7 @@ void PlayState::destroy() {
         lua->stop();
     }
     luaArray.clear();
+    writeDebugLineCount();
     // The next song's scripts get an interpreter with only the names it starts with, and "game"
     // naming that song.
     RhymbaLua::hscript.reset();

@@ -390,6 +390,9 @@ public:
     bool allowsSwitch(const FlxState* next) override;
     void tryUpdate(double elapsed) override;
     void addTextToDebug(const std::string& text, FlxColor color);
+    // The log's count of the newest message line, when its run has one not written yet: as
+    // another line follows it, and at the song's end.
+    void writeDebugLineCount();
     std::shared_ptr<FlxRuntimeShader> createRuntimeShader(const std::string& name);
 
     // Set-up steps: the script folder scan, the play screen, the song's opening.
@@ -412,6 +415,7 @@ public:
     void insertBelow(const std::shared_ptr<FlxBasic>& group, const std::shared_ptr<FlxBasic>& obj);
 
 private:
+    std::shared_ptr<DebugLuaText> newestDebugLine() const;
     FlxListenerHandle keyDownHandle_;
     FlxListenerHandle keyUpHandle_;
     // None of this is reachable by name, so no script can pretend a beat was played or the player

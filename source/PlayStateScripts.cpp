@@ -90,22 +90,32 @@ void PlayState::removeLuaScript(size_t index) {
 
 bool PlayState::takeScriptAlert() { return !std::exchange(chosenSong_->scriptAlertShown, true); }
 
+std::shared_ptr<DebugLuaText> PlayState::newestDebugLine() const {
+    return luaDebugGroup && luaDebugGroup->length() > 0 ? luaDebugGroup->members[0] : nullptr;
+}
+
+void PlayState::writeDebugLineCount() {
+    if (const std::shared_ptr<DebugLuaText> newest = newestDebugLine(); newest && countOwedAt(newest->times)) {
+        trace(countedLine(newest->message, newest->times));
+        // Written once: the run is over for the log.
+        newest->times = 1;
+    }
+}
+
 void PlayState::addTextToDebug(const std::string& text, FlxColor color) {
     const std::string line = readableLine(text);
     // The same line again right after itself (a hook failing every frame) is counted on the line
     // shown, and traced with its count only at every thousandth time and once the run is over.
-    const std::shared_ptr<DebugLuaText> newest =
-        luaDebugGroup && luaDebugGroup->length() > 0 ? luaDebugGroup->members[0] : nullptr;
-    const auto counted = [&] { return newest->message + " (\xC3\x97" + std::to_string(newest->repeats + 1) + ")"; };
+    const std::shared_ptr<DebugLuaText> newest = newestDebugLine();
     if (newest && newest->message == line && newest->color == color) {
-        ++newest->repeats;
-        if ((newest->repeats + 1) % 1000 == 0) trace(counted());
-        newest->setText(counted());
+        const std::string counted = countedLine(newest->message, ++newest->times);
+        if (countWrittenAt(newest->times)) trace(counted);
+        newest->setText(counted);
         newest->disableTime = 6;
         newest->alpha = 1;
         return;
     }
-    if (newest && newest->repeats > 0 && (newest->repeats + 1) % 1000 != 0) trace(counted());
+    writeDebugLineCount();
     trace(line);
     if (!luaDebugGroup) return;
     luaDebugGroup->forEachAlive([](const std::shared_ptr<DebugLuaText>& line) { line->y += 20; });

@@ -161,7 +161,17 @@ PlayerValues::PlayerValues() {
     defaultKeys_ = ClientPrefs::defaultKeys;
 
     save_ = FlxG::save;
-    save_.data = Reflect::copied(FlxG::save.data);
+    try {
+        save_.data = Reflect::copied(FlxG::save.data);
+    } catch (const Reflect::CopyTooDeep& e) {
+        // The player's record stays the one read, all of it; the song's scripts get a copy of the
+        // entries that copy.
+        save_.data = FlxG::save.data;
+        FlxG::save.data = Reflect::copiedLeavingOut(save_.data, [&e](const std::string& key) {
+            trace("PlayerValues: the save's \"" + key + "\" is left out of the song's copy (" + e.what() +
+                  "); the player keeps it");
+        });
+    }
     savedVolume_ = save_.data["volume"];
     savedMute_ = save_.data["mute"];
     // The volume display writes the player's choice of volume into the player's record.

@@ -185,26 +185,22 @@ namespace {
 // How many different lines a script's log counts at once; lines past them are written each time.
 constexpr size_t COUNTED_LINES = 64;
 
-std::string withCount(const std::string& line, int repeats) {
-    return line + " (\xC3\x97" + std::to_string(repeats + 1) + ")";
-}
-
 }  // namespace
 
 void RhymbaLua::logLine(const std::string& text) {
     std::string line = readableLine(text);
-    for (auto& [seen, repeats] : logged_)
+    for (auto& [seen, times] : logged_)
         if (seen == line) {
-            if ((++repeats + 1) % 1000 == 0) trace(withCount(seen, repeats));
+            if (countWrittenAt(++times)) trace(countedLine(seen, times));
             return;
         }
     trace(line);
-    if (logged_.size() < COUNTED_LINES) logged_.emplace_back(std::move(line), 0);
+    if (logged_.size() < COUNTED_LINES) logged_.emplace_back(std::move(line), 1);
 }
 
 void RhymbaLua::writeLoggedCounts() {
-    for (const auto& [line, repeats] : logged_)
-        if (repeats > 0 && (repeats + 1) % 1000 != 0) trace(withCount(line, repeats));
+    for (const auto& [line, times] : logged_)
+        if (countOwedAt(times)) trace(countedLine(line, times));
     logged_.clear();
 }
 

@@ -165,6 +165,6 @@ private:
     std::array<int, HOOK_NAME_SLOTS> hookKeys_{};
     // The state's count of running guards (LuaBridge::Guarded), found once.
     int* guarded_ = nullptr;
-    // The log's lines of this script and how often each came again (logLine).
+    // The log's lines of this script and how many times each came (logLine).
     std::vector<std::pair<std::string, int>> logged_;
 };

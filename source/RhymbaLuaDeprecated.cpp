@@ -147,9 +147,13 @@ Dynamic setPropertyLuaSprite(HostCall& call) {
         call.script().warn("setPropertyLuaSprite: Lua sprite with tag: " + tag + " doesn't exist!");
         return Dynamic(false);
     }
-    const HostLookup::PathEnd end =
-        HostLookup::holderFrom(dynamicOf(sprite), call.args.text(1, ""), HostLookup::plainMember);
-    Reflect::setProperty(end.holder, end.last, call.args.value(2));
+    const std::string path = call.args.text(1, "");
+    const HostLookup::PathEnd end = HostLookup::holderFrom(dynamicOf(sprite), path, HostLookup::plainMember);
+    try {
+        Reflect::setProperty(end.holder, end.last, call.args.value(2));
+    } catch (const WriteRefused& refused) {
+        HostLookup::tellRefused(call, tag + "." + path, call.args.value(2), refused);
+    }
     return Dynamic(true);
 }
 

@@ -8,9 +8,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Dynamic.h"
 #include "core/Reflect.h"
+#include "core/ScriptMemory.h"
 
 class Object;
 class RhymbaLua;
@@ -164,7 +166,13 @@ std::string nothingAlong(const Dynamic& start, const std::string& startName, std
                          StepReader step);
 // A value of another kind than the field holds is read as the field's type reads it; with a call,
 // its author is told, the field named by `path`.
+// A write the registry refuses (an object the game relies on, an engine value it cannot run
+// with) is told to the call's author as the line of that call, and the call goes on: nothing
+// changed. Without a call the refusal goes on to the caller.
 void writePath(const PathEnd& end, const Dynamic& value, const HostCall* call = nullptr, const std::string& path = "");
+// The line of a refused write of `value` along `path`, told as writePath tells it: for the host
+// functions that write by another walk (the group functions, the deprecated sprite properties).
+void tellRefused(const HostCall& call, const std::string& path, const Dynamic& value, const WriteRefused& refused);
 // The value a dotted path names, a path of one piece being a member of the running screen.
 Dynamic readPath(const std::string& path);
 // The object a path names: a path of one piece is an object by name (tags first), a longer one is
@@ -206,14 +214,26 @@ template <class T> std::shared_ptr<T> removeTagged(TagMap<T>& tags, const std::s
     tags.erase(it);
     return old;
 }
-// Ends what the tag held (taken out first, given to `end` as its shared pointer), then makes the
-// new object and stores it under the tag. Every tagged kind starts this way: sprites, texts,
-// tweens, timers and sounds.
+// Makes the new object, stores it under the tag and only then ends what the tag held (given to
+// `end` as its shared pointer, under no tag by then). A make that fails (the script's memory is
+// spent, say) leaves the tag and its object as they were: the tag's place is taken before the
+// make and the old object ended as the game's own work, so nothing after the make can fail.
+// Every tagged kind starts this way: sprites, texts, tweens, timers and sounds.
 template <class T, class End, class Make>
 std::shared_ptr<T> replaceTagged(TagMap<T>& tags, const std::string& tag, End end, Make make) {
-    if (std::shared_ptr<T> old = removeTagged(tags, tag)) end(old);
-    std::shared_ptr<T> object = make();
-    tags[tag] = object;
+    const auto [place, added] = tags.try_emplace(tag);
+    std::shared_ptr<T> object;
+    try {
+        object = make();
+    } catch (...) {
+        if (added) tags.erase(place);
+        throw;
+    }
+    std::shared_ptr<T> old = std::exchange(place->second, object);
+    if (old) {
+        const ScriptMemory::Scope game(nullptr);
+        end(old);
+    }
     return object;
 }
 // Drops the tag at the end of what it held, only while it still holds that object: a newer one

@@ -23,7 +23,7 @@
 //   setPropertyFromClass; holderFrom with plain members: the group functions' fields
 //   (RhymbaLua::getGroupStuff), the deprecated sprite properties and the test play's paths.
 // - objectAt / spriteByPath (one piece an object by name, tags first, else a dotted path):
-//   getObjectOrder, setObjectOrder, tweenShit, getShader and the shader functions, loadGraphic,
+//   getObjectOrder, setObjectOrder, tweenShit and the tween functions, getShader and the shader functions, loadGraphic,
 //   loadFrames, getPixelColor, the midpoint and screen-position functions, and setObjectCamera
 //   and screenCenter after their own tag lookup.
 // - spriteByTagOrPath (tags and texts first, then objectAt): setGraphicSize, scaleObject,
@@ -163,16 +163,24 @@ std::optional<ArgKind> fieldKind(const PathEnd& end) {
 
 }  // namespace
 
+void tellRefused(const HostCall& call, const std::string& path, const Dynamic& value, const WriteRefused& refused) {
+    if (!dynamic_cast<const EmptyingRefused*>(&refused)) {
+        call.args.tell(refused.what());
+        return;
+    }
+    // The registry names the member; the script's author knows it by the path they wrote.
+    call.args.tell(path + " holds an object the game relies on; " +
+                   (value.isNull() ? std::string("nil") : "a value of kind " + std::string(kindName(value.kind()))) +
+                   " is refused");
+}
+
 void writePath(const PathEnd& end, const Dynamic& value, const HostCall* call, const std::string& path) {
     try {
         RhymbaLua::setVarInArray(end.holder, end.last, value);
-    } catch (const EmptyingRefused&) {
+    } catch (const WriteRefused& refused) {
         if (!call) throw;
         // The script goes on, as after a value of the wrong kind; only the write is dropped.
-        call->args.tell(
-            path + " holds an object the game relies on; " +
-            (value.isNull() ? std::string("nil") : "a value of kind " + std::string(kindName(value.kind()))) +
-            " is refused");
+        tellRefused(*call, path, value, refused);
         return;
     }
     // Only a script's value that is no number, Boolean or text can misfit a field of its kind,

@@ -157,6 +157,9 @@ Dynamic setPropertyFromGroup(HostCall& call) {
     const int index = call.args.integer(1);
     try {
         writeGroupField(call, group, index, call.args.value(2), call.args.value(3));
+    } catch (const WriteRefused& refused) {
+        HostLookup::tellRefused(call, elementOf(group, index) + "." + Std::string(call.args.value(2)),
+                                call.args.value(3), refused);
     } catch (const std::exception& e) {
         failAt(elementOf(group, index), e);
     }

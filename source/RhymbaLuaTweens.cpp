@@ -53,17 +53,22 @@ bool numericProperty(const Dynamic& object, const std::string& property) {
     }
 }
 
+// A tween function that cannot start its tween drops the one under its tag, as tweenShit does;
+// one that can replaces it only once the new tween is made, so that a start refused on the way
+// (for memory) leaves the old tween running.
 Dynamic objectTween(HostCall& call, const std::string& property, const char* name) {
     PlayState& game = HostLookup::game();
     const std::string tag = call.args.text(0, "");
     const std::string target = call.args.text(1, "");
-    const Dynamic object = RhymbaLua::tweenShit(tag, target);
+    const Dynamic object = HostLookup::objectAt(target);
     const std::string prefix = name;
     if (object.isNull()) {
+        RhymbaLua::cancelTween(tag);
         call.script().error(prefix + ": Couldnt find object: " + target);
         return {};
     }
     if (!numericProperty(object, property)) {
+        RhymbaLua::cancelTween(tag);
         call.script().error(prefix + ": Couldnt tween " + property + " of object: " + target);
         return {};
     }
@@ -74,15 +79,19 @@ Dynamic objectTween(HostCall& call, const std::string& property, const char* nam
 Dynamic receptorTween(HostCall& call, const std::string& property) {
     PlayState& game = HostLookup::game();
     const std::string tag = call.args.text(0, "");
-    RhymbaLua::cancelTween(tag);
     // Before the countdown there are no receptors to count the index around.
-    if (!game.strumLineNotes || game.strumLineNotes->members.empty()) throw std::runtime_error("no receptors to tween");
+    if (!game.strumLineNotes || game.strumLineNotes->members.empty()) {
+        RhymbaLua::cancelTween(tag);
+        throw std::runtime_error("no receptors to tween");
+    }
     const auto& receptors = game.strumLineNotes->members;
     const int note = std::max(call.args.integer(1), 0);
     const auto& receptor = receptors[size_t(note) % receptors.size()];
-    if (!receptor) return {};
-    const Dynamic object = dynamicOf(receptor);
-    if (!numericProperty(object, property)) return {};
+    const Dynamic object = receptor ? dynamicOf(receptor) : Dynamic();
+    if (object.isNull() || !numericProperty(object, property)) {
+        RhymbaLua::cancelTween(tag);
+        return {};
+    }
     startPropertyTween(game, tag, object, property, call);
     return {};
 }
@@ -177,8 +186,9 @@ Dynamic doTweenColor(HostCall& call) {
     PlayState& game = HostLookup::game();
     const std::string tag = call.args.text(0, "");
     const std::string target = call.args.text(1, "");
-    const Dynamic object = RhymbaLua::tweenShit(tag, target);
+    const Dynamic object = HostLookup::objectAt(target);
     if (object.isNull()) {
+        RhymbaLua::cancelTween(tag);
         call.script().error("doTweenColor: Couldnt find object: " + target);
         return {};
     }
@@ -218,18 +228,23 @@ Dynamic runTimer(HostCall& call) {
     const std::string tag = call.args.text(0, "");
     const double period = call.args.number(1, 1);
     const int loops = call.args.integer(2, 1);
-    auto timer = HostLookup::replaceTagged(
+    // Started inside the make: a start refused on the way leaves the tag's timer as it was.
+    HostLookup::replaceTagged(
         game.modchartTimers, tag, [](const std::shared_ptr<FlxTimer>& old) { old->destroy(); },
-        [] { return FlxTimer::create(); });
-    timer->start(
-        period,
-        [tag, song = songOf(game)](FlxTimer& done) {
-            PlayState* running = stillRunning(song);
-            if (!running) return;
-            if (done.finished) HostLookup::eraseIfSame(running->modchartTimers, tag, &done);
-            running->callOnLuas("onTimerCompleted", {Dynamic(tag), Dynamic(done.loops), Dynamic(done.loopsLeft())});
-        },
-        loops);
+        [&] {
+            auto timer = FlxTimer::create();
+            timer->start(
+                period,
+                [tag, song = songOf(game)](FlxTimer& done) {
+                    PlayState* running = stillRunning(song);
+                    if (!running) return;
+                    if (done.finished) HostLookup::eraseIfSame(running->modchartTimers, tag, &done);
+                    running->callOnLuas("onTimerCompleted",
+                                        {Dynamic(tag), Dynamic(done.loops), Dynamic(done.loopsLeft())});
+                },
+                loops);
+            return timer;
+        });
     return {};
 }
 

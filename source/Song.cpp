@@ -6,6 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/Log.h"
+#include "core/Reflect.h"
 #include "sys/Assets.h"
 #include "sys/FileSystem.h"
 
@@ -138,4 +139,10 @@ void Song::onLoadJson(const Dynamic& songJson) {
             }
         }
     }
+}
+
+Dynamic Song::playedCopy(const Dynamic& chart) {
+    return Reflect::copiedLeavingOut(chart, [](const std::string& key) {
+        trace("Song: the chart's \"" + key + "\" is nested too deep to be played; the song plays without it");
+    });
 }

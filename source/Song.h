@@ -41,4 +41,9 @@ public:
     // Upgrades an older chart record in place: player3 becomes gfVersion, and old event rows
     // kept among the notes move into a new events list.
     static void onLoadJson(const Dynamic& songJson);
+
+    // The copy of a chart a song plays, so that the chart given stays as it is: a field of the
+    // chart too deep to copy is left out of the copy (the chart's fields the game reads are
+    // shallow), with a line naming it.
+    static Dynamic playedCopy(const Dynamic& chart);
 };

@@ -20,11 +20,18 @@ enum class MemberKind : uint8_t { Field, Property, Method };
 // that hold any value or are computed from one.
 enum class ValueKind : uint8_t { Unknown, Boolean, Integer, Number, Text, List, Map, Object, Function };
 
-// A write that would leave a member without the object it holds (null, or a value of another
-// class): the game relies on that object, so the member keeps it. The text names the member.
-class EmptyingRefused : public DynamicError {
+// A write the registry refuses: the member keeps its value, and the text names it and says why.
+// What asked for the write is told and goes on; nothing was changed.
+class WriteRefused : public DynamicError {
 public:
     using DynamicError::DynamicError;
+};
+
+// A write that would leave a member without the object it holds (null, or a value of another
+// class): the game relies on that object, so the member keeps it.
+class EmptyingRefused : public WriteRefused {
+public:
+    using WriteRefused::WriteRefused;
 };
 
 // One reflected instance member. `self` is always an object of the declaring class.

@@ -9,3 +9,7 @@ std::string readableLine(std::string_view line) {
     out += "\xE2\x80\xA6";
     return out;
 }
+
+std::string countedLine(std::string_view line, int times) {
+    return std::string(line) + " (\xC3\x97" + std::to_string(times) + ")";
+}

@@ -141,7 +141,7 @@ void checkNumber(const ClassInfo& cls, const StaticInfo& s, const Dynamic& value
     if (fits) return;
     Dynamic now;
     if (s.get) now = s.get();
-    throw DynamicError(cls.name() + "." + s.name + " cannot be " + Dynamic(number).toString() + "; it stays " +
+    throw WriteRefused(cls.name() + "." + s.name + " cannot be " + Dynamic(number).toString() + "; it stays " +
                        now.toString());
 }
 
@@ -221,20 +221,20 @@ Dynamic plainValue(const Dynamic& value) {
 
 namespace {
 
-constexpr int COPY_DEPTH = 256;
-
 // Each container is copied once: one reached again (shared, or holding itself) is the same copy
 // again, so a value a script made cyclic or wide copies in the time of its own size.
 using Copies = std::unordered_map<const void*, Dynamic>;
 
 Dynamic copiedAt(const Dynamic& value, int depth, Copies& copies) {
-    if (depth > COPY_DEPTH) return {};
     const Dynamic plain = plainValue(value);
     const void* identity = plain.isArray()    ? static_cast<const void*>(&plain.asArray())
                            : plain.isObject() ? static_cast<const void*>(&plain.asObject())
                            : plain.isMap()    ? static_cast<const void*>(&plain.asMap())
                                               : nullptr;
     if (!identity) return plain;
+    if (depth >= COPY_DEPTH)
+        throw CopyTooDeep("a value of more than " + std::to_string(COPY_DEPTH) +
+                          " nested lists and records cannot be copied");
     if (auto found = copies.find(identity); found != copies.end()) return found->second;
     if (plain.isArray()) {
         Dynamic out = Dynamic::array({});
@@ -262,6 +262,19 @@ Dynamic copiedAt(const Dynamic& value, int depth, Copies& copies) {
 Dynamic copied(const Dynamic& value) {
     Copies copies;
     return copiedAt(value, 0, copies);
+}
+
+Dynamic copiedLeavingOut(const Dynamic& record, const std::function<void(const std::string& key)>& leftOut) {
+    if (!record.isObject()) return copied(record);
+    Dynamic out = Dynamic::object();
+    for (const auto& [key, item] : record.asObject().entries()) {
+        try {
+            out.asObject().set(key, copied(item));
+        } catch (const CopyTooDeep&) {
+            leftOut(key);
+        }
+    }
+    return out;
 }
 
 Dynamic mapEntry(const Dynamic& map, std::string_view keyText) {

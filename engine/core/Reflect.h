@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ Dynamic callMethod(const Dynamic& function, std::vector<Dynamic> args = {});
 Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dynamic> args = {});
 
 // Statics with a found flag (unknown names: false, nothing stored). A number a static with a least
-// cannot hold (NaN, an infinity, one below its least) is refused with a DynamicError naming it.
+// cannot hold (NaN, an infinity, one below its least) is refused with a WriteRefused naming it.
 bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out);
 bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property = true);
 
@@ -56,8 +57,17 @@ size_t length(const Dynamic& list);
 Dynamic plainValue(const Dynamic& value);
 // A copy of its own: lists, records and maps (those seen in place too) copied all the way down,
 // so that no later change through the original reaches it. Objects, functions and classes are
-// the same references.
+// the same references. A value of more than COPY_DEPTH nested containers is not copied at all:
+// CopyTooDeep, and the original is as it was (a copy cut short would lose what lies deeper).
+constexpr int COPY_DEPTH = 256;
+class CopyTooDeep : public DynamicError {
+public:
+    using DynamicError::DynamicError;
+};
 Dynamic copied(const Dynamic& value);
+// The copy of a record whose every entry that copies is copied; an entry too deep to copy is left
+// out of the copy and its key given to `leftOut`. A value that is no record copies as copied does.
+Dynamic copiedLeavingOut(const Dynamic& record, const std::function<void(const std::string& key)>& leftOut);
 // A map entry by the key's text (string maps), number (int maps) or constructor name (enum
 // maps); null when absent or not a map.
 Dynamic mapEntry(const Dynamic& map, std::string_view keyText);

@@ -12,6 +12,7 @@
 #include "Paths.h"
 #include "PlayState.h"
 #include "PlayStateInternal.h"
+#include "Song.h"
 #include "StrumNote.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
@@ -64,7 +65,7 @@ double EditorPlayState::speed() {
 void EditorPlayState::create() {
     playerValues_ = std::make_unique<PlayerValues>();
     authorsChart_ = PlayState::SONG;
-    PlayState::SONG = Reflect::copied(authorsChart_);
+    PlayState::SONG = Song::playedCopy(authorsChart_);
     instance = this;
 
     auto bg = std::make_shared<FlxSprite>();

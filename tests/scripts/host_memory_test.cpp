@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,8 +11,13 @@
 #include "Conductor.h"
 #include "FreeplayState.h"
 #include "LuaMemoryBudget.h"
+#include "ModchartSprite.h"
+#include "ModchartText.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/tweens/FlxTween.h"
+#include "flixel/util/FlxTimer.h"
 
 using namespace std::literals;
 
@@ -138,4 +144,122 @@ TEST_F(HostMemory, WhatTheHostKeepsForAScriptIsGivenBackWhenItGoes) {
     runFor(1.5);
     EXPECT_NE(current<FreeplayState>(), nullptr);
     EXPECT_LT(budget->used(), size_t(1) << 20) << "the song's scripts and what they made are gone";
+}
+
+namespace {
+
+// What a tag holds, as the host keeps it, and whether it still does its work: a sprite or text on
+// the screen, a sound playing, a tween or timer running.
+enum class Tagged { Sprite, Text, Sound, Tween, Timer };
+
+const void* heldUnder(PlayState& g, Tagged kind, const std::string& tag) {
+    auto find = [&](auto& tags) -> const void* {
+        auto it = tags.find(tag);
+        return it == tags.end() ? nullptr : it->second.get();
+    };
+    switch (kind) {
+        case Tagged::Sprite:
+            return find(g.modchartSprites);
+        case Tagged::Text:
+            return find(g.modchartTexts);
+        case Tagged::Sound:
+            return find(g.modchartSounds);
+        case Tagged::Tween:
+            return find(g.modchartTweens);
+        case Tagged::Timer:
+            return find(g.modchartTimers);
+    }
+    return nullptr;
+}
+
+bool working(PlayState& g, Tagged kind, const std::string& tag) {
+    switch (kind) {
+        case Tagged::Sprite: {
+            auto it = g.modchartSprites.find(tag);
+            return it != g.modchartSprites.end() && it->second->alive && g.indexOfBasic(it->second) >= 0;
+        }
+        case Tagged::Text: {
+            auto it = g.modchartTexts.find(tag);
+            return it != g.modchartTexts.end() && it->second->alive && g.indexOfBasic(it->second) >= 0;
+        }
+        case Tagged::Sound: {
+            auto it = g.modchartSounds.find(tag);
+            return it != g.modchartSounds.end() && it->second->playing();
+        }
+        case Tagged::Tween: {
+            auto it = g.modchartTweens.find(tag);
+            return it != g.modchartTweens.end() && it->second->active && !it->second->finished;
+        }
+        case Tagged::Timer: {
+            auto it = g.modchartTimers.find(tag);
+            return it != g.modchartTimers.end() && it->second->active && !it->second->finished;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A host call that makes an object under a tag the script already uses, refused for memory at any
+// point of its work, leaves the tag's object as it was: under its tag, on the screen, playing or
+// running. The call is tried with the script's memory spent but for a room that grows from none
+// until the call is made.
+TEST_F(HostMemory, ARefusedMakeLeavesTheTagsObjectAsItWas) {
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/host.lua", "function onCreate() luaDebugMode = true end\n" + std::string(EVAL_LUA));
+        writeFile("mods/images/small.png", pngBytes(64, 64, std::vector<uint32_t>(64 * 64, 0xFF2080FFu)));
+        writeDancerSheet();
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    struct Case {
+        Tagged kind;
+        const char* tag;
+        const char* first;  // makes the tag's object
+        const char* again;  // the arguments of pcall that make another under the same tag
+    };
+    const Case cases[] = {
+        {Tagged::Sprite, "s", "makeLuaSprite('s', 'small', 0, 0) addLuaSprite('s')",
+         "makeLuaSprite, 's', 'small', 5, 5"},
+        {Tagged::Sprite, "a", "makeAnimatedLuaSprite('a', 'dancer', 0, 0) addLuaSprite('a')",
+         "makeAnimatedLuaSprite, 'a', 'dancer', 5, 5"},
+        {Tagged::Text, "t", "makeLuaText('t', 'old', 100, 0, 0) addLuaText('t')",
+         "makeLuaText, 't', 'a new text', 300, 0, 0"},
+        {Tagged::Sound, "snd", "playSound('confirmMenu', 1, 'snd')", "playSound, 'confirmMenu', 0.5, 'snd'"},
+        {Tagged::Tween, "tx", "doTweenX('tx', 'boyfriend', 500, 100)", "doTweenX, 'tx', 'boyfriend', 600, 100"},
+        {Tagged::Tween, "ty", "doTweenY('ty', 'boyfriend', 500, 100)", "doTweenY, 'ty', 'boyfriend', 600, 100"},
+        {Tagged::Tween, "ta", "doTweenAngle('ta', 'boyfriend', 90, 100)", "doTweenAngle, 'ta', 'boyfriend', 45, 100"},
+        {Tagged::Tween, "tl", "doTweenAlpha('tl', 'boyfriend', 0.5, 100)", "doTweenAlpha, 'tl', 'boyfriend', 0.2, 100"},
+        {Tagged::Tween, "tz", "doTweenZoom('tz', 'camGame', 2, 100)", "doTweenZoom, 'tz', 'camGame', 3, 100"},
+        {Tagged::Tween, "tc", "doTweenColor('tc', 'dad', 'FF0000', 100)", "doTweenColor, 'tc', 'dad', '00FF00', 100"},
+        {Tagged::Tween, "nx", "noteTweenX('nx', 0, 100, 100)", "noteTweenX, 'nx', 0, 200, 100"},
+        {Tagged::Tween, "ny", "noteTweenY('ny', 1, 100, 100)", "noteTweenY, 'ny', 1, 200, 100"},
+        {Tagged::Tween, "na", "noteTweenAngle('na', 2, 90, 100)", "noteTweenAngle, 'na', 2, 45, 100"},
+        {Tagged::Tween, "nd", "noteTweenDirection('nd', 3, 90, 100)", "noteTweenDirection, 'nd', 3, 45, 100"},
+        {Tagged::Tween, "nl", "noteTweenAlpha('nl', 4, 0.5, 100)", "noteTweenAlpha, 'nl', 4, 0.2, 100"},
+        {Tagged::Timer, "tm", "runTimer('tm', 100)", "runTimer, 'tm', 50"},
+    };
+    MemoryBudget& budget = *g.scriptMemory;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.again);
+        ASSERT_EQ(eval(g, std::string(c.first) + " return 'made'"), "made");
+        ASSERT_TRUE(working(g, c.kind, c.tag));
+        const void* old = heldUnder(g, c.kind, c.tag);
+        ASSERT_EQ(eval(g, std::string("made = false function again() made = pcall(") + c.again + ") end return 'ok'"),
+                  "ok");
+        bool made = false;
+        for (size_t room = 0; !made && room < (size_t(64) << 20); room = std::max(room + 64, room * 6 / 5)) {
+            // The script's memory spent but for the room, as if it held that much.
+            const size_t spent = budget.cap() > budget.used() + room ? budget.cap() - budget.used() - room : 0;
+            budget.resized(0, spent);
+            g.luaArray.back()->call("again"sv, std::vector<Dynamic>{});
+            budget.resized(spent, 0);
+            made = eval(g, "return made") == "true";
+            if (made) break;
+            ASSERT_EQ(heldUnder(g, c.kind, c.tag), old) << "refused with " << room << " bytes of room";
+            ASSERT_TRUE(working(g, c.kind, c.tag)) << "refused with " << room << " bytes of room";
+        }
+        EXPECT_TRUE(made) << "the call is made once it has the room";
+        EXPECT_NE(heldUnder(g, c.kind, c.tag), old) << "the new object replaces the old";
+    }
 }

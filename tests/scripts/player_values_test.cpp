@@ -446,16 +446,23 @@ TEST_F(PlayerValuesTest, AWeekIsCompletedByPlayingItsSongs) {
     EXPECT_EQ(scoreIn(main["weekScores"], Highscore::formatSong("week1", 2)), 300);
 }
 
-// A number no engine global can run with is refused with a line naming the global, inline or
-// through the host, and the song goes on; a number it can take is taken.
+// A number no engine global can run with is refused with a line naming the global, by every
+// way a script writes one (the host's paths from the song, from a class and from a group's
+// member, inline code), and the call returns: the script's next line runs and the song goes on;
+// a number it can take is taken.
 TEST_F(PlayerValuesTest, AnImpossibleEngineValueIsRefusedAndTheSongGoesOn) {
     auto game = playWith("function onCreate() luaDebugMode = true end\n");
     ASSERT_NE(game, nullptr);
+    ASSERT_EQ(eval(*game, "runHaxeCode(\"setVar('G', FlxG); setVar('box', {list: [FlxG]});\") return 'set'"), "set");
     struct Case {
         const char* write;
         const char* global;
     };
     const Case cases[] = {
+        {"setProperty('G.timeScale', 0/0)", "flixel.FlxG.timeScale"},
+        {"setPropertyFromGroup('box.list', 0, 'timeScale', 0/0)", "flixel.FlxG.timeScale"},
+        {"setPropertyFromClass('flixel.FlxG', 'timeScale', 0/0)", "flixel.FlxG.timeScale"},
+        {"runHaxeCode('FlxG.timeScale = Math.NaN; FlxG.timeScale = 2;')", "flixel.FlxG.timeScale"},
         {"runHaxeCode('FlxG.timeScale = Math.NaN;')", "flixel.FlxG.timeScale"},
         {"runHaxeCode('FlxG.timeScale = 0;')", "flixel.FlxG.timeScale"},
         {"setPropertyFromClass('flixel.FlxG', 'timeScale', -1)", "flixel.FlxG.timeScale"},
@@ -471,7 +478,7 @@ TEST_F(PlayerValuesTest, AnImpossibleEngineValueIsRefusedAndTheSongGoesOn) {
     const int update = FlxG::updateFramerate, draw = FlxG::drawFramerate;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.write);
-        eval(*game, c.write);
+        EXPECT_EQ(eval(*game, std::string(c.write) + "; return 'went on'"), "went on");
         const auto red = messages(*game, FlxColor::RED);
         ASSERT_FALSE(red.empty());
         EXPECT_NE(red.front().find(std::string(c.global) + " cannot be "), std::string::npos) << red.front();
@@ -480,8 +487,12 @@ TEST_F(PlayerValuesTest, AnImpossibleEngineValueIsRefusedAndTheSongGoesOn) {
         EXPECT_EQ(FlxG::updateFramerate, update);
         EXPECT_EQ(FlxG::drawFramerate, draw);
     }
+    // A tween of a global by name writes it each frame: the first refused write ends its work on it.
+    EXPECT_EQ(eval(*game, "runHaxeCode('FlxTween.tween(FlxG, {timeScale: Math.NaN}, 0.1);') return 'went on'"),
+              "went on");
     const double before = Conductor::songPosition;
     run(30);
+    EXPECT_EQ(FlxG::timeScale, timeScale);
     EXPECT_GT(Conductor::songPosition, before) << "the song goes on";
     eval(*game, "runHaxeCode('FlxG.timeScale = 0.5;')");
     EXPECT_EQ(FlxG::timeScale, 0.5);
@@ -548,4 +559,46 @@ TEST(KeptStatics, EveryRegisteredStaticIsKeptButTheGamesOwnState) {
     Reflect::writeStatic(probe, "level", Dynamic(0.25));
     EXPECT_EQ(KeptProbe::level, 0.25);
     KeptProbe::level = 1;
+}
+
+namespace {
+
+// `levels` lists, one in another, the innermost holding 7.
+Dynamic nestedLists(int levels) {
+    Dynamic inner = Dynamic(7);
+    for (int i = 0; i < levels; ++i) inner = Dynamic::array({inner});
+    return inner;
+}
+
+int levelsTo7(Dynamic value) {
+    int levels = 0;
+    for (; value.isArray() && !value.asArray().empty(); ++levels) value = value.asArray().front();
+    return value == Dynamic(7) ? levels : -1;
+}
+
+}  // namespace
+
+// An entry of the player's record too deep to copy stays the player's, whole, through a song that
+// ends and saves its score in that record: the song's scripts see a record of their own without it.
+TEST_F(PlayerValuesTest, ARecordTooDeepToCopyStaysThePlayersWhole) {
+    constexpr int LEVELS = Reflect::COPY_DEPTH + 44;
+    auto game = playFromFreePlay("Dad Aduder", [&] {
+        playerChoices();
+        FlxG::save.data.asObject().set("deep", nestedLists(LEVELS));
+        ASSERT_TRUE(FlxG::save.flush());
+        writeFile("mods/scripts/probe.lua",
+                  std::string("function onCreatePost() setScore(5) end\nfunction onSongStart() endSong() end\n") +
+                      EVAL_LUA);
+    });
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(eval(*game, "return getPropertyFromClass('flixel.FlxG', 'save.data.flashing')"), "true");
+    EXPECT_EQ(eval(*game, "return getPropertyFromClass('flixel.FlxG', 'save.data.deep')"), "nil");
+    for (int i = 0; i < 60 * 25 && !current<FreeplayState>(); ++i) run(1);
+    ASSERT_NE(current<FreeplayState>(), nullptr);
+    EXPECT_EQ(levelsTo7(FlxG::save.data["deep"]), LEVELS);
+    EXPECT_EQ(FlxG::save.data["flashing"], Dynamic(true));
+    bool scored = false;
+    for (const auto& [song, score] : Reflect::plainValue(FlxG::save.data["songScores"]).asMap().entries())
+        scored = scored || (Std::string(song).rfind("dad-aduder", 0) == 0 && score == Dynamic(5));
+    EXPECT_TRUE(scored) << "the song's score is in the player's record";
 }

@@ -297,3 +297,35 @@ TEST_F(SongLog, AScriptThatFailsToLoadIsOneLine) {
     EXPECT_EQ(count(written, "Error on lua script! mods/scripts/broken.lua:1: '=' expected near 'is'\n"), 1u)
         << written;
 }
+
+// With luaDebugMode a hook failing every frame is one red line that counts up; the log has the
+// line once and, when the song ends, the count it reached, as without luaDebugMode.
+TEST_F(SongLog, ARedLinesCountIsInTheLogAtTheSongsEnd) {
+    std::optional<TraceCapture> trace;
+    trace.emplace();
+    auto game = playFromFreePlay("Dad Aduder", [&] {
+        writeFile("mods/scripts/nilfield.lua", "function onCreate() luaDebugMode = true end\n"
+                                               "function onUpdate()\n    local x = nil; x.field = 1\nend\n");
+        writeFile("mods/stages/stage.lua", EVAL_LUA);
+    });
+    ASSERT_NE(game, nullptr);
+    runFor(0.5);
+    const std::string line = "ERROR (onUpdate): mods/scripts/nilfield.lua:3: attempt to index local 'x' (a nil value)";
+    const std::string counting = line + " (\xC3\x97";
+    const auto shown = lines(*game, FlxColor::RED);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(shown.front().rfind(counting, 0), 0u) << shown.front();
+    const int countShown = std::stoi(shown.front().substr(counting.size()));
+    const std::string playing = trace->text();
+    EXPECT_EQ(count(playing, line + "\n"), 1u) << playing;
+    EXPECT_EQ(playing.find(counting), std::string::npos) << "no count is written before the run ends";
+
+    trace.emplace();
+    eval(*game, "exitSong(true)");
+    game.reset();
+    for (int i = 0; i < 120 && !current<FreeplayState>(); ++i) run(1);
+    const std::string traced = trace->text();
+    trace.reset();
+    ASSERT_EQ(count(traced, counting), 1u) << traced;
+    EXPECT_GE(std::stoi(traced.substr(traced.find(counting) + counting.size())), countShown);
+}

@@ -433,3 +433,43 @@ TEST(TextForm, ALeadingNumberAndAWholeNumberAreOneReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record holding `levels` nested lists, the innermost holding 7.
+Dynamic nested(int levels) {
+    Dynamic inner = Dynamic(7);
+    for (int i = 0; i < levels; ++i) inner = Dynamic::array({inner});
+    Dynamic record = Dynamic::object();
+    record.asObject().set("deep", inner);
+    record.asObject().set("flat", Dynamic("kept"));
+    return record;
+}
+
+Dynamic innermost(Dynamic value) {
+    value = value["deep"];
+    while (value.isArray()) value = value.asArray().at(0);
+    return value;
+}
+
+}  // namespace
+
+// A copy goes all the way down or is not made: past its depth it fails, naming why, and the
+// original is as it was; a copy that leaves out what it cannot copy says which entries.
+TEST(DeepCopy, AllTheWayDownOrNotAtAll) {
+    const Dynamic fits = nested(Reflect::COPY_DEPTH - 1);
+    const Dynamic copy = Reflect::copied(fits);
+    EXPECT_EQ(innermost(copy), Dynamic(7));
+    EXPECT_NE(&copy["deep"].asArray(), &fits["deep"].asArray());
+
+    const Dynamic deep = nested(Reflect::COPY_DEPTH + 10);
+    EXPECT_THROW(Reflect::copied(deep), Reflect::CopyTooDeep);
+    EXPECT_EQ(innermost(deep), Dynamic(7)) << "the original keeps all of itself";
+
+    std::vector<std::string> leftOut;
+    const Dynamic part = Reflect::copiedLeavingOut(deep, [&](const std::string& key) { leftOut.push_back(key); });
+    EXPECT_EQ(leftOut, std::vector<std::string>{"deep"});
+    EXPECT_FALSE(part.asObject().has("deep"));
+    EXPECT_EQ(part["flat"], Dynamic("kept"));
+    EXPECT_EQ(innermost(deep), Dynamic(7));
+}
