@@ -15,8 +15,8 @@ class ScriptLedger;
 // freed, on whatever thread and however late. A block that would pass the budget is refused before
 // it is made. Outside a Scope nothing is checked or charged, so the game's own values are never
 // counted. The heap's entry points are the program's operators new and delete (ProgramHeap.cpp).
-// A memory is made, held by a Scope and charged (Held::take) on one thread, the game thread, which
-// alone moves its budget's count; only the giving back may happen anywhere.
+// A memory is made, held by a Scope, charged (Held::take) and destroyed on one thread, the game
+// thread, which alone moves its budget's count; only the giving back may happen anywhere.
 class ScriptMemory {
 public:
     // Where a block would pass the budget. The code's run ends with it.

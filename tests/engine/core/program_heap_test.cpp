@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,6 +21,29 @@ template <class T> T* laundered(T* p) {
     T* volatile kept = p;
     return kept;
 }
+
+#ifdef HEAP_TEST_ASAN
+// The children of the death tests start afresh and write their reports unsymbolized: symbolizing
+// the game's library takes seconds a report, and only the report's kind is looked at.
+class PlainReports {
+public:
+    PlainReports() : style_(GTEST_FLAG_GET(death_test_style)), had_(std::getenv("ASAN_OPTIONS") != nullptr) {
+        if (had_) options_ = std::getenv("ASAN_OPTIONS");
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        setenv("ASAN_OPTIONS", (options_.empty() ? "" : options_ + ":").append("symbolize=0").c_str(), 1);
+    }
+    ~PlainReports() {
+        GTEST_FLAG_SET(death_test_style, style_);
+        if (had_) setenv("ASAN_OPTIONS", options_.c_str(), 1);
+        else unsetenv("ASAN_OPTIONS");
+    }
+
+private:
+    std::string style_;
+    bool had_;
+    std::string options_;
+};
+#endif
 
 [[gnu::noinline]] void writtenJustBefore(void* block) { static_cast<volatile char*>(block)[-1] = 7; }
 
@@ -63,6 +88,7 @@ TEST(ProgramHeapDeathTest, TheSanitizerStillSeesFaultsAroundABlock) {
          },
          "double-free"},
     };
+    const PlainReports plain;
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
         EXPECT_DEATH(fault.make(), fault.report);
