@@ -93,10 +93,6 @@ void hidden(void*, size_t) {}
 void heldAsGiven(void*, size_t) {}
 #endif
 
-}  // namespace
-
-namespace {
-
 Head* headOf(void* block) { return static_cast<Head*>(block) - 1; }
 
 void* headed(void* base, size_t lead, ScriptLedger* ledger, size_t total, bool array) {
