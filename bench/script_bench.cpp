@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +43,10 @@ using namespace std::literals;
 
 namespace {
 
-std::atomic<size_t> cppBytes{0};
+// Counted only on the game thread while the missing hook's bytes are probed, so that the count
+// costs the timed rounds nothing.
+constinit thread_local bool counting = false;
+constinit thread_local size_t cppBytes = 0;
 
 double nowNs() {
     return double(
@@ -185,7 +187,9 @@ size_t luaBytes(const std::vector<std::shared_ptr<RhymbaLua>>& scripts) {
 
 }  // namespace
 
-void programHeapAsked(size_t size) { cppBytes += size; }
+void programHeapAsked(size_t size) {
+    if (counting) cppBytes += size;
+}
 
 int main(int argc, char** argv) {
     // "hooks": the hook figures alone, for a profiler.
@@ -227,7 +231,9 @@ int main(int argc, char** argv) {
         const size_t luaBefore = luaBytes(scripts);
         const size_t cppBefore = cppBytes;
         const int probes = 1000;
+        counting = true;
         for (int i = 0; i < probes; ++i) play->callOnLuas("onNothing"sv, {Dynamic(elapsed)});
+        counting = false;
         const double missingBytes = double(cppBytes - cppBefore + luaBytes(scripts) - luaBefore) / probes;
         for (const auto& s : scripts) lua_gc(s->lua, LUA_GCRESTART, 0);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything under AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs the whole test suite headless, then checks the formatting of the changed files that are in
-# the tree's format (scripts/check-format.sh).
+# Installs what is missing, builds everything under AddressSanitizer and UndefinedBehaviorSanitizer
+# (and the heap's small cross-thread test under ThreadSanitizer), runs the whole test suite
+# headless, then checks the formatting of the changed files that are in the tree's format
+# (scripts/check-format.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"

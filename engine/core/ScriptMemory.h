@@ -6,6 +6,8 @@
 
 #include "core/MemoryBudget.h"
 
+class ScriptLedger;
+
 // What script code, and the host working for it, takes of the budget its song's scripts share.
 // While a Scope is held, every block the program's heap gives this thread is charged to the
 // running code's memory, whoever asks for it (a list, a text, a map's entries, a value converted
@@ -13,6 +15,8 @@
 // freed, on whatever thread and however late. A block that would pass the budget is refused before
 // it is made. Outside a Scope nothing is checked or charged, so the game's own values are never
 // counted. The heap's entry points are the program's operators new and delete (ProgramHeap.cpp).
+// A memory is made, held by a Scope, charged (Held::take) and destroyed on one thread, the game
+// thread, which alone moves its budget's count; only the giving back may happen anywhere.
 class ScriptMemory {
 public:
     // Where a block would pass the budget. The code's run ends with it.
@@ -39,7 +43,7 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        struct ScriptLedger* previous_;
+        ScriptLedger* previous_;
     };
 
     // Throws Exhausted when `bytes` more do not fit in the running code's budget: for what is about
@@ -63,17 +67,19 @@ public:
         size_t bytes() const { return bytes_; }
 
     private:
-        struct ScriptLedger* ledger_ = nullptr;
+        ScriptLedger* ledger_ = nullptr;
         size_t bytes_ = 0;
     };
 
-    // The program's heap (the operators new and delete call these). `align` is at least 16.
-    // allocate gives null when the C library has no memory; it throws Exhausted past the budget.
-    static void* allocate(size_t bytes, size_t align);
-    static void release(void* block, size_t align) noexcept;
+    // The program's heap (the operators new and delete call these). `align` is at least 16;
+    // `array` is the form of new, checked at delete in sanitizer builds. allocate gives null when
+    // the C library has no memory; it throws Exhausted past the budget. Defined beside the
+    // operators (ProgramHeap.cpp), into which they inline.
+    static void* allocate(size_t bytes, size_t align, bool array = false);
+    static void release(void* block, size_t align, bool array = false) noexcept;
 
 private:
     // The ledger of the code running on this thread (the game thread); null outside script code.
-    static constinit thread_local struct ScriptLedger* current_;
-    struct ScriptLedger* ledger_;
+    static constinit thread_local ScriptLedger* current_;
+    ScriptLedger* ledger_;
 };
