@@ -154,14 +154,14 @@ template <class Bytes> std::optional<Bytes> readWhole(const fs::path& path, std:
     };
     struct stat info {};
     const uint64_t size = ::fstat(file.fd(), &info) == 0 && info.st_size > 0 ? uint64_t(info.st_size) : 0;
-    if (size > limit) return tooLarge(size);
     // A file read for script code is held in its memory: one larger than the room it has is refused
-    // before a byte of it is read.
+    // before a byte of it is read, as the script's own "not enough memory".
     if (!ScriptMemory::fits(size_t(size))) {
         trace("FileSystem: not reading \"" + std::string(shown) + "\": its " + std::to_string(size) +
               " bytes do not fit in the script's memory");
         throw ScriptMemory::Exhausted();
     }
+    if (size > limit) return tooLarge(size);
     Bytes bytes(size_t(size), 0);
     size_t filled = 0;
     while (filled < bytes.size()) {

@@ -11,7 +11,8 @@
 
 // The plain file system as content expects it: when an exact path misses, each component is
 // matched case-insensitively against its folder's listing (listings cached, dropped on our own
-// writes); backslashes in content paths count as separators; listings are sorted
+// writes and at every change of screen, and a folder read again when the name matched in it has
+// gone); backslashes in content paths count as separators; listings are sorted
 // case-insensitively so that every "file system order" is stable.
 class FileSystem {
 public:
@@ -45,7 +46,7 @@ public:
     static bool lessCaseInsensitive(std::string_view a, std::string_view b);
     static bool equalsCaseInsensitive(std::string_view a, std::string_view b);
 
-    // Drops the cached listings (after files changed behind our back).
+    // Drops the cached listings (after files changed behind our back, or may have: a new screen).
     static void invalidateCache();
     // Moves on at every invalidation (our own writes included): what a caller derived from files
     // under an older number may be stale.
