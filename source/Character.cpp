@@ -107,7 +107,7 @@ void reportWrongKinds(const std::string& from, const Dynamic& document, const Ch
 
 std::optional<std::string> readCharacterText(const std::string& path) {
     if (FileSystem::isDirectory(path)) return std::nullopt;
-    return FileSystem::getText(path);
+    return FileSystem::getText(path, FileKind::DATA);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ bool CoolUtil::truthy(const Dynamic& value) {
 
 std::vector<std::string> CoolUtil::coolTextFile(const std::string& path) {
     if (!FileSystem::exists(path) || FileSystem::isDirectory(path)) return {};
-    std::optional<std::string> text = FileSystem::getText(path);
+    std::optional<std::string> text = FileSystem::getText(path, FileKind::TEXT);
     if (!text) return {};
     return listFromString(*text);
 }

@@ -113,7 +113,7 @@ void CreditsState::pushModCreditsToList(const std::string& folder) {
     const std::string file =
         common ? Paths::mods("data/credits.txt") : Paths::confine("mods/", folder, "data/credits.txt");
     if (file.empty() || !FileSystem::exists(file)) return;
-    const std::optional<std::string> text = FileSystem::getText(file);
+    const std::optional<std::string> text = FileSystem::getText(file, FileKind::TEXT);
     if (!text) return;
     for (CreditsRow& row : parseCreditsFile(*text, folder)) creditsStuff.push_back(std::move(row));
     creditsStuff.push_back({""});

@@ -126,7 +126,8 @@ DialogueBoxVexel::DialogueBoxVexel(const Dynamic& list, const std::optional<std:
 DialogueBoxVexel::~DialogueBoxVexel() = default;
 
 Dynamic DialogueBoxVexel::parseDialogue(const std::string& path) {
-    std::optional<std::string> text = FileSystem::exists(path) ? FileSystem::getText(path) : Assets::getText(path);
+    std::optional<std::string> text =
+        FileSystem::exists(path) ? FileSystem::getText(path, FileKind::DATA) : Assets::getText(path, FileKind::DATA);
     if (!text) {
         trace("Dialogue file " + path + ": not found");
         return Dynamic::object();

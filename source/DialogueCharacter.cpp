@@ -71,7 +71,7 @@ std::string portraitFile(const std::string& name) {
 }
 
 Dynamic readPortrait(const std::string& path) {
-    const auto text = FileSystem::getText(path);
+    const auto text = FileSystem::getText(path, FileKind::DATA);
     if (!text) {
         trace("Dialogue portrait " + path + ": the file cannot be read");
         return Dynamic();

@@ -542,7 +542,7 @@ int loadFile(lua_State* L, std::string_view path) {
     try {
         // The script's text is held in its memory while it compiles: one too large is not read.
         ScriptMemory::Scope memory(dataOf(L)->memory.get());
-        source = FileSystem::getText(path);
+        source = FileSystem::getText(path, FileKind::SCRIPT);
     } catch (const ScriptMemory::Exhausted&) {
         std::string refusal = std::string(path) + ": not enough memory";
         lua_cpcall(L, raiseText, &refusal);

@@ -38,7 +38,7 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& asked) {
     if (relative.empty() || !FileSystem::exists(path)) path = relative.empty() ? std::string() : "assets/" + relative;
     if (path.empty() || !FileSystem::exists(path)) path = "assets/images/menucharacters/" + DEFAULT_CHARACTER + ".json";
 
-    const std::optional<std::string> text = FileSystem::getText(path);
+    const std::optional<std::string> text = FileSystem::getText(path, FileKind::DATA);
     if (!text) {
         trace("MenuCharacter: " + path + " cannot be read; the character is hidden");
         visible = false;

@@ -109,10 +109,10 @@ void loadIcon(AttachedSprite& icon, const std::string& folder) {
     std::shared_ptr<BitmapData> bitmap;
     if (!packPng.empty() && FileSystem::exists(packPng) && !FileSystem::isDirectory(packPng)) {
         std::string why = "cannot be read";
-        if (auto bytes = FileSystem::getBytes(packPng))
-            bitmap =
-                BitmapData::fromMemory(bytes->data(), bytes->size(), &why,
-                                       {packPng, [](const std::string& file) { return FileSystem::getBytes(file); }});
+        if (auto bytes = FileSystem::getBytes(packPng, FileKind::PICTURE))
+            bitmap = BitmapData::fromMemory(
+                bytes->data(), bytes->size(), &why,
+                {packPng, [](const std::string& file) { return FileSystem::getBytes(file, FileKind::PICTURE); }});
         if (!bitmap) trace("ModsMenuState: " + packPng + " is not a readable image (" + why + ")");
     }
     if (!bitmap) {
@@ -158,7 +158,7 @@ void ModMetadata::load() {
     loaded_ = true;
     const std::string path = Paths::confine("mods/", folder, "pack.json");
     if (path.empty() || !FileSystem::exists(path) || FileSystem::isDirectory(path)) return;
-    std::optional<std::string> text = FileSystem::getText(path);
+    std::optional<std::string> text = FileSystem::getText(path, FileKind::MOD_DESCRIPTION);
     if (!text || text->empty()) return;
     JsonResult parsed = Json::parse(*text);
     text.reset();

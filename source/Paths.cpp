@@ -211,9 +211,9 @@ std::string Paths::confineScriptPath(std::string_view path, bool reading) {
 
 bool Paths::existsOnDisk(const std::string& path) { return !path.empty() && FileSystem::exists(path); }
 
-std::optional<std::string> Paths::readDisk(const std::string& path) {
+std::optional<std::string> Paths::readDisk(const std::string& path, FileKind kind) {
     if (path.empty()) return std::nullopt;
-    return FileSystem::getText(path);
+    return FileSystem::getText(path, kind);
 }
 
 // --- resolution --------------------------------------------------------------------------------
@@ -290,20 +290,20 @@ std::string Paths::font(const std::string& key) {
     return getPreloadPath("fonts/" + key);
 }
 
-std::optional<std::string> Paths::getTextFromFile(const std::string& key, bool ignoreMods) {
+std::optional<std::string> Paths::getTextFromFile(const std::string& key, bool ignoreMods, FileKind kind) {
     if (!ignoreMods) {
         std::string mod = modFolders(key);
         if (existsOnDisk(mod))
-            if (auto text = readDisk(mod)) return text;
+            if (auto text = readDisk(mod, kind)) return text;
     }
     std::string loose = getPreloadPath(key);
     if (existsOnDisk(loose))
-        if (auto text = readDisk(loose)) return text;
+        if (auto text = readDisk(loose, kind)) return text;
     // The library forms ("week2:assets/week2/...") name no file on disk; their files are read
     // through the libraries below.
     std::string id = getPath(key, AssetType::TEXT);
     if (id.empty()) return std::nullopt;
-    return Assets::getText(id);
+    return Assets::getText(id, kind);
 }
 
 bool Paths::fileExists(const std::string& key, AssetType type, bool ignoreMods, const std::string& library) {
@@ -411,11 +411,11 @@ std::optional<Paths::ShaderSources> Paths::modShaderSources(const std::string& n
         const bool hasVert = FileSystem::exists(vertPath) && !FileSystem::isDirectory(vertPath);
         if (!hasFrag && !hasVert) continue;
         ShaderSources sources;
-        if (hasFrag && !(sources.fragment = FileSystem::getText(fragPath))) {
+        if (hasFrag && !(sources.fragment = FileSystem::getText(fragPath, FileKind::SHADER))) {
             trace("Paths: " + fragPath + " could not be read");
             return std::nullopt;
         }
-        if (hasVert && !(sources.vertex = FileSystem::getText(vertPath))) {
+        if (hasVert && !(sources.vertex = FileSystem::getText(vertPath, FileKind::SHADER))) {
             trace("Paths: " + vertPath + " could not be read");
             return std::nullopt;
         }
@@ -432,7 +432,7 @@ std::vector<std::string>& Paths::pushGlobalMods() {
         const std::string& folder = pieces[0];
         std::string pack = confine("mods/", folder, "pack.json");
         if (!existsOnDisk(pack)) continue;
-        std::optional<std::string> text = readDisk(pack);
+        std::optional<std::string> text = readDisk(pack, FileKind::MOD_DESCRIPTION);
         if (!text) {
             trace("Paths: cannot read " + pack);
             continue;
@@ -458,10 +458,11 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
             std::shared_ptr<BitmapData> bitmap;
             std::string why = "cannot be read";
             if (!FileSystem::isDirectory(modKey))
-                if (auto bytes = FileSystem::getBytes(modKey))
-                    bitmap = BitmapData::fromMemory(
-                        bytes->data(), bytes->size(), &why,
-                        {modKey, [](const std::string& file) { return FileSystem::getBytes(file); }});
+                if (auto bytes = FileSystem::getBytes(modKey, FileKind::PICTURE))
+                    bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why,
+                                                    {modKey, [](const std::string& file) {
+                                                         return FileSystem::getBytes(file, FileKind::PICTURE);
+                                                     }});
             if (bitmap) {
                 auto graphic = FlxGraphic::fromBitmapData(bitmap, false, modKey);
                 graphic->persist = true;
@@ -486,9 +487,10 @@ std::shared_ptr<FlxGraphic> Paths::returnGraphic(const std::string& key, const s
             if (!graphic) {
                 std::shared_ptr<BitmapData> bitmap;
                 std::string why = "cannot be read";
-                if (auto bytes = Assets::getBytes(path))
-                    bitmap = BitmapData::fromMemory(bytes->data(), bytes->size(), &why,
-                                                    {path, [](const std::string& id) { return Assets::getBytes(id); }});
+                if (auto bytes = Assets::getBytes(path, FileKind::PICTURE))
+                    bitmap = BitmapData::fromMemory(
+                        bytes->data(), bytes->size(), &why,
+                        {path, [](const std::string& id) { return Assets::getBytes(id, FileKind::PICTURE); }});
                 if (bitmap) graphic = FlxGraphic::fromBitmapData(bitmap, false, path);
                 else
                     ContentLines::tell("Paths: " + path + " is not a readable image (" + why + "); treated as missing",
@@ -602,10 +604,10 @@ std::shared_ptr<FlxAtlasFrames> Paths::atlas(const std::string& key, const std::
     if (lookup.generation != FileSystem::generation()) {
         lookup = AtlasLookup{};
         lookup.generation = FileSystem::generation();
-        if (existsOnDisk(modDescription)) lookup.description = readDisk(modDescription);
+        if (existsOnDisk(modDescription)) lookup.description = readDisk(modDescription, FileKind::ATLAS);
         if (!lookup.description) {
             std::string id = getPath("images/" + key + "." + extension, AssetType::TEXT, library);
-            if (!id.empty()) lookup.description = Assets::getText(id);
+            if (!id.empty()) lookup.description = Assets::getText(id, FileKind::ATLAS);
         }
     }
     if (!lookup.description) {

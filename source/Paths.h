@@ -82,7 +82,8 @@ public:
     static std::string font(const std::string& key);
 
     // Whole text of a data file (mods first unless ignoreMods), or nothing.
-    static std::optional<std::string> getTextFromFile(const std::string& key, bool ignoreMods = false);
+    static std::optional<std::string> getTextFromFile(const std::string& key, bool ignoreMods = false,
+                                                      FileKind kind = FileKind::TEXT);
     // The active mod or loose mods/ content on disk (unless ignoreMods), else the asset libraries.
     static bool fileExists(const std::string& key, AssetType type = AssetType::BINARY, bool ignoreMods = false,
                            const std::string& library = "");
@@ -146,7 +147,7 @@ public:
 
 private:
     static bool existsOnDisk(const std::string& path);
-    static std::optional<std::string> readDisk(const std::string& path);
+    static std::optional<std::string> readDisk(const std::string& path, FileKind kind);
     static std::string modLookup(const std::string& key, bool withGlobals);
     static std::shared_ptr<FlxAtlasFrames> atlas(const std::string& key, const std::string& library,
                                                  const std::string& extension, bool sparrow);

@@ -23,8 +23,8 @@ JsonResult failure(std::string message) {
 
 // The game's own copy of a data file: through the asset libraries, then the loose file.
 std::optional<std::string> readGameText(const std::string& id) {
-    if (auto text = Assets::getText(id)) return text;
-    return FileSystem::getText(Assets::splitId(id).second);
+    if (auto text = Assets::getText(id, FileKind::CHART)) return text;
+    return FileSystem::getText(Assets::splitId(id).second, FileKind::CHART);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ JsonResult Song::loadFromJson(const std::string& jsonInput, const std::optional<
 
     std::optional<std::string> rawJson;
     std::string source = Paths::modFolders(path);
-    if (FileSystem::exists(source)) rawJson = FileSystem::getText(source);
+    if (FileSystem::exists(source)) rawJson = FileSystem::getText(source, FileKind::CHART);
     if (!rawJson) {
         source = Paths::getPath(path, AssetType::TEXT);
         rawJson = readGameText(source);

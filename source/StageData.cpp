@@ -47,7 +47,7 @@ JsonResult StageData::getStageFile(const std::string& stage) {
     }
     const std::string path = stageFilePath(stage);
     std::optional<std::string> text;
-    if (!path.empty()) text = FileSystem::getText(path);
+    if (!path.empty()) text = FileSystem::getText(path, FileKind::DATA);
     if (!text) return result;
 
     result = Json::parse(*text);

@@ -76,9 +76,10 @@ Dynamic parseLayout(const std::optional<std::string>& text, const std::string& o
 // to the built-in file as a whole, so that a broken mod layout does not pile the logo, the
 // dancer and the press-enter sprite at (0, 0); without a usable built-in file every key is missing.
 Dynamic loadLayout() {
-    Dynamic layout = parseLayout(Paths::getTextFromFile(LAYOUT_FILE), LAYOUT_FILE);
+    Dynamic layout = parseLayout(Paths::getTextFromFile(LAYOUT_FILE, false, FileKind::DATA), LAYOUT_FILE);
     if (layout.isNull())
-        layout = parseLayout(Paths::getTextFromFile(LAYOUT_FILE, true), "built-in " + std::string(LAYOUT_FILE));
+        layout = parseLayout(Paths::getTextFromFile(LAYOUT_FILE, true, FileKind::DATA),
+                             "built-in " + std::string(LAYOUT_FILE));
     return layout.isNull() ? Dynamic::object() : layout;
 }
 
@@ -180,7 +181,7 @@ double TitleState::layoutTempo(const Dynamic& layout) {
     // A layout without a usable tempo would leave the beat clock stopped or racing: no intro, no
     // music fade-in. The built-in layout's tempo belongs to the built-in menu music.
     const Dynamic builtIn =
-        parseLayout(Paths::getTextFromFile(LAYOUT_FILE, true), "built-in " + std::string(LAYOUT_FILE));
+        parseLayout(Paths::getTextFromFile(LAYOUT_FILE, true, FileKind::DATA), "built-in " + std::string(LAYOUT_FILE));
     const double fallback = usableTempo(builtIn["bpm"]) ? builtIn["bpm"].toFloat() : FALLBACK_BPM;
     trace("TitleState: " + std::string(LAYOUT_FILE) + " has no usable \"bpm\" (" + Std::string(bpm) + "); using " +
           Std::string(Dynamic(fallback)));
@@ -240,7 +241,7 @@ void TitleState::startIntro() {
     std::shared_ptr<FlxAtlasFrames> enterFrames;
     if (!image.empty()) {
         auto bitmap = BitmapData::fromFile(image);
-        auto description = FileSystem::getText(image.substr(0, image.size() - 4) + ".xml");
+        auto description = FileSystem::getText(image.substr(0, image.size() - 4) + ".xml", FileKind::ATLAS);
         if (bitmap && description)
             enterFrames = FlxAtlasFrames::fromSparrow(FlxGraphic::fromBitmapData(bitmap, false, image), *description);
     }
@@ -288,7 +289,8 @@ std::vector<std::vector<std::string>> TitleState::splitIntroText(const std::stri
 }
 
 std::vector<std::vector<std::string>> TitleState::getIntroTextShit() {
-    std::optional<std::string> text = Assets::getText(Paths::getPath("data/introText.txt", AssetType::TEXT));
+    std::optional<std::string> text =
+        Assets::getText(Paths::getPath("data/introText.txt", AssetType::TEXT), FileKind::TEXT);
     if (!text) trace("TitleState: data/introText.txt is missing; the intro shows empty lines");
     // A missing file counts as an empty one: one empty pair, so the pick always has a line.
     return splitIntroText(text.value_or(""));

@@ -153,7 +153,7 @@ Dynamic WeekData::createWeekFile() {
 
 Dynamic WeekData::getWeekFile(const std::string& path) {
     if (path.empty() || !FileSystem::exists(path) || FileSystem::isDirectory(path)) return {};
-    std::optional<std::string> text = FileSystem::getText(path);
+    std::optional<std::string> text = FileSystem::getText(path, FileKind::DATA);
     if (!text || text->empty()) return {};
     JsonResult parsed = Json::parse(*text);
     if (!parsed.ok()) {
@@ -274,7 +274,7 @@ void WeekData::setDirectoryFromWeek(const WeekData* data) {
 void WeekData::loadTheFirstEnabledMod() {
     Paths::currentModDirectory = "";
     if (!FileSystem::exists("modsList.txt")) return;
-    std::optional<std::string> text = FileSystem::getText("modsList.txt");
+    std::optional<std::string> text = FileSystem::getText("modsList.txt", FileKind::TEXT);
     if (!text) return;
     for (const std::string& line : CoolUtil::listFromString(*text)) {
         std::vector<std::string> pieces = CoolUtil::split(line, '|');

@@ -71,7 +71,7 @@ bool AudioDecoder::decodeFile(const std::string& path, PcmData& out, std::string
 bool AudioDecoder::readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     // Through the file system as every content read goes: a mod's link out of the game's folders
     // is no sound.
-    std::optional<std::vector<std::uint8_t>> read = FileSystem::getBytes(path);
+    std::optional<std::vector<std::uint8_t>> read = FileSystem::getBytes(path, FileKind::SOUND);
     if (!read) {
         error = "cannot open file";
         return false;

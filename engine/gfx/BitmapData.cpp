@@ -149,7 +149,9 @@ bool decodePicture(const uint8_t* bytes, size_t size, std::string* why, std::vec
 
 // Through the file system as every content read goes, so that a mod's link out of the game's
 // folders is no picture here either (nor when a pixel read decodes the file again).
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) { return FileSystem::getBytes(path); }
+std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
+    return FileSystem::getBytes(path, FileKind::PICTURE);
+}
 
 // The texture's copy of a picture script code made or loaded lives in the driver, not the heap
 // (which charges the pixels in main memory itself): it is charged to that code's memory while the

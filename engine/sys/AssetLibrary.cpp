@@ -63,7 +63,7 @@ std::optional<AssetType> assetTypeFromName(std::string_view name) {
 }
 
 std::optional<AssetLibrary> AssetLibrary::fromManifest(const std::filesystem::path& manifest, std::string* error) {
-    auto text = FileSystem::getText(manifest.string());
+    auto text = FileSystem::getText(manifest.string(), FileKind::DATA);
     if (!text) {
         if (error) *error = "cannot read " + manifest.string();
         return std::nullopt;
@@ -101,14 +101,14 @@ std::optional<std::filesystem::path> AssetLibrary::diskPath(std::string_view ass
     return folder_ / std::string(assetPath.substr(prefix_.size()));
 }
 
-std::optional<std::string> AssetLibrary::getText(std::string_view assetPath) const {
+std::optional<std::string> AssetLibrary::getText(std::string_view assetPath, FileKind kind) const {
     auto p = diskPath(assetPath);
-    return p ? FileSystem::getText(p->string()) : std::nullopt;
+    return p ? FileSystem::getText(p->string(), kind) : std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> AssetLibrary::getBytes(std::string_view assetPath) const {
+std::optional<std::vector<uint8_t>> AssetLibrary::getBytes(std::string_view assetPath, FileKind kind) const {
     auto p = diskPath(assetPath);
-    return p ? FileSystem::getBytes(p->string()) : std::nullopt;
+    return p ? FileSystem::getBytes(p->string(), kind) : std::nullopt;
 }
 
 std::vector<std::string> AssetLibrary::list(AssetType type) const {

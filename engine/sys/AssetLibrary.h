@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "sys/FileLimits.h"
+
 enum class AssetType { BINARY, TEXT, IMAGE, SOUND, MUSIC, FONT, VIDEO };
 
 // The kind of an asset by its file extension (png: IMAGE, ogg: SOUND, ttf/otf: FONT, ...;
@@ -34,8 +36,8 @@ public:
     bool has(std::string_view assetPath, AssetType type = AssetType::BINARY) const;
     // Where the asset lies on disk, or nullopt when the library does not hold it.
     std::optional<std::filesystem::path> diskPath(std::string_view assetPath) const;
-    std::optional<std::string> getText(std::string_view assetPath) const;
-    std::optional<std::vector<uint8_t>> getBytes(std::string_view assetPath) const;
+    std::optional<std::string> getText(std::string_view assetPath, FileKind kind) const;
+    std::optional<std::vector<uint8_t>> getBytes(std::string_view assetPath, FileKind kind) const;
     // Asset paths of the given kind, in manifest order.
     std::vector<std::string> list(AssetType type = AssetType::BINARY) const;
 

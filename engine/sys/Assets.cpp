@@ -98,16 +98,16 @@ bool Assets::exists(std::string_view id, AssetType type) {
     return l && l->has(path, type);
 }
 
-std::optional<std::string> Assets::getText(std::string_view id) {
+std::optional<std::string> Assets::getText(std::string_view id, FileKind kind) {
     auto [lib, path] = splitId(id);
     const AssetLibrary* l = getLibrary(lib);
-    return l ? l->getText(path) : std::nullopt;
+    return l ? l->getText(path, kind) : std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> Assets::getBytes(std::string_view id) {
+std::optional<std::vector<uint8_t>> Assets::getBytes(std::string_view id, FileKind kind) {
     auto [lib, path] = splitId(id);
     const AssetLibrary* l = getLibrary(lib);
-    return l ? l->getBytes(path) : std::nullopt;
+    return l ? l->getBytes(path, kind) : std::nullopt;
 }
 
 std::optional<std::filesystem::path> Assets::getPath(std::string_view id) {

@@ -52,8 +52,8 @@ public:
 
     // Lookups by id; a library that is not loaded holds nothing.
     static bool exists(std::string_view id, AssetType type = AssetType::BINARY);
-    static std::optional<std::string> getText(std::string_view id);
-    static std::optional<std::vector<uint8_t>> getBytes(std::string_view id);
+    static std::optional<std::string> getText(std::string_view id, FileKind kind);
+    static std::optional<std::vector<uint8_t>> getBytes(std::string_view id, FileKind kind);
     // The file on disk for an id, or nullopt when no loaded library holds it.
     static std::optional<std::filesystem::path> getPath(std::string_view id);
     static std::vector<std::string> list(AssetType type = AssetType::BINARY);

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/ScriptCalling.h"
 #include "core/ScriptMemory.h"
+#include "sys/FileLimits.h"
 #include "sys/RegularFile.h"
 
 namespace fs = std::filesystem;
@@ -26,11 +27,13 @@ std::unordered_map<std::string, std::vector<std::string>>& listingCache() {
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-const std::vector<std::string>& cachedListing(const fs::path& folder) {
+// `fresh`: read the folder again, whatever was kept of it.
+const std::vector<std::string>& cachedListing(const fs::path& folder, bool fresh = false) {
     auto& cache = listingCache();
     std::string key = folder.string();
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end() && !fresh) return it->second;
+    if (it != cache.end()) cache.erase(it);
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec))
@@ -43,6 +46,15 @@ const std::vector<std::string>& cachedListing(const fs::path& folder) {
 bool pathExists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
+}
+
+// The entry of `listing` that names `name` but for case, joined to its folder.
+std::optional<fs::path> matchIn(const std::vector<std::string>& listing, const fs::path& folder,
+                                const std::string& name) {
+    auto match = std::find_if(listing.begin(), listing.end(),
+                              [&](const std::string& n) { return FileSystem::equalsCaseInsensitive(n, name); });
+    if (match == listing.end()) return std::nullopt;
+    return folder / *match;
 }
 
 bool isInside(const fs::path& real, const fs::path& folder) {
@@ -124,17 +136,33 @@ void refuseLink(const fs::path& path) {
     traceOnce("FileSystem: \"" + path.string() + "\" leads out of the game folders; treated as missing");
 }
 
-// A whole file, read at the size it has (a chart is megabytes), then whatever it grew by since.
-// Every content read comes here, so this is where a named pipe or a device in a mod is refused
-// rather than waited on.
-template <class Bytes> std::optional<Bytes> readWhole(const fs::path& path) {
+// A whole file, read at the size it has (a chart is megabytes), then whatever it grew by since, up
+// to the size of its kind. Every content read comes here, so this is where a named pipe or a
+// device in a mod is refused rather than waited on, and a file too large for its kind before a
+// byte of it is read: the size is asked of the open descriptor, and a file that grows while it is
+// read is refused at the same size.
+template <class Bytes> std::optional<Bytes> readWhole(const fs::path& path, std::string_view shown, FileKind kind) {
     const RegularFile file = RegularFile::forReading(path);
     if (!file) {
         if (file.refused()) traceOnce("FileSystem: \"" + path.string() + "\": " + file.reason());
         return std::nullopt;
     }
+    const uint64_t limit = FileLimits::of(kind);
+    auto tooLarge = [&](uint64_t size) {
+        trace("FileSystem: " + FileLimits::refusal(std::string(shown), size, kind));
+        return std::nullopt;
+    };
     struct stat info {};
-    Bytes bytes(::fstat(file.fd(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0, 0);
+    const uint64_t size = ::fstat(file.fd(), &info) == 0 && info.st_size > 0 ? uint64_t(info.st_size) : 0;
+    // A file read for script code is held in its memory: one larger than the room it has is refused
+    // before a byte of it is read, as the script's own "not enough memory".
+    if (!ScriptMemory::fits(size_t(size))) {
+        trace("FileSystem: not reading \"" + std::string(shown) + "\": its " + std::to_string(size) +
+              " bytes do not fit in the script's memory");
+        throw ScriptMemory::Exhausted();
+    }
+    if (size > limit) return tooLarge(size);
+    Bytes bytes(size_t(size), 0);
     size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
@@ -150,6 +178,7 @@ template <class Bytes> std::optional<Bytes> readWhole(const fs::path& path) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
+        if (bytes.size() + uint64_t(n) > limit) return tooLarge(bytes.size() + uint64_t(n));
         bytes.insert(bytes.end(), block, block + n);
     }
     return bytes;
@@ -206,11 +235,13 @@ std::optional<fs::path> FileSystem::locate(std::string_view path) {
             current = exact;
             continue;
         }
-        const auto& listing = cachedListing(current.empty() ? fs::path(".") : current);
-        auto match = std::find_if(listing.begin(), listing.end(),
-                                  [&](const std::string& n) { return equalsCaseInsensitive(n, name); });
-        if (match == listing.end()) return std::nullopt;
-        current /= *match;
+        // A name the kept listing holds may have gone since it was read: the folder is read again
+        // then, so that what is found is what the folder holds now.
+        const fs::path folder = current.empty() ? fs::path(".") : current;
+        std::optional<fs::path> matched = matchIn(cachedListing(folder), current, name);
+        if (matched && !pathExists(*matched)) matched = matchIn(cachedListing(folder, true), current, name);
+        if (!matched) return std::nullopt;
+        current = std::move(*matched);
     }
     return current;
 }
@@ -227,28 +258,22 @@ namespace {
 
 // Texts and bytes alike: pictures and sounds read through here too, so what a script's inline
 // code opens by a path passes the confinement however it is read.
-template <class Bytes> std::optional<Bytes> readContent(std::string_view path) {
+template <class Bytes> std::optional<Bytes> readContent(std::string_view path, FileKind kind) {
     if (!ScriptCalling::allows(path, true)) return std::nullopt;
     auto p = FileSystem::resolve(path);
     std::error_code ec;
     if (!p || fs::is_directory(*p, ec)) return std::nullopt;
-    // A file read for script code is held in its memory: one larger than the room it has is refused
-    // before a byte of it is read.
-    const auto size = fs::file_size(*p, ec);
-    if (!ec && !ScriptMemory::fits(size_t(size))) {
-        trace("FileSystem: not reading \"" + std::string(path) + "\": its " + std::to_string(size) +
-              " bytes do not fit in the script's memory");
-        throw ScriptMemory::Exhausted();
-    }
-    return readWhole<Bytes>(*p);
+    return readWhole<Bytes>(*p, path, kind);
 }
 
 }  // namespace
 
-std::optional<std::string> FileSystem::getText(std::string_view path) { return readContent<std::string>(path); }
+std::optional<std::string> FileSystem::getText(std::string_view path, FileKind kind) {
+    return readContent<std::string>(path, kind);
+}
 
-std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path) {
-    return readContent<std::vector<uint8_t>>(path);
+std::optional<std::vector<uint8_t>> FileSystem::getBytes(std::string_view path, FileKind kind) {
+    return readContent<std::vector<uint8_t>>(path, kind);
 }
 
 bool FileSystem::saveContent(std::string_view path, std::string_view bytes) {

@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "sys/FileLimits.h"
+
 // The plain file system as content expects it: when an exact path misses, each component is
 // matched case-insensitively against its folder's listing (listings cached, dropped on our own
-// writes); backslashes in content paths count as separators; listings are sorted
+// writes and at every change of screen, and a folder read again when the name matched in it has
+// gone); backslashes in content paths count as separators; listings are sorted
 // case-insensitively so that every "file system order" is stable.
 class FileSystem {
 public:
@@ -21,9 +24,10 @@ public:
 
     static bool exists(std::string_view path);
     static bool isDirectory(std::string_view path);
-    // Whole-file reads; the empty path and directories give nothing.
-    static std::optional<std::string> getText(std::string_view path);
-    static std::optional<std::vector<uint8_t>> getBytes(std::string_view path);
+    // Whole-file reads; the empty path and directories give nothing, and so does a file larger
+    // than its kind may be (refused before it is read, with a line naming it).
+    static std::optional<std::string> getText(std::string_view path, FileKind kind);
+    static std::optional<std::vector<uint8_t>> getBytes(std::string_view path, FileKind kind);
     // Atomic replace (temporary file, sync, rename); creates missing folders.
     static bool saveContent(std::string_view path, std::string_view bytes);
     static bool createDirectory(std::string_view path);
@@ -42,7 +46,7 @@ public:
     static bool lessCaseInsensitive(std::string_view a, std::string_view b);
     static bool equalsCaseInsensitive(std::string_view a, std::string_view b);
 
-    // Drops the cached listings (after files changed behind our back).
+    // Drops the cached listings (after files changed behind our back, or may have: a new screen).
     static void invalidateCache();
     // Moves on at every invalidation (our own writes included): what a caller derived from files
     // under an older number may be stale.

@@ -50,7 +50,7 @@ std::shared_ptr<FlxFramesCollection> AtlasFrameMaker::construct(const std::strin
                                                                 bool noAntialiasing) {
     static const Sources game{
         [](const std::string& path) { return Paths::fileExists(path, AssetType::TEXT); },
-        [](const std::string& path) { return Paths::getTextFromFile(path); },
+        [](const std::string& path) { return Paths::getTextFromFile(path, false, FileKind::ATLAS); },
         [](const std::string& imageKey) { return Paths::image(imageKey); },
     };
     return construct(key, labels, noAntialiasing, game);

@@ -57,7 +57,7 @@ bool CharacterEditorState::readOpenedFile() {
     const std::string path = Character::characterFilePath(daAnim);
     // No file of its own: the character stands in as the game shows it, with nothing to keep.
     if (path.empty()) return true;
-    const std::optional<std::string> text = FileSystem::getText(path);
+    const std::optional<std::string> text = FileSystem::getText(path, FileKind::DATA);
     std::string why;
     if (!text) {
         why = "cannot be read";

@@ -117,7 +117,7 @@ void ChartingState::loadCustomEvents() {
         eachFileEndingWith(folder, ".txt", [&](const std::string& entry, const std::string& name) {
             if (entry == "readme.txt" || std::find(taken.begin(), taken.end(), name) != taken.end()) return;
             taken.push_back(name);
-            eventStuff.emplace_back(name, FileSystem::getText(folder + entry).value_or(""));
+            eventStuff.emplace_back(name, FileSystem::getText(folder + entry, FileKind::TEXT).value_or(""));
         });
 }
 

@@ -167,7 +167,7 @@ EditorFileDialog::LoadResult EditorFileDialog::readChosen(const FileReference& f
         return result;
     }
     // The path is the one the user picked in the dialog; it is read, never written.
-    const std::optional<std::string> text = FileSystem::getText(file.path());
+    const std::optional<std::string> text = FileSystem::getText(file.path(), FileKind::DATA);
     if (!text) return refuse("cannot be read");
     JsonResult parsed = Json::parse(*text);
     if (!parsed.ok()) return refuse("not JSON (" + parsed.error + ")");

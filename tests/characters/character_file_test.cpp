@@ -20,7 +20,7 @@ std::string basics(const std::string& animations, const std::string& extra = "")
 
 // The sheet of the default character's own file, which stands in for missing and broken ones.
 std::string defaultImage() {
-    std::optional<std::string> text = FileSystem::getText("assets/characters/bf.json");
+    std::optional<std::string> text = FileSystem::getText("assets/characters/bf.json", FileKind::DATA);
     return text ? Json::parse(*text).value["image"].toString() : std::string("(no bf.json)");
 }
 

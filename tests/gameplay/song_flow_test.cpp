@@ -57,7 +57,7 @@ TEST_F(SongFlow, CountdownRunsFiveBeatsThenTheMusicStartsAtZero) {
 TEST_F(SongFlow, AChartWhoseSongIsANumberPlaysItsTrack) {
     writeSong("2049", 120, {{3000, 0}}, 6);
     const std::string chartPath = "mods/data/2049/2049.json";
-    JsonResult chart = Json::parse(*FileSystem::getText(chartPath));
+    JsonResult chart = Json::parse(*FileSystem::getText(chartPath, FileKind::CHART));
     ASSERT_TRUE(chart.ok()) << chart.error;
     chart.value["song"].asObject().set("song", Dynamic(2049));
     writeFile(chartPath, Json::stringify(chart.value));

@@ -336,7 +336,7 @@ TEST_F(ModMessages, StrayStageCharacterAndChartKeysAreNamedInTheLog) {
     ASSERT_NE(game->gf, nullptr);
     EXPECT_EQ(game->gf->curCharacter, "nosheet");
     ASSERT_NE(game->gf->frames(), nullptr) << "the default character stands in, not nothing";
-    std::optional<std::string> bf = FileSystem::getText("assets/characters/bf.json");
+    std::optional<std::string> bf = FileSystem::getText("assets/characters/bf.json", FileKind::DATA);
     ASSERT_TRUE(bf);
     EXPECT_EQ(game->gf->imageFile, Json::parse(*bf).value["image"].toString());
     keep("_stray");

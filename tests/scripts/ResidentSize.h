@@ -7,13 +7,20 @@
 // The game's resident size, for tests that bound what a script can make it take.
 namespace ResidentSize {
 
-// Now, from the kernel's own count.
-inline size_t now() {
+inline size_t statusBytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return size_t(std::stoull(line.substr(6))) << 10;
+        if (line.rfind(field, 0) == 0) return size_t(std::stoull(line.substr(field.size()))) << 10;
     return 0;
 }
+
+// Now, from the kernel's own count.
+inline size_t now() { return statusBytes("VmRSS:"); }
+
+// The most the game was resident at since the last `startPeak` (since it started, where the
+// kernel does not let the peak be set back): what a block made and freed at once took too.
+inline size_t peak() { return statusBytes("VmHWM:"); }
+inline void startPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // What the game may be resident at, from `start` its size at the song's start: under a gigabyte.
 // The address sanitizer's allocator keeps freed blocks back for a while and keeps maps of its own

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "core/FlxSave.h"
 #include "core/Std.h"
 #include "flixel/system/FlxG.h"
+#include "support/TraceCapture.h"
 
 // What a mod's scripts keep: values in save slots that outlive the song, and files of their own
 // that they write, read, list and delete, never reaching past the game's folders.
@@ -226,4 +229,41 @@ TEST_F(ScriptFiles, PathsThatLeaveTheGameFoldersAreRefused) {
     EXPECT_EQ(eval(g, "return #directoryFileList('assets/data') > 0"), "true");
     EXPECT_EQ(eval(g, "return saveFile('assets/data/introText.txt', 'x', true)"), "false");
     EXPECT_EQ(eval(g, "return saveFile('../assets/data/introText.txt', 'x')"), "false");
+}
+
+// What a song finds is what the folders hold when it starts, though the game looked into them
+// before and nothing told it of a change: character scripts deleted between two plays are not
+// asked for, and a stage script added under another case beside a file the folder held is found.
+TEST_F(ScriptFiles, ASongFindsTheScriptsTheFoldersHoldNow) {
+    auto scriptsIn = [](const PlayState& game, const std::string& folder) {
+        std::vector<std::string> names;
+        // A script whose file could not be read has no state.
+        for (const auto& script : game.luaArray)
+            if (script && script->lua && script->scriptName.find(folder) != std::string::npos)
+                names.push_back(script->scriptName);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> characters = {"gf", "dad", "bf"};
+    auto game = playFromFreePlay("Dad Aduder", [&] {
+        for (const std::string& name : characters) writeFile("mods/characters/" + name + ".lua", "x = 1\n");
+        writeFile("mods/stages/notes.txt", "");
+    });
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(
+        scriptsIn(*game, "characters/"),
+        (std::vector<std::string>{"mods/characters/bf.lua", "mods/characters/dad.lua", "mods/characters/gf.lua"}));
+    EXPECT_TRUE(scriptsIn(*game, "stages/").empty());
+
+    for (const std::string& name : characters) ASSERT_TRUE(fs::remove("mods/characters/" + name + ".lua"));
+    std::ofstream("mods/stages/Stage.LUA", std::ios::binary) << "x = 1\n";
+    alerts.clear();
+    auto lines = std::make_unique<TraceCapture>();
+    game = playAgain(game);
+    const std::string traced = lines->text();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(scriptsIn(*game, "characters/").empty());
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_EQ(traced.find("cannot open"), std::string::npos) << traced;
+    EXPECT_EQ(scriptsIn(*game, "stages/").size(), 1u) << "the stage's script, found whatever its case";
 }

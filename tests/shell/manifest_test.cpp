@@ -78,7 +78,7 @@ TEST_F(OwnLibraries, ALibraryLoadsFromItsManifestAndABadOneFailsAlone) {
 
     ASSERT_TRUE(Assets::hasLibrary("shared"));
     EXPECT_TRUE(Assets::exists("shared:assets/shared/images/a.png", AssetType::IMAGE));
-    EXPECT_EQ(Assets::getText("shared:assets/shared/data/b.txt"), "bee");
+    EXPECT_EQ(Assets::getText("shared:assets/shared/data/b.txt", FileKind::TEXT), "bee");
     for (const char* failed : {"videos", "songs", "week2", "week3", "week4", "week5", "week6", "week7", "default"}) {
         SCOPED_TRACE(failed);
         EXPECT_FALSE(Assets::hasLibrary(failed));
@@ -97,6 +97,6 @@ TEST_F(OwnLibraries, TheRootPathHoldsTheLibrariesToo) {
     folder.writeFile("data/assets/data/intro.txt", "hello");
     ManifestResources::init(rootConfig("data/"));
     ASSERT_TRUE(Assets::loadLibrary("default").ok());
-    EXPECT_EQ(Assets::getText("assets/data/intro.txt"), "hello");
+    EXPECT_EQ(Assets::getText("assets/data/intro.txt", FileKind::TEXT), "hello");
     EXPECT_EQ(Assets::getPath("assets/data/intro.txt"), fs::path("data/assets/data/intro.txt"));
 }

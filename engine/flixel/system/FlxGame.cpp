@@ -20,6 +20,7 @@
 #include "sys/Application.h"
 #include "sys/Clock.h"
 #include "sys/EventLoop.h"
+#include "sys/FileSystem.h"
 #include "sys/Window.h"
 
 namespace {
@@ -171,6 +172,9 @@ void FlxGame::setFpsCounter(std::shared_ptr<FlxFPS> counter) { fps_ = std::move(
 
 void FlxGame::switchStateNow() {
     switchRequested_ = false;
+    // Files may have come and gone since the last screen (a mod edited between two plays): a new
+    // screen finds what the folders hold now, and keeps its listings cheap while it runs.
+    FileSystem::invalidateCache();
     std::shared_ptr<FlxState> next = requestedState_;
     FlxStateFactory factory = requestedFactory_;
     requestedState_.reset();

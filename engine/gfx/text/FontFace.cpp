@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include "core/Log.h"
+#include "sys/FileLimits.h"
 #include "sys/FileSystem.h"
 #include "sys/RegularFile.h"
 
@@ -61,6 +63,10 @@ std::shared_ptr<FontFace> FontFace::load(const std::string& path) {
     const RegularFile file = RegularFile::forReading(*real);
     struct stat info {};
     if (!file || ::fstat(file.fd(), &info) != 0 || info.st_size <= 0) return nullptr;
+    if (uint64_t(info.st_size) > FileLimits::of(FileKind::FONT)) {
+        trace("FontFace: " + FileLimits::refusal(path, uint64_t(info.st_size), FileKind::FONT));
+        return nullptr;
+    }
     const size_t size = static_cast<size_t>(info.st_size);
     void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd(), 0);
     if (bytes == MAP_FAILED) return nullptr;

@@ -51,17 +51,17 @@ TEST_F(FolderTest, LookupsFallBackToCaseInsensitiveComponents) {
         {"mods/mymod/data", true},
     };
     for (const Case& c : cases) EXPECT_EQ(FileSystem::exists(at(c.path)), c.found) << c.path;
-    EXPECT_EQ(FileSystem::getText(at("mods/MYMOD/data/song.json")), "song");
+    EXPECT_EQ(FileSystem::getText(at("mods/MYMOD/data/song.json"), FileKind::TEXT), "song");
     EXPECT_TRUE(FileSystem::isDirectory(at("mods/mymod")));
     EXPECT_FALSE(FileSystem::isDirectory(at("mods/mymod/data/song.json")));
 }
 
 TEST_F(FolderTest, TextOfNothingOrAFolderIsNothing) {
     write("a/file.txt", "");
-    EXPECT_FALSE(FileSystem::getText("").has_value());
-    EXPECT_FALSE(FileSystem::getText(at("a")).has_value());
-    EXPECT_FALSE(FileSystem::getText(at("a/missing.txt")).has_value());
-    EXPECT_EQ(FileSystem::getText(at("a/file.txt")), "");
+    EXPECT_FALSE(FileSystem::getText("", FileKind::TEXT).has_value());
+    EXPECT_FALSE(FileSystem::getText(at("a"), FileKind::TEXT).has_value());
+    EXPECT_FALSE(FileSystem::getText(at("a/missing.txt"), FileKind::TEXT).has_value());
+    EXPECT_EQ(FileSystem::getText(at("a/file.txt"), FileKind::TEXT), "");
 }
 
 TEST_F(FolderTest, TextComesBackByteForByte) {
@@ -70,8 +70,9 @@ TEST_F(FolderTest, TextComesBackByteForByte) {
     for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i % 7 == 0 ? '\0' : i % 5 == 0 ? '\r' : 'a' + i % 26);
     bytes += "\r\n\x1a\xff";
     write("big/chart.json", bytes);
-    EXPECT_EQ(FileSystem::getText(at("big/chart.json")), bytes);
-    EXPECT_EQ(FileSystem::getBytes(at("big/chart.json")), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(FileSystem::getText(at("big/chart.json"), FileKind::CHART), bytes);
+    EXPECT_EQ(FileSystem::getBytes(at("big/chart.json"), FileKind::CHART),
+              std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 TEST_F(FolderTest, ListingsAreSortedCaseInsensitively) {
@@ -87,11 +88,25 @@ TEST_F(FolderTest, OwnWritesAreSeenByTheFallback) {
     EXPECT_FALSE(FileSystem::exists(at("cache/new.txt")));
     EXPECT_FALSE(FileSystem::exists(at("cache/NEW.TXT")));
     ASSERT_TRUE(FileSystem::saveContent(at("cache/New.txt"), "fresh"));
-    EXPECT_EQ(FileSystem::getText(at("cache/NEW.TXT")), "fresh");
+    EXPECT_EQ(FileSystem::getText(at("cache/NEW.TXT"), FileKind::TEXT), "fresh");
     // A write through a differently cased name replaces the existing file instead of adding a twin.
     ASSERT_TRUE(FileSystem::saveContent(at("cache/keep.TXT"), "2"));
     EXPECT_EQ(FileSystem::readDirectory(at("cache")), (std::vector<std::string>{"Keep.txt", "New.txt"}));
-    EXPECT_EQ(FileSystem::getText(at("cache/Keep.txt")), "2");
+    EXPECT_EQ(FileSystem::getText(at("cache/Keep.txt"), FileKind::TEXT), "2");
+}
+
+// A name matched in a kept listing whose file has gone since (deleted, or renamed to another case
+// by another program) is looked up in the folder as it is now.
+TEST_F(FolderTest, TheFallbackFindsWhatTheFolderHoldsNow) {
+    write("kept/Gone.lua", "x");
+    write("kept/Moved.lua", "x");
+    ASSERT_TRUE(FileSystem::exists(at("kept/gone.lua")));
+    ASSERT_TRUE(FileSystem::exists(at("kept/moved.lua")));
+    fs::remove(root / "kept/Gone.lua");
+    fs::rename(root / "kept/Moved.lua", root / "kept/MOVED.LUA");
+    EXPECT_FALSE(FileSystem::exists(at("kept/gone.lua")));
+    EXPECT_FALSE(FileSystem::getText(at("kept/gone.lua"), FileKind::SCRIPT).has_value());
+    EXPECT_EQ(FileSystem::resolve(at("kept/moved.lua")), root / "kept/MOVED.LUA");
 }
 
 TEST_F(FolderTest, RemoveDeletesOnlyFilesTheGameDoesNotShipInsideItsFolder) {
@@ -187,9 +202,9 @@ TEST_F(FolderTest, ModLinksOutOfTheGameFoldersAreMissing) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(FileSystem::exists(c.path), c.text != nullptr);
         EXPECT_EQ(FileSystem::resolve(c.path).has_value(), c.text != nullptr);
-        const std::optional<std::string> text = FileSystem::getText(c.path);
+        const std::optional<std::string> text = FileSystem::getText(c.path, FileKind::TEXT);
         EXPECT_EQ(text, c.text ? std::optional<std::string>(c.text) : std::nullopt);
-        EXPECT_EQ(FileSystem::getBytes(c.path).has_value(), c.text != nullptr);
+        EXPECT_EQ(FileSystem::getBytes(c.path, FileKind::TEXT).has_value(), c.text != nullptr);
     }
     EXPECT_FALSE(FileSystem::isDirectory("mods/away"));
     EXPECT_TRUE(FileSystem::isDirectory("mods/data"));
@@ -249,10 +264,10 @@ TEST_F(AssetsTest, LookupsByIdAndType) {
         {"shared:assets/shared/../../escape.txt", AssetType::TEXT, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Assets::exists(c.id, c.type), c.found) << c.id;
-    EXPECT_EQ(Assets::getText("assets/data/list.txt"), "one\ntwo");
-    EXPECT_EQ(Assets::getBytes("shared:assets/shared/images/x.png")->size(), 4u);
+    EXPECT_EQ(Assets::getText("assets/data/list.txt", FileKind::TEXT), "one\ntwo");
+    EXPECT_EQ(Assets::getBytes("shared:assets/shared/images/x.png", FileKind::PICTURE)->size(), 4u);
     EXPECT_EQ(Assets::getPath("shared:assets/shared/images/x.png"), root / "assets" / "shared" / "images/x.png");
-    EXPECT_FALSE(Assets::getText("shared:assets/shared/missing.txt").has_value());
+    EXPECT_FALSE(Assets::getText("shared:assets/shared/missing.txt", FileKind::TEXT).has_value());
 }
 
 TEST_F(AssetsTest, LoadingReportsErrorsAsValues) {
