@@ -644,15 +644,16 @@ void PlayState::tryUpdate(double elapsed) {
 }
 
 namespace {
-// The game's own screens over a song, each with its own way on.
+// The game's own screens over a song, each with its own way on (a wipe that covered the view and
+// stays has lost its way on).
 bool isOwnScreen(const FlxSubState* open) {
-    return dynamic_cast<const PauseSubState*>(open) || dynamic_cast<const GameOverSubstate*>(open) ||
-           dynamic_cast<const CustomFadeTransition*>(open);
+    if (const auto* wipe = dynamic_cast<const CustomFadeTransition*>(open)) return !wipe->covered();
+    return dynamic_cast<const PauseSubState*>(open) || dynamic_cast<const GameOverSubstate*>(open);
 }
 }  // namespace
 
-// A script's overlay opened in the wipe's place, or the wipe closed, would leave the player in
-// the song they chose to leave.
+// A script's overlay opened in the wipe's place, the wipe closed, or its end taken from it, would
+// leave the player in the song they chose to leave.
 void PlayState::landWayOut() {
     if (wayOutLanding_ || isOwnScreen(subState.get())) return;
     wayOutLanding_ = true;

@@ -15,10 +15,10 @@
 #include "GameOverSubstate.h"
 #include "PauseSubState.h"
 #include "StoryMenuState.h"
-#include "support/TraceCapture.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
+#include "support/TraceCapture.h"
 
 // The player's way out of a song whatever its scripts do: songs a script makes one from another
 // before a beat is played, a pause the scripts refuse or hide, and the leave of the pause menu and
@@ -197,6 +197,8 @@ TEST_F(WayOut, TheGameOverScreensLeaveLeavesWhateverTheScriptsAskThen) {
         {"a reset by inline code", "runHaxeCode('FlxG.resetState();') answer = 'asked'", "asked"},
         {"an overlay", "openCustomSubstate('trap', true) answer = 'opened'", "opened"},
         {"exitSong", "answer = tostring(exitSong())", "false"},
+        {"the wipe's end taken", "runHaxeCode('CustomFadeTransition.finishCallback = null;') answer = 'taken'",
+         "taken"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,9 +288,8 @@ TEST_F(WayOut, ThePlayersOwnWayOutDropsNoChangeOfScreen) {
 // A script leaving the song as the player presses Enter on the game-over screen: the script's
 // change and the player's retry meet in one frame, and one of them lands on a screen that plays.
 TEST_F(WayOut, AScriptLeavingAsThePlayerRetriesLandsOnAScreen) {
-    auto game = chooseInFreePlay([] {
-        layOut("function onUpdate() if keyJustPressed('accept') then exitSong() end end\n");
-    });
+    auto game =
+        chooseInFreePlay([] { layOut("function onUpdate() if keyJustPressed('accept') then exitSong() end end\n"); });
     ASSERT_NE(game, nullptr);
     eval(*game, "setHealth(0)");
     run(3);
@@ -327,9 +328,8 @@ TEST_F(WayOut, AResetRefusedAfterThePlayersChoiceLeavesTheSoundsPlaying) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto game = chooseInFreePlay([&] {
-            layOut(std::string("function onGameOverConfirm(retry) runHaxeCode('") + c.call + "') end\n");
-        });
+        auto game = chooseInFreePlay(
+            [&] { layOut(std::string("function onGameOverConfirm(retry) runHaxeCode('") + c.call + "') end\n"); });
         ASSERT_NE(game, nullptr);
         eval(*game, "setHealth(0)");
         run(3);
