@@ -197,8 +197,11 @@ TEST_F(WayOut, TheGameOverScreensLeaveLeavesWhateverTheScriptsAskThen) {
         {"a reset by inline code", "runHaxeCode('FlxG.resetState();') answer = 'asked'", "asked"},
         {"an overlay", "openCustomSubstate('trap', true) answer = 'opened'", "opened"},
         {"exitSong", "answer = tostring(exitSong())", "false"},
-        {"the wipe's end taken", "runHaxeCode('CustomFadeTransition.finishCallback = null;') answer = 'taken'",
-         "taken"},
+        {"the wipe's end taken",
+         "addHaxeLibrary('CustomFadeTransition') "
+         "answer = tostring(runHaxeCode('CustomFadeTransition.finishCallback = null; "
+         "CustomFadeTransition.finishCallback == null;'))",
+         "true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
