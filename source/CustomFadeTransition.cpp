@@ -55,7 +55,8 @@ CustomFadeTransition::CustomFadeTransition(double duration, bool isTransIn) : is
     } else {
         transGradient->y = -transGradient->height;
         transBlack->y = transGradient->y - transBlack->height + 50;
-        options.onComplete = [](FlxTween&) {
+        options.onComplete = [covered = covered_](FlxTween&) {
+            *covered = true;
             if (finishCallback) finishCallback();
         };
         leTween =

@@ -27,7 +27,12 @@ public:
 
     void update(double elapsed) override;
     void destroy() override;
+    // An outgoing wipe that has covered the view: its change should have landed by now, whatever
+    // a script made of finishCallback or leTween.
+    bool covered() const { return *covered_; }
 
 private:
     void glue();
+    // Shared with the tween, which may outlive a wipe replaced before it opened.
+    std::shared_ptr<bool> covered_ = std::make_shared<bool>(false);
 };

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
 
 #include <algorithm>
 
@@ -40,30 +41,38 @@ void MusicBeatState::update(double elapsed) {
     FlxUIState::update(elapsed);
 }
 
-void MusicBeatState::switchState(std::shared_ptr<FlxState> nextState) {
+bool MusicBeatState::switchState(std::shared_ptr<FlxState> nextState) {
+    if (!nextState || !FlxG::game) return false;
     MusicBeatState* current = getState();
-    // Asked before the wipe: a refused change leaves no wipe over the screen that stays.
-    if (!nextState || (current && !current->allowsSwitch(nextState.get()))) return;
+    const bool restart = nextState == FlxG::state();
     if (FlxTransitionableState::skipNextTransIn || !current) {
+        if (!(restart ? FlxG::game->requestReset() : FlxG::game->requestSwitch(std::move(nextState)))) return false;
         FlxTransitionableState::skipNextTransIn = false;
-        FlxG::switchState(std::move(nextState));
-        return;
+        return true;
     }
-    if (nextState.get() == current) {
-        // A wipe that ends in no restart would cover a screen that no longer updates.
-        if (!current->restartFactory()) {
-            trace("MusicBeatState.resetState: this screen cannot be made anew; it stays as it is");
-            return;
-        }
-        current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
-        CustomFadeTransition::finishCallback = [] { FlxG::resetState(); };
-        return;
+    // A wipe that ends in no restart would cover a screen that no longer updates.
+    if (restart && !current->restartFactory()) {
+        trace("MusicBeatState.resetState: this screen cannot be made anew; it stays as it is");
+        return false;
     }
+    // Asked before the wipe: a refused change leaves no wipe over the screen that stays, and one
+    // taken lands as the wipe ends, asked no more.
+    if (!FlxG::game->admitSwitch(nextState.get())) return false;
     current->openSubState(std::make_shared<CustomFadeTransition>(0.6, false));
-    CustomFadeTransition::finishCallback = [nextState] { FlxG::switchState(nextState); };
+    if (restart) {
+        // The screen is not kept alive by the wipe's end: a restart of a screen gone is no change.
+        CustomFadeTransition::finishCallback = [of = std::weak_ptr<FlxState>(nextState)] {
+            if (FlxG::game) FlxG::game->landReset(of.lock().get());
+        };
+    } else {
+        CustomFadeTransition::finishCallback = [nextState] {
+            if (FlxG::game) FlxG::game->landSwitch(nextState);
+        };
+    }
+    return true;
 }
 
-void MusicBeatState::resetState() { switchState(FlxG::state()); }
+bool MusicBeatState::resetState() { return switchState(FlxG::state()); }
 
 MusicBeatState* MusicBeatState::getState() { return dynamic_cast<MusicBeatState*>(FlxG::state().get()); }
 
@@ -93,7 +102,11 @@ REFLECT_CLASS(MusicBeatState, "MusicBeatState", FlxUIState)
                     [](std::vector<Dynamic>&) {
                         return MusicBeatState::getState() ? dynamicOf(FlxG::state()) : Dynamic();
                     })
-    .staticMethod(REFLECTED(MusicBeatState::resetState))
+    .staticMethodFn("resetState", 0,
+                    [](std::vector<Dynamic>&) {
+                        MusicBeatState::resetState();
+                        return Dynamic();
+                    })
     .staticMethodFn("switchState", 1, [](std::vector<Dynamic>& args) {
         if (auto next = dynamicShared<FlxState>(argAt(args, 0))) MusicBeatState::switchState(next);
         else trace("MusicBeatState.switchState: no screen to switch to");

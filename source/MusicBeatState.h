@@ -23,10 +23,11 @@ public:
     void create() override;
     void update(double elapsed) override;
 
-    // Leaves the current screen for nextState behind the outgoing wipe.
-    static void switchState(std::shared_ptr<FlxState> nextState);
+    // Leaves the current screen for nextState behind the outgoing wipe. Whether the change was
+    // taken (a refused one opens no wipe).
+    static bool switchState(std::shared_ptr<FlxState> nextState);
     // Restarts the current screen (a fresh instance made without arguments) behind the wipe.
-    static void resetState();
+    static bool resetState();
     // The current screen, when it is one of ours.
     static MusicBeatState* getState();
 

@@ -23,6 +23,7 @@
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxCamera.h"
 #include "flixel/system/FlxG.h"
+#include "flixel/system/FlxGame.h"
 #include "flixel/system/FlxTransitionableState.h"
 #include "flixel/text/FlxText.h"
 #include "flixel/tweens/FlxEase.h"
@@ -379,19 +380,17 @@ void PauseSubState::updateSkipTimeText() {
 
 void PauseSubState::restartSong(bool noTrans) {
     // Nothing is silenced for a restart the song does not take (the player leaving it, say).
-    if (PlayState::instance && !PlayState::instance->allowsSwitch(PlayState::instance)) return;
+    if (noTrans) {
+        if (!FlxG::game || !FlxG::game->requestReset()) return;
+        FlxTransitionableState::skipNextTransOut = true;
+    } else if (!MusicBeatState::resetState()) {
+        return;
+    }
     if (PlayState::instance) {
         PlayState::instance->paused = true;
         if (PlayState::instance->vocals) PlayState::instance->vocals->setVolume(0);
     }
     if (FlxG::sound->music) FlxG::sound->music->setVolume(0);
-
-    if (noTrans) {
-        FlxTransitionableState::skipNextTransOut = true;
-        FlxG::resetState();
-    } else {
-        MusicBeatState::resetState();
-    }
 }
 
 REFLECT_CLASS(PauseSubState, "PauseSubState", MusicBeatSubstate)

@@ -387,7 +387,8 @@ public:
     // The player chose to leave this song for `next` (null: to restart it): the change of screen
     // that lands is that one, whatever scripts ask meanwhile.
     void playerLeavesFor(std::shared_ptr<FlxState> next);
-    bool allowsSwitch(const FlxState* next) override;
+    const char* switchRefusal(const FlxState* next) const override;
+    void takeSwitch(FlxState* next) override;
     void tryUpdate(double elapsed) override;
     void addTextToDebug(const std::string& text, FlxColor color);
     // The log's count of the newest message line, when its run has one not written yet: as

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "BGSprite.h"
 #include "Boyfriend.h"
@@ -643,15 +644,16 @@ void PlayState::tryUpdate(double elapsed) {
 }
 
 namespace {
-// The game's own screens over a song, each with its own way on.
+// The game's own screens over a song, each with its own way on (a wipe that covered the view and
+// stays has lost its way on).
 bool isOwnScreen(const FlxSubState* open) {
-    return dynamic_cast<const PauseSubState*>(open) || dynamic_cast<const GameOverSubstate*>(open) ||
-           dynamic_cast<const CustomFadeTransition*>(open);
+    if (const auto* wipe = dynamic_cast<const CustomFadeTransition*>(open)) return !wipe->covered();
+    return dynamic_cast<const PauseSubState*>(open) || dynamic_cast<const GameOverSubstate*>(open);
 }
 }  // namespace
 
-// A script's overlay opened in the wipe's place, or the wipe closed, would leave the player in
-// the song they chose to leave.
+// A script's overlay opened in the wipe's place, the wipe closed, or its end taken from it, would
+// leave the player in the song they chose to leave.
 void PlayState::landWayOut() {
     if (wayOutLanding_ || isOwnScreen(subState.get())) return;
     wayOutLanding_ = true;
@@ -701,37 +703,34 @@ const char* PlayState::scriptSongRefusal(bool restart) const {
 }
 
 namespace {
-const PlayState* songOf(const FlxState* state) {
-    if (const auto* song = dynamic_cast<const PlayState*>(state)) return song;
+// The song a change of screen goes to, directly or through the loading screen.
+template <class State> auto* songOf(State* state) {
+    using Song = std::conditional_t<std::is_const_v<State>, const PlayState, PlayState>;
+    if (auto* song = dynamic_cast<Song*>(state)) return song;
     const auto* loading = dynamic_cast<const LoadingState*>(state);
-    return loading ? dynamic_cast<const PlayState*>(loading->target.get()) : nullptr;
+    return static_cast<Song*>(loading ? dynamic_cast<PlayState*>(loading->target.get()) : nullptr);
 }
 }  // namespace
 
-bool PlayState::allowsSwitch(const FlxState* next) {
-    bool allowed = true;
+const char* PlayState::switchRefusal(const FlxState* next) const {
     switch (wayOut_) {
         case WayOut::To:
-            allowed = next == wayOutTo_.get();
-            break;
+            return next == wayOutTo_.get() ? nullptr : scriptSongRefusal(false);
         case WayOut::Restart:
-            allowed = next == this || !next;
+            return next == this ? nullptr : scriptSongRefusal(false);
+        case WayOut::None:
             break;
-        case WayOut::None: {
-            const PlayState* song = songOf(next);
-            if (!song) break;
-            allowed = !scriptSongRefusal(next == this);
-            // Told now, as the request is made: a wipe before the switch lasts longer than a beat.
-            if (allowed && !beatPlayed_) {
-                restartingUnplayed_ = true;
-                // The engine asks with the state it holds as it is; the song is not a constant one.
-                if (song != this) const_cast<PlayState*>(song)->restartedUnplayed_ = true;
-            }
-            break;
-        }
     }
-    if (!allowed) trace(std::string("PlayState: a change of screen is dropped: ") + scriptSongRefusal(false));
-    return allowed;
+    return songOf(next) ? scriptSongRefusal(next == this) : nullptr;
+}
+
+// Told as the change is taken, not as it lands: a wipe before the switch lasts longer than a beat.
+void PlayState::takeSwitch(FlxState* next) {
+    if (wayOut_ != WayOut::None || beatPlayed_) return;
+    PlayState* song = songOf(next);
+    if (!song) return;
+    restartingUnplayed_ = true;
+    if (song != this) song->restartedUnplayed_ = true;
 }
 
 void PlayState::openChartEditor() {

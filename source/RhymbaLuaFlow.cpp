@@ -123,16 +123,30 @@ Dynamic restartSong(HostCall& call) {
     return Dynamic(true);
 }
 
+// A leave the song does not take (the player chose another way out) changes nothing: no wipe
+// flag, music, mark or mod folder.
 Dynamic exitSong(HostCall& call) {
     PlayState& game = HostLookup::game();
+    const bool skipIn = FlxTransitionableState::skipNextTransIn;
+    const bool skipOut = FlxTransitionableState::skipNextTransOut;
+    const std::shared_ptr<FlxCamera> camera = CustomFadeTransition::nextCamera;
     if (call.args.boolean(0)) {
         FlxTransitionableState::skipNextTransIn = true;
         FlxTransitionableState::skipNextTransOut = true;
     }
-    PlayState::cancelMusicFadeTween();
     CustomFadeTransition::nextCamera = FlxTransitionableState::skipNextTransIn ? nullptr : game.camOther;
-    if (PlayState::isStoryMode) MusicBeatState::switchState(std::make_shared<StoryMenuState>());
-    else MusicBeatState::switchState(std::make_shared<FreeplayState>());
+    std::shared_ptr<FlxState> menu;
+    if (PlayState::isStoryMode) menu = std::make_shared<StoryMenuState>();
+    else menu = std::make_shared<FreeplayState>();
+    if (!MusicBeatState::switchState(menu)) {
+        FlxTransitionableState::skipNextTransIn = skipIn;
+        FlxTransitionableState::skipNextTransOut = skipOut;
+        CustomFadeTransition::nextCamera = camera;
+        const char* refusal = game.scriptSongRefusal(false);
+        call.args.tell(refusal ? refusal : "the song is not left");
+        return Dynamic(false);
+    }
+    PlayState::cancelMusicFadeTween();
     FlxG::sound->playMusic(Paths::music("freakyMenu"), 1, true);
     PlayState::changedDifficulty = false;
     PlayState::chartingMode = false;

@@ -18,6 +18,7 @@
 #include "flixel/sound/FlxSound.h"
 #include "flixel/sound/FlxSoundFrontEnd.h"
 #include "flixel/system/FlxG.h"
+#include "support/TraceCapture.h"
 
 // The player's way out of a song whatever its scripts do: songs a script makes one from another
 // before a beat is played, a pause the scripts refuse or hide, and the leave of the pause menu and
@@ -208,6 +209,12 @@ TEST_F(WayOut, TheGameOverScreensLeaveLeavesWhateverTheScriptsAskThen) {
         {"loadSong", "answer = tostring(loadSong())", "false"},
         {"a reset by inline code", "runHaxeCode('FlxG.resetState();') answer = 'asked'", "asked"},
         {"an overlay", "openCustomSubstate('trap', true) answer = 'opened'", "opened"},
+        {"exitSong", "answer = tostring(exitSong())", "false"},
+        {"the wipe's end taken",
+         "addHaxeLibrary('CustomFadeTransition') "
+         "answer = tostring(runHaxeCode('CustomFadeTransition.finishCallback = null; "
+         "CustomFadeTransition.finishCallback == null;'))",
+         "true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,5 +349,112 @@ TEST_F(WayOut, TheGameOverScreenHearsThePlayersOwnKeysWhateverAScriptRebinds) {
         runFor(2.5);
         EXPECT_NE(current<FreeplayState>(), nullptr);
         std::filesystem::remove("mods/songs.txt");
+    }
+}
+
+// The player's own ways out of a song, with no script asking for anything: each lands where the
+// player chose and no change of screen is dropped on the way.
+TEST_F(WayOut, ThePlayersOwnWayOutDropsNoChangeOfScreen) {
+    const struct {
+        const char* what;
+        bool gameOver;
+        // Keys after the pause menu or the game-over screen opened.
+        std::vector<SDL_Keycode> keys;
+    } cases[] = {
+        {"the pause menu's exit", false, {SDLK_UP, SDLK_RETURN}},
+        {"the game-over screen's leave", true, {SDLK_ESCAPE}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = chooseInFreePlay([] { layOut(""); });
+        ASSERT_NE(game, nullptr);
+        if (c.gameOver) {
+            eval(*game, "setHealth(0)");
+            run(3);
+            ASSERT_NE(std::dynamic_pointer_cast<GameOverSubstate>(game->subState), nullptr);
+            runFor(0.5);
+        } else {
+            tap(SDLK_ESCAPE);
+            ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
+        }
+        TraceCapture trace;
+        for (SDL_Keycode key : c.keys) tap(key);
+        game.reset();
+        runFor(1.5);
+        EXPECT_FALSE(trace.has("is dropped")) << trace.text();
+        EXPECT_NE(current<FreeplayState>(), nullptr);
+    }
+}
+
+// A script leaving the song as the player presses Enter on the game-over screen: the script's
+// change and the player's retry meet in one frame, and one of them lands on a screen that plays.
+TEST_F(WayOut, AScriptLeavingAsThePlayerRetriesLandsOnAScreen) {
+    auto game =
+        chooseInFreePlay([] { layOut("function onUpdate() if keyJustPressed('accept') then exitSong() end end\n"); });
+    ASSERT_NE(game, nullptr);
+    eval(*game, "setHealth(0)");
+    run(3);
+    ASSERT_NE(std::dynamic_pointer_cast<GameOverSubstate>(game->subState), nullptr);
+    runFor(0.5);
+    tap(SDLK_RETURN);
+    runFor(4);
+    auto song = current<PlayState>();
+    EXPECT_TRUE(current<FreeplayState>() || (song && song != game)) << "the retried song or free play";
+    game.reset();
+    // Whichever it is hears the player.
+    if (current<FreeplayState>()) {
+        tap(SDLK_ESCAPE);
+        runFor(1.5);
+        EXPECT_EQ(current<FreeplayState>(), nullptr);
+    } else if (song) {
+        song = settled();
+        ASSERT_NE(song, nullptr);
+        tap(SDLK_ESCAPE);
+        EXPECT_NE(std::dynamic_pointer_cast<PauseSubState>(song->subState), nullptr);
+    }
+}
+
+// A script asking for a reset once the player chose the game-over screen's way: the reset is
+// dropped before anything of it is done, so the sounds the player's choice started play on and
+// the player lands where they chose.
+TEST_F(WayOut, AResetRefusedAfterThePlayersChoiceLeavesTheSoundsPlaying) {
+    const struct {
+        const char* what;
+        const char* call;
+        SDL_Keycode key;
+    } cases[] = {
+        {"a game reset on leaving", "FlxG.resetGame();", SDLK_ESCAPE},
+        {"a screen reset on leaving", "FlxG.resetState();", SDLK_ESCAPE},
+        {"a game reset on retrying", "FlxG.resetGame();", SDLK_RETURN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = chooseInFreePlay(
+            [&] { layOut(std::string("function onGameOverConfirm(retry) runHaxeCode('") + c.call + "') end\n"); });
+        ASSERT_NE(game, nullptr);
+        eval(*game, "setHealth(0)");
+        run(3);
+        ASSERT_NE(std::dynamic_pointer_cast<GameOverSubstate>(game->subState), nullptr);
+        runFor(0.5);
+        // The press frame: the player's choice, then the script's reset asked for.
+        harness->keyDown(c.key);
+        run(1);
+        harness->keyUp(c.key);
+        const bool leaving = c.key == SDLK_ESCAPE;
+        // The menu's music on leaving, the retry's closing sound on retrying.
+        std::shared_ptr<FlxSound> sound = FlxG::sound->music;
+        if (!leaving)
+            for (const auto& s : FlxG::sound->list.members)
+                if (s && s->playing() && s->buffer() == Paths::music(GameOverSubstate::endSoundName)) sound = s;
+        ASSERT_NE(sound, nullptr);
+        ASSERT_TRUE(sound->playing());
+        run(2);
+        EXPECT_TRUE(sound->playing()) << "nothing of the reset was done";
+        EXPECT_EQ(leaving ? FlxG::sound->music : sound, sound);
+        game.reset();
+        runFor(leaving ? 1.5 : 3.5);
+        if (leaving) EXPECT_NE(current<FreeplayState>(), nullptr);
+        else EXPECT_NE(current<PlayState>(), nullptr);
+        if (!leaving) settled();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "audio/AudioDevice.h"
 #include "core/Log.h"
@@ -139,34 +140,65 @@ FlxGame::~FlxGame() {
     if (FlxG::game == this) FlxG::game = nullptr;
 }
 
-void FlxGame::requestSwitch(std::shared_ptr<FlxState> next) {
-    if (!next || (state_ && !state_->allowsSwitch(next.get()))) return;
+bool FlxGame::admitSwitch(FlxState* next) {
+    FlxState* from = state_ ? state_.get() : leaving_;
+    if (!from) return true;
+    if (const char* refusal = from->switchRefusal(next)) {
+        trace(std::string("FlxG: a change of screen is dropped: ") + refusal);
+        return false;
+    }
+    from->takeSwitch(next);
+    return true;
+}
+
+void FlxGame::landSwitch(std::shared_ptr<FlxState> next) {
+    if (!next) return;
     requestedState_ = std::move(next);
     requestedFactory_ = nullptr;
     switchRequested_ = true;
 }
 
-void FlxGame::requestSwitch(FlxStateFactory factory) {
-    if (!factory || (state_ && !state_->allowsSwitch(nullptr))) return;
-    requestedFactory_ = std::move(factory);
-    requestedState_.reset();
-    switchRequested_ = true;
-}
-
-void FlxGame::requestReset() {
+void FlxGame::landReset(const FlxState* of) {
     // While the old state is torn down for a switch there is no current state: the switch
-    // already asked for is the one that lands.
-    if (!state_ || !state_->allowsSwitch(state_.get())) return;
+    // already under way is the one that lands.
+    if (!state_ || state_.get() != of) return;
     if (FlxStateFactory restart = state_->restartFactory()) {
         requestedFactory_ = std::move(restart);
         requestedState_.reset();
         switchRequested_ = true;
-        return;
     }
-    trace("FlxG.resetState: the current state cannot be made anew; staying");
 }
 
-void FlxGame::requestGameReset() { resetGameRequested_ = true; }
+bool FlxGame::requestSwitch(std::shared_ptr<FlxState> next) {
+    if (!next || !admitSwitch(next.get())) return false;
+    landSwitch(std::move(next));
+    return true;
+}
+
+bool FlxGame::requestSwitch(FlxStateFactory factory) {
+    if (!factory || !admitSwitch(nullptr)) return false;
+    requestedFactory_ = std::move(factory);
+    requestedState_.reset();
+    switchRequested_ = true;
+    return true;
+}
+
+bool FlxGame::requestReset() {
+    if (!state_) return false;
+    if (!state_->restartFactory()) {
+        trace("FlxG.resetState: the current state cannot be made anew; staying");
+        return false;
+    }
+    if (!admitSwitch(state_.get())) return false;
+    landReset(state_.get());
+    return true;
+}
+
+bool FlxGame::requestGameReset() {
+    if (!admitSwitch(nullptr)) return false;
+    resetGameRequested_ = true;
+    return true;
+}
 
 void FlxGame::setFpsCounter(std::shared_ptr<FlxFPS> counter) { fps_ = std::move(counter); }
 
@@ -175,10 +207,11 @@ void FlxGame::switchStateNow() {
     // Files may have come and gone since the last screen (a mod edited between two plays): a new
     // screen finds what the folders hold now, and keeps its listings cheap while it runs.
     FileSystem::invalidateCache();
-    std::shared_ptr<FlxState> next = requestedState_;
-    FlxStateFactory factory = requestedFactory_;
+    std::shared_ptr<FlxState> next = std::move(requestedState_);
+    FlxStateFactory factory = std::move(requestedFactory_);
     requestedState_.reset();
     requestedFactory_ = nullptr;
+    // The change was asked about as it was requested: what it goes to is made only now.
     if (!next && factory) next = factory();
     if (!next) return;
     if (factory && !next->factory) next->factory = factory;
@@ -189,18 +222,19 @@ void FlxGame::switchStateNow() {
     if (state_) {
         auto old = std::move(state_);
         state_.reset();
+        leaving_ = old.get();
         old->destroy();
-        // Tearing a screen down can ask for a switch again (an outgoing transition that runs
-        // its callback when destroyed): the latest request is the one that lands, once.
+        leaving_ = nullptr;
+        // Tearing a screen down can ask for a switch again (an outgoing transition that lands its
+        // change when destroyed, a last script hook): the latest request taken is the one that
+        // lands, once.
         if (switchRequested_) {
             switchRequested_ = false;
-            std::shared_ptr<FlxState> again = requestedState_;
-            const bool made = !again && requestedFactory_;
-            if (made) again = requestedFactory_();
+            std::shared_ptr<FlxState> again = std::move(requestedState_);
+            if (!again && requestedFactory_) again = requestedFactory_();
             requestedState_.reset();
             requestedFactory_ = nullptr;
-            // No state is current while one is torn down, so the one going is asked here.
-            if (again && old->allowsSwitch(made ? nullptr : again.get())) next = again;
+            if (again) next = std::move(again);
         }
     }
     // Only after the old state let go of its graphics can they count as unused.
@@ -303,7 +337,12 @@ void FlxGame::update(double elapsed) {
         // A reset is a fresh start: music kept alive (persist) or faded to silence by the screen
         // that asked for the reset would otherwise drive the first screen's beat clock.
         if (sound_) sound_->destroyNonPersistent(true);
-        if (initialState_) requestSwitch(initialState_);
+        // Admitted with the reset itself.
+        if (initialState_) {
+            requestedFactory_ = initialState_;
+            requestedState_.reset();
+            switchRequested_ = true;
+        }
         if (switchRequested_) switchStateNow();
         FlxG::signals.postGameReset.dispatch();
     }

@@ -40,10 +40,25 @@ public:
     void render();
 
     std::shared_ptr<FlxState> state() const { return state_; }
-    void requestSwitch(std::shared_ptr<FlxState> next);
-    void requestSwitch(FlxStateFactory factory);
-    void requestReset();
-    void requestGameReset();
+    // Every change of screen is asked of the state it leaves once, as it is requested (see
+    // admitSwitch), and lands at the start of the next update; the latest request taken is the
+    // one that lands. Each gives whether the request was taken.
+    bool requestSwitch(std::shared_ptr<FlxState> next);
+    bool requestSwitch(FlxStateFactory factory);
+    // The current state made anew (its restart factory).
+    bool requestReset();
+    // A fresh start on the initial state: the sounds go and the reset signals are sent only when
+    // it lands.
+    bool requestGameReset();
+    // Asks the state a change would leave (the current one, or the one being torn down) whether it
+    // lets a change to `next` be taken, as FlxState::switchRefusal, and tells it when it does. A
+    // refused change is logged and nothing of it is done. A screen that runs a wipe before its
+    // change asks here before the wipe and lands the change after it with landSwitch/landReset.
+    bool admitSwitch(FlxState* next);
+    // Lands a change admitted before, asked no more: the switch to `next`, or the restart of
+    // `of` while it is still the current state.
+    void landSwitch(std::shared_ptr<FlxState> next);
+    void landReset(const FlxState* of);
     const FlxStateFactory& initialState() const { return initialState_; }
 
     // Frame-rate counter (may be null); shown above the game.
@@ -99,6 +114,8 @@ private:
     FlxStateFactory initialState_;
     std::shared_ptr<FlxState> state_;
     std::shared_ptr<FlxState> requestedState_;
+    // The state torn down by the switch under way: what is asked for meanwhile is asked of it.
+    FlxState* leaving_ = nullptr;
     FlxStateFactory requestedFactory_;
     bool switchRequested_ = false;
     bool resetGameRequested_ = false;

@@ -50,13 +50,19 @@ public:
     // Before the game leaves this state: call onOutroComplete when ready to go (at once by default;
     // transition screens delay it).
     virtual void startOutro(const std::function<void()>& onOutroComplete) { onOutroComplete(); }
-    // Asked before a change of screen away from this state is taken: `next` is the state asked
-    // for, this state itself for a restart, null when only a factory is known. False drops the
-    // request (the state says why).
-    virtual bool allowsSwitch(const FlxState* next) {
+    // Whether a change of screen away from this state may be taken: `next` is the state asked
+    // for, this state itself for a restart, null when only a factory is known (nothing is made
+    // to ask). Null when it may, else why not; the game then drops the request with that line
+    // and nothing of the change is done. Asked once per request, as it is made; it changes
+    // nothing, so any state may ask it.
+    virtual const char* switchRefusal(const FlxState* next) const {
         (void)next;
-        return true;
+        return nullptr;
     }
+    // The change asked about was taken: it lands, at once or behind a wipe, unless a later one
+    // replaces it. What the state keeps of a change, and what it tells the next state, it does
+    // here.
+    virtual void takeSwitch(FlxState* next) { (void)next; }
 
     // The background colour of the game's cameras (a sub-state: its own fill colour).
     virtual FlxColor bgColor() const;
