@@ -588,6 +588,7 @@ void PlayState::destroy() {
         lua->stop();
     }
     luaArray.clear();
+    Paths::forgetScriptSounds();
     // The next song's scripts get an interpreter with only the names it starts with, and "game"
     // naming that song.
     RhymbaLua::hscript.reset();

@@ -2,9 +2,12 @@
 
 #include "audio/AudioDevice.h"
 #include "core/Log.h"
+#include "sys/GameThread.h"
 
 #include <AL/al.h>
 
+#include <atomic>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -35,6 +38,26 @@ ALenum alFormatFor(int channels) {
 
 }  // namespace
 
+// A decode beside the game thread; the buffer gives it up when it goes first.
+struct SoundBuffer::Decoding {
+    std::atomic<bool> abandoned{false};
+};
+
+namespace {
+
+// The decoded samples' share of the running script code's memory, taken before any is decoded.
+ScriptMemory::Held chargeFor(const std::string& path, std::size_t bytes) {
+    if (!ScriptMemory::fits(bytes)) {
+        ScriptMemory::Scope game(nullptr);
+        trace("Sound: not decoding \"" + path + "\": its " + std::to_string(bytes) +
+              " bytes decoded do not fit in the script's memory");
+        throw ScriptMemory::Exhausted();
+    }
+    return ScriptMemory::Held::take(bytes);
+}
+
+}  // namespace
+
 std::shared_ptr<SoundBuffer> SoundBuffer::fromFile(const std::string& path) {
     auto& map = cache();
     auto it = map.find(path);
@@ -42,17 +65,64 @@ std::shared_ptr<SoundBuffer> SoundBuffer::fromFile(const std::string& path) {
     auto buffer = std::make_shared<SoundBuffer>();
     buffer->path_ = path;
     std::vector<std::uint8_t> bytes;
-    PcmData pcm;
+    PcmFormat format;
     std::string error;
     if (!AudioDecoder::readFile(path, bytes, error) ||
-        !AudioDecoder::decodeMemory(bytes.data(), bytes.size(), pcm, error)) {
+        !AudioDecoder::probe(bytes.data(), bytes.size(), format, error)) {
         trace("Sound: could not load \"" + path + "\": " + error);
         return buffer;
     }
+    buffer->charge_ = chargeFor(path, format.bytes());
+    // The charge stands for the samples wherever they are, so the decode itself is not charged again.
+    ScriptMemory::Scope charged(nullptr);
     buffer->file_ = FileFingerprint::of(bytes.data(), bytes.size());
+    if (buffer->charge() != 0 && format.bytes() > DECODED_IN_PLACE) {
+        // Script code runs within the song's frames: a long sound must not hold them.
+        buffer->channels_ = format.channels;
+        buffer->sampleRate_ = format.sampleRate;
+        buffer->frames_ = format.frames;
+        buffer->decodeBeside(std::move(bytes), format.frames);
+        map.emplace(path, buffer);
+        return buffer;
+    }
+    PcmData pcm;
+    if (!AudioDecoder::decodeMemory(bytes.data(), bytes.size(), pcm, error, format.frames)) {
+        trace("Sound: could not load \"" + path + "\": " + error);
+        return buffer;
+    }
     buffer->hold(std::move(pcm));
     map.emplace(path, buffer);
     return buffer;
+}
+
+void SoundBuffer::decodeBeside(std::vector<std::uint8_t> bytes, std::int64_t frames) {
+    auto job = std::make_shared<Decoding>();
+    decoding_ = job;
+    std::weak_ptr<SoundBuffer> self = weak_from_this();
+    std::thread([job, self, bytes = std::move(bytes), frames]() mutable {
+        auto pcm = std::make_shared<PcmData>();
+        std::string error;
+        const bool ok = AudioDecoder::decodeMemory(bytes.data(), bytes.size(), *pcm, error, frames, &job->abandoned);
+        std::vector<std::uint8_t>().swap(bytes);
+        if (job->abandoned.load(std::memory_order_relaxed)) return;
+        GameThread::post([job, self, pcm, ok, error] {
+            std::shared_ptr<SoundBuffer> buffer = self.lock();
+            if (buffer && buffer->decoding_ == job) buffer->decoded(ok, std::move(*pcm), error);
+        });
+    }).detach();
+}
+
+void SoundBuffer::decoded(bool ok, PcmData pcm, const std::string& error) {
+    decoding_.reset();
+    if (!ok) {
+        trace("Sound: could not load \"" + path_ + "\": " + error);
+        channels_ = sampleRate_ = 0;
+        frames_ = 0;
+        auto& map = cache();
+        if (auto it = map.find(path_); it != map.end() && it->second.get() == this) map.erase(it);
+        return;
+    }
+    hold(std::move(pcm));
 }
 
 std::shared_ptr<SoundBuffer> SoundBuffer::fromPcm(PcmData pcm) {
@@ -68,6 +138,10 @@ std::shared_ptr<SoundBuffer> SoundBuffer::fromPcm(PcmData pcm) {
 
 bool SoundBuffer::isCached(const std::string& path) { return cache().count(path) != 0; }
 
+void SoundBuffer::uncacheCharged() {
+    std::erase_if(cache(), [](const auto& entry) { return entry.second->charge() != 0; });
+}
+
 void SoundBuffer::uncache(const std::string& prefix) {
     auto& map = cache();
     for (auto it = map.begin(); it != map.end();) {
@@ -79,6 +153,7 @@ void SoundBuffer::uncache(const std::string& prefix) {
 SoundBuffer::SoundBuffer() { AudioDevice::instance().addBuffer(this); }
 
 SoundBuffer::~SoundBuffer() {
+    if (decoding_) decoding_->abandoned.store(true, std::memory_order_relaxed);
     releaseAlBuffer();
     AudioDevice::instance().removeBuffer(this);
 }
@@ -96,7 +171,7 @@ double SoundBuffer::lengthMs() const {
 }
 
 std::shared_ptr<const PcmData> SoundBuffer::pcm() const {
-    if (empty()) return nullptr;
+    if (empty() || loading()) return nullptr;
     if (pcm_) return pcm_;
     if (auto lent = lent_.lock()) return lent;
     auto again = decodeAgain();
