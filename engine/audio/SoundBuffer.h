@@ -34,7 +34,8 @@ public:
     // Drops cached entries charged to script code, so that what a song's scripts loaded goes
     // with the song once nothing else holds it.
     static void uncacheCharged();
-    // Decoded sizes up to this are decoded in place, within the frame that asks.
+    // A script's sound of no more decoded bytes than this is decoded in place, within the frame
+    // that asks (a few seconds of sound take a few milliseconds); the game's own always are.
     static constexpr std::size_t DECODED_IN_PLACE = std::size_t(1) << 20;
 
     SoundBuffer();
