@@ -674,6 +674,11 @@ void Paths::clearUnusedMemory() {
     }
 }
 
+void Paths::forgetScriptSounds() {
+    std::erase_if(currentTrackedSounds, [](const auto& entry) { return entry.second && entry.second->charge() != 0; });
+    SoundBuffer::uncacheCharged();
+}
+
 void Paths::clearStoredMemory(bool cleanUnused) {
     (void)cleanUnused;
     for (const std::string& key : FlxG::bitmap.keys()) {

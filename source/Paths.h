@@ -144,6 +144,9 @@ public:
     // Destroys the engine's cached graphics this cache does not track, drops sounds not requested
     // since the last call (exclusions kept), empties the request list and the song sound cache.
     static void clearStoredMemory(bool cleanUnused = false);
+    // Forgets the sounds charged to a song's scripts, as the song is left: what they held goes
+    // once nothing plays it any more.
+    static void forgetScriptSounds();
 
 private:
     static bool existsOnDisk(const std::string& path);

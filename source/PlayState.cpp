@@ -589,6 +589,7 @@ void PlayState::destroy() {
     }
     luaArray.clear();
     writeDebugLineCount();
+    Paths::forgetScriptSounds();
     // The next song's scripts get an interpreter with only the names it starts with, and "game"
     // naming that song.
     RhymbaLua::hscript.reset();

@@ -32,7 +32,13 @@ bool AudioDevice::ensureOpen() {
     return openDefault();
 }
 
+AudioDevice::OffThread::OffThread(std::uint32_t generation) : lock_(instance().offThread_) {
+    const AudioDevice& device = instance();
+    open_ = device.context_ != nullptr && device.generation_ == generation;
+}
+
 bool AudioDevice::makeContext(const int* attributes) {
+    std::lock_guard<std::mutex> offThread(offThread_);
     auto* dev = static_cast<ALCdevice*>(device_);
     ALCcontext* ctx = alcCreateContext(dev, attributes);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
@@ -122,6 +128,7 @@ bool AudioDevice::openLoopback(int sampleRate, int channels) {
 
 void AudioDevice::close() {
     if (!device_) return;
+    std::lock_guard<std::mutex> offThread(offThread_);
     // Voices and buffers stay usable objects; they only forget their AL names.
     pendingStarts_.clear();
     for (Voice* v : voices_) v->releaseSource();

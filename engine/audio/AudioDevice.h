@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class Voice;
@@ -54,6 +55,19 @@ public:
     void addBuffer(SoundBuffer* buffer);
     void removeBuffer(SoundBuffer* buffer);
 
+    // Held by a thread other than the game's while it puts samples on the device (a sound decoded
+    // beside the game thread): the device does not close meanwhile. open() tells whether the
+    // device opened as `generation` is still the one open.
+    class OffThread {
+    public:
+        explicit OffThread(std::uint32_t generation);
+        bool open() const { return open_; }
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+        bool open_ = false;
+    };
+
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
@@ -78,4 +92,6 @@ private:
     std::vector<Voice*> pendingStarts_;
     std::vector<unsigned> startNames_;
     std::vector<SoundBuffer*> buffers_;
+    // Taken by the device's opening and closing, and by OffThread.
+    std::mutex offThread_;
 };

@@ -106,12 +106,17 @@ void Voice::releaseSource() {
     anchorFrames_ = -1.0;
 }
 
+bool Voice::waitForSamples() {
+    awaiting_ = buffer_ && buffer_->loading();
+    return awaiting_;
+}
+
 void Voice::startSource(double frames) {
     position_ = frames;
     lastPolled_ = frames;
     markStart(frames);
     anchorFrames_ = -1.0;
-    if (!acquireSource()) return;
+    if (waitForSamples() || !acquireSource()) return;
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_->alBuffer()));
     // An offset set on a stopped source is applied when it starts, so playback begins exactly there.
@@ -150,6 +155,7 @@ void Voice::resume() {
     state_ = State::Playing;
     markStart(lastPolled_);
     anchorFrames_ = -1.0;
+    if (waitForSamples()) return;
     if (source_ != 0) {
         queueStart();
     } else if (acquireSource()) {
@@ -160,6 +166,7 @@ void Voice::resume() {
 
 void Voice::stop() {
     if (source_ != 0) releaseSource();
+    awaiting_ = false;
     state_ = State::Stopped;
     position_ = 0.0;
     lastPolled_ = 0.0;
@@ -258,7 +265,20 @@ void Voice::setLooping(bool looping) {
 }
 
 Voice::Event Voice::poll(double elapsedSeconds) {
-    if (state_ != State::Playing || !hasData()) return Event::None;
+    if (state_ != State::Playing) return Event::None;
+    if (awaiting_) {
+        // The time stands where the playback was asked to start until the samples are there.
+        if (buffer_ && buffer_->loading()) return Event::None;
+        awaiting_ = false;
+        if (!hasData()) {
+            // They could not be decoded after all: the playback ends at once.
+            stop();
+            return Event::Finished;
+        }
+        startSource(std::min(position_, static_cast<double>(buffer_->frames() - 1)));
+        return Event::None;
+    }
+    if (!hasData()) return Event::None;
     double total = static_cast<double>(buffer_->frames());
     if (startPending_) AudioDevice::instance().flushStarts();
     if (source_ != 0) {

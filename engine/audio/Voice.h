@@ -10,7 +10,9 @@ class SoundBuffer;
 // source's sample offset, so it follows the audio device rather than the frame clock; on an
 // output that reports its latency it is the position being heard, not the one being mixed. Without a
 // device (or when the device has no free source) the voice plays silently on a clock of its own,
-// advanced by poll(), so that timing, completion and looping still behave.
+// advanced by poll(), so that timing, completion and looping still behave. A buffer still being
+// decoded is played once its samples are there: until then the voice plays, its time standing
+// where it is to start.
 class Voice {
 public:
     enum class State { Stopped, Playing, Paused };
@@ -82,6 +84,8 @@ private:
     void applySourceParams();
     void applyPan();
     void startSource(double frames);
+    // Whether the buffer's samples are still to come (the voice then waits for them).
+    bool waitForSamples();
     void queueStart();
     void cancelStart();
 
@@ -94,6 +98,8 @@ private:
     bool looping_ = false;
     // Asked to start (or resume) and waiting for the device to start the frame's voices at once.
     bool startPending_ = false;
+    // Playing or paused with the buffer still decoding: started from position_ once it is done.
+    bool awaiting_ = false;
     double position_ = 0.0;    // frames: the silent clock, and the position while stopped
     double lastPolled_ = 0.0;  // frames at the previous poll, for detecting a loop's wrap
     // Where playback last (re)started or was moved to, and whether a loop wrapped since.

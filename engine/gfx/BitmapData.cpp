@@ -368,6 +368,8 @@ void BitmapData::crop(int width, int height) {
 }
 
 void BitmapData::dispose() {
+    // The texture's share goes with the texture: a script disposing of pictures makes room.
+    if (auto& held = scriptTextures(); !held.empty()) held.erase(this);
     pixels_.clear();
     pixels_.shrink_to_fit();
     held_ = true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,16 @@
 #include "LuaMemoryBudget.h"
 #include "ModchartSprite.h"
 #include "ModchartText.h"
+#include "Paths.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
+#include "audio/SoundBuffer.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/sound/FlxSoundFrontEnd.h"
+#include "flixel/system/FlxG.h"
 #include "flixel/tweens/FlxTween.h"
 #include "flixel/util/FlxTimer.h"
+#include "support/LongSilence.h"
 
 using namespace std::literals;
 
@@ -51,6 +57,138 @@ protected:
 };
 
 }  // namespace
+
+namespace {
+
+// What ten minutes of stereo take once decoded: a little over 100 MiB, so that two fit in a song's
+// budget and a third does not.
+constexpr double TEN_MINUTES = 600;
+
+// Runs the song's frames until the sound's samples are there (a few seconds at most); the frames
+// it took.
+int untilLoaded(const std::shared_ptr<SoundBuffer>& buffer, const std::function<void()>& frame) {
+    int frames = 0;
+    while (buffer && buffer->loading() && frames < 60 * 60) {
+        frame();
+        ++frames;
+    }
+    return frames;
+}
+
+}  // namespace
+
+// Long sounds a script loads take their decoded samples from the song's budget while they live.
+// Past it every route a script has to a sound is refused before the sound is decoded, the song
+// playing on, and what the sounds held goes with the song.
+TEST_F(HostMemory, LongSoundsAreRefusedPastTheBudgetAndGoWithTheSong) {
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/host.lua", EVAL_LUA);
+        const std::string silence = longSilentOgg(TEN_MINUTES);
+        for (const char* name : {"sounds/first", "sounds/second", "sounds/third", "music/third"})
+            writeFile("mods/" + std::string(name) + ".ogg", silence);
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    const std::shared_ptr<LuaMemoryBudget> budget = g.scriptMemory;
+    const size_t limit = ResidentSize::limit(ResidentSize::now());
+    const size_t decoded = size_t(TEN_MINUTES * 44100) * 4;
+    const size_t before = budget->used();
+    ASSERT_EQ(eval(g, "playSound('first', 1, 'first') playSound('second', 1, 'second') return 'ok'"), "ok");
+    EXPECT_GE(budget->used(), before + 2 * decoded);
+    const std::shared_ptr<FlxSound> music = FlxG::sound->music;
+    const std::shared_ptr<SoundBuffer> track = music ? music->buffer() : nullptr;
+
+    struct Case {
+        const char* route;
+        std::string code;
+        std::string result;
+    };
+    const std::string refused = "false not enough memory";
+    const Case cases[] = {
+        {"a sound", attempt("playSound, 'third'"), refused},
+        {"a tagged sound", attempt("playSound, 'third', 1, 'third'"), refused},
+        {"music", attempt("playMusic, 'third'"), refused},
+        {"a sound made ready", attempt("precacheSound, 'third'"), refused},
+        {"music made ready", attempt("precacheMusic, 'third'"), refused},
+        {"inline code", "return tostring(runHaxeCode(\"Paths.sound('third'); 'made'\"))", "nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(eval(g, c.code), c.result);
+        const std::string traced = ::testing::internal::GetCapturedStdout();
+        const size_t line = traced.find("Sound: not decoding \"mods/");
+        EXPECT_NE(traced.find("third.ogg\": its ", line), std::string::npos) << traced.substr(0, 2000);
+        EXPECT_NE(traced.find(" bytes decoded do not fit in the script's memory", line), std::string::npos)
+            << traced.substr(0, 2000);
+        EXPECT_LE(budget->used(), LuaMemoryBudget::CAP);
+        EXPECT_EQ(g.modchartSounds.count("third"), 0u);
+        EXPECT_EQ(FlxG::sound->music, music);
+        EXPECT_EQ(music ? music->buffer() : nullptr, track) << "the song's music stays";
+    }
+    for (const char* key : {"mods/sounds/third.ogg", "mods/music/third.ogg"})
+        EXPECT_EQ(Paths::currentTrackedSounds.count(key), 0u) << key;
+
+    // The two that fit play once decoded, and the song goes on meanwhile and after.
+    ASSERT_EQ(g.modchartSounds.count("first") + g.modchartSounds.count("second"), 2u);
+    const std::weak_ptr<SoundBuffer> first = g.modchartSounds["first"]->buffer();
+    const std::weak_ptr<SoundBuffer> second = g.modchartSounds["second"]->buffer();
+    const double position = Conductor::songPosition;
+    untilLoaded(first.lock(), [&] { run(1); });
+    untilLoaded(second.lock(), [&] { run(1); });
+    ASSERT_FALSE(first.lock()->loading() || second.lock()->loading());
+    runFor(0.5);
+    EXPECT_EQ(current<PlayState>(), game);
+    EXPECT_GT(Conductor::songPosition, position + 400);
+    EXPECT_EQ(eval(g, "return tostring(getSoundTime('first') > 300) .. ' ' .. tostring(getSoundTime('second') > 300)"),
+              "true true");
+    EXPECT_LT(ResidentSize::now(), limit);
+
+    tap(SDLK_ESCAPE);
+    run(1);
+    tap(SDLK_UP);  // Exit to menu
+    tap(SDLK_RETURN);
+    game.reset();
+    runFor(1.5);
+    EXPECT_NE(current<FreeplayState>(), nullptr);
+    EXPECT_TRUE(first.expired() && second.expired()) << "no cache keeps what the song's scripts loaded";
+    EXPECT_LT(budget->used(), size_t(1) << 20);
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer's allocator keeps freed blocks back for a while.)
+    EXPECT_LT(ResidentSize::now(), size_t(500) << 20);
+#endif
+}
+
+// A long sound is decoded beside the game thread: the song's frames go on while it loads, the
+// sound waiting at its start, and it is heard from there once its samples are in.
+TEST_F(HostMemory, ALongSoundLoadsWhileTheSongsFramesGoOn) {
+    auto game = playFromFreePlay("Dad Aduder", [] {
+        writeFile("mods/scripts/host.lua", EVAL_LUA);
+        writeFile("mods/sounds/long.ogg", longSilentOgg(TEN_MINUTES / 2));
+    });
+    ASSERT_NE(game, nullptr);
+    PlayState& g = *game;
+    ASSERT_EQ(eval(g, "playSound('long', 1, 'long') return 'ok'"), "ok");
+    ASSERT_EQ(g.modchartSounds.count("long"), 1u);
+    const std::shared_ptr<FlxSound> sound = g.modchartSounds["long"];
+    const std::shared_ptr<SoundBuffer> buffer = sound->buffer();
+    ASSERT_TRUE(buffer && buffer->loading()) << "the call returned before the sound was decoded";
+    EXPECT_NEAR(sound->length(), TEN_MINUTES / 2 * 1000, 50);
+    EXPECT_TRUE(sound->playing());
+    const double position = Conductor::songPosition;
+    double standing = 0;
+    const int frames = untilLoaded(buffer, [&] {
+        run(1);
+        standing = std::max(standing, sound->time());
+    });
+    EXPECT_GE(frames, 2) << "the song's frames went on while the sound was decoded";
+    EXPECT_EQ(standing, 0) << "its time waited at its start";
+    EXPECT_GT(Conductor::songPosition, position);
+    ASSERT_FALSE(buffer->loading());
+    runFor(0.5);
+    EXPECT_TRUE(sound->playing());
+    EXPECT_GT(sound->time(), 300);
+}
 
 // Each way through the host is refused past the budget, before the game takes the memory.
 TEST_F(HostMemory, EachRouteThroughTheHostIsRefusedPastTheBudget) {
@@ -136,6 +274,17 @@ TEST_F(HostMemory, WhatTheHostKeepsForAScriptIsGivenBackWhenItGoes) {
     EXPECT_GT(budget->used(), before + (size_t(8) << 20));
     run(2);
     EXPECT_EQ(eval(g, "removeLuaSprite('pic', true) return 'done'"), "done");
+    // Disposed of while the script still holds it: the pixels and the texture's share go at once,
+    // so a script makes room by it.
+    EXPECT_EQ(eval(g, "makeLuaSprite('kept', '', 0, 0) makeGraphic('kept', 1000, 1000, 'FF0000') "
+                      "addLuaSprite('kept') return 'made'"),
+              "made");
+    run(2);
+    const size_t made = budget->used();
+    const size_t pixels = size_t(1000) * 1000 * 4;
+    EXPECT_EQ(eval(g, "return tostring(runHaxeCode(\"game.getLuaObject('kept').pixels.dispose(); 'gone'\"))"), "gone");
+    EXPECT_LT(budget->used() + 2 * pixels, made + (size_t(1) << 20));
+    run(2);
     tap(SDLK_ESCAPE);
     run(1);
     tap(SDLK_UP);  // Exit to menu

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,36 @@ TEST_F(DecoderTest, OtherWavEncodingsBecome16Bit) {
         ASSERT_TRUE(AudioDecoder::decodeMemory(c.file.data(), c.file.size(), out, error)) << error;
         ASSERT_EQ(out.samples.size(), 1u);
         EXPECT_EQ(out.samples[0], c.expected);
+    }
+}
+
+// What a file holds is known from its headers before it is decoded, so memory can be found for it
+// first; a decode keeps within what was found and gives up when told to.
+TEST_F(DecoderTest, TheProbeTellsWhatTheDecodeGivesAndTheDecodeKeepsWithinIt) {
+    PcmData tone = sineTone(1.5, 440.0, 32000, 2);
+    writeOgg(dir + "/t.ogg", tone);
+    writeWav(dir + "/t.wav", tone);
+    for (const char* name : {"/t.ogg", "/t.wav"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = readBytes(dir + name);
+        PcmFormat format;
+        std::string error;
+        ASSERT_TRUE(AudioDecoder::probe(bytes.data(), bytes.size(), format, error)) << error;
+        EXPECT_EQ(format.channels, 2);
+        EXPECT_EQ(format.sampleRate, 32000);
+        EXPECT_EQ(format.frames, tone.frames());
+        EXPECT_EQ(format.bytes(), tone.samples.size() * 2);
+        PcmData out;
+        ASSERT_TRUE(AudioDecoder::decodeMemory(bytes.data(), bytes.size(), out, error, 1000));
+        EXPECT_EQ(out.frames(), 1000);
+        const std::atomic<bool> stop{true};
+        if (std::string(name) == "/t.ogg") {
+            ASSERT_TRUE(AudioDecoder::decodeMemory(bytes.data(), bytes.size(), out, error, format.frames, &stop));
+            EXPECT_LT(out.frames(), tone.frames());
+        }
+        std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 20);
+        EXPECT_FALSE(AudioDecoder::probe(cut.data(), cut.size(), format, error));
+        EXPECT_FALSE(error.empty());
     }
 }
 
