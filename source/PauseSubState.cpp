@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "PlayState.h"
 #include "Song.h"
+#include "SongChoice.h"
 #include "StoryMenuState.h"
 #include "WeekData.h"
 
@@ -229,6 +230,7 @@ void PauseSubState::update(double elapsed) {
             if (game) game->playerLeavesFor(nullptr);
             PlayState::SONG = chart.value;
             PlayState::storyDifficulty = curSelected;
+            SongChoice::moveOn(chart.value, curSelected);
             MusicBeatState::resetState();
             if (FlxG::sound->music) FlxG::sound->music->setVolume(0);
             PlayState::changedDifficulty = true;

@@ -13,6 +13,7 @@
 #include "LoadingState.h"
 #include "Paths.h"
 #include "PlayState.h"
+#include "SongChoice.h"
 #include "StageData.h"
 #include "StrumNote.h"
 #include "TitleState.h"
@@ -254,6 +255,7 @@ void ChartingState::handleKeys() {
         autosaveSong();
         if (FlxG::mouse) FlxG::mouse->setVisible(false);
         PlayState::SONG = _song;
+        SongChoice::moveOn(_song, SongChoice::difficulty());
         if (music) music->stop();
         if (vocals) vocals->stop();
         StageData::loadDirectory(_song);
