@@ -378,8 +378,7 @@ void PlayState::cancelMusicFadeTween() {
 
 std::optional<std::string> PlayState::earnAchievement(const std::vector<std::string>& achievesToCheck) {
     std::optional<std::string> earned;
-    PlayerValues::earn({ClassInfo::of<Achievements>()},
-                       [&] { earned = checkForAchievement(achievesToCheck); });
+    PlayerValues::earn({ClassInfo::of<Achievements>()}, [&] { earned = checkForAchievement(achievesToCheck); });
     if (earned) startAchievement(*earned);
     return earned;
 }

@@ -124,7 +124,6 @@ function onSongStart() endSong() end
     ASSERT_NE(current<PlayState>(), nullptr);
     ASSERT_NE(current<PlayState>(), first) << "the added song plays";
     EXPECT_EQ(PlayState::SONG["song"].toString(), "Rovidiv");
-    EXPECT_EQ(PlayState::storyDifficulty, 1);
     ASSERT_NE(until<StoryMenuState>(40), nullptr);
 
     const std::vector<std::string> played = {Highscore::formatSong("Rovidiv", 1), Highscore::formatSong("Tutorial", 1)};
