@@ -16,6 +16,7 @@
 #include "PlayState.h"
 #include "ResetScoreSubState.h"
 #include "Song.h"
+#include "SongChoice.h"
 #include "StoryMenuState.h"
 #include "WeekData.h"
 
@@ -404,6 +405,7 @@ void FreeplayState::startSong(bool toEditor) {
     PlayState::SONG = chart.value;
     PlayState::isStoryMode = false;
     PlayState::storyDifficulty = curDifficulty;
+    SongChoice::chooseSong(chart.value, curDifficulty);
     trace("CURRENT WEEK: " + WeekData::getWeekFileName().value_or(""));
     if (colorTween) colorTween->cancel();
 

@@ -57,9 +57,6 @@ void setPreloadLibraries(const Dynamic& value) {
 
 REFLECT_CLASS(ManifestResources, "ManifestResources")
     .staticMethod(REFLECTED(ManifestResources::init), nullptr)
-    .staticField(REFLECTED(ManifestResources::rootPath))
-    .movedByGame()
-    .staticProperty("preloadLibraries", &preloadLibrariesByName, &setPreloadLibraries)
-    .movedByGame()
-    .staticField(REFLECTED(ManifestResources::preloadLibraryNames))
-    .movedByGame();
+    .staticField(REFLECTED(ManifestResources::rootPath), MOVED_BY_GAME)
+    .staticProperty("preloadLibraries", &preloadLibrariesByName, &setPreloadLibraries, MOVED_BY_GAME)
+    .staticField(REFLECTED(ManifestResources::preloadLibraryNames), MOVED_BY_GAME);

@@ -53,25 +53,17 @@ AssetType typeArg(const Dynamic& value, AssetType fallback) {
 REFLECT_CLASS(Paths, "Paths")
     .staticProperty(
         "currentLevel", +[]() { return Paths::currentLevel; },
-        +[](std::optional<std::string> v) { Paths::currentLevel = std::move(v); })
-    .movedByGame()
+        +[](std::optional<std::string> v) { Paths::currentLevel = std::move(v); }, MOVED_BY_GAME)
     .staticProperty(
         "currentModDirectory", +[]() { return Paths::currentModDirectory; },
         // Scripts may write null, which means no active mod.
-        +[](std::optional<std::string> v) { Paths::currentModDirectory = v.value_or(""); })
-    .movedByGame()
-    .staticField(REFLECTED(Paths::globalMods))
-    .movedByGame()
-    .staticField(REFLECTED(Paths::ignoreModFolders))
-    .movedByGame()
-    .staticField(REFLECTED(Paths::dumpExclusions))
-    .movedByGame()
-    .staticField(REFLECTED(Paths::localTrackedAssets))
-    .movedByGame()
-    .staticField(REFLECTED(Paths::currentTrackedAssets))
-    .movedByGame()
-    .staticField(REFLECTED(Paths::currentTrackedSounds))
-    .movedByGame()
+        +[](std::optional<std::string> v) { Paths::currentModDirectory = v.value_or(""); }, MOVED_BY_GAME)
+    .staticField(REFLECTED(Paths::globalMods), MOVED_BY_GAME)
+    .staticField(REFLECTED(Paths::ignoreModFolders), MOVED_BY_GAME)
+    .staticField(REFLECTED(Paths::dumpExclusions), MOVED_BY_GAME)
+    .staticField(REFLECTED(Paths::localTrackedAssets), MOVED_BY_GAME)
+    .staticField(REFLECTED(Paths::currentTrackedAssets), MOVED_BY_GAME)
+    .staticField(REFLECTED(Paths::currentTrackedSounds), MOVED_BY_GAME)
     .staticMethod(REFLECTED(Paths::setCurrentLevel))
     .staticMethodFn("getPath", 3,
                     [](std::vector<Dynamic>& a) {

@@ -13,6 +13,7 @@
 #include "PlayState.h"
 #include "PlayerSettings.h"
 #include "Song.h"
+#include "SongChoice.h"
 #include "StoryMenuState.h"
 #include "WeekData.h"
 
@@ -216,6 +217,7 @@ void PauseSubState::update(double elapsed) {
             if (game) game->playerLeavesFor(nullptr);
             PlayState::SONG = chart.value;
             PlayState::storyDifficulty = curSelected;
+            SongChoice::moveOn(chart.value, curSelected);
             MusicBeatState::resetState();
             if (FlxG::sound->music) FlxG::sound->music->setVolume(0);
             PlayState::changedDifficulty = true;

@@ -28,6 +28,7 @@
 #include "Rating.h"
 #include "RhymbaLua.h"
 #include "Song.h"
+#include "SongChoice.h"
 #include "StageData.h"
 #include "StrumNote.h"
 #include "WeekData.h"
@@ -189,10 +190,15 @@ void PlayState::create() {
 
     const std::vector<std::string>& difficulties =
         CoolUtil::difficulties.empty() ? CoolUtil::defaultDifficulties : CoolUtil::difficulties;
+    // The player's choice of chart and difficulty (or the chart the game moved on to) is what the
+    // song's records go under; a chart reached another way is taken as it stands before any of
+    // the song's scripts run.
+    if (SongChoice::holds(chartGiven_)) storyDifficulty = SongChoice::difficulty();
     if (storyDifficulty < 0 || storyDifficulty >= static_cast<int>(difficulties.size())) {
         trace("PlayState: difficulty " + std::to_string(storyDifficulty) + " is not on the list; the first is used");
         storyDifficulty = 0;
     }
+    SongChoice::moveOn(chartGiven_, storyDifficulty);
     if (isStoryMode && (storyWeek < 0 || storyWeek >= static_cast<int>(WeekData::weeksList.size()))) {
         trace("PlayState: week " + std::to_string(storyWeek) + " is not on the list; the first is used");
         storyWeek = 0;
@@ -609,8 +615,10 @@ void PlayState::destroy() {
     life_.reset();
     // Whatever the scripts changed lasted for this song only.
     if (playerValues_) playerValues_->giveBack();
-    // Unless the game has moved on to another chart (the week's next song, another difficulty).
-    if (SONG.isObject() && chartPlayed_.isObject() && &SONG.asObject() == &chartPlayed_.asObject()) SONG = chartGiven_;
+    // Unless the game has moved on to another chart (the week's next song, another difficulty); a
+    // chart or difficulty a script put in their place was for this song.
+    if (!SongChoice::holds(SONG)) SONG = chartGiven_;
+    storyDifficulty = SongChoice::difficulty();
     chartGiven_ = chartPlayed_ = Dynamic();
     MusicBeatState::destroy();
 }

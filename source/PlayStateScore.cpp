@@ -4,6 +4,7 @@
 #include "PlayState.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -28,12 +29,14 @@
 #include "Rating.h"
 #include "RhymbaLua.h"
 #include "Song.h"
+#include "SongChoice.h"
 #include "StoryMenuState.h"
 #include "StrumNote.h"
 #include "WeekData.h"
 #include "core/ClassInfo.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/Reflect.h"
 #include "core/Std.h"
 #include "core/StringTools.h"
 #include "flixel/FlxObject.h"
@@ -190,30 +193,38 @@ bool PlayState::endSong() {
     if (validScore) {
         // The song's score against the player's bests, whatever a script made of the bests.
         const double percent = std::isnan(ratingPercent) ? 0 : ratingPercent;
-        PlayerValues::earn({ClassInfo::of<Highscore>()},
-                           [&] { Highscore::saveScore(chartText("song"), songScore, storyDifficulty, percent); });
+        // Under the song and difficulty the player chose, whatever a script named them.
+        PlayerValues::earn({ClassInfo::of<Highscore>(), ClassInfo::of<CoolUtil>()}, [&] {
+            Highscore::saveScore(SongChoice::song(), songScore, SongChoice::difficulty(), percent);
+        });
     }
     set_playbackRate(1);
 
-    if (chartingMode) {
+    // The chart editor is where the song's end leads when the player came from it.
+    if (PlayerValues::value(ClassInfo::of<PlayState>(), "chartingMode").toBool()) {
         openChartEditor();
         return false;
     }
 
     const bool practiceUsed = ClientPrefs::getGameplaySetting("practice", Dynamic(false)).toBool() ||
                               ClientPrefs::getGameplaySetting("botplay", Dynamic(false)).toBool();
-    // The week goes on from the player's own run of it (its songs left, its score so far): what a
-    // script made of them was for its song, and a week is completed by playing its songs.
+    // The week goes on from the player's own run of it (its score so far) to the songs a script
+    // left in its playlist; a week is completed by playing its own songs.
+    const std::vector<std::string> playlist = storyPlaylist;
     PlayerValues::earn({ClassInfo::of<PlayState>(), ClassInfo::of<StoryMenuState>(), ClassInfo::of<Highscore>(),
-                        ClassInfo::of<WeekData>()},
-                       [&] { moveOnFromSong(validScore, practiceUsed); });
+                        ClassInfo::of<WeekData>(), ClassInfo::of<CoolUtil>()},
+                       [&] {
+                           storyPlaylist = playlist;
+                           moveOnFromSong(validScore, practiceUsed);
+                       });
     transitioning = true;
     return true;
 }
 
 void PlayState::moveOnFromSong(bool validScore, bool practiceUsed) {
     if (isStoryMode) {
-        campaignScore += songScore;
+        // A song a script added to the week is played and keeps its own score, not the week's.
+        if (SongChoice::countForWeek()) campaignScore += songScore;
         campaignMisses += songMisses;
         if (!storyPlaylist.empty()) storyPlaylist.erase(storyPlaylist.begin());
 
@@ -223,12 +234,12 @@ void PlayState::moveOnFromSong(bool validScore, bool practiceUsed) {
             cancelMusicFadeTween();
             if (FlxTransitionableState::skipNextTransIn) CustomFadeTransition::nextCamera = nullptr;
             MusicBeatState::switchState(std::make_shared<StoryMenuState>());
-            if (!practiceUsed) {
-                if (storyWeek >= 0 && storyWeek < static_cast<int>(WeekData::weeksList.size()))
-                    StoryMenuState::weekCompleted[WeekData::weeksList[static_cast<size_t>(storyWeek)]] = true;
-                if (validScore)
-                    if (const auto week = WeekData::getWeekFileName())
-                        Highscore::saveWeekScore(*week, campaignScore, storyDifficulty);
+            const int week = SongChoice::week();
+            if (!practiceUsed && SongChoice::weekPlayedThrough() && week >= 0 &&
+                week < static_cast<int>(WeekData::weeksList.size())) {
+                const std::string& name = WeekData::weeksList[static_cast<size_t>(week)];
+                StoryMenuState::weekCompleted[name] = true;
+                if (validScore) Highscore::saveWeekScore(name, campaignScore, SongChoice::difficulty());
                 FlxSave& save = PlayerValues::mainSave();
                 if (save.data.isObject())
                     save.data.asObject().set("weekCompleted", DynamicConvert<std::map<std::string, bool>>::toDynamic(
@@ -251,7 +262,7 @@ void PlayState::moveOnFromSong(bool validScore, bool practiceUsed) {
 }
 
 void PlayState::goToNextStorySong() {
-    const std::string difficulty = CoolUtil::getDifficultyFilePath();
+    const std::string difficulty = CoolUtil::getDifficultyFilePath(SongChoice::difficulty());
     const std::string next = Paths::formatToSongPath(storyPlaylist.front());
     trace("LOADING NEXT SONG");
     trace(next + difficulty);
@@ -284,6 +295,7 @@ void PlayState::goToNextStorySong() {
     prevCamFollow = camFollow;
     prevCamFollowPos = camFollowPos;
     SONG = chart.value;
+    SongChoice::moveOn(SONG, SongChoice::difficulty(), next);
     if (FlxG::sound->music) FlxG::sound->music->stop();
 
     auto switchToNext = [] {
@@ -298,18 +310,33 @@ void PlayState::goToNextStorySong() {
 }
 
 std::optional<std::string> PlayState::checkForAchievement(const std::vector<std::string>& achievesToCheck) {
-    if (chartingMode) return std::nullopt;
+    // The run as the player has it, whatever the song's scripts made of it.
+    const ClassInfo* play = ClassInfo::of<PlayState>();
+    auto players = [play](const char* name) { return PlayerValues::value(play, name); };
+    if (players("chartingMode").toBool()) return std::nullopt;
     const bool usedPractice = ClientPrefs::getGameplaySetting("practice", Dynamic(false)).toBool() ||
                               ClientPrefs::getGameplaySetting("botplay", Dynamic(false)).toBool();
-    const std::string weekName = WeekData::getWeekFileName().value_or("");
+    const Dynamic weeks = PlayerValues::value(ClassInfo::of<WeekData>(), "weeksList");
+    const int week = SongChoice::week();
+    const Dynamic chosenWeek =
+        week >= 0 && static_cast<size_t>(week) < Reflect::length(weeks) ? Reflect::index(weeks, week) : Dynamic();
+    const std::string weekName = chosenWeek.isString() ? chosenWeek.asString() : std::string();
+    const Dynamic difficulties = PlayerValues::value(ClassInfo::of<CoolUtil>(), "difficulties");
+    const int chosen = SongChoice::difficulty();
+    const Dynamic difficultyChosen = chosen >= 0 && static_cast<size_t>(chosen) < Reflect::length(difficulties)
+                                         ? Reflect::index(difficulties, chosen)
+                                         : Dynamic();
     for (const std::string& achievementName : achievesToCheck) {
         if (Achievements::isAchievementUnlocked(achievementName) || cpuControlled) continue;
         bool unlock = false;
         if (!weekName.empty() && achievementName.find(weekName) != std::string::npos &&
             StringTools::endsWith(achievementName, "nomiss")) {
-            std::string difficulty = CoolUtil::difficultyString();
-            unlock = isStoryMode && campaignMisses + songMisses < 1 && difficulty == "HARD" &&
-                     storyPlaylist.size() <= 1 && !changedDifficulty && !usedPractice;
+            std::string difficulty = Std::string(difficultyChosen);
+            std::transform(difficulty.begin(), difficulty.end(), difficulty.begin(),
+                           [](unsigned char c) { return char(std::toupper(c)); });
+            unlock = players("isStoryMode").toBool() && players("campaignMisses").toInt() + songMisses < 1 &&
+                     difficulty == "HARD" && SongChoice::lastOfWeek() && !players("changedDifficulty").toBool() &&
+                     !usedPractice;
         }
         if (achievementName == "ur_bad") {
             if (ratingPercent < 0.2 && !practiceMode) unlock = true;
@@ -351,8 +378,7 @@ void PlayState::cancelMusicFadeTween() {
 
 std::optional<std::string> PlayState::earnAchievement(const std::vector<std::string>& achievesToCheck) {
     std::optional<std::string> earned;
-    PlayerValues::earn({ClassInfo::of<Achievements>(), ClassInfo::of<PlayState>()},
-                       [&] { earned = checkForAchievement(achievesToCheck); });
+    PlayerValues::earn({ClassInfo::of<Achievements>()}, [&] { earned = checkForAchievement(achievesToCheck); });
     if (earned) startAchievement(*earned);
     return earned;
 }

@@ -4,6 +4,7 @@
 #include "Main.h"
 
 #include "core/ClassInfo.h"
+#include "core/Json.h"
 #include "core/ListView.h"
 #include "core/Log.h"
 #include "core/MapView.h"
@@ -46,12 +47,32 @@ bool keepable(const Dynamic& value, ValueKind holds) {
 
 bool writable(const StaticInfo& s) { return s.kind != MemberKind::Method && s.get && (s.plainSet || s.propertySet); }
 
-// An engine service a static holds for the whole game (the keyboard, the sound): the static is
-// read-only and holds a registered object.
-Dynamic serviceOf(const StaticInfo& s) {
-    if (s.kind == MemberKind::Method || s.plainSet || s.propertySet || !s.get || s.movedByGame) return {};
+bool registeredObject(const Dynamic& held) {
+    return held.isInstance() && held.asInstance().cls && !ListView::of(held) && !MapView::of(held);
+}
+
+// An object whose values are kept member by member: an engine service a static holds for the
+// whole game (the keyboard, the sound; the static is read-only), or an object a writable static
+// holds in place (the world's bounds), which a write by name changes in place and no copy of
+// the object would keep.
+Dynamic objectKeptByMembers(const StaticInfo& s) {
+    if (s.kind == MemberKind::Method || !s.get || s.movedByGame) return {};
     Dynamic held = s.get();
-    return held.isInstance() && held.asInstance().cls && !ListView::of(held) && !MapView::of(held) ? held : Dynamic();
+    if (!registeredObject(held)) return {};
+    if (!s.plainSet && !s.propertySet) return held;
+    return held.asInstance().ptr.use_count() == 0 ? held : Dynamic();
+}
+
+// Whether a static still holds what was written into it: the same value, or containers of the
+// same content.
+bool sameValue(const Dynamic& a, const Dynamic& b) {
+    const bool containers = ListView::of(a) || MapView::of(a) || a.isArray() || a.isObject() || a.isMap();
+    if (!containers) return a == b;
+    try {
+        return Json::stringify(Reflect::plainValue(a)) == Json::stringify(Reflect::plainValue(b));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool among(const ClassInfo* cls, std::initializer_list<const ClassInfo*> classes) {
@@ -88,10 +109,12 @@ void StaticValues::take(const ClassInfo* cls, std::vector<Entry>& into) {
 void StaticValues::takeOne(const ClassInfo* cls, const StaticInfo& s, std::vector<Entry>& into) {
     if (writable(s)) {
         const Dynamic value = s.get();
-        if (keepable(value, s.holds)) into.push_back({cls, &s, {}, Reflect::copied(value)});
-        return;
+        if (keepable(value, s.holds)) {
+            into.push_back({cls, &s, {}, Reflect::copied(value)});
+            return;
+        }
     }
-    const Dynamic service = serviceOf(s);
+    const Dynamic service = objectKeptByMembers(s);
     if (service.isNull()) return;
     for (const ClassInfo* c = service.asInstance().cls; c; c = c->parent())
         for (const MemberInfo& m : c->members()) {
@@ -157,6 +180,7 @@ PlayerValues::PlayerValues() {
     keeping_ = this;
 
     statics_ = StaticValues::ofAll();
+    Reflect::watchMovedStatics(&PlayerValues::movedWritten);
     keyBinds_ = ClientPrefs::keyBinds;
     defaultKeys_ = ClientPrefs::defaultKeys;
 
@@ -177,13 +201,6 @@ PlayerValues::PlayerValues() {
     // The volume display writes the player's choice of volume into the player's record.
     traySlot_ = FlxSoundTray::saveSlot;
     if (traySlot_ == &FlxG::save) FlxSoundTray::saveSlot = &save_;
-
-    // The bounds are an object by name, written in place; the player's are a value of their own.
-    worldBounds_ = FlxG::worldBounds;
-    if (FlxG::sound) {
-        volume_ = FlxG::sound->volume();
-        muted_ = FlxG::sound->muted();
-    }
 }
 
 PlayerValues::~PlayerValues() { giveBack(); }
@@ -193,6 +210,8 @@ void PlayerValues::giveBack() {
     kept_ = false;
     if (keeping_ == this) keeping_ = nullptr;
 
+    Reflect::watchMovedStatics(nullptr);
+    giveBackMoved();
     statics_.putBack();
     ClientPrefs::keyBinds = std::move(keyBinds_);
     ClientPrefs::defaultKeys = std::move(defaultKeys_);
@@ -204,13 +223,42 @@ void PlayerValues::giveBack() {
     // The binding too: inline code may have bound the main slot to another file.
     FlxG::save = std::move(save_);
 
-    FlxG::worldBounds = worldBounds_;
+    // The kept set gave back the volume and the mute of before; the player's own keys may have
+    // changed them since, which the volume display wrote into the player's record.
     if (FlxG::sound) {
-        FlxG::sound->setVolume(volume.isNumber() && !(volume == savedVolume_) ? volume.toFloat() : volume_);
-        FlxG::sound->setMuted(mute.isBool() && !(mute == savedMute_) ? mute.toBool() : muted_);
+        if (volume.isNumber() && !(volume == savedVolume_)) FlxG::sound->setVolume(volume.toFloat());
+        if (mute.isBool() && !(mute == savedMute_)) FlxG::sound->setMuted(mute.toBool());
     }
     if (Main::fpsVar) Main::fpsVar->visible = ClientPrefs::showFPS;
     ClientPrefs::reloadControls();
+}
+
+void PlayerValues::movedWritten(const ClassInfo* cls, const StaticInfo& s, const Dynamic& before) {
+    if (!keeping_) return;
+    const Dynamic now = s.get();
+    std::vector<MovedWrite>& writes = keeping_->movedWrites_;
+    auto it = std::find_if(writes.begin(), writes.end(), [&](const MovedWrite& w) { return w.holder == &s; });
+    if (it != writes.end()) {
+        it->written = Reflect::copied(now);
+    } else if (keepable(before, s.holds) && keepable(now, s.holds)) {
+        writes.push_back({cls, &s, before, Reflect::copied(now)});
+    }
+}
+
+// What the game moves on is its own again: a script's value that still stands is replaced by the
+// one before it, and a value the game moved on since (the next song's, a count of deaths reset)
+// stays.
+void PlayerValues::giveBackMoved() {
+    for (const MovedWrite& w : movedWrites_) {
+        try {
+            if (!sameValue(w.holder->get(), w.written)) continue;
+            if (w.holder->propertySet) w.holder->propertySet(w.before);
+            else if (w.holder->plainSet) w.holder->plainSet(w.before);
+        } catch (const std::exception& e) {
+            trace("PlayerValues: " + w.cls->name() + "." + w.holder->name + " could not be given back: " + e.what());
+        }
+    }
+    movedWrites_.clear();
 }
 
 PlayerValues::Earning::Earning(std::initializer_list<const ClassInfo*> classes) {
@@ -240,6 +288,10 @@ Dynamic PlayerValues::value(const ClassInfo* cls, std::string_view name) {
     // While the game earns a record of a class, that class's statics are the player's.
     if (keeping_ && std::find(keeping_->earning_.begin(), keeping_->earning_.end(), cls) == keeping_->earning_.end())
         if (const Dynamic* kept = keeping_->statics_.find(cls, name)) return Reflect::copied(*kept);
+    if (keeping_)
+        for (const MovedWrite& w : keeping_->movedWrites_)
+            if (w.cls == cls && w.holder->name == name && sameValue(w.holder->get(), w.written))
+                return Reflect::copied(w.before);
     Dynamic value;
     Reflect::readStatic(cls, name, value);
     return value;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/Dynamic.h"
-#include "core/FlxRect.h"
 #include "core/FlxSave.h"
 
 class ClassInfo;
@@ -18,7 +17,8 @@ struct StaticInfo;
 // The values of the registered statics a script can write, each a copy of its own, as they stood
 // when taken: every writable static of the class registry that holds a value (not an object, a
 // function or state the game moves on by itself), and the writable values of the engine's
-// services reached through a static (the keyboard, the mouse, the sound). A static registered
+// services reached through a static (the keyboard, the mouse, the sound) and of the objects a
+// static holds in place (the world's bounds). A static registered
 // later is among them without being named here.
 class StaticValues {
 public:
@@ -83,7 +83,7 @@ public:
     // A setting of ClientPrefs, by name, as the player chose it.
     static Dynamic setting(std::string_view name);
     // A static of any class, as the player has it (its value now while the game earns a record of
-    // that class).
+    // that class); one the game moves on as the game left it, whatever a script wrote since.
     static Dynamic value(const ClassInfo* cls, std::string_view name);
     static const std::map<std::string, std::vector<int>>& keyBinds();
 
@@ -102,18 +102,26 @@ private:
         std::vector<const ClassInfo*> classes_;
     };
 
+    // A value a script wrote into a static the game moves on, and what it held before.
+    struct MovedWrite {
+        const ClassInfo* cls = nullptr;
+        const StaticInfo* holder = nullptr;
+        Dynamic before;
+        Dynamic written;
+    };
+    static void movedWritten(const ClassInfo* cls, const StaticInfo& s, const Dynamic& before);
+    void giveBackMoved();
+
     static inline PlayerValues* keeping_ = nullptr;
 
     bool kept_ = false;
     StaticValues statics_;
+    std::vector<MovedWrite> movedWrites_;
     std::vector<const ClassInfo*> earning_;
     std::map<std::string, std::vector<int>> keyBinds_;
     std::map<std::string, std::vector<int>> defaultKeys_;
     FlxSave save_;
     FlxSave* traySlot_ = nullptr;
-    FlxRect worldBounds_;
-    double volume_ = 1;
-    bool muted_ = false;
     Dynamic savedVolume_;
     Dynamic savedMute_;
 };

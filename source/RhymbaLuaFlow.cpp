@@ -18,6 +18,7 @@
 #include "RhymbaLua.h"
 #include "RhymbaLuaHost.h"
 #include "Song.h"
+#include "SongChoice.h"
 #include "StoryMenuState.h"
 #include "WeekData.h"
 #include "flixel/sound/FlxSound.h"
@@ -225,9 +226,9 @@ Dynamic loadSong(HostCall& call) {
         return Dynamic(false);
     }
     std::string song = call.args.text(0, "");
-    if (song.empty()) song = Note::chartText("song").value_or("");
+    if (song.empty()) song = SongChoice::song();
     int difficulty = call.args.integer(1, -1);
-    if (difficulty == -1) difficulty = PlayState::storyDifficulty;
+    if (difficulty == -1) difficulty = SongChoice::difficulty();
     if (difficulty < 0 || static_cast<size_t>(difficulty) >= CoolUtil::difficulties.size()) difficulty = 0;
 
     const std::string file = Highscore::formatSong(song, difficulty);
@@ -236,6 +237,7 @@ Dynamic loadSong(HostCall& call) {
     if (!chart.ok()) throw std::runtime_error(chart.error);
     PlayState::SONG = chart.value;
     PlayState::storyDifficulty = difficulty;
+    SongChoice::moveOn(chart.value, difficulty, song);
     game.persistentUpdate = false;
     MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
     silence(FlxG::sound->music);

@@ -24,8 +24,7 @@ REFLECT_CLASS(StageData, "StageData")
                         return file.value;
                     })
     .staticMethod(REFLECTED(StageData::loadDirectory))
-    .staticField(REFLECTED(StageData::forceNextDirectory))
-    .movedByGame();
+    .staticField(REFLECTED(StageData::forceNextDirectory), MOVED_BY_GAME);
 
 std::string StageData::stageFilePath(const std::string& stage) {
     // The stage name comes from the chart: it may only name a file inside the stages folder.

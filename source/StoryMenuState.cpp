@@ -16,6 +16,7 @@
 #include "PlayState.h"
 #include "ResetScoreSubState.h"
 #include "Song.h"
+#include "SongChoice.h"
 #include "WeekData.h"
 
 #include "core/ClassBuilder.h"
@@ -453,6 +454,7 @@ void StoryMenuState::selectWeek() {
     selectedWeek = true;
     PlayState::storyDifficulty = curDifficulty;
     PlayState::SONG = chart.value;
+    SongChoice::chooseWeek(PlayState::storyWeek, playlist, chart.value, curDifficulty);
     PlayState::campaignScore = 0;
     PlayState::campaignMisses = 0;
 

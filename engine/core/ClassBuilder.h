@@ -40,6 +40,20 @@ template <class T> struct IsSharedPtr : std::false_type {};
 template <class E> struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
 
 struct MayBeNull {};
+struct MovedByGame {};
+struct Least {
+    double least;
+    bool taken;
+};
+
+// A static's marks, given with its registration.
+inline void mark(StaticInfo&, MayBeNull) {}
+inline void mark(StaticInfo& s, MovedByGame) { s.movedByGame = true; }
+inline void mark(StaticInfo& s, Least l) {
+    s.least = l.least;
+    s.leastTaken = l.taken;
+}
+template <class... Marks> constexpr bool hasMayBeNull() { return (std::is_same_v<Marks, MayBeNull> || ...); }
 
 // What a member of type M holds to scripts (see ValueKind).
 template <class M> constexpr ValueKind valueKindOf() {
@@ -335,6 +349,16 @@ constexpr const char* unqualifiedName(const char* qualified) {
 //   .field(REFLECTED(PlayState::songSpeedTween), MAY_BE_NULL)
 inline constexpr reflect_detail::MayBeNull MAY_BE_NULL{};
 
+// Marks a writable static as state the game moves on by itself (see StaticInfo::movedByGame):
+//   .staticField(REFLECTED(PlayState::curStage), MOVED_BY_GAME)
+inline constexpr reflect_detail::MovedByGame MOVED_BY_GAME{};
+
+// Holds a static's number to `least` or more (AT_LEAST), or to more than `least` (ABOVE); NaN and
+// the infinities are refused either way:
+//   .staticField(REFLECTED(FlxG::width), AT_LEAST(1))
+constexpr reflect_detail::Least AT_LEAST(double least) { return {least, true}; }
+constexpr reflect_detail::Least ABOVE(double least) { return {least, false}; }
+
 // The name and the member pointer of a member reached by its own C++ name, written once:
 //   .field(REFLECTED(FlxSprite::alpha))        is  .field("alpha", &FlxSprite::alpha)
 //   .method(REFLECTED(FlxSprite::makeGraphic)) is  .method("makeGraphic", &FlxSprite::makeGraphic)
@@ -522,28 +546,26 @@ public:
         return *this;
     }
 
-    template <class M> ClassBuilder& staticField(std::string name, M* variable) {
-        return staticField(std::move(name), variable, false);
-    }
-    template <class M> ClassBuilder& staticField(std::string name, M* variable, reflect_detail::MayBeNull) {
-        return staticField(std::move(name), variable, true);
-    }
-    template <class M> ClassBuilder& staticField(std::string name, M* variable, bool mayBeNull) {
+    // Marks (MAY_BE_NULL, MOVED_BY_GAME, AT_LEAST, ABOVE) follow the variable.
+    template <class M, class... Marks> ClassBuilder& staticField(std::string name, M* variable, Marks... marks) {
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Field;
         s.holds = reflect_detail::valueKindOf<M>();
         s.get = [variable]() { return reflect_detail::valueToDynamic(nullptr, *variable); };
         if constexpr (!std::is_const_v<M>)
-            s.plainSet = [variable, name = s.name, mayBeNull](const Dynamic& v) {
-                reflect_detail::assignKeepingObject(*variable, v, name, mayBeNull);
+            s.plainSet = [variable, name = s.name](const Dynamic& v) {
+                reflect_detail::assignKeepingObject(*variable, v, name, reflect_detail::hasMayBeNull<Marks...>());
             };
+        (reflect_detail::mark(s, marks), ...);
         info_->addStatic(std::move(s));
         return *this;
     }
 
-    // getter() -> R and setter(A) -> R or void, free or static functions (nullptr for none).
-    template <class G, class S> ClassBuilder& staticProperty(std::string name, G getter, S setter) {
+    // getter() -> R and setter(A) -> R or void, free or static functions (nullptr for none); marks
+    // (MOVED_BY_GAME, AT_LEAST, ABOVE) follow them.
+    template <class G, class S, class... Marks>
+    ClassBuilder& staticProperty(std::string name, G getter, S setter, Marks... marks) {
         StaticInfo s;
         s.name = std::move(name);
         s.kind = MemberKind::Property;
@@ -563,6 +585,7 @@ public:
             };
             s.plainSet = [set = s.propertySet](const Dynamic& v) { set(v); };
         }
+        (reflect_detail::mark(s, marks), ...);
         info_->addStatic(std::move(s));
         return *this;
     }
@@ -595,20 +618,6 @@ public:
             return Dynamic::function(arity, [fn](std::vector<Dynamic>& args) { return Dynamic(fn(args)); });
         };
         info_->addStatic(std::move(s));
-        return *this;
-    }
-
-    // The static registered last is the game's own moving state (see StaticInfo::movedByGame).
-    ClassBuilder& movedByGame() {
-        info_->lastStatic().movedByGame = true;
-        return *this;
-    }
-
-    // The static registered last takes no number below `least` (with `taken` false: nor `least`).
-    ClassBuilder& atLeast(double least, bool taken = true) {
-        StaticInfo& s = info_->lastStatic();
-        s.least = least;
-        s.leastTaken = taken;
         return *this;
     }
 

@@ -128,7 +128,6 @@ public:
     void setObjectCast(void* (*fromObject)(Object*)) { fromObject_ = fromObject; }
     void addMember(MemberInfo member);
     void addStatic(StaticInfo member);
-    StaticInfo& lastStatic() { return statics_.back(); }
     void setFactory(std::function<Dynamic(std::vector<Dynamic>&)> factory) { factory_ = std::move(factory); }
 
 private:

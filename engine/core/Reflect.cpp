@@ -147,16 +147,22 @@ void checkNumber(const ClassInfo& cls, const StaticInfo& s, const Dynamic& value
 
 }  // namespace
 
+namespace {
+MovedStaticWatcher movedStaticWatcher = nullptr;
+}
+
+void watchMovedStatics(MovedStaticWatcher watcher) { movedStaticWatcher = watcher; }
+
 bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property) {
     const StaticInfo* s = cls ? cls->findStatic(name) : nullptr;
     if (!s || s->kind == MemberKind::Method) return false;
     if (s->plainSet || s->propertySet) checkNumber(*cls, *s, value);
-    if (property && s->propertySet) {
-        s->propertySet(value);
-        return true;
-    }
-    if (!s->plainSet) return false;
-    s->plainSet(value);
+    if (!(property && s->propertySet) && !s->plainSet) return false;
+    const MovedStaticWatcher watcher = s->movedByGame && s->get ? movedStaticWatcher : nullptr;
+    const Dynamic before = watcher ? copied(s->get()) : Dynamic();
+    if (property && s->propertySet) s->propertySet(value);
+    else s->plainSet(value);
+    if (watcher) watcher(cls, *s, before);
     return true;
 }
 

@@ -42,6 +42,10 @@ Dynamic callMethod(const Dynamic& object, std::string_view name, std::vector<Dyn
 // cannot hold (NaN, an infinity, one below its least) is refused with a WriteRefused naming it.
 bool readStatic(const ClassInfo* cls, std::string_view name, Dynamic& out);
 bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& value, bool property = true);
+// Told of each write by name into a static the game moves on (StaticInfo::movedByGame), after it
+// is made, with the value the static held before; null for none.
+using MovedStaticWatcher = void (*)(const ClassInfo* cls, const StaticInfo& s, const Dynamic& before);
+void watchMovedStatics(MovedStaticWatcher watcher);
 
 // Element access: lists (arrays and lists seen in place) by position, maps by key. Out of range
 // reads null; a write at the length appends, one further out throws DynamicError, a negative

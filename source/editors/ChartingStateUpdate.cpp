@@ -14,6 +14,7 @@
 #include "Note.h"
 #include "Paths.h"
 #include "PlayState.h"
+#include "SongChoice.h"
 #include "StageData.h"
 #include "StrumNote.h"
 #include "TitleState.h"
@@ -255,6 +256,7 @@ void ChartingState::handleKeys() {
         autosaveSong();
         if (FlxG::mouse) FlxG::mouse->setVisible(false);
         PlayState::SONG = _song;
+        SongChoice::moveOn(_song, SongChoice::difficulty());
         if (music) music->stop();
         if (vocals) vocals->stop();
         StageData::loadDirectory(_song);

@@ -698,8 +698,7 @@ REFLECT_CLASS(EditorPlayState, "editors.EditorPlayState", MusicBeatState)
                 return dynamicOf(owned);
             return dynamicRef<EditorPlayState>(nullptr, play);
         },
-        nullptr)
-    .movedByGame()
+        nullptr, MOVED_BY_GAME)
     .factory([](std::vector<Dynamic>& a) {
         const Dynamic start = argAt(a, 0);
         return std::make_shared<EditorPlayState>(start.isNumber() ? start.toFloat() : 0.0);

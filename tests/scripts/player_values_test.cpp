@@ -64,6 +64,8 @@ FlxG.drawFramerate = 5;
 FlxG.timeScale = 1.5;
 FlxG.maxElapsed = 0.5;
 FlxG.sound.volume = 0.1;
+FlxG.worldBounds.x = 7;
+FlxG.worldBounds.width = 9;
 true;
 )";
 
@@ -95,6 +97,7 @@ protected:
         volume = FlxG::sound->volume();
         timeScale = FlxG::timeScale;
         maxElapsed = FlxG::maxElapsed;
+        worldBounds = FlxG::worldBounds;
     }
 
     std::shared_ptr<PlayState> playWith(const std::string& script) {
@@ -143,6 +146,7 @@ protected:
     double volume = 1;
     double timeScale = 1;
     double maxElapsed = 0.1;
+    FlxRect worldBounds;
 };
 
 // The three ways a song is over for its scripts.
@@ -228,6 +232,7 @@ TEST_P(ScriptChangesLastForTheirSong, AndTheGamesSavesWriteThePlayersValues) {
     EXPECT_EQ(ClientPrefs::keyBinds.at("accept"), (std::vector<int>{-1, -1}));
     EXPECT_TRUE(PlayerSettings::player1->controls->getInputsFor(Control::ACCEPT, Device::Keys()).empty());
     EXPECT_EQ(FlxG::updateFramerate, 5);
+    EXPECT_EQ(FlxG::worldBounds.x, 7);
     EXPECT_FALSE(FlxG::save.data["junk"].isNull());
 
     switch (GetParam()) {
@@ -265,6 +270,8 @@ TEST_P(ScriptChangesLastForTheirSong, AndTheGamesSavesWriteThePlayersValues) {
             break;
     }
     expectPlayersValuesInMemory();
+    // A song sets the world's bounds of its own.
+    if (GetParam() != WayOut::Restart) EXPECT_EQ(FlxG::worldBounds, worldBounds);
     expectPlayersValuesOnDisk();
 }
 
@@ -398,10 +405,10 @@ TEST_F(PlayerValuesTest, RecordsSwitchesAndTheWindowLastForTheirSong) {
     expectPlayersRecords("at the next start");
 }
 
-// The week's end is the game's own: a script that empties the playlist and sets the campaign's
-// score on every song gets the week's next song after each, and the week completes after its
-// last song, with the songs' own scores added up.
-TEST_F(PlayerValuesTest, AWeekIsCompletedByPlayingItsSongs) {
+// What plays next is the script's playlist, the week's end the game's own: a script that empties
+// the playlist and sets the campaign's score ends the week after its first song, and the week is
+// not completed, having a song of its own unplayed; the campaign's score is the song's own.
+TEST_F(PlayerValuesTest, AWeekIsCompletedOnlyByPlayingItsSongs) {
     auto story = openFromMainMenu<StoryMenuState>(0);
     ASSERT_NE(story, nullptr);
     Achievements::achievementsMap.clear();
@@ -412,38 +419,23 @@ TEST_F(PlayerValuesTest, AWeekIsCompletedByPlayingItsSongs) {
     tap(SDLK_RETURN);
     ASSERT_EQ(PlayState::storyPlaylist.size(), 3u);
 
-    // Each song: the game's next song, the campaign's score the songs' own.
-    const std::vector<std::string> week = {"Rovidiv", "Rirev", "Dad Aduder"};
-    std::shared_ptr<PlayState> last;
-    for (size_t song = 0; song + 1 < week.size(); ++song) {
-        SCOPED_TRACE(week[song]);
-        std::shared_ptr<PlayState> next;
-        for (int i = 0; i < 60 * 12 && !(next && next != last && next->startedCountdown); ++i) {
-            run(1);
-            next = current<PlayState>();
-        }
-        ASSERT_NE(next, nullptr);
-        ASSERT_NE(next, last);
-        EXPECT_EQ(PlayState::SONG["song"].toString(), week[song]);
-        last = next;
-        // The song's end, after the pop-ups of the awards its play earned: the week's next song.
-        for (int i = 0; i < 60 * 40 && PlayState::SONG["song"].toString() == week[song]; ++i) run(1);
-        EXPECT_EQ(PlayState::SONG["song"].toString(), week[song + 1]);
-        EXPECT_EQ(PlayState::campaignScore, 100 * int(song + 1));
-        EXPECT_EQ(PlayState::storyPlaylist.size(), week.size() - song - 1);
-        EXPECT_FALSE(StoryMenuState::weekCompleted.count("week1"));
-        EXPECT_FALSE(Achievements::isAchievementUnlocked("week1_nomiss"));
-        const Dynamic main = onDisk(ClientPrefs::MAIN_SLOT);
-        EXPECT_TRUE(Reflect::mapEntry(main["weekCompleted"], "week1").isNull());
-        EXPECT_LE(scoreIn(main["weekScores"], Highscore::formatSong("week1", 2)), 0);
+    std::shared_ptr<PlayState> game;
+    for (int i = 0; i < 60 * 12 && !(game && game->startedCountdown); ++i) {
+        run(1);
+        game = current<PlayState>();
     }
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(PlayState::SONG["song"].toString(), "Rovidiv");
     for (int i = 0; i < 60 * 40 && !current<StoryMenuState>(); ++i) run(1);
     ASSERT_NE(current<StoryMenuState>(), nullptr);
-    EXPECT_TRUE(StoryMenuState::weekCompleted["week1"]);
-    EXPECT_EQ(PlayState::campaignScore, 300);
+    EXPECT_TRUE(PlayState::storyPlaylist.empty());
+    EXPECT_EQ(PlayState::campaignScore, 100);
+    EXPECT_FALSE(StoryMenuState::weekCompleted.count("week1") && StoryMenuState::weekCompleted["week1"]);
+    EXPECT_FALSE(Achievements::isAchievementUnlocked("week1_nomiss"));
     const Dynamic main = onDisk(ClientPrefs::MAIN_SLOT);
-    EXPECT_EQ(Reflect::mapEntry(main["weekCompleted"], "week1"), Dynamic(true));
-    EXPECT_EQ(scoreIn(main["weekScores"], Highscore::formatSong("week1", 2)), 300);
+    EXPECT_TRUE(Reflect::mapEntry(main["weekCompleted"], "week1").isNull());
+    EXPECT_LE(scoreIn(main["weekScores"], Highscore::formatSong("week1", 2)), 0);
+    EXPECT_EQ(scoreIn(main["songScores"], Highscore::formatSong("Rovidiv", 2)), 100);
 }
 
 // A number no engine global can run with is refused with a line naming the global, by every
@@ -509,12 +501,10 @@ struct KeptProbe {
 };
 
 REFLECT_CLASS(KeptProbe, "tests.KeptProbe")
-    .staticField(REFLECTED(KeptProbe::level))
-    .atLeast(0, false)
+    .staticField(REFLECTED(KeptProbe::level), ABOVE(0))
     .staticField(REFLECTED(KeptProbe::name))
     .staticField(REFLECTED(KeptProbe::list))
-    .staticField(REFLECTED(KeptProbe::clock))
-    .movedByGame();
+    .staticField(REFLECTED(KeptProbe::clock), MOVED_BY_GAME);
 
 }  // namespace
 

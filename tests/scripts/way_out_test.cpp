@@ -240,9 +240,8 @@ TEST_F(WayOut, TheGameOverScreensLeaveLeavesWhateverTheScriptsAskThen) {
 }
 
 // In story mode a script ending each song of a week at once: the next song is made once, then
-// the song plays on, and the player leaves for the story menu. (A script refilling the playlist
-// changes it for its own song only, so the week is one of several songs. With botplay on, so
-// that no award of an unplayed song's rating holds its end for a while.)
+// the song plays on, and the player leaves for the story menu. (With botplay on, so that no award
+// of an unplayed song's rating holds its end for a while.)
 TEST_F(WayOut, AWeekAScriptChainsWithoutThePlayerPlayingIsChainedOnce) {
     // A map of its own, so that the fixture's copy of the settings stays as it was.
     ClientPrefs::gameplaySettings = Dynamic::map(DynMap::KeyKind::String);

@@ -410,9 +410,8 @@ REFLECT_CLASS(FlxAnimationController, "flixel.animation.FlxAnimationController")
     .property(REFLECTED(FlxAnimationController::frameName), &FlxAnimationController::setFrameName)
     .property(REFLECTED(FlxAnimationController::finished), nullptr)
     .field(REFLECTED(FlxAnimationController::timeScale))
-    .staticField(REFLECTED(FlxAnimationController::globalSpeed))
     // Any speed, backwards too, but a number.
-    .atLeast(-std::numeric_limits<double>::max())
+    .staticField(REFLECTED(FlxAnimationController::globalSpeed), AT_LEAST(-std::numeric_limits<double>::max()))
     .methodFn("play", -1,
               [](FlxAnimationController& c, std::vector<Dynamic>& a) {
                   c.play(textOr(a, 0), boolOr(a, 1, false), boolOr(a, 2, false), intOr(a, 3, 0));

@@ -411,8 +411,7 @@ REFLECT_CLASS(FlxCamera, "flixel.FlxCamera", FlxBasic)
     .field(REFLECTED(FlxCamera::targetOffset))
     .field(REFLECTED(FlxCamera::followLerp))
     .field(REFLECTED(FlxCamera::filters))
-    .staticField(REFLECTED(FlxCamera::defaultZoom))
-    .atLeast(0, false)
+    .staticField(REFLECTED(FlxCamera::defaultZoom), ABOVE(0))
     .methodFn("follow", -1,
               [](FlxCamera& c, std::vector<Dynamic>& a) {
                   c.follow(dynamicShared<FlxObject>(argAt(a, 0)), valueOr(a, 1, FlxCameraFollowStyle::LOCKON),

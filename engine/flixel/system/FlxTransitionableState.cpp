@@ -4,7 +4,5 @@
 
 REFLECT_CLASS(FlxTransitionableState, "flixel.addons.transition.FlxTransitionableState", FlxState)
     .constructor<>()
-    .staticField(REFLECTED(FlxTransitionableState::skipNextTransIn))
-    .movedByGame()
-    .staticField(REFLECTED(FlxTransitionableState::skipNextTransOut))
-    .movedByGame();
+    .staticField(REFLECTED(FlxTransitionableState::skipNextTransIn), MOVED_BY_GAME)
+    .staticField(REFLECTED(FlxTransitionableState::skipNextTransOut), MOVED_BY_GAME);

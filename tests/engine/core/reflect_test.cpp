@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "core/Reflect.h"
@@ -231,6 +232,44 @@ TEST(Statics, ReadWriteWithFoundFlags) {
     EXPECT_EQ(Player::deathCounter, 0);
     Reflect::setProperty(Dynamic(cls), "lastRating", 12);
     EXPECT_EQ(Player::lastRating, "12");
+}
+
+// A static's marks belong to its registration: one registered again under the same name in its
+// place has the marks given then, and its neighbours keep theirs.
+namespace {
+struct Marked {
+    static inline double speed = 1;
+    static inline int clock = 0;
+    static inline std::shared_ptr<Vec2> target;
+};
+REFLECT_CLASS(Marked, "test.Marked")
+    .staticField("speed", &Marked::speed, AT_LEAST(0), MOVED_BY_GAME)
+    .staticField("clock", &Marked::clock, MOVED_BY_GAME)
+    .staticField("target", &Marked::target, MAY_BE_NULL, MOVED_BY_GAME)
+    .staticField("speed", &Marked::speed, ABOVE(0.5));
+}  // namespace
+
+TEST(Statics, MarksComeWithTheirRegistration) {
+    const ClassInfo* cls = Type::resolveClass("test.Marked");
+    ASSERT_NE(cls, nullptr);
+    ASSERT_EQ(cls->statics().size(), 3u);
+    const StaticInfo* speed = cls->findStatic("speed");
+    const StaticInfo* clock = cls->findStatic("clock");
+    const StaticInfo* target = cls->findStatic("target");
+    ASSERT_TRUE(speed && clock && target);
+    EXPECT_FALSE(speed->movedByGame);
+    EXPECT_EQ(speed->least, 0.5);
+    EXPECT_FALSE(speed->leastTaken);
+    EXPECT_TRUE(clock->movedByGame);
+    EXPECT_EQ(clock->least, -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(target->movedByGame);
+
+    EXPECT_THROW(Reflect::writeStatic(cls, "speed", Dynamic(0.5)), DynamicError);
+    EXPECT_TRUE(Reflect::writeStatic(cls, "speed", Dynamic(0.75)));
+    EXPECT_EQ(Marked::speed, 0.75);
+    Marked::target = std::make_shared<Vec2>();
+    EXPECT_TRUE(Reflect::writeStatic(cls, "target", Dynamic()));
+    EXPECT_EQ(Marked::target, nullptr) << "null is taken where the game leaves it empty too";
 }
 
 TEST(Types, CreationByNameAndClassTests) {
