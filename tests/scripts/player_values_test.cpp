@@ -381,7 +381,9 @@ TEST_F(PlayerValuesTest, RecordsSwitchesAndTheWindowLastForTheirSong) {
         EXPECT_FALSE(StoryMenuState::weekCompleted.count("week1") && StoryMenuState::weekCompleted["week1"]);
         EXPECT_TRUE(FlxG::keys->enabled);
         EXPECT_TRUE(FlxG::sound->soundTrayEnabled);
-        if (windowed) EXPECT_FALSE(FlxG::fullscreen());
+        if (windowed) {
+            EXPECT_FALSE(FlxG::fullscreen());
+        }
         const Dynamic main = onDisk(ClientPrefs::MAIN_SLOT);
         EXPECT_EQ(scoreIn(main["songScores"], "rovidiv"), 5000);
         EXPECT_EQ(scoreIn(main["songScores"], Highscore::formatSong("Dad Aduder", 1)), 321);
