@@ -12,6 +12,7 @@
 
 #include "DebugLuaText.h"
 #include "FreeplayState.h"
+#include "PauseSubState.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "core/Std.h"
@@ -85,6 +86,17 @@ end
         auto game = current<PlayState>();
         for (int i = 0; game && game->startingSong && i < 60 * 10; ++i) run(1);
         return game;
+    }
+
+    // The pause menu's last entry, from the pause key: the player's way to `Menu`. The test lets go
+    // of the song first, as nothing in the game holds one it has left.
+    template <class Menu> void leaveThroughThePauseMenu(std::shared_ptr<PlayState>& game) {
+        ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
+        tap(SDLK_UP);
+        tap(SDLK_RETURN);
+        game.reset();
+        runFor(1.5);
+        EXPECT_NE(current<Menu>(), nullptr);
     }
 
     // The message lines of one colour, newest first.

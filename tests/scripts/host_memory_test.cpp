@@ -146,11 +146,7 @@ TEST_F(HostMemory, LongSoundsAreRefusedPastTheBudgetAndGoWithTheSong) {
 
     tap(SDLK_ESCAPE);
     run(1);
-    tap(SDLK_UP);  // Exit to menu
-    tap(SDLK_RETURN);
-    game.reset();
-    runFor(1.5);
-    EXPECT_NE(current<FreeplayState>(), nullptr);
+    leaveThroughThePauseMenu<FreeplayState>(game);
     EXPECT_TRUE(first.expired() && second.expired()) << "no cache keeps what the song's scripts loaded";
     EXPECT_LT(budget->used(), size_t(1) << 20);
 #ifndef __SANITIZE_ADDRESS__
@@ -287,11 +283,7 @@ TEST_F(HostMemory, WhatTheHostKeepsForAScriptIsGivenBackWhenItGoes) {
     run(2);
     tap(SDLK_ESCAPE);
     run(1);
-    tap(SDLK_UP);  // Exit to menu
-    tap(SDLK_RETURN);
-    game.reset();
-    runFor(1.5);
-    EXPECT_NE(current<FreeplayState>(), nullptr);
+    leaveThroughThePauseMenu<FreeplayState>(game);
     EXPECT_LT(budget->used(), size_t(1) << 20) << "the song's scripts and what they made are gone";
 }
 

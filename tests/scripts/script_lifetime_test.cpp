@@ -13,7 +13,6 @@
 #include "Conductor.h"
 #include "FreeplayState.h"
 #include "LuaMemoryBudget.h"
-#include "PauseSubState.h"
 #include "PlayState.h"
 #include "RhymbaLua.h"
 #include "core/Std.h"
@@ -313,12 +312,7 @@ TEST_F(ScriptLifetime, TwoHundredBrokenScriptsShowOneAlertAndThePlayerCanLeave) 
     EXPECT_EQ(current<PlayState>(), game);
     tap(SDLK_ESCAPE);
     run(1);
-    EXPECT_NE(std::dynamic_pointer_cast<PauseSubState>(g.subState), nullptr);
-    tap(SDLK_UP);  // Exit to menu
-    tap(SDLK_RETURN);
-    game.reset();
-    runFor(1.5);
-    EXPECT_NE(current<FreeplayState>(), nullptr);
+    leaveThroughThePauseMenu<FreeplayState>(game);
     EXPECT_EQ(alerts.size(), 1u);
 }
 

@@ -367,12 +367,7 @@ TEST_F(ScriptSongFlow, ASongRestartedBeforeItsFirstBeatIsRestartedOnceAndThePlay
         // The player's way out: the pause key, then the menu's last entry.
         tap(SDLK_ESCAPE);
         run(1);
-        EXPECT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
-        tap(SDLK_UP);
-        tap(SDLK_RETURN);
-        game.reset();
-        runFor(1.5);
-        EXPECT_NE(current<FreeplayState>(), nullptr);
+        leaveThroughThePauseMenu<FreeplayState>(game);
         EXPECT_EQ(songs(), 4u);
     }
 }

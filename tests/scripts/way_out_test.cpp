@@ -89,15 +89,6 @@ protected:
         runFor(0.5);
         return current<PlayState>();
     }
-
-    // The pause menu's last entry, from the pause key: the player's way to `Menu`.
-    template <class Menu> void leaveThroughThePauseMenu(const std::shared_ptr<PlayState>& game) {
-        ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
-        tap(SDLK_UP);
-        tap(SDLK_RETURN);
-        runFor(1.5);
-        EXPECT_NE(current<Menu>(), nullptr);
-    }
 };
 
 }  // namespace
@@ -147,7 +138,6 @@ TEST_F(WayOut, ASongReloadedFromOnCreatePostIsReloadedOnceAndPlaysAndPauses) {
 
         tap(SDLK_ESCAPE);
         leaveThroughThePauseMenu<FreeplayState>(game);
-        game.reset();
         EXPECT_EQ(songs(), 2u);
     }
 }
