@@ -32,6 +32,11 @@
 // The sanitizers' allocator interface (GCC ships no header for it): whether `p` is a block the
 // allocator gave and has not taken back.
 extern "C" int __sanitizer_get_ownership(const volatile void* p);
+
+// A closed script's ledger is named only by the heads of the blocks still charged to it, which are
+// kept poisoned: the leak checker is told to read poisoned words, or it reports every such ledger
+// as lost while its blocks live.
+extern "C" const char* __lsan_default_options() { return "use_poisoned=1"; }
 #endif
 
 namespace {

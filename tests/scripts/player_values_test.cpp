@@ -271,7 +271,9 @@ TEST_P(ScriptChangesLastForTheirSong, AndTheGamesSavesWriteThePlayersValues) {
     }
     expectPlayersValuesInMemory();
     // A song sets the world's bounds of its own.
-    if (GetParam() != WayOut::Restart) EXPECT_EQ(FlxG::worldBounds, worldBounds);
+    if (GetParam() != WayOut::Restart) {
+        EXPECT_EQ(FlxG::worldBounds, worldBounds);
+    }
     expectPlayersValuesOnDisk();
 }
 
