@@ -4,6 +4,11 @@
 #include <fstream>
 #include <string>
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer runtime's own call (not every compiler ships its header).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 // The game's resident size, for tests that bound what a script can make it take.
 namespace ResidentSize {
 
@@ -32,6 +37,28 @@ inline size_t limit(size_t start) {
     (void)start;
     return size_t(1) << 30;
 #endif
+}
+
+// What the game may be resident at once a song is left, from `start` (afterFreeing() at the
+// song's start): under 500 MB. Under the address sanitizer, whose maps put the start near a
+// gigabyte, the song's growth must be gone: within 64 MiB of the start, less than any of the long
+// sounds the tests load.
+inline size_t leftLimit(size_t start) {
+#ifdef __SANITIZE_ADDRESS__
+    return start + (size_t(64) << 20);
+#else
+    (void)start;
+    return size_t(500) << 20;
+#endif
+}
+
+// Resident now, with what the address sanitizer's allocator kept back of freed blocks given to
+// the kernel first, so that what was freed counts as gone in every build.
+inline size_t afterFreeing() {
+#ifdef __SANITIZE_ADDRESS__
+    __sanitizer_purge_allocator();
+#endif
+    return now();
 }
 
 }  // namespace ResidentSize

@@ -90,7 +90,8 @@ TEST_F(HostMemory, LongSoundsAreRefusedPastTheBudgetAndGoWithTheSong) {
     ASSERT_NE(game, nullptr);
     PlayState& g = *game;
     const std::shared_ptr<LuaMemoryBudget> budget = g.scriptMemory;
-    const size_t limit = ResidentSize::limit(ResidentSize::now());
+    const size_t start = ResidentSize::afterFreeing();
+    const size_t limit = ResidentSize::limit(start);
     const size_t decoded = size_t(TEN_MINUTES * 44100) * 4;
     const size_t before = budget->used();
     ASSERT_EQ(eval(g, "playSound('first', 1, 'first') playSound('second', 1, 'second') return 'ok'"), "ok");
@@ -149,10 +150,7 @@ TEST_F(HostMemory, LongSoundsAreRefusedPastTheBudgetAndGoWithTheSong) {
     leaveThroughThePauseMenu<FreeplayState>(game);
     EXPECT_TRUE(first.expired() && second.expired()) << "no cache keeps what the song's scripts loaded";
     EXPECT_LT(budget->used(), size_t(1) << 20);
-#ifndef __SANITIZE_ADDRESS__
-    // (The address sanitizer's allocator keeps freed blocks back for a while.)
-    EXPECT_LT(ResidentSize::now(), size_t(500) << 20);
-#endif
+    EXPECT_LT(ResidentSize::afterFreeing(), ResidentSize::leftLimit(start));
 }
 
 // A long sound is decoded beside the game thread: the song's frames go on while it loads, the
