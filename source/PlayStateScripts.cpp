@@ -14,6 +14,7 @@
 #include "Paths.h"
 #include "PlayStateInternal.h"
 #include "RhymbaLua.h"
+#include "RhymbaLuaCall.h"
 #include "core/Log.h"
 #include "core/ReadableLine.h"
 #include "core/StringTools.h"
@@ -63,6 +64,7 @@ Dynamic PlayState::callOnLuas(HookName event, std::span<const Dynamic> args, boo
         ScriptPass* outer;
         ~Leave() { top = outer; }
     } leave{scriptPass_, pass.outer};
+    Dynamic myValue;
     while (pass.next < luaArray.size()) {
         // Not held here: a script keeps itself alive through its own call once it calls a host
         // function (the only way it can be dropped).
@@ -71,8 +73,7 @@ Dynamic PlayState::callOnLuas(HookName event, std::span<const Dynamic> args, boo
         if (!exclusions.empty() &&
             std::find(exclusions.begin(), exclusions.end(), script->scriptName) != exclusions.end())
             continue;
-        const Dynamic myValue = script->call(hook, args);
-        if (isCode(myValue, RhymbaLua::Function_Continue)) continue;
+        if (!script->runHook(hook, args, myValue) || isCode(myValue, RhymbaLua::Function_Continue)) continue;
         if (isCode(myValue, RhymbaLua::Function_StopLua) && !ignoreStops) break;
         if (myValue.isNull() || !myValue.isNumber() || myValue.toFloat() != 0) returnVal = myValue;
     }

@@ -7,6 +7,7 @@
 #include "HScript.h"
 #include "LuaBridge.h"
 #include "PlayState.h"
+#include "RhymbaLuaCall.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicArgs.h"
 #include "core/DynamicConvert.h"
@@ -116,59 +117,77 @@ bool RhymbaLua::load(const std::string& script) {
 }
 
 Dynamic RhymbaLua::call(HookName hook, std::span<const Dynamic> args) {
+    Dynamic answer;
+    if (runHook(hook, args, answer)) return answer;
+    return Dynamic(Function_Continue);
+}
+
+bool RhymbaLua::runHookFully(HookName hook, std::span<const Dynamic> args, Dynamic& answer) {
     const std::string_view func = hook.text();
-    if (closed) return Dynamic(Function_Continue);
-    if (!HookName::same(lastCalledFunction, func)) lastCalledFunction = func;
-    if (!lua || stopRequested_) return Dynamic(Function_Continue);
     lua_State* L = lua;
     // Outside the script's own calls nothing is left on its stack.
     const int top = running_ > 0 ? lua_gettop(L) : 0;
-    // The hold the hook's host functions took; released last, once nothing of this script is
-    // touched any more.
-    std::shared_ptr<Object> keep;
     try {
         // Outside any call the state has the room Lua promises a C function; a call nested in
         // one of this script's own host calls may not.
-        if ((running_ > 0 || args.size() + 2 > LUA_MINSTACK) && !lua_checkstack(L, int(args.size()) + 2))
-            return Dynamic(Function_Continue);
+        if ((running_ > 0 || args.size() + 2 > LUA_MINSTACK) && !lua_checkstack(L, int(args.size()) + 2)) return false;
         if (const int key = hookKey(hook); key > 0) LuaBridge::getGlobal(L, key);
         else LuaBridge::getGlobal(L, func);
         const int type = lua_type(L, -1);
         if (type != LUA_TFUNCTION) {
             lua_settop(L, top);
-            if (type > LUA_TNIL) hookFailed(func, "attempt to call a " + typeToString(type) + " value");
-            return Dynamic(Function_Continue);
+            if (type > LUA_TNIL) notAFunction(func, type);
+            return false;
         }
         for (const Dynamic& arg : args) LuaBridge::push(L, arg);
         int status = 0;
         ++running_;
         {
             LuaBridge::Guarded guard(guarded_);
-            // As many results as the hook gives: a hook that returns nothing, the usual kind,
-            // then leaves nothing to look at or take off.
             status = lua_pcall(L, int(args.size()), LUA_MULTRET, 0);
         }
         --running_;
-        if (running_ == 0 && hold_) keep = std::move(hold_);
+        return endHook(func, status, top, answer);
+    } catch (const std::exception& e) {
+        trace("ERROR (" + std::string(func) + "): " + e.what());
+        if (lua) lua_settop(L, top);
+        return false;
+    }
+}
+
+bool RhymbaLua::endHook(std::string_view func, int status, int top, Dynamic& answer) {
+    // The hold the hook's host functions took; released last, once nothing of this script is
+    // touched any more.
+    std::shared_ptr<Object> keep;
+    if (running_ == 0 && hold_) keep = std::move(hold_);
+    lua_State* L = lua;
+    try {
+        Dynamic result;
         if (status != 0) {
             const std::string message = getErrorMessage(status);
             lua_settop(L, top);
             hookFailed(func, message);
         } else if (lua_gettop(L) > top) {
             // The first result is the answer.
-            Dynamic result;
             if (lua_type(L, top + 1) != LUA_TNIL) result = LuaBridge::read(L, top + 1, -1);
             lua_settop(L, top);
-            settle();
-            if (!result.isNull()) return result;
-            return Dynamic(Function_Continue);
         }
         settle();
-        return Dynamic(Function_Continue);
+        if (result.isNull()) return false;
+        answer = std::move(result);
+        return true;
     } catch (const std::exception& e) {
         trace("ERROR (" + std::string(func) + "): " + e.what());
         if (lua) lua_settop(L, top);
-        return Dynamic(Function_Continue);
+        return false;
+    }
+}
+
+void RhymbaLua::notAFunction(std::string_view func, int type) {
+    try {
+        hookFailed(func, "attempt to call a " + typeToString(type) + " value");
+    } catch (const std::exception& e) {
+        trace("ERROR (" + std::string(func) + "): " + e.what());
     }
 }
 

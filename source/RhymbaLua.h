@@ -33,7 +33,7 @@ struct LuaTraceRule {
 
 // One song script: its own Lua state, the globals every script starts with and the host functions
 // it drives the game through. The gameplay state talks to it through call, set and stop.
-class RhymbaLua : public Object {
+class RhymbaLua final : public Object {
 public:
     static constexpr int Function_Stop = 1;
     static constexpr int Function_Continue = 0;
@@ -70,7 +70,12 @@ public:
 
     // The hook's answer, converted out of the script; Function_Continue from a closed or stopped
     // script, for a missing hook, a failed one or one that gave nothing.
-    virtual Dynamic call(HookName func, std::span<const Dynamic> args);
+    Dynamic call(HookName func, std::span<const Dynamic> args);
+    // The same call for a caller sending one hook to many scripts: true with `answer` set to what
+    // call would return when the hook gave a value, false (`answer` untouched) when call would
+    // return Function_Continue for want of one. Inline (RhymbaLuaCall.h): an empty hook every
+    // frame to every script is the common case, and a call out and back costs more than it does.
+    inline bool runHook(HookName hook, std::span<const Dynamic> args, Dynamic& answer);
     // Writes one global; a closed script still receives it.
     void set(const std::string& variable, const Dynamic& data);
     // Closes the state for good. Asked while the script's own code runs, it closes once the
@@ -152,6 +157,14 @@ private:
     // The red line of a hook that could not run or failed. Kept out of call's way: a hook that
     // runs pays nothing for it.
     [[gnu::cold, gnu::noinline]] void hookFailed(std::string_view func, const std::string& message);
+    // The line for a global of the hook's name that is not a function (of Lua type `type`).
+    [[gnu::cold, gnu::noinline]] void notAFunction(std::string_view func, int type);
+    // runHook's way for a hook sent from inside one of the script's own host calls, by a name
+    // without a number, or with other arguments than numbers.
+    bool runHookFully(HookName hook, std::span<const Dynamic> args, Dynamic& answer);
+    // What follows a hook's protected call that failed, gave values, or left a hold or a stop
+    // behind; `top` is the stack's height before the hook.
+    bool endHook(std::string_view func, int status, int top, Dynamic& answer);
     // The counts logLine has not written yet.
     void writeLoggedCounts();
     // The interned key of a hook's name in the state (see LuaBridge::internName), or 0 for a name

@@ -8,26 +8,30 @@
 #include "Rating.h"
 #include "RhymbaLua.h"
 #include "core/Reflect.h"
+#include "support/TraceCapture.h"
 
 // Names the game does not call itself are texts, numbered when first called.
 using namespace std::literals;
 
 namespace {
 
-// A script that answers every hook with a fixed value and records what it was asked.
-class AnsweringScript : public RhymbaLua {
-public:
-    // There is no file behind it, so it takes the name a loaded script has.
-    AnsweringScript(const std::string& name, Dynamic answer) : RhymbaLua(name), answer(std::move(answer)) {
-        scriptName = name;
-    }
-    Dynamic call(HookName func, std::span<const Dynamic>) override {
-        calls.emplace_back(func.text());
-        return answer;
-    }
-    Dynamic answer;
-    std::vector<std::string> calls;
-};
+// A script file that answers the hooks the tests send with its global `answer`, counting them
+// and tracing each with the script's name (the trace outlives the script's state).
+std::string answeringScript(const std::string& answer) {
+    return "answer = " + answer + R"(
+calls = 0
+local function answering(name)
+    return function()
+        calls = calls + 1
+        print('asked ' .. name)
+        return answer
+    end
+end
+for _, name in ipairs({'onPause', 'onEndSong', 'onUpdate', 'onDestroy', 'onRecalculateRating'}) do
+    _G[name] = answering(name)
+end
+)";
+}
 
 class RatingAndBridge : public GameplayTest {
 protected:
@@ -35,8 +39,10 @@ protected:
         GameplayTest::SetUp();
         play("tutorial", "tutorial");
     }
-    std::shared_ptr<AnsweringScript> script(const std::string& name, Dynamic answer) {
-        auto s = std::make_shared<AnsweringScript>(name, std::move(answer));
+    // A script of the song, from its file, answering `answer` (Lua).
+    std::shared_ptr<RhymbaLua> script(const std::string& name, const std::string& answer) {
+        writeFile(name, answeringScript(answer));
+        auto s = std::make_shared<RhymbaLua>(name);
         state->luaArray.push_back(s);
         return s;
     }
@@ -105,28 +111,26 @@ TEST_F(RatingAndBridge, GradeCountersByName) {
 // The last answer other than Function_Continue decides; with stops honoured a StopLua answer
 // ends the walk without changing the result.
 TEST_F(RatingAndBridge, HookAnswersFold) {
-    const Dynamic stop(RhymbaLua::Function_Stop), go(RhymbaLua::Function_Continue),
-        stopLua(RhymbaLua::Function_StopLua);
     EXPECT_EQ(state->callOnLuas("onAnything"sv, {}).toInt(), RhymbaLua::Function_Continue) << "no script answers";
 
-    auto a = script("a.lua", stop);
-    auto b = script("b.lua", go);
+    auto a = script("a.lua", std::to_string(RhymbaLua::Function_Stop));
+    auto b = script("b.lua", std::to_string(RhymbaLua::Function_Continue));
     EXPECT_EQ(state->callOnLuas("onPause", {}, false).toInt(), RhymbaLua::Function_Stop);
-    b->answer = Dynamic(5);
+    b->set("answer", Dynamic(5));
     EXPECT_EQ(state->callOnLuas("onPause", {}, false).toInt(), 5);
 
-    b->answer = stopLua;
-    auto c = script("c.lua", Dynamic(7));
-    c->calls.clear();
+    b->set("answer", Dynamic(RhymbaLua::Function_StopLua));
+    auto c = script("c.lua", "7");
     EXPECT_EQ(state->callOnLuas("onEndSong", {}, false).toInt(), RhymbaLua::Function_Stop);
-    EXPECT_TRUE(c->calls.empty()) << "scripts after a StopLua answer are not called";
+    EXPECT_EQ(c->getGlobal("calls").toInt(), 0) << "scripts after a StopLua answer are not called";
     EXPECT_EQ(state->callOnLuas("onUpdate", {}).toInt(), 7) << "with stops ignored the walk goes on";
     EXPECT_EQ(state->callOnLuas("onUpdate", {}, true, {"c.lua"}).toInt(), RhymbaLua::Function_StopLua);
+    EXPECT_EQ(c->getGlobal("calls").toInt(), 1) << "an excluded script is not called";
 }
 
 // A stopped recalculation keeps the script's own values but still refreshes the score line.
 TEST_F(RatingAndBridge, StoppedRecalculationKeepsScriptValues) {
-    script("rating.lua", Dynamic(RhymbaLua::Function_Stop));
+    script("rating.lua", std::to_string(RhymbaLua::Function_Stop));
     state->ratingName = "Mine";
     state->totalNotesHit = 1;
     state->totalPlayed = 1;
@@ -136,12 +140,17 @@ TEST_F(RatingAndBridge, StoppedRecalculationKeepsScriptValues) {
 
 // Leaving the song sends "onDestroy" to every script, whatever they answer.
 TEST_F(RatingAndBridge, TeardownReachesEveryScript) {
-    auto a = script("a.lua", Dynamic(RhymbaLua::Function_StopLua));
-    auto b = script("b.lua", Dynamic(RhymbaLua::Function_Stop));
+    script("a.lua", std::to_string(RhymbaLua::Function_StopLua));
+    script("b.lua", std::to_string(RhymbaLua::Function_Stop));
+    TraceCapture trace;
     FlxG::switchState(std::make_shared<FlxState>());
     run(1);
-    EXPECT_EQ(a->calls.back(), "onDestroy");
-    EXPECT_EQ(b->calls.back(), "onDestroy");
+    const std::string traced = trace.text();
+    size_t asked = 0;
+    for (size_t at = traced.find("asked onDestroy"); at != std::string::npos;
+         at = traced.find("asked onDestroy", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 2u) << traced;
     EXPECT_EQ(PlayState::instance, nullptr);
 }
 
