@@ -160,6 +160,16 @@ bool writeStatic(const ClassInfo* cls, std::string_view name, const Dynamic& val
     if (!(property && s->propertySet) && !s->plainSet) return false;
     const MovedStaticWatcher watcher = s->movedByGame && s->get ? movedStaticWatcher : nullptr;
     const Dynamic before = watcher ? copied(s->get()) : Dynamic();
+    // The watcher keeps a copy of what is written, to give the value before it back when the
+    // write still stands: a value too deep to copy would stand for good, so it is not written.
+    if (watcher) {
+        try {
+            (void)copied(value);
+        } catch (const CopyTooDeep&) {
+            throw WriteRefused(cls->name() + "." + s->name + " cannot be a value of more than " +
+                               std::to_string(COPY_DEPTH) + " nested lists and records; it stays as it was");
+        }
+    }
     if (property && s->propertySet) s->propertySet(value);
     else s->plainSet(value);
     if (watcher) watcher(cls, *s, before);

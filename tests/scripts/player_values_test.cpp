@@ -13,9 +13,11 @@
 #include "ClientPrefs.h"
 #include "Conductor.h"
 #include "Controls.h"
+#include "HScript.h"
 #include "Highscore.h"
 #include "PlayState.h"
 #include "PlayerSettings.h"
+#include "RhymbaLua.h"
 #include "StoryMenuState.h"
 #include "core/ClassBuilder.h"
 #include "core/DynamicConvert.h"
@@ -492,6 +494,38 @@ TEST_F(PlayerValuesTest, AnImpossibleEngineValueIsRefusedAndTheSongGoesOn) {
     EXPECT_GT(Conductor::songPosition, before) << "the song goes on";
     eval(*game, "runHaxeCode('FlxG.timeScale = 0.5;')");
     EXPECT_EQ(FlxG::timeScale, 0.5);
+}
+
+// What the game moves on is given back at the song's end from a copy of what a script wrote: a
+// value nested too deep to copy is refused before it is written, with the line, for every such
+// static inline code reaches (Lua values never nest that deep), and the code's next line runs.
+TEST_F(PlayerValuesTest, AValueTooDeepToKeepIsNotWrittenIntoWhatTheGameMovesOn) {
+    auto game = playWith("function onCreate() luaDebugMode = true end\n");
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(eval(*game, "runHaxeCode('1;') return 'ran'"), "ran");
+    ASSERT_NE(RhymbaLua::hscript, nullptr);
+    int walked = 0;
+    for (const auto& [name, value] : RhymbaLua::hscript->get_variables()) {
+        const ClassInfo* cls = value.isClass() ? value.asClass() : nullptr;
+        if (!cls) continue;
+        for (const StaticInfo& st : cls->statics()) {
+            if (!st.movedByGame || st.kind == MemberKind::Method || !st.get || !(st.plainSet || st.propertySet))
+                continue;
+            SCOPED_TRACE(name + "." + st.name);
+            ++walked;
+            const Dynamic before = st.get();
+            const std::string code = "var a = []; for (i in 0...300) a = [a]; " + name + "." + st.name + " = a;";
+            EXPECT_EQ(eval(*game, "runHaxeCode(\"" + code + "\") return 'ran'"), "ran");
+            EXPECT_TRUE(st.get() == before) << "the static stays as it was";
+            const auto red = messages(*game, FlxColor::RED);
+            ASSERT_FALSE(red.empty());
+            EXPECT_NE(red.front().find(cls->name() + "." + st.name +
+                                       " cannot be a value of more than 256 nested lists and records"),
+                      std::string::npos)
+                << red.front();
+        }
+    }
+    EXPECT_GT(walked, 10);
 }
 
 namespace {
