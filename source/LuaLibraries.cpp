@@ -542,6 +542,59 @@ void wrap(lua_State* L, const char* name, lua_CFunction fn) {
     lua_setfield(L, -2, name);
 }
 
+// The registry's key of the small-hook check (interpretIfSmall), out of the scripts' reach.
+const char SMALL_HOOK_CHECK[] = "grimtune.smallHook";
+
+// Whether a function is small enough to run interpreted: from the instructions the JIT's own
+// library reads out (its funcinfo and funcbc, never handed to scripts). A jump whose target lies
+// before it is a loop's (numeric, generic, while and repeat loops all end with one). What it calls
+// is taken when the state opens, before any script can replace a global.
+const char SMALL_HOOK_SOURCE[] = R"(
+local funcinfo, funcbc, band, rshift, limit = ...
+local type = type
+return function(f)
+    local count = funcinfo(f).bytecodes
+    if type(count) ~= 'number' or count > limit then return false end
+    for pc = 0, count - 1 do
+        local ins, mode = funcbc(f, pc)
+        if not ins then return false end
+        if band(rshift(mode, 7), 15) == 13 and rshift(ins, 16) < 0x8000 then return false end
+    end
+    return true
+end
+)";
+
+// Builds the check from the JIT's library, preloaded by luaopen_jit in the registry (scripts get
+// only the switches of jit, and a require of their own).
+void keepSmallHookCheck(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, "_PRELOAD");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, LUA_JITLIBNAME ".util");
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_call(L, 0, 1);
+    if (luaL_loadbuffer(L, SMALL_HOOK_SOURCE, sizeof SMALL_HOOK_SOURCE - 1, "=smallHook") != 0) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_getfield(L, -2, "funcinfo");
+    lua_getfield(L, -3, "funcbc");
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_BITLIBNAME);
+    lua_getfield(L, -1, "band");
+    lua_getfield(L, -2, "rshift");
+    lua_remove(L, -3);
+    lua_pushinteger(L, SMALL_HOOK_INSTRUCTIONS);
+    lua_call(L, 5, 1);
+    lua_setfield(L, LUA_REGISTRYINDEX, SMALL_HOOK_CHECK);
+    lua_pop(L, 1);
+}
+
 int openAll(lua_State* L) {
     const std::pair<const char*, lua_CFunction> libraries[] = {
         {"", luaopen_base},
@@ -560,6 +613,7 @@ int openAll(lua_State* L) {
         lua_call(L, 1, 0);
     }
 
+    keepSmallHookCheck(L);
     keepOnly(L, LUA_JITLIBNAME, {"on", "off", "flush", "status", "version", "version_num", "os", "arch", "opt"});
     keepOnly(L, LUA_OSLIBNAME, {"time", "clock", "date", "difftime"});
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_IOLIBNAME);
@@ -625,5 +679,19 @@ int openAll(lua_State* L) {
 }  // namespace
 
 bool open(lua_State* L) { return lua_cpcall(L, openAll, nullptr) == 0; }
+
+void interpretIfSmall(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TFUNCTION || lua_iscfunction(L, index) || !lua_checkstack(L, 2)) return;
+    const int function = index > 0 ? index : lua_gettop(L) + index + 1;
+    lua_getfield(L, LUA_REGISTRYINDEX, SMALL_HOOK_CHECK);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, function);
+    const bool small = lua_pcall(L, 1, 1, 0) == 0 && lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    if (small) luaJIT_setmode(L, function, LUAJIT_MODE_FUNC | LUAJIT_MODE_OFF);
+}
 
 }  // namespace LuaLibraries

@@ -16,4 +16,16 @@ namespace LuaLibraries {
 // Opens them in a fresh state; false when the state ran out of memory on the way.
 bool open(lua_State* L);
 
+// How many instructions a function without a loop may have and still run interpreted when the
+// game calls it as a hook (see interpretIfSmall).
+constexpr int SMALL_HOOK_INSTRUCTIONS = 32;
+
+// Marks the Lua function at `index` to run interpreted when it has no loop and at most
+// SMALL_HOOK_INSTRUCTIONS instructions: the game enters a hook from outside Lua, and a compiled
+// hook is entered through a jump into its own state's machine code, which each script has apart;
+// with many scripts that jump is mispredicted on nearly every call, costing more than a small
+// hook's compiled code saves. Loops, and the functions the hook calls, are compiled as before.
+// Anything else at `index`, or a check that fails, leaves it as it is.
+void interpretIfSmall(lua_State* L, int index);
+
 }  // namespace LuaLibraries

@@ -6,6 +6,7 @@
 
 #include "HScript.h"
 #include "LuaBridge.h"
+#include "LuaLibraries.h"
 #include "PlayState.h"
 #include "RhymbaLuaCall.h"
 #include "core/ClassBuilder.h"
@@ -131,6 +132,8 @@ bool RhymbaLua::runHookFully(HookName hook, std::span<const Dynamic> args, Dynam
         // Outside any call the state has the room Lua promises a C function; a call nested in
         // one of this script's own host calls may not.
         if ((running_ > 0 || args.size() + 2 > LUA_MINSTACK) && !lua_checkstack(L, int(args.size()) + 2)) return false;
+        const int slot = hook.slot();
+        const bool firstCall = slot >= 0 && hookKeys_[size_t(slot)] == 0;
         if (const int key = hookKey(hook); key > 0) LuaBridge::getGlobal(L, key);
         else LuaBridge::getGlobal(L, func);
         const int type = lua_type(L, -1);
@@ -138,6 +141,11 @@ bool RhymbaLua::runHookFully(HookName hook, std::span<const Dynamic> args, Dynam
             lua_settop(L, top);
             if (type > LUA_TNIL) notAFunction(func, type);
             return false;
+        }
+        if (firstCall) {
+            // Looked at once, as the hook is first called: what it checks allocates in the state.
+            LuaBridge::Guarded guard(guarded_);
+            LuaLibraries::interpretIfSmall(L, -1);
         }
         for (const Dynamic& arg : args) LuaBridge::push(L, arg);
         int status = 0;

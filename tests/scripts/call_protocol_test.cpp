@@ -1,5 +1,7 @@
 #include "ScriptHostFixture.h"
 
+#include <lua.hpp>
+
 #include "core/Dynamic.h"
 
 // Names the game does not call itself are texts, numbered when first called.
@@ -266,4 +268,46 @@ TEST_F(CallProtocol, MemoryIsCapped) {
     std::string out = traced([&] { EXPECT_EQ(text(s->call("hog"sv, {})), "0"); });
     EXPECT_NE(out.find("ERROR (hog): not enough memory"), std::string::npos) << out;
     EXPECT_EQ(text(s->call("fine"sv, {})), "3");
+}
+
+// A hook without a loop and of a few instructions runs interpreted from its first call on; one
+// with a loop of any kind, or a longer one, is compiled as before. Each answers the same.
+TEST_F(CallProtocol, SmallHooksRunInterpretedAndTheRestAreCompiled) {
+    std::string longer = "function onUpdate(elapsed)\n    local x = 0\n";
+    for (int i = 0; i < 40; ++i) longer += "    x = x + 1\n";
+    longer += "    return x\nend\n";
+    struct Case {
+        const char* kind;
+        std::string source;
+        int answer;
+        bool compiled;
+    };
+    const Case cases[] = {
+        {"small", "function onUpdate(elapsed) return 1 end", 1, false},
+        {"small, calling", "function onUpdate(elapsed) return math.floor(elapsed) + 1 end", 1, false},
+        {"numeric loop", "function onUpdate(elapsed) local s = 0 for i = 1, 10 do s = s + i end return s end", 55,
+         true},
+        {"while loop", "function onUpdate(elapsed) local n = 0 while n < 5 do n = n + 1 end return n end", 5, true},
+        {"repeat loop", "function onUpdate(elapsed) local n = 0 repeat n = n + 1 until n >= 3 return n end", 3, true},
+        {"generic loop",
+         "function onUpdate(elapsed) local n = 0 for _, v in ipairs({1, 2}) do n = n + v end return n end", 3, true},
+        {"longer", longer, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto s = script(c.source);
+        // Hot enough for the JIT to take it up.
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(s->call("onUpdate", std::vector<Dynamic>{Dynamic(0.5)}).toInt(), c.answer);
+        // The state's first trace, if the JIT made one (from its library, which scripts do not get).
+        lua_State* L = s->lua;
+        lua_getfield(L, LUA_REGISTRYINDEX, "_PRELOAD");
+        lua_getfield(L, -1, "jit.util");
+        lua_call(L, 0, 1);
+        lua_getfield(L, -1, "traceinfo");
+        lua_pushinteger(L, 1);
+        lua_call(L, 1, 1);
+        EXPECT_EQ(!lua_isnil(L, -1), c.compiled);
+        lua_settop(L, 0);
+    }
 }
