@@ -31,21 +31,26 @@ Dynamic wrap(const char* key, Dynamic value) {
     return o;
 }
 
-Dynamic toJson(const Dynamic& v, int depth);
+Dynamic toJson(const Dynamic& v, int depth, bool& cut);
 
-Dynamic recordToJson(const DynObject& obj, int depth) {
+Dynamic recordToJson(const DynObject& obj, int depth, bool& cut) {
     Dynamic out = Dynamic::object();
     bool needsWrap = false;
     for (const auto& [k, value] : obj.entries()) {
         if (!k.empty() && k[0] == '$') needsWrap = true;
-        out.asObject().set(k, toJson(value, depth + 1));
+        out.asObject().set(k, toJson(value, depth + 1, cut));
     }
     return needsWrap ? wrap(OBJECT_KEY, out) : out;
 }
 
-Dynamic toJson(const Dynamic& v, int depth) {
+// A value nested past MAX_DEPTH has no saved form: it is written as null and `cut` is set, so that
+// the writer can refuse a record it would not write whole.
+Dynamic toJson(const Dynamic& v, int depth, bool& cut) {
     using K = Dynamic::Kind;
-    if (depth > MAX_DEPTH) return {};
+    if (depth > MAX_DEPTH) {
+        cut = true;
+        return {};
+    }
     switch (v.kind()) {
         case K::Float: {
             double d = v.asFloat();
@@ -55,29 +60,30 @@ Dynamic toJson(const Dynamic& v, int depth) {
         }
         case K::Array: {
             DynArray out;
-            for (const Dynamic& e : v.asArray()) out.push_back(toJson(e, depth + 1));
+            for (const Dynamic& e : v.asArray()) out.push_back(toJson(e, depth + 1, cut));
             return Dynamic::array(std::move(out));
         }
         case K::Object:
-            return recordToJson(v.asObject(), depth);
+            return recordToJson(v.asObject(), depth, cut);
         case K::Map: {
             const DynMap& m = v.asMap();
             if (m.keyKind() == DynMap::KeyKind::String) {
                 Dynamic inner = Dynamic::object();
-                for (const auto& [k, value] : m.entries()) inner.asObject().set(k.toString(), toJson(value, depth + 1));
+                for (const auto& [k, value] : m.entries())
+                    inner.asObject().set(k.toString(), toJson(value, depth + 1, cut));
                 return wrap(STRING_MAP_KEY, inner);
             }
             if (m.keyKind() == DynMap::KeyKind::Object) return {};
             DynArray pairs;
             for (const auto& [k, value] : m.entries())
-                pairs.push_back(Dynamic::array({toJson(k, depth + 1), toJson(value, depth + 1)}));
+                pairs.push_back(Dynamic::array({toJson(k, depth + 1, cut), toJson(value, depth + 1, cut)}));
             return wrap(m.keyKind() == DynMap::KeyKind::Int ? INT_MAP_KEY : ENUM_MAP_KEY,
                         Dynamic::array(std::move(pairs)));
         }
         case K::EnumValue: {
             const EnumValueData& e = v.asEnumValue();
             DynArray args;
-            for (const Dynamic& a : e.args) args.push_back(toJson(a, depth + 1));
+            for (const Dynamic& a : e.args) args.push_back(toJson(a, depth + 1, cut));
             return wrap(ENUM_KEY,
                         Dynamic::array({Dynamic(e.enumInfo->name()),
                                         Dynamic(e.enumInfo->constructors()[static_cast<size_t>(e.index)].name),
@@ -221,8 +227,16 @@ bool FlxSave::bind(const std::string& name, const std::string& path) {
 
 bool FlxSave::flush() {
     if (!bound_) return false;
+    bool whole = true;
+    const std::string text = encode(data, &whole);
+    if (!whole) {
+        // Written, the entry would read back as null: what the file holds now is kept instead.
+        trace("FlxSave: could not write " + file_.string() + ": a value in it nests more than " +
+              std::to_string(MAX_DEPTH) + " lists and records; the file stays as it was");
+        return false;
+    }
     std::string error;
-    if (!AtomicFile::write(file_, encode(data), &error)) {
+    if (!AtomicFile::write(file_, text, &error)) {
         trace("FlxSave: could not write " + file_.string() + ": " + error);
         return false;
     }
@@ -243,8 +257,10 @@ bool FlxSave::erase() {
     return !ec;
 }
 
-std::string FlxSave::encode(const Dynamic& record) {
-    Dynamic json = record.isObject() ? toJson(record, 0) : Dynamic::object();
+std::string FlxSave::encode(const Dynamic& record, bool* whole) {
+    bool cut = false;
+    Dynamic json = record.isObject() ? toJson(record, 0, cut) : Dynamic::object();
+    if (whole) *whole = !cut;
     // Integral floats keep a ".0" so that they read back as Float, not Int.
     std::string text = Json::stringifyPretty(json, "\t", true);
     text += '\n';

@@ -55,8 +55,14 @@ Dynamic getProperty(HostCall& call) {
 }
 
 Dynamic setProperty(HostCall& call) {
-    const HostLookup::PathEnd end = testPlayPath(call.args.text(0, ""));
-    Reflect::setProperty(end.holder, end.last, call.args.value(1));
+    const std::string path = call.args.text(0, "");
+    const HostLookup::PathEnd end = testPlayPath(path);
+    try {
+        Reflect::setProperty(end.holder, end.last, call.args.value(1));
+    } catch (const WriteRefused& refused) {
+        // As in a song: the script goes on, only the write is dropped.
+        HostLookup::tellRefused(call, path, call.args.value(1), refused);
+    }
     return {};
 }
 
@@ -76,19 +82,24 @@ Dynamic getPropertyFromGroup(HostCall& call) {
 }
 
 Dynamic setPropertyFromGroup(HostCall& call) {
+    const std::string group = call.args.text(0, "");
     const int index = call.args.integer(1);
     const Dynamic& field = call.args.value(2);
     const Dynamic& value = call.args.value(3);
-    const Dynamic container = groupOf(call.args.text(0, ""));
-    if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
-        if (const std::shared_ptr<FlxBasic> member = members->basicAt(index))
-            Reflect::setProperty(dynamicOf(member), Std::string(field), value);
-        return {};
+    const Dynamic container = groupOf(group);
+    try {
+        if (auto* members = dynamicPtr<FlxGroupBase>(container)) {
+            if (const std::shared_ptr<FlxBasic> member = members->basicAt(index))
+                Reflect::setProperty(dynamicOf(member), Std::string(field), value);
+            return {};
+        }
+        const Dynamic entry = Reflect::index(container, index);
+        if (entry.isNull()) return {};
+        if (field.isInt()) Reflect::setIndex(entry, field.asInt(), value);
+        else Reflect::setProperty(entry, Std::string(field), value);
+    } catch (const WriteRefused& refused) {
+        HostLookup::tellRefused(call, group + "[" + std::to_string(index) + "]." + Std::string(field), value, refused);
     }
-    const Dynamic entry = Reflect::index(container, index);
-    if (entry.isNull()) return {};
-    if (field.isInt()) Reflect::setIndex(entry, field.asInt(), value);
-    else Reflect::setProperty(entry, Std::string(field), value);
     return {};
 }
 

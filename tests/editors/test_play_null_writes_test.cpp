@@ -39,6 +39,10 @@ function tried(path, value)
     local ok, err = pcall(setProperty, path, value)
     return ok and 'ok' or tostring(err)
 end
+function triedInGroup(group, field)
+    local ok, err = pcall(setPropertyFromGroup, group, 0, field, nil)
+    return ok and 'ok' or tostring(err)
+end
 )";
 
 }  // namespace
@@ -73,7 +77,8 @@ protected:
     std::shared_ptr<EditorPlayState> play;
 };
 
-// The tester's cases: the host's error names the field, and the test play plays on and ends.
+// The tester's cases: the host's line names the field, the script goes on, and the test play plays
+// on and ends.
 TEST_F(TestPlayNullWrites, TheReportedWritesAreRefusedAndTheTestPlayGoesOn) {
     for (const char* path : {"vocals", "notes", "strumLineNotes"}) {
         SCOPED_TRACE(path);
@@ -81,10 +86,12 @@ TEST_F(TestPlayNullWrites, TheReportedWritesAreRefusedAndTheTestPlayGoesOn) {
         auto lua = writer();
         ASSERT_NE(lua->lua, nullptr);
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(lua->call("tried", std::vector<Dynamic>{Dynamic(path), Dynamic()}), Dynamic("C++ exception"));
+        EXPECT_EQ(lua->call("tried", std::vector<Dynamic>{Dynamic(path), Dynamic()}), Dynamic("ok"))
+            << "the refusal is a line, and the script goes on";
         const std::string traced = ::testing::internal::GetCapturedStdout();
-        EXPECT_NE(traced.find(std::string("setProperty: ") + path + " holds an object the game relies on"),
-                  std::string::npos)
+        EXPECT_NE(
+            traced.find(std::string("setProperty: ") + path + " holds an object the game relies on; nil is refused"),
+            std::string::npos)
             << traced;
         EXPECT_NE(Reflect::getProperty(dynamicOfInstance(play.get()), path), Dynamic());
         lua.reset();
@@ -93,6 +100,21 @@ TEST_F(TestPlayNullWrites, TheReportedWritesAreRefusedAndTheTestPlayGoesOn) {
         endTestPlay(path);
         play.reset();
     }
+    // The same through a group's member.
+    testPlay();
+    auto lua = writer();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(lua->call("triedInGroup", std::vector<Dynamic>{Dynamic("strumLineNotes"), Dynamic("graphic")}),
+              Dynamic("ok"));
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(traced.find(
+                  "setPropertyFromGroup: strumLineNotes[0].graphic holds an object the game relies on; nil is refused"),
+              std::string::npos)
+        << traced;
+    lua.reset();
+    run(30);
+    EXPECT_EQ(current<EditorPlayState>(), play);
+    endTestPlay("strumLineNotes");
 }
 
 // Null into every field of the test play and of the objects it holds, one at a time, each played

@@ -168,6 +168,54 @@ TEST_F(SaveTest, FailedWriteIsTracedAndDataKept) {
     EXPECT_EQ(save.data["score"], 9);
 }
 
+// An entry nested past what a save can hold would read back as null: the write is refused with a
+// line, and the file keeps what it held, whether the depth comes from lists, records, maps or a
+// list that holds itself.
+TEST_F(SaveTest, AnEntryTooDeepToWriteLeavesTheFileAsItWas) {
+    const auto nested = [](int levels, bool records) {
+        Dynamic value(1);
+        for (int i = 0; i < levels; ++i) {
+            if (records) {
+                Dynamic wrapper = Dynamic::object();
+                wrapper.asObject().set("in", value);
+                value = wrapper;
+            } else {
+                value = Dynamic::array({value});
+            }
+        }
+        return value;
+    };
+    Dynamic map = Dynamic::map(DynMap::KeyKind::String);
+    map.asMap().set(Dynamic("deep"), nested(300, false));
+    Dynamic itself = Dynamic::array({});
+    itself.asArray().push_back(itself);
+    struct Case {
+        const char* kind;
+        Dynamic value;
+    };
+    const Case cases[] = {{"lists", nested(300, false)},
+                          {"records", nested(300, true)},
+                          {"a map", map},
+                          {"a list that holds itself", itself}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FlxSave save;
+        ASSERT_TRUE(save.bind("deep", "tests"));
+        save.data.asObject().set("kept", 7);
+        save.data.asObject().set("fits", nested(200, false));
+        ASSERT_TRUE(save.flush()) << "200 levels are written whole";
+        const std::string before = readFile(save.filePath());
+        save.data.asObject().set("deep", c.value);
+        TraceCapture trace;
+        EXPECT_FALSE(save.flush());
+        EXPECT_TRUE(trace.has("a value in it nests more than 256 lists and records; the file stays as it was"))
+            << trace.text();
+        EXPECT_EQ(readFile(save.filePath()), before);
+    }
+    // Broken, or the list would outlive the test.
+    itself.asArray().clear();
+}
+
 TEST_F(SaveTest, NamesFromContentCannotLeaveTheSaveFolder) {
     struct Case {
         const char* name;
