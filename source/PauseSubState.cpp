@@ -12,6 +12,7 @@
 #include "Paths.h"
 #include "PlayState.h"
 #include "PlayerSettings.h"
+#include "PlayerValues.h"
 #include "Song.h"
 #include "SongChoice.h"
 #include "StoryMenuState.h"
@@ -197,7 +198,8 @@ void PauseSubState::update(double elapsed) {
         }
     }
 
-    if (!accepted || (cantUnpause > 0 && ClientPrefs::controllerMode)) return;
+    // The player's own mode: a script that switches it on would hold the player's accept back.
+    if (!accepted || (cantUnpause > 0 && PlayerValues::setting("controllerMode").toBool())) return;
 
     PlayState* game = PlayState::instance;
     if (onDifficultyPage()) {

@@ -300,6 +300,43 @@ TEST_F(WayOut, ThePauseMenuHearsThePlayersOwnKeysWhateverAScriptRebinds) {
     }
 }
 
+// The pause menu waits a tenth of a second before it takes an accept only in the player's own
+// controller mode: a script that switches the mode on leaves the player's keys answered at once.
+TEST_F(WayOut, ThePauseMenuWaitsOnlyInThePlayersOwnControllerMode) {
+    const struct {
+        const char* what;
+        bool players;
+        const char* code;
+        bool waits;
+    } cases[] = {
+        {"switched on by a script", false,
+         "function onSongStart() setPropertyFromClass('ClientPrefs', 'controllerMode', true) end\n", false},
+        {"the player's", true, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientPrefs::controllerMode = c.players;
+        auto game = chooseInFreePlay([&] { layOut(c.code); });
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(ClientPrefs::controllerMode);
+        tap(SDLK_ESCAPE);
+        ASSERT_NE(std::dynamic_pointer_cast<PauseSubState>(game->subState), nullptr);
+        tap(SDLK_RETURN);
+        EXPECT_EQ(game->subState == nullptr, !c.waits) << "Resume, on the frame after the menu opened";
+        if (c.waits) {
+            runFor(0.2);
+            tap(SDLK_RETURN);
+            EXPECT_EQ(game->subState, nullptr) << "Resume, once the tenth of a second is over";
+        }
+        EXPECT_FALSE(game->paused);
+        runFor(1.2);
+        tap(SDLK_ESCAPE);
+        runFor(0.2);
+        leaveThroughThePauseMenu<FreeplayState>(game);
+    }
+    ClientPrefs::controllerMode = false;
+}
+
 // The game-over screen's retry and leave answer the player's own keys, whatever the song's
 // script rebinds or does to the keyboard at every update while the screen shows: the player's
 // ACCEPT retries the song, and in the retried song the player's BACK leaves for free play.
