@@ -1,9 +1,11 @@
 #include "core/FlxSave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/ClassBuilder.h"
@@ -43,8 +45,7 @@ Dynamic recordToJson(const DynObject& obj, int depth, bool& cut) {
     return needsWrap ? wrap(OBJECT_KEY, out) : out;
 }
 
-// A value nested past MAX_DEPTH has no saved form: it is written as null and `cut` is set, so that
-// the writer can refuse a record it would not write whole.
+// A value nested past MAX_DEPTH has no saved form: it is written as null, and `cut` is set.
 Dynamic toJson(const Dynamic& v, int depth, bool& cut) {
     using K = Dynamic::Kind;
     if (depth > MAX_DEPTH) {
@@ -181,6 +182,31 @@ bool validPath(const std::string& path) {
     return true;
 }
 
+// The record's entries that hold a value nested past MAX_DEPTH (written, they would read back as
+// null), by name.
+std::vector<std::string> entriesTooDeep(const Dynamic& record) {
+    std::vector<std::string> found;
+    if (!record.isObject()) return found;
+    for (const auto& [key, value] : record.asObject().entries()) {
+        bool cut = false;
+        (void)toJson(value, 1, cut);
+        if (cut) found.push_back(key);
+    }
+    return found;
+}
+
+// A slot file's record; false with `error` when it cannot be read or is not one.
+bool readSlotFile(const std::filesystem::path& file, Dynamic& record, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!in) {
+        error = "read failed";
+        return false;
+    }
+    return FlxSave::decode(buffer.str(), record, error);
+}
+
 }  // namespace
 
 FlxSave::FlxSave() : data(Dynamic::object()) {}
@@ -213,13 +239,9 @@ bool FlxSave::bind(const std::string& name, const std::string& path) {
 
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec) || !ScriptCalling::allows(file_.string(), true)) return true;
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     std::string error;
-    if (!in || !decode(buffer.str(), data, error)) {
-        trace("FlxSave: could not read " + file_.string() + " (" + (in ? error : std::string("read failed")) +
-              "); starting empty");
+    if (!readSlotFile(file_, data, error)) {
+        trace("FlxSave: could not read " + file_.string() + " (" + error + "); starting empty");
         data = Dynamic::object();
     }
     return true;
@@ -227,20 +249,30 @@ bool FlxSave::bind(const std::string& name, const std::string& path) {
 
 bool FlxSave::flush() {
     if (!bound_) return false;
-    bool whole = true;
-    const std::string text = encode(data, &whole);
-    if (!whole) {
-        // Written, the entry would read back as null: what the file holds now is kept instead.
-        trace("FlxSave: could not write " + file_.string() + ": a value in it nests more than " +
-              std::to_string(MAX_DEPTH) + " lists and records; the file stays as it was");
-        return false;
+    // An entry nested too deep would read back as null: the file keeps what it holds for it, the
+    // rest is written, and the flush says it was not whole.
+    const std::vector<std::string> tooDeep = entriesTooDeep(data);
+    Dynamic record = data;
+    if (!tooDeep.empty()) {
+        Dynamic onDisk = Dynamic::object();
+        std::string ignored;
+        if (!readSlotFile(file_, onDisk, ignored)) onDisk = Dynamic::object();
+        record = Dynamic::object();
+        for (const auto& [key, value] : data.asObject().entries()) {
+            const bool deep = std::find(tooDeep.begin(), tooDeep.end(), key) != tooDeep.end();
+            if (!deep) record.asObject().set(key, value);
+            else if (onDisk.asObject().has(key)) record.asObject().set(key, onDisk.asObject().get(key));
+        }
+        for (const std::string& key : tooDeep)
+            trace("FlxSave: " + file_.string() + ": \"" + key + "\" nests more than " + std::to_string(MAX_DEPTH) +
+                  " lists and records and cannot be written; the file keeps what it held for it");
     }
     std::string error;
-    if (!AtomicFile::write(file_, text, &error)) {
+    if (!AtomicFile::write(file_, encode(record), &error)) {
         trace("FlxSave: could not write " + file_.string() + ": " + error);
         return false;
     }
-    return true;
+    return tooDeep.empty();
 }
 
 bool FlxSave::close() {
@@ -257,10 +289,9 @@ bool FlxSave::erase() {
     return !ec;
 }
 
-std::string FlxSave::encode(const Dynamic& record, bool* whole) {
+std::string FlxSave::encode(const Dynamic& record) {
     bool cut = false;
     Dynamic json = record.isObject() ? toJson(record, 0, cut) : Dynamic::object();
-    if (whole) *whole = !cut;
     // Integral floats keep a ".0" so that they read back as Float, not Int.
     std::string text = Json::stringifyPretty(json, "\t", true);
     text += '\n';

@@ -38,8 +38,8 @@ public:
     Dynamic data;
 
     // The slot file's text form of a record, and back (empty record for text that is not one).
-    // A value nested past 256 lists and records is written as null, and `whole` set to false.
-    static std::string encode(const Dynamic& record, bool* whole = nullptr);
+    // A value nested past 256 lists and records is written as null.
+    static std::string encode(const Dynamic& record);
     static bool decode(std::string_view text, Dynamic& record, std::string& error);
 
     static std::filesystem::path dataHome();

@@ -613,7 +613,7 @@ TEST_F(PlayerValuesTest, ARecordTooDeepToCopyStaysThePlayersWhole) {
     auto game = playFromFreePlay("Dad Aduder", [&] {
         playerChoices();
         FlxG::save.data.asObject().set("deep", nestedLists(LEVELS));
-        ASSERT_TRUE(FlxG::save.flush());
+        EXPECT_FALSE(FlxG::save.flush()) << "a save cannot hold the entry; the player's record in memory does";
         writeFile("mods/scripts/probe.lua",
                   std::string("function onCreatePost() setScore(5) end\nfunction onSongStart() endSong() end\n") +
                       EVAL_LUA);

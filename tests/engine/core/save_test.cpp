@@ -168,10 +168,10 @@ TEST_F(SaveTest, FailedWriteIsTracedAndDataKept) {
     EXPECT_EQ(save.data["score"], 9);
 }
 
-// An entry nested past what a save can hold would read back as null: the write is refused with a
-// line, and the file keeps what it held, whether the depth comes from lists, records, maps or a
-// list that holds itself.
-TEST_F(SaveTest, AnEntryTooDeepToWriteLeavesTheFileAsItWas) {
+// An entry nested past what a save can hold would read back as null: the file keeps what it held
+// for that entry (nothing, for a new one), the rest is written, and the flush says it was not
+// whole, whether the depth comes from lists, records, maps or a list that holds itself.
+TEST_F(SaveTest, AnEntryTooDeepToWriteKeepsWhatTheFileHeldForIt) {
     const auto nested = [](int levels, bool records) {
         Dynamic value(1);
         for (int i = 0; i < levels; ++i) {
@@ -184,6 +184,11 @@ TEST_F(SaveTest, AnEntryTooDeepToWriteLeavesTheFileAsItWas) {
             }
         }
         return value;
+    };
+    const auto levels = [](Dynamic value) {
+        int count = 0;
+        for (; value.isArray() && !value.asArray().empty(); value = value.asArray()[0]) ++count;
+        return value == Dynamic(1) ? count : -1;
     };
     Dynamic map = Dynamic::map(DynMap::KeyKind::String);
     map.asMap().set(Dynamic("deep"), nested(300, false));
@@ -199,18 +204,28 @@ TEST_F(SaveTest, AnEntryTooDeepToWriteLeavesTheFileAsItWas) {
                           {"a list that holds itself", itself}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        FlxSave save;
-        ASSERT_TRUE(save.bind("deep", "tests"));
-        save.data.asObject().set("kept", 7);
-        save.data.asObject().set("fits", nested(200, false));
-        ASSERT_TRUE(save.flush()) << "200 levels are written whole";
-        const std::string before = readFile(save.filePath());
-        save.data.asObject().set("deep", c.value);
-        TraceCapture trace;
-        EXPECT_FALSE(save.flush());
-        EXPECT_TRUE(trace.has("a value in it nests more than 256 lists and records; the file stays as it was"))
-            << trace.text();
-        EXPECT_EQ(readFile(save.filePath()), before);
+        {
+            FlxSave save;
+            ASSERT_TRUE(save.bind("deep", c.kind));
+            save.data.asObject().set("kept", 7);
+            save.data.asObject().set("fits", nested(200, false));
+            ASSERT_TRUE(save.flush()) << "200 levels are written whole";
+            save.data.asObject().set("kept", 8);
+            save.data.asObject().set("fits", c.value);
+            save.data.asObject().set("deep", c.value);
+            TraceCapture trace;
+            EXPECT_FALSE(save.flush());
+            for (const char* key : {"fits", "deep"})
+                EXPECT_TRUE(trace.has("\"" + std::string(key) +
+                                      "\" nests more than 256 lists and records and cannot be written; the file "
+                                      "keeps what it held for it"))
+                    << trace.text();
+        }
+        FlxSave again;
+        ASSERT_TRUE(again.bind("deep", c.kind));
+        EXPECT_EQ(again.data["kept"], Dynamic(8)) << "the rest is written";
+        EXPECT_EQ(levels(again.data["fits"]), 200);
+        EXPECT_FALSE(again.data.asObject().has("deep"));
     }
     // Broken, or the list would outlive the test.
     itself.asArray().clear();
