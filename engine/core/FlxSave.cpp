@@ -35,12 +35,17 @@ Dynamic wrap(const char* key, Dynamic value) {
 
 Dynamic toJson(const Dynamic& v, int depth, bool& cut);
 
-Dynamic recordToJson(const DynObject& obj, int depth, bool& cut) {
+// `cutKeys`, when given, gets the names of the entries whose value was cut.
+Dynamic recordToJson(const DynObject& obj, int depth, bool& cut, std::vector<std::string>* cutKeys = nullptr) {
     Dynamic out = Dynamic::object();
     bool needsWrap = false;
     for (const auto& [k, value] : obj.entries()) {
         if (!k.empty() && k[0] == '$') needsWrap = true;
-        out.asObject().set(k, toJson(value, depth + 1, cut));
+        bool entryCut = false;
+        out.asObject().set(k, toJson(value, depth + 1, entryCut));
+        if (!entryCut) continue;
+        cut = true;
+        if (cutKeys) cutKeys->push_back(k);
     }
     return needsWrap ? wrap(OBJECT_KEY, out) : out;
 }
@@ -182,17 +187,15 @@ bool validPath(const std::string& path) {
     return true;
 }
 
-// The record's entries that hold a value nested past MAX_DEPTH (written, they would read back as
-// null), by name.
-std::vector<std::string> entriesTooDeep(const Dynamic& record) {
-    std::vector<std::string> found;
-    if (!record.isObject()) return found;
-    for (const auto& [key, value] : record.asObject().entries()) {
-        bool cut = false;
-        (void)toJson(value, 1, cut);
-        if (cut) found.push_back(key);
-    }
-    return found;
+// The slot file's text of a record; `tooDeep`, when given, gets the names of the entries whose
+// value nests past MAX_DEPTH (written as null, they would read back so).
+std::string encodeText(const Dynamic& record, std::vector<std::string>* tooDeep) {
+    bool cut = false;
+    Dynamic json = record.isObject() ? recordToJson(record.asObject(), 0, cut, tooDeep) : Dynamic::object();
+    // Integral floats keep a ".0" so that they read back as Float, not Int.
+    std::string text = Json::stringifyPretty(json, "\t", true);
+    text += '\n';
+    return text;
 }
 
 // A slot file's record; false with `error` when it cannot be read or is not one.
@@ -251,13 +254,13 @@ bool FlxSave::flush() {
     if (!bound_) return false;
     // An entry nested too deep would read back as null: the file keeps what it holds for it, the
     // rest is written, and the flush says it was not whole.
-    const std::vector<std::string> tooDeep = entriesTooDeep(data);
-    Dynamic record = data;
+    std::vector<std::string> tooDeep;
+    std::string text = encodeText(data, &tooDeep);
     if (!tooDeep.empty()) {
         Dynamic onDisk = Dynamic::object();
         std::string ignored;
         if (!readSlotFile(file_, onDisk, ignored)) onDisk = Dynamic::object();
-        record = Dynamic::object();
+        Dynamic record = Dynamic::object();
         for (const auto& [key, value] : data.asObject().entries()) {
             const bool deep = std::find(tooDeep.begin(), tooDeep.end(), key) != tooDeep.end();
             if (!deep) record.asObject().set(key, value);
@@ -266,9 +269,10 @@ bool FlxSave::flush() {
         for (const std::string& key : tooDeep)
             trace("FlxSave: " + file_.string() + ": \"" + key + "\" nests more than " + std::to_string(MAX_DEPTH) +
                   " lists and records and cannot be written; the file keeps what it held for it");
+        text = encodeText(record, nullptr);
     }
     std::string error;
-    if (!AtomicFile::write(file_, encode(record), &error)) {
+    if (!AtomicFile::write(file_, text, &error)) {
         trace("FlxSave: could not write " + file_.string() + ": " + error);
         return false;
     }
@@ -289,14 +293,7 @@ bool FlxSave::erase() {
     return !ec;
 }
 
-std::string FlxSave::encode(const Dynamic& record) {
-    bool cut = false;
-    Dynamic json = record.isObject() ? toJson(record, 0, cut) : Dynamic::object();
-    // Integral floats keep a ".0" so that they read back as Float, not Int.
-    std::string text = Json::stringifyPretty(json, "\t", true);
-    text += '\n';
-    return text;
-}
+std::string FlxSave::encode(const Dynamic& record) { return encodeText(record, nullptr); }
 
 bool FlxSave::decode(std::string_view text, Dynamic& record, std::string& error) {
     JsonResult parsed = Json::parse(text);
